@@ -1,0 +1,9 @@
+#include "CliCommands.h"
+
+namespace vorlan::cli {
+
+void AddCommands(CLI::App& /*app*/, TCommands& /*commands*/) {
+  // Sub-commands register here as the libraries that serve them arrive.
+}
+
+}  // namespace vorlan::cli

@@ -1,0 +1,58 @@
+#pragma once
+// The growable point array that primitives own as their control points and curves as their profile.
+// It holds at most 65535 points (its count is stored in 16 bits in drawing files).
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "model/Geometry2D.h"
+
+namespace vorlan {
+
+class TPointsSet2D {
+ public:
+  static constexpr std::uint32_t MaxPoints = 65535;
+
+  explicit TPointsSet2D(std::uint16_t capacity = 0);
+  virtual ~TPointsSet2D() = default;
+  TPointsSet2D(const TPointsSet2D&) = delete;
+  TPointsSet2D& operator=(const TPointsSet2D&) = delete;
+
+  virtual TPoint2D Get(std::uint32_t index) const;
+  virtual void Put(std::uint32_t index, const TPoint2D& point);
+
+  TPoint2D operator[](std::uint32_t index) const { return Get(index); }
+  void SetPoint(std::uint32_t index, const TPoint2D& point);
+  void Add(const TPoint2D& point);
+  void AddPoints(const std::vector<TPoint2D>& points);
+  void Delete(std::uint32_t index);
+  void Insert(std::uint32_t index, const TPoint2D& point);
+  void Clear() { CountValue = 0; }
+  void Expand(std::uint32_t n);
+  void CopyFrom(const TPointsSet2D& source, std::uint32_t first, std::uint32_t last);
+  TRect2D Extent() const;
+
+  std::uint16_t Count() const { return CountValue; }
+  std::uint16_t Capacity() const { return CapacityValue; }
+  bool GrowingEnabled = true;
+  bool NotificationsDisabled() const { return NotificationsOff; }
+  void DisableNotifications(bool flag) { NotificationsOff = flag; }
+  std::function<void()> OnChange;
+
+  // Direct read access for drawing loops; valid for indices below Count.
+  const TPoint2D* Data() const { return Points.data(); }
+
+  // Calls OnChange once, with notifications off while it runs so that the handler cannot recurse.
+  void Notify();
+
+ private:
+  void Grow(std::uint32_t newCapacity);
+
+  std::vector<TPoint2D> Points;  // Capacity slots
+  std::uint16_t CapacityValue = 0;
+  std::uint16_t CountValue = 0;
+  bool NotificationsOff = false;
+};
+
+}  // namespace vorlan

@@ -1,0 +1,164 @@
+#include "platform/Stream.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+
+#include <fmt/format.h>
+
+namespace vorlan {
+
+void TStream::Read(void* buffer, std::size_t count) {
+  if (count == 0) return;
+  if (ReadSome(buffer, count) != count) throw EStreamError("Stream read error");
+}
+
+std::string TStream::ReadBytes(std::size_t count) {
+  // Never allocate more than the stream can still deliver: a corrupt length must not exhaust memory.
+  if (count > Remaining()) throw EStreamError("Stream read error");
+  std::string bytes(count, '\0');
+  Read(bytes.data(), count);
+  return bytes;
+}
+
+std::size_t TMemoryStream::ReadSome(void* buffer, std::size_t count) {
+  const std::size_t available = Pos < Data.size() ? Data.size() - Pos : 0;
+  const std::size_t n = count < available ? count : available;
+  if (n) std::memcpy(buffer, Data.data() + Pos, n);
+  Pos += n;
+  return n;
+}
+
+void TMemoryStream::Write(const void* buffer, std::size_t count) {
+  if (count == 0) return;
+  if (Pos + count > Data.size()) Data.resize(Pos + count);
+  std::memcpy(Data.data() + Pos, buffer, count);
+  Pos += count;
+}
+
+void TMemoryStream::Seek(std::uint64_t position) {
+  if (position > Data.size()) throw EStreamError("Stream seek error");
+  Pos = static_cast<std::size_t>(position);
+}
+
+std::string TMemoryStream::TakeBytes() {
+  std::string bytes = std::move(Data);
+  Clear();
+  return bytes;
+}
+
+void TMemoryStream::Clear() {
+  Data.clear();
+  Pos = 0;
+}
+
+TFileStream::TFileStream(const std::string& fileName, TMode mode) : Name(fileName), Mode(mode) {
+  File = std::fopen(fileName.c_str(), mode == TMode::Read ? "rb" : "wb");
+  if (!File) {
+    throw EStreamError(fmt::format("Cannot open file \"{}\": {}", fileName, std::strerror(errno)));
+  }
+  if (mode == TMode::Read) {
+    std::error_code ec;
+    CachedSize = std::filesystem::file_size(fileName, ec);
+    if (ec) CachedSize = 0;
+  }
+}
+
+TFileStream::~TFileStream() {
+  if (File) std::fclose(File);
+}
+
+std::size_t TFileStream::ReadSome(void* buffer, std::size_t count) { return std::fread(buffer, 1, count, File); }
+
+void TFileStream::Write(const void* buffer, std::size_t count) {
+  if (count && std::fwrite(buffer, 1, count, File) != count) {
+    throw EStreamError(fmt::format("Cannot write file \"{}\": {}", Name, std::strerror(errno)));
+  }
+}
+
+std::uint64_t TFileStream::Position() const {
+  const auto pos = ftello(File);
+  return pos < 0 ? 0 : static_cast<std::uint64_t>(pos);
+}
+
+void TFileStream::Seek(std::uint64_t position) {
+  if (fseeko(File, static_cast<off_t>(position), SEEK_SET) != 0) throw EStreamError("Stream seek error");
+}
+
+std::uint64_t TFileStream::Size() const {
+  if (Mode == TMode::Read) return CachedSize;
+  const auto here = ftello(File);
+  fseeko(File, 0, SEEK_END);
+  const auto end = ftello(File);
+  fseeko(File, here, SEEK_SET);
+  return end < 0 ? 0 : static_cast<std::uint64_t>(end);
+}
+
+void TFileStream::Close() {
+  if (!File) return;
+  const bool ok = std::fflush(File) == 0 && (Mode == TMode::Read || fsync(fileno(File)) == 0);
+  const int err = errno;
+  const bool closed = std::fclose(File) == 0;
+  File = nullptr;
+  if (!ok || !closed) throw EStreamError(fmt::format("Cannot write file \"{}\": {}", Name, std::strerror(err)));
+}
+
+std::string ReadWholeFile(const std::string& fileName) {
+  TFileStream file(fileName, TFileStream::TMode::Read);
+  std::string bytes;
+  char buffer[1 << 16];
+  for (;;) {
+    const std::size_t n = file.ReadSome(buffer, sizeof buffer);
+    bytes.append(buffer, n);
+    if (n < sizeof buffer) break;
+  }
+  return bytes;
+}
+
+void WriteFileAtomically(const std::string& fileName, const std::string& bytes) {
+  namespace fs = std::filesystem;
+  const fs::path target(fileName);
+  fs::path folder = target.parent_path();
+  if (folder.empty()) folder = ".";
+  std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+  const int fd = mkstemp(pattern.data());
+  if (fd < 0) throw EStreamError(fmt::format("Cannot write file \"{}\": {}", fileName, std::strerror(errno)));
+  const std::string temporary = pattern;
+  auto fail = [&](int err) {
+    close(fd);
+    unlink(temporary.c_str());
+    throw EStreamError(fmt::format("Cannot write file \"{}\": {}", fileName, std::strerror(err)));
+  };
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      fail(errno);
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  // A new file gets the usual permissions, an existing one keeps its own.
+  struct stat st {};
+  const mode_t mode = ::stat(fileName.c_str(), &st) == 0 ? (st.st_mode & 07777) : [] {
+    const mode_t mask = umask(0);
+    umask(mask);
+    return static_cast<mode_t>(0666 & ~mask);
+  }();
+  if (fchmod(fd, mode) != 0 || fsync(fd) != 0) fail(errno);
+  if (close(fd) != 0) {
+    const int err = errno;
+    unlink(temporary.c_str());
+    throw EStreamError(fmt::format("Cannot write file \"{}\": {}", fileName, std::strerror(err)));
+  }
+  if (std::rename(temporary.c_str(), fileName.c_str()) != 0) {
+    const int err = errno;
+    unlink(temporary.c_str());
+    throw EStreamError(fmt::format("Cannot write file \"{}\": {}", fileName, std::strerror(err)));
+  }
+}
+
+}  // namespace vorlan
