@@ -9,8 +9,7 @@
 #include "CliCommands.h"
 
 int main(int argc, char** argv) {
-  CLI::App app{"Vorlan command-line tool: inspect, convert and render drawings without the window.",
-               "vorlan-cli"};
+  CLI::App app{"Vorlan command-line tool: inspect, convert and render drawings without the window.", "vorlan-cli"};
   app.set_version_flag("--version", std::string("vorlan-cli ") + VORLAN_VERSION);
   app.require_subcommand(0, 1);
   app.fallthrough(false);

@@ -16,7 +16,9 @@ int RoundToScreen(double v) {
   return static_cast<int>(std::nearbyint(v));
 }
 
-TPoint2D MakePoint2D(double x, double y) { return {x, y, 1}; }
+TPoint2D MakePoint2D(double x, double y) {
+  return {x, y, 1};
+}
 
 TRect2D MakeRect2D(double left, double bottom, double right, double top) {
   return {{left, bottom, 1}, {right, top, 1}};
@@ -39,14 +41,18 @@ TScreenPoint PointToScreen(const TPoint2D& p) {
   return {RoundToScreen(p.X), RoundToScreen(p.Y)};
 }
 
-TPoint2D ScreenToPoint2D(const TScreenPoint& pt) { return {double(pt.X), double(pt.Y), 1}; }
+TPoint2D ScreenToPoint2D(const TScreenPoint& pt) {
+  return {double(pt.X), double(pt.Y), 1};
+}
 
 TScreenRect RectToScreen(const TRect2D& r) {
   const TRect2D s = SortRect2D(r);
   return {RoundToScreen(s.Left()), RoundToScreen(s.Bottom()), RoundToScreen(s.Right()), RoundToScreen(s.Top())};
 }
 
-TRect2D ScreenToRect2D(const TScreenRect& rc) { return MakeRect2D(rc.Left, rc.Top, rc.Right, rc.Bottom); }
+TRect2D ScreenToRect2D(const TScreenRect& rc) {
+  return MakeRect2D(rc.Left, rc.Top, rc.Right, rc.Bottom);
+}
 
 TPointXY PointsDelta2D(const TPoint2D& p1, const TPoint2D& p2) {
   if (p1.W != p2.W) {
@@ -62,7 +68,9 @@ double PointsDistance2D(const TPoint2D& p1, const TPoint2D& p2) {
   return std::sqrt(d.X * d.X + d.Y * d.Y);
 }
 
-bool IsAffineMatrix2D(const TMatrix2D& m) { return m.M[0][2] == 0 && m.M[1][2] == 0 && m.M[2][2] == 1; }
+bool IsAffineMatrix2D(const TMatrix2D& m) {
+  return m.M[0][2] == 0 && m.M[1][2] == 0 && m.M[2][2] == 1;
+}
 
 TMatrix2D TranslationMatrix2D(double tx, double ty) {
   TMatrix2D m = IdentityMatrix2D;
@@ -199,7 +207,9 @@ int PointOutCode2D(const TRect2D& r, const TPoint2D& p) {
   return code;
 }
 
-bool PointInRect2D(const TPoint2D& p, const TRect2D& r) { return PointOutCode2D(r, p) == 0; }
+bool PointInRect2D(const TPoint2D& p, const TRect2D& r) {
+  return PointOutCode2D(r, p) == 0;
+}
 
 bool RectInsideRect2D(const TRect2D& inner, const TRect2D& outer) {
   const TRect2D i{NormalizePoint2D(inner.Corner1), NormalizePoint2D(inner.Corner2)};
@@ -239,10 +249,8 @@ int ClipSegment(const TRect2D& r, TPoint2D& p1, TPoint2D& p2, bool clipX, bool c
   if (dx == 0 && dy == 0 && PointInRect2D(p1, r)) return ClipInside;
   double t0 = 0;
   double t1 = 1;
-  if (clipX && !(ClipTest(r.Left() - p1.X, dx, t0, t1) && ClipTest(p1.X - r.Right(), -dx, t0, t1)))
-    return ClipOutside;
-  if (clipY && !(ClipTest(r.Bottom() - p1.Y, dy, t0, t1) && ClipTest(p1.Y - r.Top(), -dy, t0, t1)))
-    return ClipOutside;
+  if (clipX && !(ClipTest(r.Left() - p1.X, dx, t0, t1) && ClipTest(p1.X - r.Right(), -dx, t0, t1))) return ClipOutside;
+  if (clipY && !(ClipTest(r.Bottom() - p1.Y, dy, t0, t1) && ClipTest(p1.Y - r.Top(), -dy, t0, t1))) return ClipOutside;
   int result = 0;
   if (t1 < 1) {
     p2 = {p1.X + t1 * dx, p1.Y + t1 * dy, 1};
@@ -257,9 +265,15 @@ int ClipSegment(const TRect2D& r, TPoint2D& p1, TPoint2D& p2, bool clipX, bool c
 
 }  // namespace
 
-int ClipSegmentToRect2D(const TRect2D& r, TPoint2D& p1, TPoint2D& p2) { return ClipSegment(r, p1, p2, true, true); }
-int ClipSegmentX2D(const TRect2D& r, TPoint2D& p1, TPoint2D& p2) { return ClipSegment(r, p1, p2, true, false); }
-int ClipSegmentY2D(const TRect2D& r, TPoint2D& p1, TPoint2D& p2) { return ClipSegment(r, p1, p2, false, true); }
+int ClipSegmentToRect2D(const TRect2D& r, TPoint2D& p1, TPoint2D& p2) {
+  return ClipSegment(r, p1, p2, true, true);
+}
+int ClipSegmentX2D(const TRect2D& r, TPoint2D& p1, TPoint2D& p2) {
+  return ClipSegment(r, p1, p2, true, false);
+}
+int ClipSegmentY2D(const TRect2D& r, TPoint2D& p1, TPoint2D& p2) {
+  return ClipSegment(r, p1, p2, false, true);
+}
 
 TMatrix2D ViewMatrix2D(TRect2D& visualRect, const TScreenRect& clientRect, double aspectRatio) {
   const double clientW = double(clientRect.Right) - clientRect.Left;

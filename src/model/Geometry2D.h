@@ -26,8 +26,12 @@ struct TPointXY {
 };
 static_assert(sizeof(TPointXY) == 16);
 
-inline TPointXY ToPointXY(const TPoint2D& p) { return {p.X, p.Y}; }
-inline TPoint2D ToPoint2D(const TPointXY& p) { return {p.X, p.Y, 1}; }
+inline TPointXY ToPointXY(const TPoint2D& p) {
+  return {p.X, p.Y};
+}
+inline TPoint2D ToPoint2D(const TPointXY& p) {
+  return {p.X, p.Y, 1};
+}
 
 // Corner1 holds the minima (left, bottom) and Corner2 the maxima (right, top) once sorted.
 struct TRect2D {
@@ -69,8 +73,12 @@ using TArrayOfRealType = std::vector<double>;
 using TArrOfArrOfRealType = std::vector<TArrayOfRealType>;
 using TArrayOfPoint2d = std::vector<TPoint2D>;
 
-inline double DegToRad(double x) { return x * Pi / 180; }
-inline double RadToDeg(double x) { return x * 180 / Pi; }
+inline double DegToRad(double x) {
+  return x * Pi / 180;
+}
+inline double RadToDeg(double x) {
+  return x * 180 / Pi;
+}
 
 // Round to nearest with ties to even, saturating at the int range; NaN gives 0. Coordinates far
 // outside the screen therefore stay far outside instead of wrapping around to it.
@@ -99,8 +107,7 @@ TMatrix2D InverseMatrix2D(const TMatrix2D& m);
 bool SameMatrix2D(const TMatrix2D& a, const TMatrix2D& b);
 
 inline TPoint2D ApplyMatrix2D(const TPoint2D& p, const TMatrix2D& m) {
-  return {p.X * m.M[0][0] + p.Y * m.M[1][0] + p.W * m.M[2][0],
-          p.X * m.M[0][1] + p.Y * m.M[1][1] + p.W * m.M[2][1],
+  return {p.X * m.M[0][0] + p.Y * m.M[1][0] + p.W * m.M[2][0], p.X * m.M[0][1] + p.Y * m.M[1][1] + p.W * m.M[2][1],
           p.X * m.M[0][2] + p.Y * m.M[1][2] + p.W * m.M[2][2]};
 }
 

@@ -47,7 +47,9 @@ TGraphicObject* TGraphicObjIterator::Search(std::int32_t id) {
   return nullptr;
 }
 
-std::int32_t TGraphicObjIterator::Count() const { return List->CountValue; }
+std::int32_t TGraphicObjIterator::Count() const {
+  return List->CountValue;
+}
 
 void TExclusiveGraphicObjIterator::Unlink(bool freeObject) {
   TGraphicObjNode* node = Current;
@@ -59,7 +61,9 @@ void TExclusiveGraphicObjIterator::Unlink(bool freeObject) {
   if (freeObject) delete object;
 }
 
-void TExclusiveGraphicObjIterator::DeleteCurrent() { Unlink(List->FreeOnClear); }
+void TExclusiveGraphicObjIterator::DeleteCurrent() {
+  Unlink(List->FreeOnClear);
+}
 
 TGraphicObject* TExclusiveGraphicObjIterator::RemoveCurrent() {
   TGraphicObject* object = CurrentObject();
@@ -67,7 +71,9 @@ TGraphicObject* TExclusiveGraphicObjIterator::RemoveCurrent() {
   return object;
 }
 
-TGraphicObjList::~TGraphicObjList() { FreeAll(); }
+TGraphicObjList::~TGraphicObjList() {
+  FreeAll();
+}
 
 TGraphicObjIterator TGraphicObjList::GetIterator() {
   if (ExclusiveIterator) throw ECADListBlocked("TGraphicObjList.GetIterator: The list has exclusive iterator.");
@@ -75,12 +81,13 @@ TGraphicObjIterator TGraphicObjList::GetIterator() {
 }
 
 TExclusiveGraphicObjIterator TGraphicObjList::GetExclusiveIterator() {
-  if (IteratorsCount > 0)
-    throw ECADListBlocked("TGraphicObjList.GetExclusiveIterator: The list has active iterators.");
+  if (IteratorsCount > 0) throw ECADListBlocked("TGraphicObjList.GetExclusiveIterator: The list has active iterators.");
   return TExclusiveGraphicObjIterator(*this);
 }
 
-TExclusiveGraphicObjIterator TGraphicObjList::GetPrivilegedIterator() { return TExclusiveGraphicObjIterator(*this); }
+TExclusiveGraphicObjIterator TGraphicObjList::GetPrivilegedIterator() {
+  return TExclusiveGraphicObjIterator(*this);
+}
 
 void TGraphicObjList::Add(TGraphicObject* object) {
   if (IteratorsCount > 0) throw ECADListBlocked("TGraphicObjList.Add: The list has active iterators.");

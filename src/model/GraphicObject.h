@@ -30,18 +30,20 @@ struct TGraphicObjectClass {
 };
 
 // Declares the class descriptor of a graphic class; pair it with VORLAN_DEFINE_GRAPHIC_CLASS.
-#define VORLAN_GRAPHIC_CLASS(T)                                                         \
- public:                                                                                \
-  static const ::vorlan::TGraphicObjectClass& StaticClass();                           \
-  const ::vorlan::TGraphicObjectClass& Class() const override { return StaticClass(); } \
-                                                                                        \
+#define VORLAN_GRAPHIC_CLASS(T)                                 \
+ public:                                                        \
+  static const ::vorlan::TGraphicObjectClass& StaticClass();    \
+  const ::vorlan::TGraphicObjectClass& Class() const override { \
+    return StaticClass();                                       \
+  }                                                             \
+                                                                \
  private:
 
-#define VORLAN_DEFINE_GRAPHIC_CLASS(T, Base)                                                 \
-  const ::vorlan::TGraphicObjectClass& T::StaticClass() {                                    \
-    static const ::vorlan::TGraphicObjectClass descriptor{                                   \
-        #T, &Base::StaticClass(), ::vorlan::detail::GraphicFactory<T>()};                    \
-    return descriptor;                                                                       \
+#define VORLAN_DEFINE_GRAPHIC_CLASS(T, Base)                                                      \
+  const ::vorlan::TGraphicObjectClass& T::StaticClass() {                                         \
+    static const ::vorlan::TGraphicObjectClass descriptor{#T, &Base::StaticClass(),               \
+                                                          ::vorlan::detail::GraphicFactory<T>()}; \
+    return descriptor;                                                                            \
   }
 
 namespace detail {

@@ -39,8 +39,7 @@ class TIndexedObjectList {
       if (FreeOnClear) delete object;  // nowhere to keep it: an owning list must not leak it
       return;
     }
-    if (index < 0 || index >= Count())
-      throw ECADOutOfBound("TIndexedObjectList.SetObject: Index out of bounds.");
+    if (index < 0 || index >= Count()) throw ECADOutOfBound("TIndexedObjectList.SetObject: Index out of bounds.");
     Objects[static_cast<std::size_t>(index)] = object;
   }
   void SetObject(std::int32_t index, std::unique_ptr<T> object) {

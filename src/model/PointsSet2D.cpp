@@ -35,7 +35,9 @@ void TPointsSet2D::SetPoint(std::uint32_t index, const TPoint2D& point) {
   Notify();
 }
 
-void TPointsSet2D::Add(const TPoint2D& point) { SetPoint(CountValue, point); }
+void TPointsSet2D::Add(const TPoint2D& point) {
+  SetPoint(CountValue, point);
+}
 
 void TPointsSet2D::AddPoints(const std::vector<TPoint2D>& points) {
   if (points.empty()) return;

@@ -71,7 +71,9 @@ TFileStream::~TFileStream() {
   if (File) std::fclose(File);
 }
 
-std::size_t TFileStream::ReadSome(void* buffer, std::size_t count) { return std::fread(buffer, 1, count, File); }
+std::size_t TFileStream::ReadSome(void* buffer, std::size_t count) {
+  return std::fread(buffer, 1, count, File);
+}
 
 void TFileStream::Write(const void* buffer, std::size_t count) {
   if (count && std::fwrite(buffer, 1, count, File) != count) {
@@ -123,7 +125,9 @@ void WriteFileAtomically(const std::string& fileName, const std::string& bytes) 
   const fs::path target(fileName);
   fs::path folder = target.parent_path();
   if (folder.empty()) folder = ".";
-  std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+  std::string hidden(".");
+  hidden.append(target.filename().string()).append(".XXXXXX");
+  std::string pattern = (folder / hidden).string();
   const int fd = mkstemp(pattern.data());
   if (fd < 0) throw EStreamError(fmt::format("Cannot write file \"{}\": {}", fileName, std::strerror(errno)));
   const std::string temporary = pattern;

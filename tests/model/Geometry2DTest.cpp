@@ -127,7 +127,9 @@ struct ClipCase {
   TPoint2D q1, q2;
 };
 
-void PrintTo(const ClipCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ClipCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ClipSegment : public ::testing::TestWithParam<ClipCase> {};
 
@@ -141,19 +143,19 @@ TEST_P(ClipSegment, ToBox) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Geometry2D, ClipSegment,
-    ::testing::Values(ClipCase{"across", {-5, 5, 1}, {15, 5, 1}, 3, {0, 5, 1}, {10, 5, 1}},
-                      ClipCase{"inside", {1, 1, 1}, {9, 9, 1}, 8, {1, 1, 1}, {9, 9, 1}},
-                      ClipCase{"above", {-5, 15, 1}, {15, 15, 1}, 4, {}, {}},
-                      ClipCase{"point_inside", {3, 3, 1}, {3, 3, 1}, 8, {3, 3, 1}, {3, 3, 1}},
-                      ClipCase{"point_outside", {30, 3, 1}, {30, 3, 1}, 4, {}, {}},
-                      ClipCase{"leaves_right", {5, 5, 1}, {20, 5, 1}, 2, {5, 5, 1}, {10, 5, 1}},
-                      ClipCase{"enters_from_below", {5, -10, 1}, {5, 5, 1}, 1, {5, 0, 1}, {5, 5, 1}},
-                      ClipCase{"weighted", {-10, 10, 2}, {30, 10, 2}, 3, {0, 5, 1}, {10, 5, 1}},
-                      ClipCase{"corner_miss", {-5, 4, 1}, {4, -5, 1}, 4, {}, {}},
-                      ClipCase{"corner_cut", {-5, 6, 1}, {6, -5, 1}, 3, {0, 1, 1}, {1, 0, 1}}),
-    [](const auto& testCase) { return std::string(testCase.param.name); });
+INSTANTIATE_TEST_SUITE_P(Geometry2D, ClipSegment,
+                         ::testing::Values(ClipCase{"across", {-5, 5, 1}, {15, 5, 1}, 3, {0, 5, 1}, {10, 5, 1}},
+                                           ClipCase{"inside", {1, 1, 1}, {9, 9, 1}, 8, {1, 1, 1}, {9, 9, 1}},
+                                           ClipCase{"above", {-5, 15, 1}, {15, 15, 1}, 4, {}, {}},
+                                           ClipCase{"point_inside", {3, 3, 1}, {3, 3, 1}, 8, {3, 3, 1}, {3, 3, 1}},
+                                           ClipCase{"point_outside", {30, 3, 1}, {30, 3, 1}, 4, {}, {}},
+                                           ClipCase{"leaves_right", {5, 5, 1}, {20, 5, 1}, 2, {5, 5, 1}, {10, 5, 1}},
+                                           ClipCase{
+                                               "enters_from_below", {5, -10, 1}, {5, 5, 1}, 1, {5, 0, 1}, {5, 5, 1}},
+                                           ClipCase{"weighted", {-10, 10, 2}, {30, 10, 2}, 3, {0, 5, 1}, {10, 5, 1}},
+                                           ClipCase{"corner_miss", {-5, 4, 1}, {4, -5, 1}, 4, {}, {}},
+                                           ClipCase{"corner_cut", {-5, 6, 1}, {6, -5, 1}, 3, {0, 1, 1}, {1, 0, 1}}),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(Geometry2D, ClipOnOneAxisOnly) {
   const TRect2D r = MakeRect2D(0, 0, 10, 10);
@@ -217,7 +219,8 @@ TEST(Geometry2D, OrthoConstrain) {
     TPoint2D p;
     double x, y;
   };
-  for (const Case c : {Case{{3, 3, 1}, 0, 3}, Case{{5, 1, 1}, 5, 0}, Case{{1, -5, 1}, 0, -5}, Case{{-8, 4, 2}, -4, 0}}) {
+  for (const Case c :
+       {Case{{3, 3, 1}, 0, 3}, Case{{5, 1, 1}, 5, 0}, Case{{1, -5, 1}, 0, -5}, Case{{-8, 4, 2}, -4, 0}}) {
     TPoint2D p = c.p;
     OrthoConstrain2D({0, 0, 1}, p);
     ExpectPoint(p, c.x, c.y, 1);

@@ -55,9 +55,9 @@ TEST(Stream, AtomicWriteReplacesOrLeavesTheOldFile) {
   chmod(target.c_str(), 0640);
   WriteFileAtomically(target, "new contents");
   EXPECT_EQ(ReadWholeFile(target), "new contents");
-  EXPECT_EQ(std::filesystem::status(target).permissions() & std::filesystem::perms::all,
-            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
-                std::filesystem::perms::group_read);
+  EXPECT_EQ(
+      std::filesystem::status(target).permissions() & std::filesystem::perms::all,
+      std::filesystem::perms::owner_read | std::filesystem::perms::owner_write | std::filesystem::perms::group_read);
 
   if (geteuid() != 0) {  // root writes anywhere; the read-only folder proves nothing then
     chmod(dir.Path().c_str(), 0500);

@@ -16,8 +16,7 @@ TTempDir::~TTempDir() {
   // Tests may leave read-only folders behind; make them writable so that they can be removed.
   for (auto it = std::filesystem::recursive_directory_iterator(Root, ec);
        !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-    std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ec);
+    std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
   }
   std::filesystem::permissions(Root, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
   std::filesystem::remove_all(Root, ec);
