@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/ScreenGeometry.h"
+
 namespace vorlan {
 
 constexpr double Pi = 3.1415926535897932385;
@@ -53,21 +55,6 @@ static_assert(sizeof(TMatrix2D) == 72);
 
 extern const TMatrix2D IdentityMatrix2D;
 extern const TMatrix2D NullMatrix2D;
-
-// Integer device coordinates (Y down).
-struct TScreenPoint {
-  int X = 0;
-  int Y = 0;
-  bool operator==(const TScreenPoint&) const = default;
-};
-
-struct TScreenRect {
-  int Left = 0;
-  int Top = 0;
-  int Right = 0;
-  int Bottom = 0;
-  bool operator==(const TScreenRect&) const = default;
-};
 
 using TArrayOfRealType = std::vector<double>;
 using TArrOfArrOfRealType = std::vector<TArrayOfRealType>;

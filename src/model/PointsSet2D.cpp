@@ -6,12 +6,15 @@
 
 namespace vorlan {
 
-TPointsSet2D::TPointsSet2D(std::uint16_t capacity) : Points(capacity), CapacityValue(capacity) {}
+TPointsSet2D::TPointsSet2D(std::uint16_t capacity)
+    : Points(capacity ? std::make_unique<TPoint2D[]>(capacity) : nullptr), CapacityValue(capacity) {}
 
 void TPointsSet2D::Grow(std::uint32_t newCapacity) {
   newCapacity = std::min<std::uint32_t>(newCapacity, MaxPoints);
   if (newCapacity <= CapacityValue) return;
-  Points.resize(newCapacity, TPoint2D{0, 0, 1});
+  auto grown = std::make_unique<TPoint2D[]>(newCapacity);  // new slots are (0, 0, 1)
+  std::copy(Points.get(), Points.get() + CapacityValue, grown.get());
+  Points = std::move(grown);
   CapacityValue = static_cast<std::uint16_t>(newCapacity);
 }
 
@@ -51,7 +54,7 @@ void TPointsSet2D::AddPoints(const std::vector<TPoint2D>& points) {
 
 void TPointsSet2D::Delete(std::uint32_t index) {
   if (index >= CountValue) throw ECADOutOfBound("TPointsSet2D.Delete: Vector out of bound");
-  std::copy(Points.begin() + index + 1, Points.begin() + CountValue, Points.begin() + index);
+  std::copy(Points.get() + index + 1, Points.get() + CountValue, Points.get() + index);
   --CountValue;
   Notify();
 }
@@ -59,7 +62,7 @@ void TPointsSet2D::Delete(std::uint32_t index) {
 void TPointsSet2D::Insert(std::uint32_t index, const TPoint2D& point) {
   if (index >= CountValue) throw ECADOutOfBound("TPointsSet2D.Insert: Vector out of bound");
   Put(CountValue, point);  // grows when needed
-  std::copy_backward(Points.begin() + index, Points.begin() + CountValue - 1, Points.begin() + CountValue);
+  std::copy_backward(Points.get() + index, Points.get() + CountValue - 1, Points.get() + CountValue);
   Points[index] = point;
   Notify();
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "model/Geometry2D.h"
@@ -41,7 +42,7 @@ class TPointsSet2D {
   std::function<void()> OnChange;
 
   // Direct read access for drawing loops; valid for indices below Count.
-  const TPoint2D* Data() const { return Points.data(); }
+  const TPoint2D* Data() const { return Points.get(); }
 
   // Calls OnChange once, with notifications off while it runs so that the handler cannot recurse.
   void Notify();
@@ -49,7 +50,7 @@ class TPointsSet2D {
  private:
   void Grow(std::uint32_t newCapacity);
 
-  std::vector<TPoint2D> Points;  // Capacity slots
+  std::unique_ptr<TPoint2D[]> Points;  // Capacity slots
   std::uint16_t CapacityValue = 0;
   std::uint16_t CountValue = 0;
   bool NotificationsOff = false;

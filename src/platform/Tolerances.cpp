@@ -7,11 +7,21 @@ namespace {
 TToleranceRefs installed;
 }  // namespace
 
-double SystemTol() { return installed.SystemTol ? *installed.SystemTol : DefaultSystemTol; }
-double ChainTol() { return installed.ChainTol ? *installed.ChainTol : DefaultChainTol; }
-int MaxCurveSeg() { return installed.MaxCurveSeg ? *installed.MaxCurveSeg : DefaultMaxCurveSeg; }
+double SystemTol() {
+  return installed.SystemTol ? *installed.SystemTol : DefaultSystemTol;
+}
+double ChainTol() {
+  return installed.ChainTol ? *installed.ChainTol : DefaultChainTol;
+}
+int MaxCurveSeg() {
+  return installed.MaxCurveSeg ? *installed.MaxCurveSeg : DefaultMaxCurveSeg;
+}
 
-TToleranceScope::TToleranceScope(const TToleranceRefs& refs) : Previous(installed) { installed = refs; }
-TToleranceScope::~TToleranceScope() { installed = Previous; }
+TToleranceScope::TToleranceScope(const TToleranceRefs& refs) : Previous(installed) {
+  installed = refs;
+}
+TToleranceScope::~TToleranceScope() {
+  installed = Previous;
+}
 
 }  // namespace vorlan

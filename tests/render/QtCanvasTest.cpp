@@ -1,0 +1,176 @@
+#include "render/QtCanvas.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QImage>
+
+#include <memory>
+
+#include "model/Arco2D.h"
+#include "model/BSpline2D.h"
+#include "model/Frame2D.h"
+#include "model/Polyline2D.h"
+#include "model/Punto2D.h"
+
+namespace vorlan {
+namespace {
+
+QImage BlankImage(int w, int h) {
+  QImage image(w, h, QImage::Format_RGB32);
+  image.fill(QColor(255, 255, 255));
+  return image;
+}
+
+// One of each primitive, each in its own 100 x 100 cell of a 4 x 4 grid (world units = pixels, Y up).
+std::vector<std::unique_ptr<TPrimitive2D>> OneOfEach() {
+  std::vector<std::unique_ptr<TPrimitive2D>> objects;
+  auto cell = [](int i, double x, double y) { return MakePoint2D((i % 4) * 100 + x, (i / 4) * 100 + y); };
+  int i = 0;
+  objects.push_back(std::make_unique<TPunto2D>(i, cell(i, 50, 50)));
+  ++i;
+  objects.push_back(std::make_unique<TLine2D>(i, cell(i, 10, 10), cell(i, 90, 90)));
+  ++i;
+  objects.push_back(std::make_unique<TPolyline2D>(i, std::vector{cell(i, 10, 10), cell(i, 50, 90), cell(i, 90, 10)}));
+  ++i;
+  objects.push_back(std::make_unique<TPolygon2D>(i, std::vector{cell(i, 10, 10), cell(i, 50, 90), cell(i, 90, 10)}));
+  ++i;
+  objects.push_back(std::make_unique<TFrame2D>(i, cell(i, 10, 20), cell(i, 90, 80)));
+  ++i;
+  objects.push_back(std::make_unique<TRectangle2D>(i, cell(i, 10, 20), cell(i, 90, 80)));
+  ++i;
+  objects.push_back(std::make_unique<TCerchio2D>(i, cell(i, 50, 50), cell(i, 90, 50)));
+  ++i;
+  objects.push_back(std::make_unique<TFilledCerchio2D>(i, cell(i, 50, 50), cell(i, 90, 50)));
+  ++i;
+  objects.push_back(std::make_unique<TEllipse2D>(i, cell(i, 10, 30), cell(i, 90, 70)));
+  ++i;
+  objects.push_back(std::make_unique<TFilledEllipse2D>(i, cell(i, 10, 30), cell(i, 90, 70)));
+  ++i;
+  objects.push_back(std::make_unique<TEllipseOpen2D>(i, cell(i, 10, 30), cell(i, 90, 70), 0, Pi));
+  ++i;
+  objects.push_back(std::make_unique<TArco2D>(i, cell(i, 50, 50), cell(i, 90, 50), Pi / 4, 3 * Pi / 2));
+  ++i;
+  objects.push_back(
+      std::make_unique<TBSpline2D>(i, std::vector{cell(i, 10, 10), cell(i, 30, 90), cell(i, 70, 10), cell(i, 90, 90)}));
+  ++i;
+  auto nurbs = std::make_unique<TQZBSpline2D>(
+      i, std::vector{cell(i, 10, 10), cell(i, 30, 90), cell(i, 70, 90), cell(i, 90, 10)});
+  nurbs->Degree = 3;
+  for (double k : {0, 0, 0, 0, 1, 1, 1, 1}) nurbs->Knots.Add(k);
+  nurbs->UpdateAndNotify();
+  objects.push_back(std::move(nurbs));
+  return objects;
+}
+
+// World (Y up, 400 x 400) to the 400 x 400 image (Y down).
+TMatrix2D View() {
+  TRect2D visual = MakeRect2D(0, 0, 400, 400);
+  return ViewMatrix2D(visual, {0, 0, 400, 400}, 1);
+}
+
+int InkIn(const QImage& image, int cell) {
+  int ink = 0;
+  const int x0 = (cell % 4) * 100, y0 = 300 - (cell / 4) * 100;
+  for (int y = y0; y < y0 + 100; ++y)
+    for (int x = x0; x < x0 + 100; ++x)
+      if (image.pixel(x, y) != qRgb(255, 255, 255)) ++ink;
+  return ink;
+}
+
+TEST(QtCanvas, DrawsOneOfEachEntity) {
+  QImage image = BlankImage(400, 400);
+  auto objects = OneOfEach();
+  {
+    TQtCanvas canvas(image);
+    canvas.SetPen({RGBColor(0, 0, 160), TPenStyle::Solid, TPenMode::Copy, 1});
+    canvas.SetBrush({RGBColor(255, 200, 0), TBrushStyle::Solid});
+    const TRect2D clip = ScreenToRect2D(canvas.ClipRect());
+    for (auto& object : objects) object->Draw(View(), canvas, 0, clip);
+  }
+  image.save(QDir::temp().filePath("vorlan-render-entities.png"));
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    SCOPED_TRACE(std::string(objects[i]->ClassName()));
+    EXPECT_GT(InkIn(image, static_cast<int>(i)), 15);
+  }
+  // Filled shapes paint their inside with the brush; outlines leave it white.
+  EXPECT_EQ(image.pixel(150, 250), qRgb(255, 200, 0));   // rectangle (cell 5) centre
+  EXPECT_EQ(image.pixel(50, 250), qRgb(255, 255, 255));  // frame (cell 4) centre
+  EXPECT_EQ(image.pixel(150, 150), qRgb(255, 200, 0));   // filled ellipse (cell 9)
+  // The line of cell 1 runs from pixel (110, 390) to (190, 310).
+  EXPECT_EQ(image.pixel(150, 350), qRgb(0, 0, 160));
+}
+
+TEST(QtCanvas, XorDrawingTwiceLeavesTheImageUnchanged) {
+  QImage image = BlankImage(400, 400);
+  auto objects = OneOfEach();
+  {
+    TQtCanvas canvas(image);
+    canvas.SetPen({RGBColor(40, 90, 10), TPenStyle::Solid, TPenMode::Copy, 1});
+    const TRect2D clip = ScreenToRect2D(canvas.ClipRect());
+    for (auto& object : objects) object->Draw(View(), canvas, 0, clip);  // a drawing underneath
+  }
+  const QImage before = image.copy();
+  {
+    TQtCanvas canvas(image);
+    canvas.SetPen({RGBColor(255, 255, 0), TPenStyle::Solid, TPenMode::Xor, 1});
+    canvas.SetBrush({RGBColor(255, 255, 0), TBrushStyle::Solid});
+    const TRect2D clip = ScreenToRect2D(canvas.ClipRect());
+    TMatrix2D shifted = ComposeMatrix2D(TranslationMatrix2D(7, 3), View());
+    for (auto& object : objects) object->Draw(shifted, canvas, 0, clip);
+    EXPECT_NE(image, before);
+    for (auto& object : objects) object->Draw(shifted, canvas, 0, clip);
+  }
+  EXPECT_EQ(image, before);
+}
+
+TEST(QtCanvas, FarCoordinatesAreClippedNotWrapped) {
+  QImage image = BlankImage(100, 100);
+  {
+    TQtCanvas canvas(image);
+    canvas.SetPen({RGBColor(0, 0, 0), TPenStyle::Solid, TPenMode::Copy, 1});
+    const std::vector<TScreenPoint> line{{-2000000000, 50}, {2000000000, 50}};
+    canvas.Polyline(line);
+  }
+  EXPECT_EQ(image.pixel(50, 50), qRgb(0, 0, 0));
+  EXPECT_EQ(image.pixel(50, 49), qRgb(255, 255, 255));
+}
+
+TEST(QtCanvas, TextIsMeasuredAndDrawn) {
+  QImage image = BlankImage(200, 60);
+  TQtCanvas canvas(image);
+  TFontDesc font;
+  font.Height = -20;
+  canvas.SetFont(font);
+  const TScreenPoint size = canvas.TextExtent("Vorlan");
+  EXPECT_GT(size.X, 30);
+  EXPECT_GE(size.Y, 18);
+  const TScreenRect box = canvas.DrawText({10, 10, 10, 10}, "Vorlan", TextFormat::CalcRect);
+  EXPECT_NEAR(box.Right - box.Left, size.X, 2);
+  canvas.TextOut(10, 10, "Vorlan");
+  canvas.Painter().end();
+  int ink = 0;
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 200; ++x) ink += image.pixel(x, y) != qRgb(255, 255, 255);
+  EXPECT_GT(ink, 50);
+}
+
+TEST(QtCanvas, StretchedImagesUseTheCopyMode) {
+  QImage image = BlankImage(20, 20);
+  const std::uint32_t pixels[4] = {0xFF000000, 0xFFFFFFFF, 0xFFFF0000, 0xFF00FF00};
+  {
+    TQtCanvas canvas(image);
+    canvas.StretchDraw({0, 0, 20, 20}, {2, 2, pixels}, CopyMode::SrcCopy);
+  }
+  EXPECT_EQ(image.pixel(2, 2), qRgb(0, 0, 0));
+  EXPECT_EQ(image.pixel(17, 2), qRgb(255, 255, 255));
+  EXPECT_EQ(image.pixel(2, 17), qRgb(255, 0, 0));
+  {
+    TQtCanvas canvas(image);
+    canvas.StretchDraw({0, 0, 20, 20}, {2, 2, pixels}, CopyMode::SrcInvert);
+  }
+  EXPECT_EQ(image.pixel(17, 17), qRgb(0, 0, 0));  // XOR with itself
+}
+
+}  // namespace
+}  // namespace vorlan
