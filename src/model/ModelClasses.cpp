@@ -1,9 +1,11 @@
 #include "model/Arco2D.h"
 #include "model/BSpline2D.h"
 #include "model/ClassRegistry.h"
+#include "model/Container2D.h"
 #include "model/Frame2D.h"
 #include "model/Polyline2D.h"
 #include "model/Punto2D.h"
+#include "model/Text2D.h"
 
 namespace vorlan {
 
@@ -13,6 +15,9 @@ namespace {
 // given, never changes.
 TClassRegistry BuildModelClasses() {
   TClassRegistry registry;
+  registry.Register(0, TContainer2D::StaticClass());
+  registry.Register(1, TSourceBlock2D::StaticClass());
+  registry.Register(2, TBlock2D::StaticClass());
   registry.Register(3, TLine2D::StaticClass());
   registry.Register(4, TPolyline2D::StaticClass());
   registry.Register(5, TPolygon2D::StaticClass());
@@ -20,6 +25,7 @@ TClassRegistry BuildModelClasses() {
   registry.Register(7, TEllipseOpen2D::StaticClass());
   registry.Register(8, TEllipse2D::StaticClass());
   registry.Register(9, TFilledEllipse2D::StaticClass());
+  registry.Register(10, TText2D::StaticClass());
   registry.Register(11, TFrame2D::StaticClass());
   registry.Register(13, TBSpline2D::StaticClass());
   registry.Register(15, TPunto2D::StaticClass());
