@@ -99,6 +99,7 @@ void TGraphicObjList::Add(TGraphicObject* object) {
     FirstNode = node;
   LastNode = node;
   ++CountValue;
+  ++GenerationValue;
 }
 
 bool TGraphicObjList::Delete(std::int32_t id) {
@@ -120,6 +121,23 @@ void TGraphicObjList::Unlink(TGraphicObjNode* node) {
   (node->Next ? node->Next->Prev : LastNode) = node->Prev;
   delete node;
   --CountValue;
+  ++GenerationValue;
+}
+
+void TGraphicObjList::MoveAllTo(TGraphicObjList& other) {
+  if (IteratorsCount > 0) throw ECADListBlocked("TGraphicObjList.Clear: The list has active iterators.");
+  if (other.IteratorsCount > 0) throw ECADListBlocked("TGraphicObjList.Add: The list has active iterators.");
+  if (!FirstNode) return;
+  TSynchroLock lock(Lock);
+  TSynchroLock otherLock(other.Lock);
+  FirstNode->Prev = other.LastNode;
+  (other.LastNode ? other.LastNode->Next : other.FirstNode) = FirstNode;
+  other.LastNode = LastNode;
+  other.CountValue += CountValue;
+  ++other.GenerationValue;
+  FirstNode = LastNode = nullptr;
+  CountValue = 0;
+  ++GenerationValue;
 }
 
 void TGraphicObjList::FreeAll() noexcept {

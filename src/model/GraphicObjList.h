@@ -105,6 +105,12 @@ class TGraphicObjList {
   bool Delete(std::int32_t id);
   void Clear();
 
+  // Moves every object, in order, to the end of another list (both must be free of iterators). The
+  // objects change owner; nothing is freed.
+  void MoveAllTo(TGraphicObjList& other);
+  // Counts every change of the list's content, so that an index kept beside it can tell it is stale.
+  std::uint64_t Generation() const { return GenerationValue; }
+
   bool HasIterators() const { return IteratorsCount > 0; }
   bool HasExclusiveIterator() const { return ExclusiveIterator; }
   std::int32_t Count() const { return CountValue; }
@@ -125,6 +131,7 @@ class TGraphicObjList {
   bool ExclusiveIterator = false;
   std::int32_t IteratorsCount = 0;
   std::int32_t CountValue = 0;
+  std::uint64_t GenerationValue = 0;
   TTesrakCriticalSection Lock;
 };
 

@@ -14,7 +14,7 @@ namespace vorlan {
 
 class TStream;
 class TGraphicObject;
-class TQZCmp;
+class TQZCmp2D;
 
 struct TGraphicObjectClass {
   std::string_view Name;
@@ -83,7 +83,7 @@ class TGraphicObject {
   bool Enabled = true;
   bool ToBeSaved = true;
   bool Regular = true;  // false for auxiliary objects (chain outlines)
-  TQZCmp* OwnerCAD = nullptr;
+  TQZCmp2D* OwnerCAD = nullptr;
 
   // Recomputes derived data such as the extent.
   virtual void UpdateExtent() = 0;

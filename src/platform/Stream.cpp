@@ -120,7 +120,9 @@ std::string ReadWholeFile(const std::string& fileName) {
   return bytes;
 }
 
-void WriteFileAtomically(const std::string& fileName, const std::string& bytes) {
+namespace {
+
+std::string TemporaryBeside(const std::string& fileName, int& fd) {
   namespace fs = std::filesystem;
   const fs::path target(fileName);
   fs::path folder = target.parent_path();
@@ -128,41 +130,65 @@ void WriteFileAtomically(const std::string& fileName, const std::string& bytes) 
   std::string hidden(".");
   hidden.append(target.filename().string()).append(".XXXXXX");
   std::string pattern = (folder / hidden).string();
-  const int fd = mkstemp(pattern.data());
+  fd = mkstemp(pattern.data());
   if (fd < 0) throw EStreamError(fmt::format("Cannot write file \"{}\": {}", fileName, std::strerror(errno)));
-  const std::string temporary = pattern;
-  auto fail = [&](int err) {
-    close(fd);
-    unlink(temporary.c_str());
-    throw EStreamError(fmt::format("Cannot write file \"{}\": {}", fileName, std::strerror(err)));
-  };
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      fail(errno);
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  // A new file gets the usual permissions, an existing one keeps its own.
+  return pattern;
+}
+
+// A new file gets the usual permissions, an existing one keeps its own.
+mode_t ModeFor(const std::string& fileName) {
   struct stat st {};
-  const mode_t mode = ::stat(fileName.c_str(), &st) == 0 ? (st.st_mode & 07777) : [] {
-    const mode_t mask = umask(0);
-    umask(mask);
-    return static_cast<mode_t>(0666 & ~mask);
-  }();
-  if (fchmod(fd, mode) != 0 || fsync(fd) != 0) fail(errno);
-  if (close(fd) != 0) {
+  if (::stat(fileName.c_str(), &st) == 0) return st.st_mode & 07777;
+  const mode_t mask = umask(0);
+  umask(mask);
+  return static_cast<mode_t>(0666 & ~mask);
+}
+
+}  // namespace
+
+TAtomicFileStream::TAtomicFileStream(const std::string& fileName)
+    : TFileStream(nullptr, fileName, TMode::Create), Target(fileName) {
+  int fd = -1;
+  Temporary = TemporaryBeside(fileName, fd);
+  File = fdopen(fd, "wb");
+  if (!File) {
     const int err = errno;
-    unlink(temporary.c_str());
+    close(fd);
+    unlink(Temporary.c_str());
     throw EStreamError(fmt::format("Cannot write file \"{}\": {}", fileName, std::strerror(err)));
   }
-  if (std::rename(temporary.c_str(), fileName.c_str()) != 0) {
-    const int err = errno;
-    unlink(temporary.c_str());
-    throw EStreamError(fmt::format("Cannot write file \"{}\": {}", fileName, std::strerror(err)));
+}
+
+TAtomicFileStream::~TAtomicFileStream() {
+  if (Committed) return;
+  if (File) {
+    std::fclose(File);
+    File = nullptr;
   }
+  unlink(Temporary.c_str());
+}
+
+void TAtomicFileStream::Commit() {
+  auto fail = [&](int err) {
+    if (File) std::fclose(File);
+    File = nullptr;
+    unlink(Temporary.c_str());
+    Committed = true;  // nothing left to clean up
+    throw EStreamError(fmt::format("Cannot write file \"{}\": {}", Target, std::strerror(err)));
+  };
+  if (std::fflush(File) != 0) fail(errno);
+  if (fchmod(fileno(File), ModeFor(Target)) != 0 || fsync(fileno(File)) != 0) fail(errno);
+  const bool closed = std::fclose(File) == 0;
+  File = nullptr;
+  if (!closed) fail(errno);
+  if (std::rename(Temporary.c_str(), Target.c_str()) != 0) fail(errno);
+  Committed = true;
+}
+
+void WriteFileAtomically(const std::string& fileName, const std::string& bytes) {
+  TAtomicFileStream file(fileName);
+  file.Write(bytes.data(), bytes.size());
+  file.Commit();
 }
 
 }  // namespace vorlan

@@ -115,11 +115,28 @@ class TFileStream : public TStream {
   // Flushes and closes; raises EStreamError when the data could not be written.
   void Close();
 
- private:
+ protected:
+  TFileStream(std::FILE* file, std::string name, TMode mode) : File(file), Name(std::move(name)), Mode(mode) {}
   std::FILE* File = nullptr;
+
+ private:
   std::string Name;
   std::uint64_t CachedSize = 0;  // the size of a file opened for reading
   TMode Mode;
+};
+
+// A file written beside its target under a temporary name and renamed over it by Commit, so that a
+// failure at any point leaves the previous file as it was. Without Commit the temporary file goes.
+class TAtomicFileStream : public TFileStream {
+ public:
+  explicit TAtomicFileStream(const std::string& fileName);
+  ~TAtomicFileStream() override;
+  void Commit();
+
+ private:
+  std::string Target;
+  std::string Temporary;
+  bool Committed = false;
 };
 
 // Reads a whole file into memory; raises EStreamError when it cannot be read.

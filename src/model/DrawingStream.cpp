@@ -1,0 +1,355 @@
+// The drawing stream of a document: the body of project files and of the block library.
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "model/ClassRegistry.h"
+#include "model/QZCmp2D.h"
+#include "model/TesrakException.h"
+#include "platform/Stream.h"
+
+namespace vorlan {
+
+namespace {
+
+constexpr std::uint8_t BlocksMarker = 2;
+constexpr std::uint8_t ObjectsMarker = 3;
+constexpr std::uint8_t MachiningMarker = 4;
+// The smallest stored object: class index, ID, layer, flags and the transform.
+constexpr std::uint64_t MinStoredObjectSize = 2 + 4 + 1 + 1 + 72;
+
+std::int16_t ClassIndexOf(const TGraphicObject& object) {
+  return static_cast<std::int16_t>(TesrakFindClassIndex(ModelClasses(), object.ClassName()));
+}
+
+// Objects carry no length: after a class this program does not know, nothing can be trusted.
+std::unique_ptr<TGraphicObject> CreateStoredObject(std::int16_t index) {
+  if (!ModelClasses().IsRegistered(index))
+    throw ECADFileNotValid(
+        fmt::format("Object class not found. Object not load (class {}): the file is damaged or newer", index));
+  return ModelClasses().CreateObject(index);
+}
+
+// Moves the objects from position `first` on that the predicate selects to the end of another list.
+template <typename Predicate>
+void MoveWhere(TGraphicObjList& from, TGraphicObjList& to, std::int32_t first, Predicate selected) {
+  auto it = from.GetExclusiveIterator();
+  TGraphicObject* object = it.First();
+  for (std::int32_t i = 0; i < first && object; ++i) object = it.Next();
+  while (object) {
+    if (!selected(*object)) {
+      object = it.Next();
+      continue;
+    }
+    // Taking the last object makes the previous one current, which was looked at already.
+    const bool last = object == from.LastObject();
+    to.Add(it.RemoveCurrent());
+    if (last) break;
+    object = it.CurrentObject();
+  }
+}
+
+bool IsSavedBlock(const TGraphicObject& object) {
+  const auto& block = static_cast<const TSourceBlock2D&>(object);
+  return block.ToBeSaved && !block.IsLibraryBlock;
+}
+
+std::string ReadVersionTag(TStream& stream) {
+  char tag[6];
+  stream.Read(tag, sizeof tag);
+  return std::string(tag, sizeof tag);
+}
+
+}  // namespace
+
+// What a failed read must undo: the layers, the counters and everything appended after this point.
+struct TQZCmp2D::TRollback {
+  TLayers Layers;
+  std::int32_t NextObjectId;
+  std::int32_t NextBlockId;
+  std::uint8_t CurrentLayer;
+  std::string LastReadVersion;
+  std::int32_t ObjectCount;
+  std::int32_t BlockCount;
+
+  explicit TRollback(TQZCmp2D& doc)
+      : Layers(doc.Layers),
+        NextObjectId(doc.NextObjectId),
+        NextBlockId(doc.NextBlockId),
+        CurrentLayer(doc.CurrentLayer),
+        LastReadVersion(doc.LastReadVersion),
+        ObjectCount(doc.Objects.Count()),
+        BlockCount(doc.SourceBlocks.Count()) {}
+
+  void RestoreFields(TQZCmp2D& doc) const {
+    doc.Layers = Layers;
+    doc.NextObjectId = NextObjectId;
+    doc.NextBlockId = NextBlockId;
+    doc.CurrentLayer = CurrentLayer;
+    doc.LastReadVersion = LastReadVersion;
+    doc.IndexedGeneration = ~doc.Objects.Generation();
+  }
+
+  void Restore(TQZCmp2D& doc) noexcept {
+    try {
+      TGraphicObjList objects, blocks;
+      const auto all = [](const TGraphicObject&) { return true; };
+      MoveWhere(doc.Objects, objects, ObjectCount, all);
+      MoveWhere(doc.SourceBlocks, blocks, BlockCount, all);
+      FreeLists(objects, blocks);
+    } catch (...) {
+    }
+    RestoreFields(doc);
+  }
+};
+
+// -------------------------------------------------------------------------------------------- writing
+
+void TQZCmp2D::SaveToStream(TStream& stream) {
+  stream.Write(Version.data(), 6);
+  stream.WriteU16(1);
+  for (int i = 0; i < TLayers::Count; ++i) {
+    const TLayer& layer = Layers.Item(i);
+    if (!layer.Modified) continue;
+    stream.WriteU16(static_cast<std::uint16_t>(i));
+    layer.SaveToStream(stream);
+  }
+  stream.WriteU16(256);
+  stream.WriteU8(BlocksMarker);
+  SaveBlocks(stream, false);
+  stream.WriteU8(ObjectsMarker);
+  SaveObjects(stream);
+  stream.WriteU8(MachiningMarker);
+  if (MachiningHook)
+    MachiningHook->SaveToStream(stream);
+  else
+    KeptMachining.SaveToStream(stream);
+}
+
+void TQZCmp2D::SaveToFile(const std::string& fileName) {
+  TAtomicFileStream file(fileName);
+  SaveToStream(file);
+  file.Commit();
+}
+
+void TQZCmp2D::SaveBlocks(TStream& stream, bool libraryBlocks) {
+  const std::uint64_t countAt = stream.Position();
+  stream.WriteI32(0);
+  std::int32_t written = 0;
+  {
+    auto it = SourceBlocks.GetPrivilegedIterator();
+    for (TGraphicObject* object : it) {
+      auto* block = static_cast<TSourceBlock2D*>(object);
+      if (!block->ToBeSaved || block->IsLibraryBlock != libraryBlocks) continue;
+      stream.WriteI16(ClassIndexOf(*block));
+      block->SaveToStream(stream);
+      ++written;
+    }
+  }
+  const std::uint64_t end = stream.Position();
+  stream.Seek(countAt);
+  stream.WriteI32(written);
+  stream.Seek(end);
+}
+
+void TQZCmp2D::SaveObjects(TStream& stream) {
+  const std::int32_t total = Objects.Count();
+  stream.WriteI32(total);
+  std::int32_t written = 0;
+  std::int32_t left = total;
+  {
+    auto it = Objects.GetPrivilegedIterator();
+    for (TGraphicObject* object : it) {
+      const bool save = object->ToBeSaved && Layers.Item(object->Layer).Streamable;
+      if (save) {
+        stream.WriteI16(ClassIndexOf(*object));
+        object->SaveToStream(stream);
+        ++written;
+      }
+      if (OnSaveProgress)
+        OnSaveProgress(static_cast<std::uint8_t>(100 - static_cast<std::uint8_t>((100 / total) * left)));
+      --left;
+    }
+  }
+  if (written < total) stream.WriteI16(-1);
+}
+
+void TQZCmp2D::SaveLibrary(TStream& stream) {
+  stream.Write(Version.data(), 6);
+  stream.WriteU8(BlocksMarker);
+  SaveBlocks(stream, true);
+}
+
+// -------------------------------------------------------------------------------------------- reading
+
+void TQZCmp2D::LoadBlocks(TStream& stream, const std::string& version) {
+  const std::int32_t count = stream.ReadI32();
+  if (count < 0 || std::uint64_t(count) * MinStoredObjectSize > stream.Remaining())
+    throw ECADFileNotValid("TQZCmp.MergeFromStream: Invalid block count.");
+  for (std::int32_t i = 0; i < count; ++i) {
+    std::unique_ptr<TGraphicObject> object = CreateStoredObject(stream.ReadI16());
+    object->LoadFromStream(stream, version);
+    std::unique_ptr<TSourceBlock2D> block(dynamic_cast<TSourceBlock2D*>(object.get()));
+    if (!block) throw ECADFileNotValid("TQZCmp.MergeFromStream: A block section entry is no block.");
+    object.release();
+    try {
+      block->UpdateSourceReferences(SourceBlocks);
+    } catch (const ECADListObjNotFound&) {
+      Message("Source block not found. The block will not be loaded");
+      continue;
+    }
+    AddSourceBlock(-1, std::move(block));
+  }
+}
+
+void TQZCmp2D::LoadObjects(TStream& stream, const std::string& version) {
+  std::int32_t count = stream.ReadI32();
+  if (count < 0) throw ECADFileNotValid("TQZCmp.MergeFromStream: Invalid object count.");
+  const std::uint8_t share = count > 0 ? static_cast<std::uint8_t>(100 / count) : 0;
+  while (count > 0) {
+    const std::int16_t index = stream.ReadI16();
+    if (index == -1) break;
+    --count;
+    std::unique_ptr<TGraphicObject> object = CreateStoredObject(index);
+    object->LoadFromStream(stream, version);
+    if (OnLoadProgress) OnLoadProgress(share);
+    auto* object2d = dynamic_cast<TObject2D*>(object.get());
+    if (!object2d) {
+      Message("Not 2D Object. Object discarded.");
+      continue;
+    }
+    try {
+      if (auto* container = dynamic_cast<TContainer2D*>(object2d))
+        container->UpdateSourceReferences(SourceBlocks);
+      else if (auto* block = dynamic_cast<TBlock2D*>(object2d))
+        block->UpdateReference(SourceBlocks);
+    } catch (const ECADListObjNotFound&) {
+      Message("Source block not found. The block will not be loaded");
+      continue;
+    }
+    CurrentLayer = object2d->Layer;
+    object.release();
+    AddObject(-1, std::unique_ptr<TObject2D>(object2d));
+  }
+}
+
+void TQZCmp2D::ReadHeaderAndMerge(TStream& stream) {
+  const std::string version = ReadVersionTag(stream);
+  LastReadVersion = version;
+  if (version > Version) {
+    bool resume = false;
+    if (OnInvalidFileVersion) OnInvalidFileVersion(TStreamType::stDrawing, stream, resume);
+    if (!resume) throw ECADFileNotValid("TQZCmp.MergeFromStream: Invalid stream version.");
+  }
+  if (stream.ReadU16() != 1) throw ECADFileNotValid("TLayers.LoadFromStream: No layers found");
+  while (stream.Remaining() > 0) {
+    const std::uint16_t index = stream.ReadU16();
+    if (index == 256) break;
+    if (index > 255) throw ECADFileNotValid("TLayers.LoadFromStream: Invalid layer index");
+    TLayer& layer = Layers.Item(index);
+    layer.LoadFromStream(stream, version);
+  }
+  if (stream.ReadU8() != BlocksMarker) throw ECADFileNotValid("TQZCmp.MergeFromStream: no blocks found");
+  LoadBlocks(stream, version);
+  if (stream.ReadU8() != ObjectsMarker) throw ECADFileNotValid("TQZCmp.MergeFromStream: no objects found");
+  LoadObjects(stream, version);
+}
+
+void TQZCmp2D::MergeFromStream(TStream& stream) {
+  TRollback rollback(*this);
+  TGeometryTree* tree = TreeGeo;
+  TreeGeo = nullptr;  // the new objects get their nodes once the whole stream has been read
+  try {
+    ReadHeaderAndMerge(stream);
+  } catch (...) {
+    rollback.Restore(*this);
+    TreeGeo = tree;
+    throw;
+  }
+  TreeGeo = tree;
+  if (TreeGeo) {
+    TreeGeo->BeginUpdate();
+    auto it = Objects.GetIterator();
+    std::int32_t i = 0;
+    for (TGraphicObject* object : it)
+      if (i++ >= rollback.ObjectCount) AddTreeNode(*static_cast<TObject2D*>(object));
+    TreeGeo->EndUpdate();
+  }
+}
+
+void TQZCmp2D::LoadFromStream(TStream& stream) {
+  // The current drawing is set aside, not freed, until the new one has been read completely.
+  const TRollback saved(*this);
+  TGraphicObjList oldObjects, oldBlocks;
+  Objects.MoveAllTo(oldObjects);
+  MoveWhere(SourceBlocks, oldBlocks, 0, IsSavedBlock);
+  NextObjectId = 0;
+  IndexedGeneration = ~Objects.Generation();
+  TGeometryTree* tree = TreeGeo;
+  TreeGeo = nullptr;
+  std::string machining;
+  try {
+    ReadHeaderAndMerge(stream);
+    if (stream.Remaining() > 0 && stream.ReadU8() == MachiningMarker) {
+      if (MachiningHook)
+        MachiningHook->LoadFromStream(stream, LastReadVersion);
+      else
+        machining = stream.ReadBytes(static_cast<std::size_t>(stream.Remaining()));
+    }
+  } catch (...) {
+    // Put the old drawing back exactly as it was.
+    TGraphicObjList loadedObjects, loadedBlocks;
+    try {
+      Objects.MoveAllTo(loadedObjects);
+      MoveWhere(SourceBlocks, loadedBlocks, 0, IsSavedBlock);
+    } catch (...) {
+    }
+    FreeLists(loadedObjects, loadedBlocks);
+    oldObjects.MoveAllTo(Objects);
+    oldBlocks.MoveAllTo(SourceBlocks);
+    saved.RestoreFields(*this);
+    TreeGeo = tree;
+    throw;
+  }
+  KeptMachining.Clear();
+  if (!MachiningHook && !machining.empty()) {
+    TMemoryStream kept(std::move(machining));
+    KeptMachining.LoadFromStream(kept, LastReadVersion);
+  }
+  TreeGeo = tree;
+  FreeLists(oldObjects, oldBlocks);
+  if (TreeGeo) {
+    TreeGeo->BeginUpdate();
+    TreeGeo->Clear();
+    for (int i = 0; i < TLayers::Count; ++i) Layers.Item(i).TreeNode = nullptr;
+    auto it = Objects.GetIterator();
+    for (TGraphicObject* object : it) AddTreeNode(*static_cast<TObject2D*>(object));
+    TreeGeo->EndUpdate();
+  }
+}
+
+void TQZCmp2D::LoadFromFile(const std::string& fileName) {
+  TFileStream file(fileName, TFileStream::TMode::Read);
+  LoadFromStream(file);
+  RepaintViewports();
+}
+
+void TQZCmp2D::LoadLibrary(TStream& stream) {
+  const std::string version = ReadVersionTag(stream);
+  if (version != Version) {
+    bool resume = false;
+    if (OnInvalidFileVersion) OnInvalidFileVersion(TStreamType::stLibrary, stream, resume);
+    if (!resume) throw ECADFileNotValid("TCADCmp.LoadLibrary: Invalid stream version.");
+  }
+  if (stream.ReadU8() != BlocksMarker) throw ECADFileNotValid("TCADCmp.LoadLibrary: no blocks found");
+  TRollback rollback(*this);
+  try {
+    LoadBlocks(stream, version);
+  } catch (...) {
+    rollback.Restore(*this);
+    throw;
+  }
+}
+
+}  // namespace vorlan

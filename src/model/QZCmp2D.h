@@ -1,0 +1,184 @@
+#pragma once
+// The drawing document: it owns every object of the drawing and the block definitions, holds the 256
+// layers, hands out IDs, tells attached views to redraw, mirrors its objects in a geometry tree, and
+// writes and reads itself as a drawing stream (the body of a project file and of the block library).
+
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "model/Container2D.h"
+#include "model/GraphicObjList.h"
+#include "model/Layer.h"
+#include "model/Object2D.h"
+
+namespace vorlan {
+
+class TStream;
+
+enum class TStreamType { stDrawing = 0, stLibrary = 1 };
+
+// A view that shows a document; the interaction layer implements it.
+class TDocumentView {
+ public:
+  virtual ~TDocumentView() = default;
+  virtual void RepaintDocument() = 0;  // redraw everything
+  virtual void RefreshDocument() = 0;  // copy the off-screen image to the screen
+  virtual void DrawObjectNow(TObject2D& object) = 0;
+  virtual void DocumentGone() = 0;
+};
+
+// The geometry tree of the main window; the shell implements it. Captions are given as the language
+// key of section frmMain and a text that follows it.
+class TGeometryTree {
+ public:
+  virtual ~TGeometryTree() = default;
+  virtual TTreeNodeHandle AddLayerNode(int layerIndex, const std::string& captionKey, const std::string& layerName) = 0;
+  virtual TTreeNodeHandle AddObjectNode(TTreeNodeHandle layerNode, std::int32_t id, const std::string& captionKey,
+                                        int image) = 0;
+  virtual void DeleteNode(TTreeNodeHandle node) = 0;
+  // Removes every node below the root (the document was cleared).
+  virtual void Clear() = 0;
+  // Many adds or deletes follow; the tree may defer its updates until EndUpdate.
+  virtual void BeginUpdate() {}
+  virtual void EndUpdate() {}
+};
+
+// The machining section of a project (after the objects); the operation manager implements it.
+class TMachiningStreamHook {
+ public:
+  virtual ~TMachiningStreamHook() = default;
+  virtual void SaveToStream(TStream& stream) = 0;
+  virtual void LoadFromStream(TStream& stream, const std::string& version) = 0;
+};
+
+// Keeps the machining section as it was read and writes it back unchanged, so that a project's
+// operations survive a load and save even where no operation manager is installed. A drawing without
+// one writes the empty list (-1).
+class TKeptMachiningSection : public TMachiningStreamHook {
+ public:
+  void SaveToStream(TStream& stream) override;
+  void LoadFromStream(TStream& stream, const std::string& version) override;
+  const std::string& Bytes() const { return Kept; }
+  void Clear() { Kept.clear(); }
+
+ private:
+  std::string Kept;
+};
+
+class TQZCmp2D {
+ public:
+  static constexpr const char* CurrentVersion = "QZ-001";
+
+  TQZCmp2D();
+  ~TQZCmp2D();
+  TQZCmp2D(const TQZCmp2D&) = delete;
+  TQZCmp2D& operator=(const TQZCmp2D&) = delete;
+
+  std::string Version = CurrentVersion;
+  std::string LastReadVersion;
+  TLayers Layers;
+  std::uint8_t CurrentLayer = 0;
+  bool DrawOnAdd = false;
+
+  // Events.
+  std::function<void(std::uint8_t readPercent)> OnLoadProgress;
+  std::function<void(std::uint8_t savedPercent)> OnSaveProgress;
+  std::function<void(TGraphicObject& object)> OnAddObject;
+  std::function<void(TStreamType type, TStream& stream, bool& resume)> OnInvalidFileVersion;
+  // Messages for the user (a skipped block, a circular block definition ...); the shell shows them.
+  std::function<void(const std::string& message)> OnMessage;
+
+  void SetTreeGeo(TGeometryTree* tree) { TreeGeo = tree; }
+  TGeometryTree* TreeGeoSink() const { return TreeGeo; }
+  void SetDefaultLayersColor(TColor color) { Layers.SetDefaultLayersColor(color); }
+  TColor GetDefaultLayersColor() const { return Layers.GetDefaultLayersColor(); }
+  // The section after the objects; none writes an empty list and skips what a file holds there.
+  void SetMachiningHook(TMachiningStreamHook* hook) { MachiningHook = hook; }
+
+  // Views.
+  void AddViewport(TDocumentView* view);
+  void RemoveViewport(TDocumentView* view);
+  void RepaintViewports();
+  void RefreshViewports();
+  void DrawObject(TObject2D& object);
+
+  // Objects. AddObject gives a negative ID the next free one and keeps a given one.
+  TObject2D* AddObject(std::int32_t id, std::unique_ptr<TObject2D> object);
+  TObject2D* AddObjectOnLayer(std::int32_t id, std::uint8_t layer, std::unique_ptr<TObject2D> object);
+  TContainer2D* AddAuxiliaryObject(std::unique_ptr<TContainer2D> container);
+  TObject2D* GetObject(std::int32_t id);
+  void DeleteObject(std::int32_t id);
+  // Takes the object out of the document without freeing it (undo, moves between documents).
+  std::unique_ptr<TObject2D> RemoveObject(std::int32_t id);
+  void DeleteAllObjects();
+  std::int32_t ObjectsCount() const { return Objects.Count(); }
+  std::int32_t SourceBlocksCount() const { return SourceBlocks.Count(); }
+  TGraphicObjIterator ObjectsIterator() { return Objects.GetIterator(); }
+  TGraphicObjIterator SourceBlocksIterator() { return SourceBlocks.GetIterator(); }
+  TExclusiveGraphicObjIterator ObjectsExclusiveIterator() { return Objects.GetExclusiveIterator(); }
+  TExclusiveGraphicObjIterator SourceBlocksExclusiveIterator() { return SourceBlocks.GetExclusiveIterator(); }
+  TGraphicObjList& ObjectList() { return Objects; }
+  TGraphicObjList& SourceBlockList() { return SourceBlocks; }
+  std::int32_t NextObjectID() const { return NextObjectId; }
+  std::int32_t NextBlockID() const { return NextBlockId; }
+  // The extent of the visible objects on visible layers; unchanged when there are no objects, the
+  // inverted box (1e8, 1e8)-(-1e8, -1e8) when all of them are hidden.
+  void GetExtent(TRect2D& box);
+  // Re-creates the object's tree node under the node of its (new) layer.
+  void UpdateTreeNode(TObject2D& object);
+
+  // Source blocks.
+  TSourceBlock2D* AddSourceBlock(std::int32_t id, std::unique_ptr<TSourceBlock2D> block);
+  TSourceBlock2D* GetSourceBlock(std::int32_t id);
+  TSourceBlock2D* FindSourceBlock(const std::string& name);
+  void DeleteSourceBlock(std::int32_t id);
+  void DeleteSourceBlockByName(const std::string& name);
+  void FreeSourceBlocks();
+  void DeleteSavedSourceBlocks();
+  void DeleteLibraryBlocks();
+  std::vector<std::string> SourceBlockNames();
+
+  // The drawing stream.
+  void SaveToStream(TStream& stream);
+  // Writes a temporary file beside the target and renames it: a failed save keeps the old file.
+  void SaveToFile(const std::string& fileName);
+  // Replaces the drawing by the stream's; a stream that fails to load leaves the drawing as it was.
+  void LoadFromStream(TStream& stream);
+  void LoadFromFile(const std::string& fileName);
+  // Adds the stream's blocks and objects to the drawing; on failure nothing of the stream stays.
+  void MergeFromStream(TStream& stream);
+  void LoadLibrary(TStream& stream);
+  void SaveLibrary(TStream& stream);
+
+  void SaveBlocks(TStream& stream, bool libraryBlocks);
+  void LoadBlocks(TStream& stream, const std::string& version);
+  void SaveObjects(TStream& stream);
+  void LoadObjects(TStream& stream, const std::string& version);
+
+ private:
+  struct TRollback;
+  void ReadHeaderAndMerge(TStream& stream);
+  void Message(const std::string& text);
+  void AddTreeNode(TObject2D& object);
+  void RemoveTreeNode(TGraphicObject& object);
+  void RebuildIndexIfStale();
+  // Frees objects and blocks in an order that keeps block references valid.
+  static void FreeLists(TGraphicObjList& objects, TGraphicObjList& blocks) noexcept;
+
+  TGraphicObjList Objects;
+  TGraphicObjList SourceBlocks;
+  std::int32_t NextObjectId = 0;
+  std::int32_t NextBlockId = 0;
+  std::vector<TDocumentView*> Viewports;
+  TGeometryTree* TreeGeo = nullptr;
+  TMachiningStreamHook* MachiningHook = nullptr;
+  TKeptMachiningSection KeptMachining;
+
+  // Objects by ID, kept beside the list; rebuilt when the list changed behind the document's back.
+  std::unordered_map<std::int32_t, TObject2D*> ObjectIndex;
+  std::uint64_t IndexedGeneration = 0;
+};
+
+}  // namespace vorlan

@@ -1,0 +1,373 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "model/Entities.h"
+#include "model/QZCmp2D.h"
+#include "model/TesrakException.h"
+#include "model/Text2D.h"
+#include "platform/Stream.h"
+#include "support/TempDir.h"
+
+namespace vorlan {
+namespace {
+
+std::string Save(TQZCmp2D& doc) {
+  TMemoryStream s;
+  doc.SaveToStream(s);
+  return s.Bytes();
+}
+
+void Load(TQZCmp2D& doc, const std::string& bytes) {
+  TMemoryStream s(bytes);
+  doc.LoadFromStream(s);
+}
+
+// A drawing with one object of every class, blocks, layers and transforms.
+void FillDrawing(TQZCmp2D& doc) {
+  doc.Layers.Item(1).SetPen({ColorRed, TPenStyle::Dash, TPenMode::Copy, 3});
+  doc.Layers.Item(1).Pattern = {true, true, false};
+  doc.Layers.Item(1).SetName("Outlines");
+  doc.Layers.Item(200).Opaque = true;
+  doc.Layers.Item(200).SetBrush({ColorBlue, TBrushStyle::Cross});
+
+  std::vector<std::unique_ptr<TObject2D>> members;
+  members.push_back(std::make_unique<TLine2D>(0, MakePoint2D(0, 0), MakePoint2D(1, 0)));
+  members.push_back(std::make_unique<TCerchio2D>(1, MakePoint2D(0, 0), MakePoint2D(0.5, 0)));
+  auto* bolt = doc.AddSourceBlock(-1, std::make_unique<TSourceBlock2D>(0, std::move(members), "BOLT"));
+  std::vector<std::unique_ptr<TObject2D>> nested;
+  nested.push_back(std::make_unique<TBlock2D>(0, bolt));
+  auto* pair = doc.AddSourceBlock(-1, std::make_unique<TSourceBlock2D>(0, std::move(nested), "PAIR"));
+
+  doc.CurrentLayer = 1;
+  doc.AddObject(-1, std::make_unique<TPunto2D>(0, MakePoint2D(1, 2)));
+  doc.AddObject(-1, std::make_unique<TLine2D>(0, MakePoint2D(1, 2), MakePoint2D(3, 4)));
+  doc.AddObject(-1, std::make_unique<TPolyline2D>(0, std::vector{MakePoint2D(0, 0), MakePoint2D(5, 1)}));
+  doc.AddObject(-1,
+                std::make_unique<TPolygon2D>(0, std::vector{MakePoint2D(0, 0), MakePoint2D(5, 1), MakePoint2D(2, 6)}));
+  doc.CurrentLayer = 200;
+  doc.AddObject(-1, std::make_unique<TFrame2D>(0, MakePoint2D(0, 0), MakePoint2D(2, 1)));
+  doc.AddObject(-1, std::make_unique<TRectangle2D>(0, MakePoint2D(0, 0), MakePoint2D(2, 1)));
+  doc.AddObject(-1, std::make_unique<TCerchio2D>(0, MakePoint2D(0, 0), MakePoint2D(2, 1)));
+  doc.AddObject(-1, std::make_unique<TFilledCerchio2D>(0, MakePoint2D(0, 0), MakePoint2D(2, 1)));
+  doc.AddObject(-1, std::make_unique<TEllipse2D>(0, MakePoint2D(0, 0), MakePoint2D(2, 1)));
+  doc.AddObject(-1, std::make_unique<TFilledEllipse2D>(0, MakePoint2D(0, 0), MakePoint2D(2, 1)));
+  doc.AddObject(-1, std::make_unique<TEllipseOpen2D>(0, MakePoint2D(0, 0), MakePoint2D(2, 1), 0.3, 2.5));
+  doc.AddObject(-1, std::make_unique<TArco2D>(0, MakePoint2D(0, 0), MakePoint2D(2, 1), 0.3, 2.5));
+  doc.AddObject(-1,
+                std::make_unique<TBSpline2D>(0, std::vector{MakePoint2D(0, 0), MakePoint2D(1, 1), MakePoint2D(2, 0)}));
+  auto nurbs = std::make_unique<TQZBSpline2D>(0, std::vector{MakePoint2D(0, 0), MakePoint2D(4, 0)});
+  nurbs->Degree = 1;
+  for (double k : {0, 0, 1, 1}) nurbs->Knots.Add(k);
+  doc.AddObject(-1, std::move(nurbs));
+  doc.AddObject(-1, std::make_unique<TText2D>(0, MakeRect2D(0, 0, 20, 5), 5, "Label"));
+  std::vector<std::unique_ptr<TObject2D>> group;
+  group.push_back(std::make_unique<TLine2D>(0, MakePoint2D(0, 0), MakePoint2D(0, 9)));
+  doc.AddObject(-1, std::make_unique<TContainer2D>(0, std::move(group)));
+  auto* placed = doc.AddObject(-1, std::make_unique<TBlock2D>(0, pair));
+  placed->Transform(ComposeMatrix2D(RotationMatrix2D(0.5), TranslationMatrix2D(40, 2)));  // pending
+  placed->Visible = false;
+}
+
+TEST(DrawingStream, AnEmptyDocumentHasAFixedForm) {
+  TQZCmp2D doc;
+  const std::string expected(
+      "QZ-001"
+      "\x01\x00"               // layers section
+      "\x00\x01"               // 256: end of layers
+      "\x02\x00\x00\x00\x00"   // no blocks
+      "\x03\x00\x00\x00\x00"   // no objects
+      "\x04\xff\xff\xff\xff",  // no operations
+      25);
+  EXPECT_EQ(Save(doc), expected);
+  TQZCmp2D read;
+  Load(read, expected);
+  EXPECT_EQ(read.ObjectsCount(), 0);
+  EXPECT_EQ(Save(read), expected);
+}
+
+TEST(DrawingStream, SaveLoadSaveIsByteIdentical) {
+  TQZCmp2D doc;
+  FillDrawing(doc);
+  const std::string first = Save(doc);
+  TQZCmp2D read;
+  Load(read, first);
+  EXPECT_EQ(read.ObjectsCount(), doc.ObjectsCount());
+  EXPECT_EQ(read.SourceBlocksCount(), 2);
+  EXPECT_EQ(Save(read), first);
+
+  // Layers, IDs in reading order, the pending transform stored as the model matrix.
+  EXPECT_EQ(read.Layers.Item(1).Name(), "Outlines");
+  EXPECT_EQ(read.Layers.Item(1).Pen.Style, TPenStyle::Dash);
+  EXPECT_EQ(read.Layers.Item(1).Pattern, (std::vector<bool>{true, true, false}));
+  EXPECT_TRUE(read.Layers.Item(200).Opaque);
+  EXPECT_FALSE(read.Layers.Item(2).Modified);
+  auto it = read.ObjectsIterator();
+  std::int32_t expectedId = 0;
+  for (TGraphicObject* object : it) EXPECT_EQ(object->ID, expectedId++);
+  auto* block = dynamic_cast<TBlock2D*>(read.GetObject(16));
+  ASSERT_NE(block, nullptr);
+  ASSERT_NE(block->StoredModelMatrix(), nullptr);
+  EXPECT_EQ(block->StoredPendingMatrix(), nullptr);
+  EXPECT_FALSE(block->Visible);
+  EXPECT_EQ(block->SourceBlock()->Name.Text(), "PAIR");
+  EXPECT_GT(block->Box().Left(), 35);  // rotated about the origin, then moved by (40, 2)
+  EXPECT_EQ(read.GetObject(0)->Layer, 1);
+  EXPECT_EQ(read.GetObject(4)->Layer, 200);
+  EXPECT_EQ(read.CurrentLayer, 200);
+}
+
+TEST(DrawingStream, ObjectsOnNonStreamableLayersAreLeftOut) {
+  TQZCmp2D doc;
+  doc.AddObjectOnLayer(-1, 0, std::make_unique<TLine2D>(0, MakePoint2D(0, 0), MakePoint2D(1, 0)));
+  doc.AddObjectOnLayer(-1, 9, std::make_unique<TLine2D>(0, MakePoint2D(0, 0), MakePoint2D(2, 0)));
+  doc.AddObjectOnLayer(-1, 0, std::make_unique<TLine2D>(0, MakePoint2D(0, 0), MakePoint2D(3, 0)))->ToBeSaved = false;
+  doc.Layers.Item(9).Streamable = false;
+  doc.Layers.Item(9).Modified = true;
+  const std::string bytes = Save(doc);
+  // The header counts all three objects; one follows, then the terminator.
+  const std::size_t objects = bytes.find(std::string("\x03\x03\x00\x00\x00", 5));
+  ASSERT_NE(objects, std::string::npos);
+  const std::size_t lineSize = 2 + 6 + 72 + 2 + 48 + 1;
+  EXPECT_EQ(bytes.substr(objects + 5 + lineSize, 2), std::string("\xff\xff", 2));
+  TQZCmp2D read;
+  Load(read, bytes);
+  EXPECT_EQ(read.ObjectsCount(), 1);
+}
+
+// A stream written by hand: one layer record of an older layout and one point on that layer.
+std::string OldStream(const std::string& tag, bool extraField, bool pattern, bool visible, bool streamableOnly,
+                      bool streamableAndName) {
+  TMemoryStream s;
+  s.Write(tag.data(), 6);
+  s.WriteU16(1);
+  s.WriteU16(3);
+  s.WriteU32(ColorRed);
+  s.WriteU8(0);
+  s.WriteU8(4);
+  s.WriteI32(2);
+  s.WriteU32(ColorWhite);
+  s.WriteU8(0);
+  if (extraField) s.WriteI32(12345);
+  if (pattern) {
+    s.WriteI32(2);
+    s.WriteU8(1);
+    s.WriteU8(0);
+  }
+  s.WriteBool(true);  // Active
+  if (visible) s.WriteBool(false);
+  s.WriteBool(false);  // Opaque
+  if (streamableOnly || streamableAndName) s.WriteBool(true);
+  if (streamableAndName) {
+    char name[32] = {5, 'O', 'l', 'd', 'i', 'e'};
+    s.Write(name, 32);
+  }
+  s.WriteU16(256);
+  s.WriteU8(2);
+  s.WriteI32(0);
+  s.WriteU8(3);
+  s.WriteI32(1);
+  s.WriteI16(15);  // TPunto2D
+  TPunto2D point(5, MakePoint2D(7, 8));
+  point.Layer = 3;
+  point.SaveToStream(s);
+  return s.Bytes();
+}
+
+TEST(DrawingStream, OlderTagsFollowTheirLayerRules) {
+  struct Case {
+    std::string tag;
+    bool extra, pattern, visible, streamableOnly, streamableAndName;
+    std::string name;
+    bool expectVisible;
+  };
+  for (const Case& c : {Case{"CAD422", false, true, true, false, true, "Oldie", false},
+                        Case{"CAD41 ", true, true, true, false, true, "Oldie", false},
+                        Case{"CAD4  ", true, false, true, false, true, "Oldie", false},
+                        Case{"CAD33 ", true, false, false, false, true, "Oldie", true},
+                        Case{"CAD3  ", true, false, false, true, false, "Layer 3", true}}) {
+    SCOPED_TRACE(c.tag);
+    TQZCmp2D doc;
+    Load(doc, OldStream(c.tag, c.extra, c.pattern, c.visible, c.streamableOnly, c.streamableAndName));
+    const TLayer& layer = doc.Layers.Item(3);
+    EXPECT_EQ(layer.Name(), c.name);
+    EXPECT_EQ(layer.Pen.Color, ColorRed);
+    EXPECT_EQ(layer.Pen.Width, 2);
+    EXPECT_EQ(layer.Visible, c.expectVisible);
+    EXPECT_EQ(layer.Pattern.size(), c.pattern ? 2u : 0u);
+    EXPECT_TRUE(layer.Modified);
+    ASSERT_EQ(doc.ObjectsCount(), 1);
+    EXPECT_EQ(doc.GetObject(0)->Layer, 3);
+    EXPECT_EQ(doc.LastReadVersion, c.tag);
+  }
+}
+
+TEST(DrawingStream, ANewerStreamIsRefusedUnlessTheHandlerResumes) {
+  TQZCmp2D source;
+  source.AddObject(-1, std::make_unique<TLine2D>(0, MakePoint2D(0, 0), MakePoint2D(1, 0)));
+  std::string bytes = Save(source);
+  bytes.replace(0, 6, "QZ-002");
+  TQZCmp2D doc;
+  try {
+    Load(doc, bytes);
+    FAIL();
+  } catch (const ECADFileNotValid& e) {
+    EXPECT_STREQ(e.what(), "TQZCmp.MergeFromStream: Invalid stream version.");
+  }
+  doc.OnInvalidFileVersion = [](TStreamType type, TStream&, bool& resume) { resume = type == TStreamType::stDrawing; };
+  Load(doc, bytes);
+  EXPECT_EQ(doc.ObjectsCount(), 1);
+}
+
+TEST(DrawingStream, TheBlockLibraryHasItsOwnVersionRule) {
+  TQZCmp2D doc;
+  std::vector<std::unique_ptr<TObject2D>> members;
+  members.push_back(std::make_unique<TLine2D>(0, MakePoint2D(0, 0), MakePoint2D(1, 0)));
+  auto* block = doc.AddSourceBlock(-1, std::make_unique<TSourceBlock2D>(0, std::move(members), "CROSS"));
+  block->IsLibraryBlock = true;
+  TMemoryStream library;
+  doc.SaveLibrary(library);
+  EXPECT_EQ(Save(doc).find("CROSS"), std::string::npos);  // library blocks are not part of drawings
+
+  TQZCmp2D other;
+  TMemoryStream in(library.Bytes());
+  other.LoadLibrary(in);
+  ASSERT_EQ(other.SourceBlocksCount(), 1);
+  EXPECT_TRUE(other.FindSourceBlock("CROSS")->IsLibraryBlock);
+
+  std::string old = library.Bytes();
+  old.replace(0, 6, "CAD422");
+  TQZCmp2D refused;
+  TMemoryStream oldIn(old);
+  try {
+    refused.LoadLibrary(oldIn);
+    FAIL();
+  } catch (const ECADFileNotValid& e) {
+    EXPECT_STREQ(e.what(), "TCADCmp.LoadLibrary: Invalid stream version.");
+  }
+  refused.OnInvalidFileVersion = [](TStreamType type, TStream&, bool& resume) {
+    resume = type == TStreamType::stLibrary;
+  };
+  TMemoryStream again(old);
+  refused.LoadLibrary(again);
+  EXPECT_EQ(refused.SourceBlocksCount(), 1);
+}
+
+TEST(DrawingStream, TheMachiningSectionIsKeptThroughLoadAndSave) {
+  TQZCmp2D doc;
+  doc.AddObject(-1, std::make_unique<TLine2D>(0, MakePoint2D(0, 0), MakePoint2D(1, 0)));
+  std::string bytes = Save(doc);
+  bytes.resize(bytes.size() - 4);
+  bytes += std::string("\x00\x00\x00\x00operation", 13);  // one operation, as far as we are concerned
+  TQZCmp2D read;
+  Load(read, bytes);
+  EXPECT_EQ(Save(read), bytes);
+}
+
+TEST(DrawingStream, DamagedStreamsFailCleanlyAndLeaveTheDrawing) {
+  TQZCmp2D good;
+  FillDrawing(good);
+  const std::string valid = Save(good);
+
+  // Every cut must fail; a flipped byte may land in a coordinate and load, but never harms.
+  std::vector<std::string> damaged;
+  for (std::size_t cut = 0; cut < valid.size(); cut += 37) damaged.push_back(valid.substr(0, cut));
+  const std::size_t cuts = damaged.size();
+  for (std::size_t at = 6; at < valid.size(); at += 23) {
+    std::string flipped = valid;
+    flipped[at] = static_cast<char>(flipped[at] ^ 0xA5);
+    damaged.push_back(flipped);
+  }
+  std::string hugeCount = valid;
+  const std::size_t objects = valid.find(std::string("\x03\x11\x00\x00\x00", 5));
+  ASSERT_NE(objects, std::string::npos);
+  hugeCount.replace(objects + 1, 4, std::string("\xff\xff\xff\x7f", 4));
+  damaged.push_back(hugeCount);
+
+  TQZCmp2D doc;
+  doc.AddObject(-1, std::make_unique<TCerchio2D>(0, MakePoint2D(1, 1), MakePoint2D(2, 1)));
+  doc.Layers.Item(4).SetName("Mine");
+  const std::string before = Save(doc);
+  std::size_t failures = 0, failedCuts = 0;
+  for (std::size_t i = 0; i < damaged.size(); ++i) {
+    const std::string& bytes = damaged[i];
+    try {
+      Load(doc, bytes);
+      // Some flips land in coordinates and the load succeeds: go back, as a user would by New, Open.
+      doc.Layers = TLayers();
+      Load(doc, before);
+    } catch (const ETesrakException&) {
+      ++failures;
+      failedCuts += i < cuts;
+    } catch (const EStreamError&) {
+      ++failures;
+      failedCuts += i < cuts;
+    }
+    ASSERT_EQ(Save(doc), before);
+  }
+  EXPECT_EQ(failedCuts, cuts);
+  EXPECT_GT(failures, cuts);  // the huge count and many flips fail too
+}
+
+TEST(DrawingStream, MergeAddsOrLeavesEverythingAsItWas) {
+  TQZCmp2D source;
+  FillDrawing(source);
+  const std::string bytes = Save(source);
+  TQZCmp2D doc;
+  doc.AddObject(-1, std::make_unique<TLine2D>(0, MakePoint2D(0, 0), MakePoint2D(1, 0)));
+  const std::string before = Save(doc);
+  TMemoryStream broken(bytes.substr(0, bytes.size() - 100));
+  EXPECT_ANY_THROW(doc.MergeFromStream(broken));
+  EXPECT_EQ(Save(doc), before);
+  TMemoryStream whole(bytes);
+  doc.MergeFromStream(whole);
+  EXPECT_EQ(doc.ObjectsCount(), 1 + source.ObjectsCount());
+}
+
+TEST(DrawingStream, FilesAreReplacedOnlyWhenTheSaveSucceeds) {
+  test::TTempDir dir;
+  const std::string file = dir.File("part.fwp");
+  TQZCmp2D doc;
+  FillDrawing(doc);
+  doc.SaveToFile(file);
+  TQZCmp2D read;
+  read.LoadFromFile(file);
+  EXPECT_EQ(read.ObjectsCount(), doc.ObjectsCount());
+  const std::string saved = ReadWholeFile(file);
+
+  // A folder the user may not write: the save fails with an error and the old file stays. Root may
+  // write anywhere, so the attempt runs in a child process as an ordinary user.
+  const std::string folder = dir.File("locked");
+  std::filesystem::create_directory(folder);
+  const std::string locked = folder + "/part.fwp";
+  WriteFileAtomically(locked, saved);
+  chmod(folder.c_str(), 0555);
+  chmod(dir.Path().c_str(), 0755);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+    TQZCmp2D other;
+    other.AddObject(-1, std::make_unique<TLine2D>(0, MakePoint2D(0, 0), MakePoint2D(1, 0)));
+    try {
+      other.SaveToFile(locked);
+    } catch (const EStreamError&) {
+      _exit(0);
+    }
+    _exit(1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  chmod(folder.c_str(), 0755);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(ReadWholeFile(locked), saved);
+  EXPECT_THROW(read.LoadFromFile(dir.File("missing.fwp")), EStreamError);
+}
+
+}  // namespace
+}  // namespace vorlan
