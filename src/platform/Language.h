@@ -13,9 +13,10 @@
 
 namespace vorlan {
 
-// What a "*|*" in a value becomes. Qt lays out "\n" as a line break in labels, buttons and message
-// boxes, while a "\r" shows as an extra blank glyph, so the line break is the plain one of this platform.
-inline constexpr std::string_view LanguageLineBreak = "\n";
+// What a "*|*" in a value becomes: carriage return and line feed, as the language files have always
+// meant it. Qt lays it out exactly like a lone line feed in labels, buttons, tool tips, message boxes and
+// text editors, so the files need not change for this platform.
+inline constexpr std::string_view LanguageLineBreak = "\r\n";
 
 class TLanguageFile {
  public:

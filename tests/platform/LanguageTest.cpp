@@ -30,7 +30,7 @@ TEST_F(LanguageFiles, LooksUpTextsBySectionAndKeyWithLineBreaks) {
   ASSERT_TRUE(language.Open(Program.Path().string(), "english"));
   EXPECT_EQ(language.Path(), Program.File("languages/english.lng"));
   EXPECT_EQ(language.LangString("451"), "Do you really want to quit?");
-  EXPECT_EQ(language.LangString("460"), "First line\nsecond line\n\nend");
+  EXPECT_EQ(language.LangString("460"), "First line\r\nsecond line\r\n\r\nend");
   EXPECT_EQ(language.LangMain("252"), "TrueType text");
   EXPECT_EQ(language.LangHint("sbtNew"), "New drawing");
   EXPECT_EQ(language.LangHint("sbtnew"), "New drawing");
