@@ -82,7 +82,8 @@ void AddConfigCommand(CLI::App& app, TCommands& commands) {
   auto writeDefaults = std::make_shared<bool>(false);
   command->add_flag("--write-defaults", *writeDefaults,
                     "Write a fresh vorlan.ini with every key at its default to the user folder instead");
-  command->callback([&commands, writeDefaults] { commands.Action = [writeDefaults] { return RunConfig(*writeDefaults); }; });
+  command->callback(
+      [&commands, writeDefaults] { commands.Action = [writeDefaults] { return RunConfig(*writeDefaults); }; });
 }
 
 }  // namespace vorlan::cli

@@ -62,12 +62,18 @@ std::string FormatNumber(std::string_view format, double value) {
     char sign = 0;
     for (; i < format.size(); ++i) {
       const char c = format[i];
-      if (c == '-') leftAlign = true;
-      else if (c == '0') zeroPad = true;
-      else if (c == '#') alternate = true;
-      else if (c == '+') sign = '+';
-      else if (c == ' ') sign = sign ? sign : ' ';
-      else break;
+      if (c == '-')
+        leftAlign = true;
+      else if (c == '0')
+        zeroPad = true;
+      else if (c == '#')
+        alternate = true;
+      else if (c == '+')
+        sign = '+';
+      else if (c == ' ')
+        sign = sign ? sign : ' ';
+      else
+        break;
     }
     std::size_t widthStart = i;
     while (i < format.size() && format[i] >= '0' && format[i] <= '9') ++i;
@@ -100,7 +106,9 @@ TAppConfig::TAppConfig(std::string fileName) : FileName(std::move(fileName)) {
   ReadFrom(TIniFile::LoadFromFile(FileName));
 }
 
-TAppConfig::TAppConfig(std::string fileName, const TIniFile& ini) : FileName(std::move(fileName)) { ReadFrom(ini); }
+TAppConfig::TAppConfig(std::string fileName, const TIniFile& ini) : FileName(std::move(fileName)) {
+  ReadFrom(ini);
+}
 
 void TAppConfig::SetUnit(bool isMM) {
   const TUnitDefaults& unit = isMM ? MillimetreDefaults : InchDefaults;

@@ -33,7 +33,9 @@ std::string UserFolder() {
   return (fs::path(home) / ".local" / "share" / "vorlan").string();
 }
 
-std::string ConfigFileName(const std::string& userFolder) { return (fs::path(userFolder) / "vorlan.ini").string(); }
+std::string ConfigFileName(const std::string& userFolder) {
+  return (fs::path(userFolder) / "vorlan.ini").string();
+}
 
 void EnsureUserFolder(const std::string& userFolder) {
   for (const char* sub : {"", "pst", "tools"}) {

@@ -23,15 +23,18 @@ std::string_view Trim(std::string_view text) {
   return text;
 }
 
-char FoldCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameName(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return FoldCase(x) == FoldCase(y);
-         });
+char FoldCase(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-bool IsBlankLine(const std::string& line) { return Trim(line).empty(); }
+bool SameName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return FoldCase(x) == FoldCase(y); });
+}
+
+bool IsBlankLine(const std::string& line) {
+  return Trim(line).empty();
+}
 
 }  // namespace
 
@@ -118,7 +121,8 @@ TIniFile TIniFile::Parse(std::string_view text) {
       lines->push_back(TLine{{}, std::string(raw), false});
       continue;
     }
-    lines->push_back(TLine{std::string(Trim(line.substr(0, equals))), std::string(Trim(line.substr(equals + 1))), true});
+    lines->push_back(
+        TLine{std::string(Trim(line.substr(0, equals))), std::string(Trim(line.substr(equals + 1))), true});
   }
   return ini;
 }
@@ -153,7 +157,9 @@ std::string TIniFile::ToString() const {
   return text;
 }
 
-void TIniFile::SaveToFile(const std::string& fileName) const { WriteFileAtomically(fileName, ToString()); }
+void TIniFile::SaveToFile(const std::string& fileName) const {
+  WriteFileAtomically(fileName, ToString());
+}
 
 const TIniFile::TSection* TIniFile::FindSection(std::string_view name) const {
   for (const auto& section : SectionList)
@@ -172,7 +178,9 @@ const TIniFile::TLine* TIniFile::FindEntry(const TSection& section, std::string_
   return nullptr;
 }
 
-bool TIniFile::SectionExists(std::string_view section) const { return FindSection(section) != nullptr; }
+bool TIniFile::SectionExists(std::string_view section) const {
+  return FindSection(section) != nullptr;
+}
 
 bool TIniFile::ValueExists(std::string_view section, std::string_view key) const {
   return Find(section, key).has_value();
@@ -225,7 +233,8 @@ bool TIniFile::ReadBool(std::string_view section, std::string_view key, bool def
 void TIniFile::WriteString(std::string_view sectionName, std::string_view key, std::string_view value) {
   // A value is one line; a line break would turn the rest into a key of its own.
   std::string clean(Trim(value));
-  std::replace_if(clean.begin(), clean.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+  std::replace_if(
+      clean.begin(), clean.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
 
   TSection* section = FindSection(sectionName);
   if (!section) {

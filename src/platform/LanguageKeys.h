@@ -17,9 +17,9 @@ std::span<const TLanguageKey> LanguageKeys();
 
 // Keys the shell uses by name.
 namespace LangKeys {
-inline constexpr std::string_view WarningCaption = "450";     // String: caption of warning boxes
-inline constexpr std::string_view ConfigNotSaved = "490";     // String: the settings could not be saved
-inline constexpr std::string_view ConfigNotRead = "491";      // String: the settings could not be read
+inline constexpr std::string_view WarningCaption = "450";  // String: caption of warning boxes
+inline constexpr std::string_view ConfigNotSaved = "490";  // String: the settings could not be saved
+inline constexpr std::string_view ConfigNotRead = "491";   // String: the settings could not be read
 }  // namespace LangKeys
 
 }  // namespace vorlan

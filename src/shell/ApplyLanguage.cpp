@@ -20,7 +20,9 @@ namespace vorlan {
 
 namespace {
 
-QString ToQString(const std::string& text) { return QString::fromStdString(text); }
+QString ToQString(const std::string& text) {
+  return QString::fromStdString(text);
+}
 
 // Another form living inside this one (a dialog or window parented to it) translates itself from its
 // own section.
@@ -58,8 +60,10 @@ void SetCaption(QObject& object, const QString& text) {
 }
 
 void SetHint(QObject& object, const QString& text) {
-  if (auto* action = qobject_cast<QAction*>(&object)) action->setToolTip(text);
-  else if (auto* widget = qobject_cast<QWidget*>(&object)) widget->setToolTip(text);
+  if (auto* action = qobject_cast<QAction*>(&object))
+    action->setToolTip(text);
+  else if (auto* widget = qobject_cast<QWidget*>(&object))
+    widget->setToolTip(text);
 }
 
 void SetItems(QObject& object, const TLanguageFile& file, const std::string& section, const std::string& name) {

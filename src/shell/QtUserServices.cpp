@@ -28,9 +28,15 @@ QString QtFileFilter(const std::string& filter) {
   return entries.join(QStringLiteral(";;"));
 }
 
-void TQtUserServices::SetParentWindow(QWidget* window) { Parent = window; }
-void TQtUserServices::SetStatusLabel(QLabel* label) { StatusLabel = label; }
-void TQtUserServices::SetProgressBar(QProgressBar* bar) { ProgressBar = bar; }
+void TQtUserServices::SetParentWindow(QWidget* window) {
+  Parent = window;
+}
+void TQtUserServices::SetStatusLabel(QLabel* label) {
+  StatusLabel = label;
+}
+void TQtUserServices::SetProgressBar(QProgressBar* bar) {
+  ProgressBar = bar;
+}
 
 TQtUserServices::~TQtUserServices() {
   while (BusyDepth > 0) SetBusy(false);
@@ -42,10 +48,18 @@ TMessageResult TQtUserServices::MessageBox(const std::string& text, const std::s
   box.setWindowTitle(QString::fromStdString(caption));
   box.setText(QString::fromStdString(text));
   switch (icon) {
-    case TMessageIcon::Information: box.setIcon(QMessageBox::Information); break;
-    case TMessageIcon::Warning: box.setIcon(QMessageBox::Warning); break;
-    case TMessageIcon::Error: box.setIcon(QMessageBox::Critical); break;
-    case TMessageIcon::Question: box.setIcon(QMessageBox::Question); break;
+    case TMessageIcon::Information:
+      box.setIcon(QMessageBox::Information);
+      break;
+    case TMessageIcon::Warning:
+      box.setIcon(QMessageBox::Warning);
+      break;
+    case TMessageIcon::Error:
+      box.setIcon(QMessageBox::Critical);
+      break;
+    case TMessageIcon::Question:
+      box.setIcon(QMessageBox::Question);
+      break;
   }
   QMessageBox::StandardButton escape = QMessageBox::Ok;
   switch (buttons) {
@@ -71,12 +85,16 @@ TMessageResult TQtUserServices::MessageBox(const std::string& text, const std::s
   const auto pressed = static_cast<QMessageBox::StandardButton>(box.exec());
   if (BusyDepth > 0) QApplication::restoreOverrideCursor();
   switch (pressed) {
-    case QMessageBox::Ok: return TMessageResult::Ok;
-    case QMessageBox::Yes: return TMessageResult::Yes;
-    case QMessageBox::No: return TMessageResult::No;
-    case QMessageBox::Cancel: return TMessageResult::Cancel;
+    case QMessageBox::Ok:
+      return TMessageResult::Ok;
+    case QMessageBox::Yes:
+      return TMessageResult::Yes;
+    case QMessageBox::No:
+      return TMessageResult::No;
+    case QMessageBox::Cancel:
+      return TMessageResult::Cancel;
     default:
-      return escape == QMessageBox::Ok ? TMessageResult::Ok
+      return escape == QMessageBox::Ok   ? TMessageResult::Ok
              : escape == QMessageBox::No ? TMessageResult::No
                                          : TMessageResult::Cancel;
   }

@@ -13,7 +13,9 @@
 namespace vorlan {
 namespace {
 
-TAppConfig FromText(const std::string& text) { return TAppConfig("unused.ini", TIniFile::Parse(text)); }
+TAppConfig FromText(const std::string& text) {
+  return TAppConfig("unused.ini", TIniFile::Parse(text));
+}
 
 const char* const FreshFile =
     "[Default]\n"
@@ -118,10 +120,18 @@ TEST(AppConfig, FormatsLengthsInBothUnits) {
     const char* Plain;
     const char* Padded;
   } cases[] = {
-      {true, 0.1, "0.1", " 0.1"},       {true, 100, "100", " 100."},          {true, 2.5, "2.5", " 2.5"},
-      {true, 3, "3", " 3."},            {true, 1.23456, "1.235", " 1.235"},   {true, -12.25, "-12.25", " -12.25"},
-      {true, 0.0004, "0", " 0."},       {true, -0.0004, "0", " 0."},          {true, 1234567.5, "1234567.5", " 1234567.5"},
-      {false, 1.23456, "1.2346", " 1.2346"}, {false, 0.5, "0.5", " 0.5"},     {false, 100, "100", " 100."},
+      {true, 0.1, "0.1", " 0.1"},
+      {true, 100, "100", " 100."},
+      {true, 2.5, "2.5", " 2.5"},
+      {true, 3, "3", " 3."},
+      {true, 1.23456, "1.235", " 1.235"},
+      {true, -12.25, "-12.25", " -12.25"},
+      {true, 0.0004, "0", " 0."},
+      {true, -0.0004, "0", " 0."},
+      {true, 1234567.5, "1234567.5", " 1234567.5"},
+      {false, 1.23456, "1.2346", " 1.2346"},
+      {false, 0.5, "0.5", " 0.5"},
+      {false, 100, "100", " 100."},
       {false, 0.00004, "0", " 0."},
   };
   for (const auto& c : cases) {

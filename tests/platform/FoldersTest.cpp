@@ -23,8 +23,10 @@ class TEnvironment {
  public:
   ~TEnvironment() {
     for (const auto& [name, value] : Saved) {
-      if (value) setenv(name.c_str(), value->c_str(), 1);
-      else unsetenv(name.c_str());
+      if (value)
+        setenv(name.c_str(), value->c_str(), 1);
+      else
+        unsetenv(name.c_str());
     }
   }
   void Set(const std::string& name, const char* value) {
@@ -32,8 +34,10 @@ class TEnvironment {
       const char* old = std::getenv(name.c_str());
       Saved[name] = old ? std::optional<std::string>(old) : std::nullopt;
     }
-    if (value) setenv(name.c_str(), value, 1);
-    else unsetenv(name.c_str());
+    if (value)
+      setenv(name.c_str(), value, 1);
+    else
+      unsetenv(name.c_str());
   }
 
  private:

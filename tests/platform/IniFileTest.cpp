@@ -94,11 +94,10 @@ TEST(IniFile, ReadsNumbersStrictlyAndFallsBackOnAnythingElse) {
   };
   // Defaults: 11, -1.5, true.
   const TCase cases[] = {
-      {"int", -42, -42, true},   {"plus", 7, 7, true},          {"hex", 255, -1.5, true},
-      {"real", 11, 12.5, true},  {"exp", 11, 0.000005, true},   {"comma", 11, -1.5, true},
-      {"word", 11, -1.5, true},  {"partly", 11, -1.5, true},    {"empty", 11, -1.5, true},
-      {"nan", 11, -1.5, true},   {"two", 2, 2, true},           {"zero", 0, 0, false},
-      {"huge", 11, 1e23, true},  {"missing", 11, -1.5, true},
+      {"int", -42, -42, true},     {"plus", 7, 7, true},        {"hex", 255, -1.5, true}, {"real", 11, 12.5, true},
+      {"exp", 11, 0.000005, true}, {"comma", 11, -1.5, true},   {"word", 11, -1.5, true}, {"partly", 11, -1.5, true},
+      {"empty", 11, -1.5, true},   {"nan", 11, -1.5, true},     {"two", 2, 2, true},      {"zero", 0, 0, false},
+      {"huge", 11, 1e23, true},    {"missing", 11, -1.5, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Key);
@@ -113,8 +112,14 @@ TEST(IniFile, WritesRealsWithAPointAndTheShortestExactText) {
   const struct {
     double Value;
     const char* Text;
-  } cases[] = {{12.5, "12.5"},       {10, "10"},          {0.1, "0.1"},        {0.0001, "0.0001"},
-               {0.000005, "0.000005"}, {-3.25, "-3.25"}, {0, "0"},            {1e-9, "1e-09"},
+  } cases[] = {{12.5, "12.5"},
+               {10, "10"},
+               {0.1, "0.1"},
+               {0.0001, "0.0001"},
+               {0.000005, "0.000005"},
+               {-3.25, "-3.25"},
+               {0, "0"},
+               {1e-9, "1e-09"},
                {1.0 / 3, "0.3333333333333333"}};
   for (const auto& c : cases) {
     EXPECT_EQ(FormatFloat(c.Value), c.Text);

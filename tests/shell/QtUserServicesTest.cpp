@@ -33,14 +33,12 @@ void PressWhenShown(QMessageBox::StandardButton which) {
 TEST(QtUserServices, ShowsMessageBoxesAndReportsTheButtonPressed) {
   TQtUserServices services;
   PressWhenShown(QMessageBox::No);
-  EXPECT_EQ(services.MessageBox("Quit?", "Vorlan", TMessageIcon::Question, TMessageButtons::YesNo),
-            TMessageResult::No);
+  EXPECT_EQ(services.MessageBox("Quit?", "Vorlan", TMessageIcon::Question, TMessageButtons::YesNo), TMessageResult::No);
   PressWhenShown(QMessageBox::Cancel);
   EXPECT_EQ(services.MessageBox("Save?", "Vorlan", TMessageIcon::Warning, TMessageButtons::YesNoCancel),
             TMessageResult::Cancel);
   PressWhenShown(QMessageBox::Ok);
-  EXPECT_EQ(services.MessageBox("Done", "Vorlan", TMessageIcon::Information, TMessageButtons::Ok),
-            TMessageResult::Ok);
+  EXPECT_EQ(services.MessageBox("Done", "Vorlan", TMessageIcon::Information, TMessageButtons::Ok), TMessageResult::Ok);
 }
 
 TEST(QtUserServices, StatusProgressAndBusyCursorReachTheirWidgets) {

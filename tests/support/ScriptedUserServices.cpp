@@ -10,8 +10,8 @@ TScriptedUserServices::~TScriptedUserServices() {
   EXPECT_TRUE(PathAnswers.empty()) << PathAnswers.size() << " scripted path(s) left unused";
 }
 
-TMessageResult TScriptedUserServices::MessageBox(const std::string& text, const std::string& caption,
-                                                 TMessageIcon icon, TMessageButtons buttons) {
+TMessageResult TScriptedUserServices::MessageBox(const std::string& text, const std::string& caption, TMessageIcon icon,
+                                                 TMessageButtons buttons) {
   TMessageResult answer = TMessageResult::Ok;
   if (!MessageAnswers.empty()) {
     answer = MessageAnswers.front();
