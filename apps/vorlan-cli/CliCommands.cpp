@@ -2,8 +2,9 @@
 
 namespace vorlan::cli {
 
-void AddCommands(CLI::App& /*app*/, TCommands& /*commands*/) {
+void AddCommands(CLI::App& app, TCommands& commands) {
   // Sub-commands register here as the libraries that serve them arrive.
+  AddConfigCommand(app, commands);
 }
 
 }  // namespace vorlan::cli

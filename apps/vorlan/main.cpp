@@ -2,13 +2,34 @@
 
 #include <QApplication>
 
+#include <clocale>
+#include <memory>
+
+#include "platform/Folders.h"
+#include "shell/AppContext.h"
 #include "shell/MainWindow.h"
+#include "shell/QtUserServices.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
+  // Qt takes the user's locale for the C library too; numbers of ours never go through it, but
+  // libraries below us may, and a comma there would corrupt the files they write.
+  std::setlocale(LC_NUMERIC, "C");
   QApplication::setApplicationName("Vorlan");
   QApplication::setApplicationVersion(VORLAN_VERSION);
-  vorlan::TMainWindow window;
+
+  vorlan::TQtUserServices services;
+  std::unique_ptr<vorlan::TAppContext> context;
+  try {
+    context = std::make_unique<vorlan::TAppContext>(services, vorlan::UserFolder(), vorlan::ProgramFolder());
+  } catch (const vorlan::EFolderError& e) {
+    services.MessageBox(e.what(), "Vorlan", vorlan::TMessageIcon::Error, vorlan::TMessageButtons::Ok);
+    return 1;
+  }
+
+  vorlan::TMainWindow window(*context);
+  services.SetParentWindow(&window);
+  services.SetStatusLabel(window.StatusLabel());
   window.show();
   return QApplication::exec();
 }

@@ -1,12 +1,16 @@
 #include "shell/MainWindow.h"
 
+#include <QCloseEvent>
 #include <QLabel>
 #include <QPalette>
 #include <QStatusBar>
 
+#include "shell/AppContext.h"
+#include "shell/ApplyLanguage.h"
+
 namespace vorlan {
 
-TMainWindow::TMainWindow(QWidget* parent) : QMainWindow(parent) {
+TMainWindow::TMainWindow(TAppContext& appContext, QWidget* parent) : QMainWindow(parent), context(appContext) {
   setObjectName("frmMain");
   setWindowTitle("Vorlan");
   resize(1024, 720);
@@ -21,10 +25,20 @@ TMainWindow::TMainWindow(QWidget* parent) : QMainWindow(parent) {
   setCentralWidget(drawingArea);
 
   statusText = new QLabel(this);
+  statusText->setObjectName("StatusBarMess");
   statusBar()->addWidget(statusText, 1);
   statusBar()->setObjectName("StatusBar");
+
+  ApplyLanguage(*this, context.Language(), context.Services());
 }
 
 TMainWindow::~TMainWindow() = default;
+
+void TMainWindow::closeEvent(QCloseEvent* event) {
+  // A failed save is reported by the context; the window closes all the same, since the user can do
+  // nothing about it here and the settings of this run are lost either way.
+  context.SaveConfig();
+  QMainWindow::closeEvent(event);
+}
 
 }  // namespace vorlan

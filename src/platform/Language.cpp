@@ -1,0 +1,57 @@
+#include "platform/Language.h"
+
+#include <filesystem>
+
+#include "platform/Stream.h"
+
+namespace vorlan {
+
+std::string ExpandLineBreaks(std::string text) {
+  constexpr std::string_view marker = "*|*";
+  for (auto at = text.find(marker); at != std::string::npos; at = text.find(marker, at + LanguageLineBreak.size()))
+    text.replace(at, marker.size(), LanguageLineBreak);
+  return text;
+}
+
+std::optional<std::string> TLanguageFile::Find(std::string_view section, std::string_view key) const {
+  auto value = Ini.Find(section, key);
+  if (!value) return std::nullopt;
+  return ExpandLineBreaks(std::move(*value));
+}
+
+std::string TLanguageFile::Text(std::string_view section, std::string_view key) const {
+  return Find(section, key).value_or(std::string());
+}
+
+std::unique_ptr<TLanguageFile> OpenLanguageFile(const std::string& programFolder, const std::string& name,
+                                                std::string& path) {
+  path = (std::filesystem::path(programFolder) / "languages" / (name + ".lng")).string();
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return nullptr;
+  try {
+    return std::make_unique<TLanguageFile>(TIniFile::Parse(ReadWholeFile(path)));
+  } catch (const EStreamError&) {
+    return nullptr;  // unreadable counts as missing: the user is told the path either way
+  }
+}
+
+bool TLanguage::Open(const std::string& programFolder, const std::string& name) {
+  Loaded.reset();
+  Loaded = OpenLanguageFile(programFolder, name, FilePath);
+  return Loaded != nullptr;
+}
+
+void TLanguage::Reset(std::unique_ptr<TLanguageFile> file, std::string path) {
+  Loaded = std::move(file);
+  FilePath = std::move(path);
+}
+
+std::string TLanguage::Lookup(std::string_view section, std::string_view key) const {
+  return Loaded ? Loaded->Text(section, key) : std::string();
+}
+
+std::string TLanguage::LangHint(std::string_view name) const {
+  return Lookup("frmMain", std::string(name) + ".Hint");
+}
+
+}  // namespace vorlan

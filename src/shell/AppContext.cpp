@@ -1,0 +1,62 @@
+#include "shell/AppContext.h"
+
+#include "platform/Folders.h"
+#include "platform/LanguageKeys.h"
+#include "platform/Stream.h"
+#include "platform/UserServices.h"
+
+namespace vorlan {
+
+namespace {
+
+std::unique_ptr<TAppConfig> ReadConfig(const std::string& fileName, std::string& error) {
+  try {
+    return std::make_unique<TAppConfig>(fileName);
+  } catch (const EStreamError& e) {
+    error = e.what();
+    return std::make_unique<TAppConfig>(fileName, TIniFile());
+  }
+}
+
+}  // namespace
+
+TAppContext::TAppContext(TUserServices& services, std::string userFolder, std::string programFolder)
+    : UserServices(services),
+      UserPath(std::move(userFolder)),
+      ProgramPath(std::move(programFolder)),
+      Configuration(ReadConfig(ConfigFileName(UserPath), ReadError)),
+      ToleranceScope(Configuration->ToleranceRefs()) {
+  Texts.Open(ProgramPath, Configuration->Language);
+  if (!ReadError.empty()) {
+    UserServices.MessageBox(Message(LangKeys::ConfigNotRead, "The settings could not be read; the defaults are used.") +
+                                std::string(LanguageLineBreak) + ReadError,
+                            Message(LangKeys::WarningCaption, "Warning"), TMessageIcon::Warning, TMessageButtons::Ok);
+  }
+}
+
+TAppContext::~TAppContext() = default;
+
+bool TAppContext::SwitchLanguage(const std::string& name) {
+  Configuration->Language = name;
+  return Texts.Open(ProgramPath, name);
+}
+
+std::string TAppContext::Message(std::string_view key, const char* fallback) const {
+  auto text = Texts.LangString(key);
+  return text.empty() ? std::string(fallback) : text;
+}
+
+bool TAppContext::SaveConfig() {
+  try {
+    EnsureUserFolder(UserPath);
+    Configuration->Save();
+    return true;
+  } catch (const std::exception& e) {
+    UserServices.MessageBox(Message(LangKeys::ConfigNotSaved, "The settings could not be saved.") +
+                                std::string(LanguageLineBreak) + e.what(),
+                            Message(LangKeys::WarningCaption, "Warning"), TMessageIcon::Warning, TMessageButtons::Ok);
+    return false;
+  }
+}
+
+}  // namespace vorlan

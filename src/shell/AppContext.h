@@ -1,0 +1,56 @@
+#pragma once
+// The program-wide objects of one run: the configuration (with the tolerance references pointed at it),
+// the language file and the user services. main creates it and hands it to the main window; a test
+// builds its own on a folder of its own.
+
+#include <memory>
+#include <string>
+
+#include "platform/AppConfig.h"
+#include "platform/Language.h"
+#include "platform/Tolerances.h"
+
+namespace vorlan {
+
+class TUserServices;
+
+class TAppContext {
+ public:
+  // Reads the configuration from userFolder/vorlan.ini (the defaults when there is none; a file that
+  // cannot be read is reported and the defaults are used without overwriting it) and loads the
+  // configured language from programFolder/languages.
+  TAppContext(TUserServices& services, std::string userFolder, std::string programFolder);
+  ~TAppContext();
+  TAppContext(const TAppContext&) = delete;
+  TAppContext& operator=(const TAppContext&) = delete;
+
+  TAppConfig& Config() { return *Configuration; }
+  const TAppConfig& Config() const { return *Configuration; }
+  TLanguage& Language() { return Texts; }
+  const TLanguage& Language() const { return Texts; }
+  TUserServices& Services() { return UserServices; }
+  const std::string& UserFolder() const { return UserPath; }
+  const std::string& ProgramFolder() const { return ProgramPath; }
+
+  // Releases the language file and loads the named one; returns whether it was found.
+  bool SwitchLanguage(const std::string& name);
+
+  // Writes the configuration into the user folder, creating it when needed. A failure is shown to the
+  // user in one message box and gives false.
+  bool SaveConfig();
+
+ private:
+  // The message of a language key with an English fallback: these boxes must say something even when
+  // the language file is missing.
+  std::string Message(std::string_view key, const char* fallback) const;
+
+  TUserServices& UserServices;
+  std::string UserPath;
+  std::string ProgramPath;
+  std::string ReadError;  // why the configuration file could not be read, if it could not
+  std::unique_ptr<TAppConfig> Configuration;
+  TToleranceScope ToleranceScope;
+  TLanguage Texts;
+};
+
+}  // namespace vorlan

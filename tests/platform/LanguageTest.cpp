@@ -1,0 +1,84 @@
+#include "platform/Language.h"
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include "platform/LanguageKeys.h"
+#include "support/TempDir.h"
+
+namespace vorlan {
+namespace {
+
+class LanguageFiles : public ::testing::Test {
+ protected:
+  void SetUp() override { std::filesystem::create_directory(Program.File("languages")); }
+  void Write(const std::string& name, const std::string& text) {
+    std::ofstream(Program.File("languages/" + name + ".lng")) << text;
+  }
+  test::TTempDir Program;
+};
+
+TEST_F(LanguageFiles, LooksUpTextsBySectionAndKeyWithLineBreaks) {
+  Write("english",
+        "[String]\n451=Do you really want to quit?\n460=First line*|*second line*|**|*end\n"
+        "[frmMain]\n252=TrueType text\nsbtNew.Hint=New drawing\n"
+        "[frmToolWin]\nstrVec2=%d objects in %d paths\n");
+  TLanguage language;
+  ASSERT_TRUE(language.Open(Program.Path().string(), "english"));
+  EXPECT_EQ(language.Path(), Program.File("languages/english.lng"));
+  EXPECT_EQ(language.LangString("451"), "Do you really want to quit?");
+  EXPECT_EQ(language.LangString("460"), "First line\r\nsecond line\r\n\r\nend");
+  EXPECT_EQ(language.LangMain("252"), "TrueType text");
+  EXPECT_EQ(language.LangHint("sbtNew"), "New drawing");
+  EXPECT_EQ(language.LangHint("sbtnew"), "New drawing");
+  EXPECT_EQ(language.LangToolWin("strVec2"), "%d objects in %d paths");
+  EXPECT_EQ(language.LangString("999"), "");
+  EXPECT_EQ(language.LangMain("451"), "");  // another section's key
+}
+
+TEST_F(LanguageFiles, AMissingFileGivesEmptyTextsAndRemembersWhereItWasLookedFor) {
+  TLanguage language;
+  EXPECT_FALSE(language.Open(Program.Path().string(), "klingon"));
+  EXPECT_EQ(language.File(), nullptr);
+  EXPECT_EQ(language.Path(), Program.File("languages/klingon.lng"));
+  EXPECT_EQ(language.LangString("451"), "");
+  std::filesystem::create_directory(Program.File("languages/folder.lng"));
+  EXPECT_FALSE(language.Open(Program.Path().string(), "folder"));
+}
+
+TEST_F(LanguageFiles, SwitchingToALanguageThatLacksAKeyEmptiesThatText) {
+  Write("english", "[String]\n450=Warning\n451=Quit?\n");
+  Write("italiano", "[String]\n450=Attenzione\n");
+  TLanguage language;
+  ASSERT_TRUE(language.Open(Program.Path().string(), "english"));
+  EXPECT_EQ(language.LangString("451"), "Quit?");
+  ASSERT_TRUE(language.Open(Program.Path().string(), "italiano"));
+  EXPECT_EQ(language.LangString("450"), "Attenzione");
+  EXPECT_EQ(language.LangString("451"), "");
+  EXPECT_FALSE(language.Open(Program.Path().string(), "missing"));
+  EXPECT_EQ(language.LangString("450"), "");  // the old file is released, not kept
+}
+
+TEST(ShippedLanguage, EnglishHasEveryKeyTheProgramLooksUpAndNoneIsEmpty) {
+  std::string path;
+  const auto file = OpenLanguageFile(VORLAN_SOURCE_DIR "/data", "english", path);
+  ASSERT_NE(file, nullptr) << path;
+  std::set<std::pair<std::string, std::string>> seen;
+  ASSERT_FALSE(LanguageKeys().empty());
+  for (const auto& [section, key] : LanguageKeys()) {
+    SCOPED_TRACE(std::string(section) + "/" + std::string(key));
+    EXPECT_TRUE(seen.emplace(std::string(section), std::string(key)).second) << "listed twice";
+    const auto text = file->Find(section, key);
+    ASSERT_TRUE(text.has_value()) << "missing";
+    EXPECT_FALSE(text->empty()) << "empty";
+  }
+  // Keys the shell uses by name are in the manifest.
+  for (const auto key : {LangKeys::WarningCaption, LangKeys::ConfigNotSaved, LangKeys::ConfigNotRead})
+    EXPECT_TRUE(seen.count({"String", std::string(key)})) << key;
+}
+
+}  // namespace
+}  // namespace vorlan
