@@ -5,6 +5,7 @@ namespace vorlan::cli {
 void AddCommands(CLI::App& app, TCommands& commands) {
   // Sub-commands register here as the libraries that serve them arrive.
   AddConfigCommand(app, commands);
+  AddDocumentCommands(app, commands);
 }
 
 }  // namespace vorlan::cli

@@ -16,5 +16,6 @@ struct TCommands {
 void AddCommands(CLI::App& app, TCommands& commands);
 
 void AddConfigCommand(CLI::App& app, TCommands& commands);
+void AddDocumentCommands(CLI::App& app, TCommands& commands);
 
 }  // namespace vorlan::cli

@@ -1,0 +1,182 @@
+// vorlan-cli info and convert: what a drawing file holds, as JSON, and any readable drawing saved as a
+// project through the real writer.
+
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <exception>
+#include <map>
+#include <memory>
+
+#include "CliCommands.h"
+#include "files/DocumentFiles.h"
+#include "model/Entities.h"
+#include "model/QZCmp2D.h"
+#include "model/Text2D.h"
+
+namespace vorlan::cli {
+
+namespace {
+
+using TJson = nlohmann::ordered_json;
+
+TJson BoxJson(const TRect2D& box) {
+  const TRect2D b = SortRect2D(box);
+  return TJson::array({b.Left(), b.Bottom(), b.Right(), b.Top()});
+}
+
+TJson ColorJson(TColor c) { return TJson::array({RedOf(c), GreenOf(c), BlueOf(c)}); }
+
+TJson ObjectJson(TGraphicObject& object);
+
+TJson MembersJson(TGraphicObjList& list) {
+  TJson members = TJson::array();
+  auto it = list.GetIterator();
+  for (TGraphicObject* member : it) members.push_back(ObjectJson(*member));
+  return members;
+}
+
+TJson ObjectJson(TGraphicObject& object) {
+  TJson json;
+  json["class"] = object.ClassName();
+  json["id"] = object.ID;
+  json["layer"] = object.Layer;
+  if (!object.Visible) json["visible"] = false;
+  auto* object2d = dynamic_cast<TObject2D*>(&object);
+  if (auto* primitive = dynamic_cast<TPrimitive2D*>(&object)) {
+    TJson points = TJson::array();
+    const TPointsSet2D& set = primitive->ControlPoints();
+    for (std::uint32_t i = 0; i < set.Count(); ++i) {
+      const TPoint2D p = NormalizePoint2D(set[i]);
+      points.push_back(TJson::array({p.X, p.Y}));
+    }
+    json["points"] = std::move(points);
+  }
+  if (object2d) {
+    json["extent"] = BoxJson(object2d->Box());
+    const TMatrix2D m = object2d->GetModelMatrix();
+    if (!SameMatrix2D(m, IdentityMatrix2D)) {
+      TJson matrix = TJson::array();
+      for (const auto& row : m.M)
+        for (double v : row) matrix.push_back(v);
+      json["matrix"] = std::move(matrix);
+    }
+  }
+  if (auto* text = dynamic_cast<TText2D*>(&object)) json["text"] = text->Text;
+  if (auto* block = dynamic_cast<TBlock2D*>(&object)) json["block"] = block->SourceName.Text();
+  if (auto* container = dynamic_cast<TContainer2D*>(&object)) json["objects"] = MembersJson(container->Objects);
+  return json;
+}
+
+TJson DocumentJson(TQZCmp2D& doc, TFileKind kind, bool summary) {
+  TJson json;
+  json["format"] = FileKindName(kind);
+  json["version"] = doc.LastReadVersion;
+  TRect2D extent = MakeRect2D(0, 0, 0, 0);
+  doc.GetExtent(extent);
+  json["extent"] = BoxJson(extent);
+
+  std::map<std::string, int> counts;
+  std::vector<bool> used(TLayers::Count, false);
+  {
+    auto it = doc.ObjectsIterator();
+    for (TGraphicObject* object : it) {
+      ++counts[std::string(object->ClassName())];
+      used[object->Layer] = true;
+    }
+  }
+  json["counts"] = counts;
+
+  const TLayers defaults;
+  TJson layers = TJson::array();
+  for (int i = 0; i < TLayers::Count; ++i) {
+    const TLayer& layer = doc.Layers.Item(i);
+    const TLayer& plain = defaults.Item(i);
+    const bool differs = layer.Name() != plain.Name() || layer.Visible != plain.Visible ||
+                         layer.Pen.Color != plain.Pen.Color || layer.Pen.Width != plain.Pen.Width ||
+                         layer.Active != plain.Active || layer.Streamable != plain.Streamable ||
+                         layer.Pattern != plain.Pattern;
+    if (!used[static_cast<std::size_t>(i)] && !differs) continue;
+    TJson l;
+    l["index"] = i;
+    l["name"] = layer.Name();
+    l["visible"] = layer.Visible;
+    l["color"] = ColorJson(layer.Pen.Color);
+    l["width"] = layer.Pen.Width;
+    layers.push_back(std::move(l));
+  }
+  json["layers"] = std::move(layers);
+
+  if (!summary) {
+    TJson blocks = TJson::array();
+    auto it = doc.SourceBlocksIterator();
+    for (TGraphicObject* object : it) {
+      auto* block = static_cast<TSourceBlock2D*>(object);
+      TJson b;
+      b["name"] = block->Name.Text();
+      if (block->IsLibraryBlock) b["library"] = true;
+      b["objects"] = MembersJson(block->Objects);
+      blocks.push_back(std::move(b));
+    }
+    json["blocks"] = std::move(blocks);
+    TJson objects = TJson::array();
+    auto objectsIt = doc.ObjectsIterator();
+    for (TGraphicObject* object : objectsIt) objects.push_back(ObjectJson(*object));
+    json["objects"] = std::move(objects);
+  }
+  return json;
+}
+
+// Reads the file; on failure prints one line and returns false.
+bool ReadOrReport(const std::string& fileName, TQZCmp2D& doc, TFileKind& kind) {
+  doc.OnMessage = [&](const std::string& message) { std::fprintf(stderr, "%s: %s\n", fileName.c_str(), message.c_str()); };
+  try {
+    kind = ReadDrawingFile(fileName, doc);
+    return true;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "vorlan-cli: %s: %s\n", fileName.c_str(), e.what());
+    return false;
+  }
+}
+
+}  // namespace
+
+void AddDocumentCommands(CLI::App& app, TCommands& commands) {
+  auto* info = app.add_subcommand("info", "Print what a drawing file holds, as JSON");
+  // The option values live as long as the callbacks that read them.
+  auto infoFile = std::make_shared<std::string>();
+  auto summary = std::make_shared<bool>(false);
+  info->add_option("FILE", *infoFile, "Project (.fwp) or block library (.blk)")->required();
+  info->add_flag("--summary", *summary, "Leave out the objects and blocks (fast on big files)");
+  info->callback([&commands, infoFile, summary] {
+    commands.Action = [infoFile, summary] {
+      TQZCmp2D doc;
+      TFileKind kind;
+      if (!ReadOrReport(*infoFile, doc, kind)) return 1;
+      std::puts(DocumentJson(doc, kind, *summary).dump(2).c_str());
+      return 0;
+    };
+  });
+
+  auto* convert = app.add_subcommand("convert", "Read a drawing file and save it as a project (.fwp)");
+  auto in = std::make_shared<std::string>();
+  auto out = std::make_shared<std::string>();
+  convert->add_option("IN", *in, "Any drawing file vorlan-cli info reads")->required();
+  convert->add_option("OUT", *out, "The project file to write")->required();
+  convert->callback([&commands, in, out] {
+    commands.Action = [in, out] {
+      TQZCmp2D doc;
+      TFileKind kind;
+      if (!ReadOrReport(*in, doc, kind)) return 1;
+      try {
+        doc.SaveToFile(*out);
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "vorlan-cli: %s: %s\n", out->c_str(), e.what());
+        return 1;
+      }
+      return 0;
+    };
+  });
+}
+
+}  // namespace vorlan::cli
