@@ -4,8 +4,8 @@
 // The routines that take a list append their points to it (they never clear it) in a fixed candidate
 // order that callers rely on to tell the two points apart; each comes in an entity form, which reads
 // the entity's world-space points, and a value form for callers that hold the geometry already.
-// Whether a point lies on an arc is decided by the counter-clockwise convention of OnArcSide: the arc
-// runs counter-clockwise from StartPoint to EndPoint whatever the entity's direction flag says.
+// Whether a point lies on an arc is decided by OnArcSide: the arc runs counter-clockwise from StartPoint
+// to EndPoint whatever the entity's direction flag says.
 
 #include <vector>
 

@@ -93,6 +93,7 @@ int FarthestPointIndex(TPointXY& ref, const TPointXY* candidates, int highIndex)
 }
 
 bool OnArcSide(const TPointXY& h, const TPointXY& start, const TPointXY& end) {
+  if (SamePointXY(start, end)) return true;
   return CrossXY(SubXY(h, start), SubXY(end, start)) >= 0;
 }
 
