@@ -3,7 +3,7 @@
 // the nearest and farthest points that picking, snapping, trimming and the chain builder ask for.
 // Pure value functions; degenerate input gets a neutral answer only where a comment says so.
 
-#include <cstddef>
+#include <vector>
 
 #include "model/Geometry2D.h"
 
@@ -70,6 +70,9 @@ bool CollinearChainTol(const TPointXY& p0, const TPointXY& p1, const TPointXY& p
 // back when every candidate is at ref. With no candidates (highIndex < 0) the answer is -1 and ref is
 // left alone.
 int FarthestPointIndex(TPointXY& ref, const TPointXY* candidates, int highIndex);
+inline int FarthestPointIndex(TPointXY& ref, const std::vector<TPointXY>& candidates) {
+  return FarthestPointIndex(ref, candidates.data(), static_cast<int>(candidates.size()) - 1);
+}
 
 // Whether h lies on the arc running counter-clockwise from start to end: on the arc's side of the
 // chord, end points included, which holds for any sweep. An arc whose end points are the same point

@@ -106,15 +106,15 @@ TEST(PlaneGeometry, ClockwiseSideOfARadius) {
 TEST(PlaneGeometry, FarthestPointIndexTakesTheFirstOfEqualMaxima) {
   const std::vector<TPointXY> candidates{{1, 0}, {0, 3}, {-3, 0}, {0, -2}};
   TPointXY ref{0, 0};
-  EXPECT_EQ(FarthestPointIndex(ref, candidates.data(), 3), 1);
+  EXPECT_EQ(FarthestPointIndex(ref, candidates), 1);
   EXPECT_EQ(ref.Y, 3);  // the reference becomes the chosen candidate
   ref = {0, 0};
   EXPECT_EQ(FarthestPointIndex(ref, candidates.data(), 0), 0);  // only the first is looked at
   const std::vector<TPointXY> same{{5, 5}, {5, 5}};
   ref = {5, 5};
-  EXPECT_EQ(FarthestPointIndex(ref, same.data(), 1), 0);
+  EXPECT_EQ(FarthestPointIndex(ref, same), 0);
   ref = {7, 7};
-  EXPECT_EQ(FarthestPointIndex(ref, same.data(), -1), -1);
+  EXPECT_EQ(FarthestPointIndex(ref, std::vector<TPointXY>{}), -1);
   EXPECT_EQ(ref.X, 7);
 }
 
