@@ -93,7 +93,9 @@ int FarthestPointIndex(TPointXY& ref, const TPointXY* candidates, int highIndex)
 }
 
 bool OnArcSide(const TPointXY& h, const TPointXY& start, const TPointXY& end) {
-  if (SamePointXY(start, end)) return true;
+  // The end points belong to the arc within the tolerance: the end of a half arc computed at pi lies a
+  // rounding error off the diameter, on either side.
+  if (SamePointXY(start, end) || SamePointXY(h, start) || SamePointXY(h, end)) return true;
   return CrossXY(SubXY(h, start), SubXY(end, start)) >= 0;
 }
 

@@ -75,11 +75,11 @@ inline int FarthestPointIndex(TPointXY& ref, const std::vector<TPointXY>& candid
 }
 
 // Whether h lies on the arc running counter-clockwise from start to end: on the arc's side of the
-// chord, end points included, which holds for any sweep. An arc whose end points are the same point
-// (within the system tolerance) is a full turn: end points computed from angles a full turn apart miss
-// each other by a rounding error to either side, and the chord test would then keep only a sliver. (The
-// sweep cannot settle it: a transform recomputes both angles, which may then come out a rounding error
-// apart.) An arc shorter than the tolerance is not a drawing anyone means.
+// chord, which holds for any sweep, or at an end point (within the system tolerance). An arc whose end points are the
+// same point (within the system tolerance) is a full turn: end points computed from angles a full turn apart miss each
+// other by a rounding error to either side, and the chord test would then keep only a sliver. (The sweep cannot settle
+// it: a transform recomputes both angles, which may then come out a rounding error apart.) An arc shorter than the
+// tolerance is not a drawing anyone means.
 bool OnArcSide(const TPointXY& h, const TPointXY& start, const TPointXY& end);
 
 // The point of the counter-clockwise arc from start to end (radius |start - centre|) nearest to q,

@@ -138,6 +138,23 @@ TEST(IntersectLineArc, SegmentEndsLimitOnlyTheSegmentForm) {
   EXPECT_EQ(list.size(), 2u);
 }
 
+TEST(IntersectLineArc, ArcEndPointsBelongToTheArc) {
+  // The end of the upper half arc, computed at pi, lies a rounding error below the diameter; the line
+  // along the diameter still meets the arc at both ends, however the drawing is turned.
+  for (double turn : {0.0, 0.3, Pi / 2, 2.0}) {
+    SCOPED_TRACE(turn);
+    TArco2D arc(1, MakePoint2D(0, 0), MakePoint2D(1, 0), 0, Pi);
+    TLine2D line(2, MakePoint2D(-2, 0), MakePoint2D(2, 0));
+    if (turn != 0) {
+      arc.SetModelMatrix(RotationMatrix2D(turn));
+      line.SetModelMatrix(RotationMatrix2D(turn));
+    }
+    std::vector<TPointXY> list;
+    IntersectSegmentArc(line, arc, list);
+    ExpectPoints(list, {RotateXY({1, 0}, turn), RotateXY({-1, 0}, turn)}, 1e-12);
+  }
+}
+
 TEST(IntersectLineArc, AppendsWithoutClearingTheList) {
   std::vector<TPointXY> list{{42, 42}};
   IntersectLineArc({-2, 0.5}, {2, 0.5}, FullCircleArcGeometry({0, 0}, 1), list);
