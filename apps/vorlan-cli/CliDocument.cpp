@@ -25,7 +25,9 @@ TJson BoxJson(const TRect2D& box) {
   return TJson::array({b.Left(), b.Bottom(), b.Right(), b.Top()});
 }
 
-TJson ColorJson(TColor c) { return TJson::array({RedOf(c), GreenOf(c), BlueOf(c)}); }
+TJson ColorJson(TColor c) {
+  return TJson::array({RedOf(c), GreenOf(c), BlueOf(c)});
+}
 
 TJson ObjectJson(TGraphicObject& object);
 
@@ -129,7 +131,9 @@ TJson DocumentJson(TQZCmp2D& doc, TFileKind kind, bool summary) {
 
 // Reads the file; on failure prints one line and returns false.
 bool ReadOrReport(const std::string& fileName, TQZCmp2D& doc, TFileKind& kind) {
-  doc.OnMessage = [&](const std::string& message) { std::fprintf(stderr, "%s: %s\n", fileName.c_str(), message.c_str()); };
+  doc.OnMessage = [&](const std::string& message) {
+    std::fprintf(stderr, "%s: %s\n", fileName.c_str(), message.c_str());
+  };
   try {
     kind = ReadDrawingFile(fileName, doc);
     return true;

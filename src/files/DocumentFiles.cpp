@@ -26,14 +26,22 @@ TFileKind FileKindOfName(const std::string& fileName) {
 
 const char* FileKindName(TFileKind kind) {
   switch (kind) {
-    case TFileKind::Project: return "project";
-    case TFileKind::Dxf: return "dxf";
-    case TFileKind::Bmp: return "bmp";
-    case TFileKind::Jpeg: return "jpeg";
-    case TFileKind::Svg: return "svg";
-    case TFileKind::BlockLibrary: return "library";
-    case TFileKind::Failed: return "failed";
-    default: return "none";
+    case TFileKind::Project:
+      return "project";
+    case TFileKind::Dxf:
+      return "dxf";
+    case TFileKind::Bmp:
+      return "bmp";
+    case TFileKind::Jpeg:
+      return "jpeg";
+    case TFileKind::Svg:
+      return "svg";
+    case TFileKind::BlockLibrary:
+      return "library";
+    case TFileKind::Failed:
+      return "failed";
+    default:
+      return "none";
   }
 }
 

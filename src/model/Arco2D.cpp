@@ -178,7 +178,10 @@ TArcGeometry TArco2D::GetArcGeometry() const {
   g.EndAngle = a2;
   g.StartPoint = {centre.X + r * std::cos(a1), centre.Y + r * std::sin(a1)};
   g.EndPoint = {centre.X + r * std::cos(a2), centre.Y + r * std::sin(a2)};
-  g.Sweep = ArcSweep(Direction() != 0, a1, a2);
+  // A full turn stays a full turn through any transform (the transformed angles may differ by a
+  // rounding error, which would read as a sliver).
+  const double ownSweep = SweepAngle();
+  g.Sweep = std::fabs(ownSweep - TwoPi) <= 1e-12 ? TwoPi : ArcSweep(Direction() != 0, a1, a2);
   return g;
 }
 

@@ -5,6 +5,11 @@
 #include <QPalette>
 #include <QStatusBar>
 
+#include <exception>
+#include <filesystem>
+
+#include "platform/Stream.h"
+#include "platform/UserServices.h"
 #include "shell/AppContext.h"
 #include "shell/ApplyLanguage.h"
 
@@ -29,7 +34,25 @@ TMainWindow::TMainWindow(TAppContext& appContext, QWidget* parent) : QMainWindow
   statusBar()->addWidget(statusText, 1);
   statusBar()->setObjectName("StatusBar");
 
+  LocalCad = std::make_unique<TQZCmp2D>();
+  LocalCad->OnMessage = [this](const std::string& message) {
+    context.Services().MessageBox(message, "Vorlan", TMessageIcon::Warning, TMessageButtons::Ok);
+  };
+  LocalCad->SetDefaultLayersColor(context.Config().DefLayersColor);
+  LoadBlockLibrary();
+
   ApplyLanguage(*this, context.Language(), context.Services());
+}
+
+void TMainWindow::LoadBlockLibrary() {
+  const std::string file = (std::filesystem::path(context.ProgramFolder()) / "Library.blk").string();
+  if (!std::filesystem::exists(file)) return;  // an installation without a library has no blocks to offer
+  try {
+    TFileStream stream(file, TFileStream::TMode::Read);
+    LocalCad->LoadLibrary(stream);
+  } catch (const std::exception& e) {
+    context.Services().MessageBox(file + ": " + e.what(), "Vorlan", TMessageIcon::Warning, TMessageButtons::Ok);
+  }
 }
 
 TMainWindow::~TMainWindow() = default;

@@ -4,6 +4,10 @@
 
 #include <QMainWindow>
 
+#include <memory>
+
+#include "model/QZCmp2D.h"
+
 class QCloseEvent;
 class QLabel;
 
@@ -19,13 +23,18 @@ class TMainWindow : public QMainWindow {
   ~TMainWindow() override;
 
   QWidget* DrawingArea() const { return drawingArea; }
+  // The drawing of this window (LocalCad), for the whole life of the program.
+  TQZCmp2D& Document() { return *LocalCad; }
   QLabel* StatusLabel() const { return statusText; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  void LoadBlockLibrary();
+
   TAppContext& context;
+  std::unique_ptr<TQZCmp2D> LocalCad;
   QWidget* drawingArea = nullptr;
   QLabel* statusText = nullptr;
 };

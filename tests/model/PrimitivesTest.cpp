@@ -142,6 +142,8 @@ TEST(Primitives, ArcProfilesFollowTheDirection) {
 TEST(Primitives, EqualArcAnglesMakeAFullTurn) {
   TArco2D arc(1, MakePoint2D(5, 5), MakePoint2D(7, 5), 1.0, 1.0);
   EXPECT_NEAR(arc.GetArcGeometry().Sweep, TwoPi, 1e-12);
+  arc.Transform(ComposeMatrix2D(RotationMatrix2D(0.7), TranslationMatrix2D(3, 1)));
+  EXPECT_EQ(arc.GetArcGeometry().Sweep, TwoPi);  // not a sliver after the transform
   TEllipseOpen2D whole(2, MakePoint2D(0, 0), MakePoint2D(4, 2), 0, TwoPi);
   EXPECT_EQ(whole.EndAngle(), 0);  // 2*pi is kept as 0
   EXPECT_NEAR(whole.SweepAngle(), TwoPi, 1e-12);

@@ -42,6 +42,10 @@ TEST(MainWindow, OpensWithTitleDrawingAreaAndStatusBarAndCloses) {
   EXPECT_TRUE(window->DrawingArea()->isVisible());
   EXPECT_GT(window->DrawingArea()->width(), 0);
   EXPECT_TRUE(window->statusBar()->isVisible());
+  // The shipped block library is loaded with the window.
+  EXPECT_GE(window->Document().SourceBlocksCount(), 3);
+  EXPECT_TRUE(window->Document().FindSourceBlock("BOLTS6")->IsLibraryBlock);
+  EXPECT_EQ(window->Document().Layers.Item(7).Pen.Color, RGBColor(0, 255, 0));
   EXPECT_TRUE(window->close());
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(guard.isNull());
