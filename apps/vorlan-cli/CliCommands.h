@@ -17,5 +17,6 @@ void AddCommands(CLI::App& app, TCommands& commands);
 
 void AddConfigCommand(CLI::App& app, TCommands& commands);
 void AddDocumentCommands(CLI::App& app, TCommands& commands);
+void AddRenderCommand(CLI::App& app, TCommands& commands);
 
 }  // namespace vorlan::cli

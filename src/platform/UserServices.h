@@ -24,8 +24,10 @@ class TUserServices {
   // or an empty text when the user cancelled.
   virtual std::string OpenFileDialog(const std::string& title, const std::string& filter,
                                      const std::string& initialFolder) = 0;
+  // The save dialog starts at initialPath (a folder, or a proposed file name with its folder). With a
+  // filter index (1-based), the dialog starts with that filter and the index receives the chosen one.
   virtual std::string SaveFileDialog(const std::string& title, const std::string& filter,
-                                     const std::string& initialFolder) = 0;
+                                     const std::string& initialPath, int* filterIndex = nullptr) = 0;
   virtual void SetStatusText(const std::string& text) = 0;
   // Busy on and off nest: the cursor returns when every "on" has had its "off".
   virtual void SetBusy(bool busy) = 0;

@@ -1,38 +1,30 @@
 #include "shell/MainWindow.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
-#include <QPalette>
 #include <QStatusBar>
+#include <QToolBar>
 
+#include <algorithm>
 #include <exception>
 #include <filesystem>
+#include <functional>
 
+#include "interaction/QZViewport2D.h"
 #include "platform/Stream.h"
 #include "platform/UserServices.h"
 #include "shell/AppContext.h"
 #include "shell/ApplyLanguage.h"
+#include "shell/GraphicView.h"
 
 namespace vorlan {
 
 TMainWindow::TMainWindow(TAppContext& appContext, QWidget* parent) : QMainWindow(parent), context(appContext) {
   setObjectName("frmMain");
-  setWindowTitle("Vorlan");
-  resize(1024, 720);
-
-  drawingArea = new QWidget(this);
-  drawingArea->setObjectName("GraphicView");
-  drawingArea->setAutoFillBackground(true);
-  QPalette palette = drawingArea->palette();
-  palette.setColor(QPalette::Window, Qt::black);
-  drawingArea->setPalette(palette);
-  drawingArea->setMinimumSize(200, 150);
-  setCentralWidget(drawingArea);
-
-  statusText = new QLabel(this);
-  statusText->setObjectName("StatusBarMess");
-  statusBar()->addWidget(statusText, 1);
-  statusBar()->setObjectName("StatusBar");
+  setWindowTitle(QString::fromStdString(ProgramTitle));
+  resize(1100, 760);
 
   LocalCad = std::make_unique<TQZCmp2D>();
   LocalCad->OnMessage = [this](const std::string& message) {
@@ -41,7 +33,32 @@ TMainWindow::TMainWindow(TAppContext& appContext, QWidget* parent) : QMainWindow
   LocalCad->SetDefaultLayersColor(context.Config().DefLayersColor);
   LoadBlockLibrary();
 
+  View = new TGraphicView(this);
+  View->setObjectName("GraphicView");
+  View->setMinimumSize(200, 150);
+  setCentralWidget(View);
+  ApplyViewSettings();
+  Viewport().SetCADCmp2D(LocalCad.get());
+
+  statusText = new QLabel(this);
+  statusText->setObjectName("StatusBarMess");
+  statusBar()->addWidget(statusText, 1);
+  statusBar()->setObjectName("StatusBar");
+
+  BuildCommands();
   ApplyLanguage(*this, context.Language(), context.Services());
+}
+
+TMainWindow::~TMainWindow() {
+  // The view goes with the widgets; it must let go of the document first.
+  Viewport().SetCADCmp2D(nullptr);
+}
+
+QWidget* TMainWindow::DrawingArea() const {
+  return View;
+}
+TQZViewport2D& TMainWindow::Viewport() const {
+  return View->Viewport();
 }
 
 void TMainWindow::LoadBlockLibrary() {
@@ -55,7 +72,161 @@ void TMainWindow::LoadBlockLibrary() {
   }
 }
 
-TMainWindow::~TMainWindow() = default;
+void TMainWindow::ApplyViewSettings() {
+  const TAppConfig& config = context.Config();
+  TQZViewport2D& view = Viewport();
+  view.BeginUpdate();
+  view.SetBackGroundColor(config.BackgroundColor);
+  view.GridColor = config.GridColor;
+  view.ShowGrid = config.ShowGrid;
+  view.GridDeltaX = config.GridX;
+  view.GridDeltaY = config.GridY;
+  view.ShowAssi = config.ShowAxis;
+  view.IsMM = config.UnitIsMM;
+  view.AspectRatio = 1;
+  view.ControlPointsColor = ColorBlack;
+  view.ZoomWindow(MakeRect2D(-10, -10, 290, 290));
+  view.EndUpdate();
+}
+
+QAction* TMainWindow::AddCommand(QToolBar* toolbar, const char* name, const char* text, const QKeySequence& key,
+                                 std::function<void()> run) {
+  auto* action = new QAction(QString::fromUtf8(text), this);
+  action->setObjectName(name);
+  if (!key.isEmpty()) {
+    action->setShortcut(key);
+    action->setShortcutContext(Qt::ApplicationShortcut);
+  }
+  connect(action, &QAction::triggered, this, [run = std::move(run)] { run(); });
+  toolbar->addAction(action);
+  return action;
+}
+
+void TMainWindow::BuildCommands() {
+  QToolBar* file = addToolBar("File");
+  file->setObjectName("tbrFile");
+  AddCommand(file, "sbtNew", "New", QKeySequence(Qt::CTRL | Qt::Key_N), [this] { NewDrawing(); });
+  AddCommand(file, "sbtOpen", "Open", QKeySequence(Qt::CTRL | Qt::Key_O), [this] { OpenGeo(""); });
+  AddCommand(file, "sbtSave", "Save", QKeySequence(Qt::CTRL | Qt::Key_S), [this] { SaveProject(); });
+
+  QToolBar* view = addToolBar("View");
+  view->setObjectName("tbrView");
+  AddCommand(view, "sbtAutozoom", "Zoom all", QKeySequence(Qt::Key_F2), [this] { Viewport().ZoomToExtension(); });
+  AddCommand(view, "sbtZoomIn", "Zoom in", QKeySequence(Qt::CTRL | Qt::Key_F2), [this] { Viewport().ZoomIn(); });
+  AddCommand(view, "sbtZoomBack", "Zoom back", QKeySequence(Qt::SHIFT | Qt::Key_F2), [this] { Viewport().ZoomOut(); });
+  AddCommand(view, "sbtRedraw", "Redraw", QKeySequence(Qt::Key_F3), [this] { Viewport().Repaint(); });
+}
+
+std::string TMainWindow::Lang(const char* key) const {
+  return context.Language().LangString(key);
+}
+
+void TMainWindow::SetStatus(const std::string& text) {
+  statusText->setText(QString::fromStdString(text));
+}
+
+void TMainWindow::UpdateTitle() {
+  const std::string title = FileName.empty() ? ProgramTitle : ProgramTitle + " - " + FileName;
+  setWindowTitle(QString::fromStdString(title));
+}
+
+void TMainWindow::ClearDrawing() {
+  LocalCad->DeleteAllObjects();
+  const TColor color = context.Config().DefLayersColor;
+  LocalCad->Layers = TLayers();
+  LocalCad->SetDefaultLayersColor(color);
+  LocalCad->CurrentLayer = 0;
+  Viewport().Repaint();
+  FileKind = TFileKind::None;
+  FileName.clear();
+  UpdateTitle();
+}
+
+bool TMainWindow::ConfirmClearDrawing() {
+  if (LocalCad->ObjectsCount() == 0) return true;
+  const TMessageResult answer =
+      context.Services().MessageBox(Lang("452"), Lang("450"), TMessageIcon::Warning, TMessageButtons::YesNo);
+  if (answer != TMessageResult::Yes) return false;
+  ClearDrawing();
+  return true;
+}
+
+void TMainWindow::NewDrawing() {
+  if (LocalCad->ObjectsCount() == 0) return;
+  ConfirmClearDrawing();
+}
+
+void TMainWindow::OpenGeo(const std::string& requested) {
+  if (!ConfirmClearDrawing()) return;
+  FileKind = TFileKind::None;
+  SetStatus(Lang("400"));
+  std::string fileName = requested;
+  if (fileName.empty()) {
+    fileName = context.Services().OpenFileDialog(
+        Lang("400"),
+        "Bitmap/Vector files (*.fwp,*.bmp,*.jpg,*.dxf,*.svg)|*.FWP;*.BMP;*.JPG;*.JPEG;*.DXF;*.SVG|"
+        "Ferrowyn/Vorlan files (*.fwp)|*.FWP|Dxf files (*.dxf)|*.DXF|Svg files (*.svg)|*.SVG|"
+        "Image files (*.bmp,*.jpg)|*.BMP;*.JPG;*.JPEG",
+        context.Config().FilePathGeo);
+    if (fileName.empty()) return;
+    context.Config().FilePathGeo = std::filesystem::path(fileName).parent_path().string();
+  }
+  context.Services().SetBusy(true);
+  FileName = fileName;
+  TFileKind kind = FileKindOfName(fileName);
+  try {
+    if (kind == TFileKind::Project) {
+      LocalCad->LoadFromFile(fileName);
+      Viewport().ZoomAll();
+    } else {
+      kind = TFileKind::Failed;
+    }
+  } catch (const std::exception& e) {
+    kind = TFileKind::Failed;
+    SetStatus(e.what());
+  }
+  context.Services().SetBusy(false);
+  FileKind = kind;
+  if (kind == TFileKind::Failed) {
+    context.Services().MessageBox(Lang("458"), Lang("450"), TMessageIcon::Warning, TMessageButtons::Ok);
+    FileName.clear();
+    return;
+  }
+  SetStatus(kind == TFileKind::Project ? "" : Lang("416"));
+  UpdateTitle();
+}
+
+void TMainWindow::SaveProject() {
+  if (LocalCad->ObjectsCount() == 0) {
+    context.Services().MessageBox(Lang("405"), Lang("406"), TMessageIcon::Warning, TMessageButtons::Ok);
+    return;
+  }
+  SetStatus(Lang("402"));
+  std::string proposed = "t";
+  if (!FileName.empty() && FileName != "*.*") proposed = std::filesystem::path(FileName).replace_extension().string();
+  int filter = 1;
+  std::string chosen = context.Services().SaveFileDialog(
+      Lang("402"),
+      "Ferrowyn/Vorlan files (*.fwp)|*.FWP|Dxf files (*.dxf)|*.DXF|Txt files (*.txt)|*.TXT|Hpgl files (*.hgl)|*.HGL",
+      proposed, &filter);
+  if (chosen.empty()) return;
+  if (std::filesystem::path(chosen).extension().empty()) {
+    static const char* const extensions[] = {".fwp", ".dxf", ".txt", ".hgl"};
+    chosen += extensions[std::clamp(filter, 1, 4) - 1];
+  }
+  FileName = chosen;
+  SetStatus("");
+  UpdateTitle();
+  if (filter != 1) {
+    context.Services().MessageBox(Lang("403"), Lang("404"), TMessageIcon::Information, TMessageButtons::Ok);
+    return;
+  }
+  try {
+    LocalCad->SaveToFile(chosen);
+  } catch (const std::exception& e) {
+    context.Services().MessageBox(chosen + ": " + e.what(), Lang("450"), TMessageIcon::Error, TMessageButtons::Ok);
+  }
+}
 
 void TMainWindow::closeEvent(QCloseEvent* event) {
   // A failed save is reported by the context; the window closes all the same, since the user can do

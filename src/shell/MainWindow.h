@@ -1,19 +1,27 @@
 #pragma once
-// The main window: the drawing area in the middle, the status bar below. It takes its texts from the
-// language file when it is built and writes the configuration back when it closes.
+// The main window: the drawing view in the middle, the command toolbars, the status bar below. It
+// owns the drawing document and the view for the life of the program, takes its texts from the
+// language file, and writes the configuration back when it closes.
 
 #include <QMainWindow>
 
+#include <functional>
 #include <memory>
+#include <string>
 
+#include "files/DocumentFiles.h"
 #include "model/QZCmp2D.h"
 
+class QAction;
 class QCloseEvent;
 class QLabel;
+class QToolBar;
 
 namespace vorlan {
 
 class TAppContext;
+class TGraphicView;
+class TQZViewport2D;
 
 class TMainWindow : public QMainWindow {
   Q_OBJECT
@@ -22,21 +30,45 @@ class TMainWindow : public QMainWindow {
   explicit TMainWindow(TAppContext& context, QWidget* parent = nullptr);
   ~TMainWindow() override;
 
-  QWidget* DrawingArea() const { return drawingArea; }
+  QWidget* DrawingArea() const;
+  TGraphicView& GraphicView() const { return *View; }
+  TQZViewport2D& Viewport() const;
+  QLabel* StatusLabel() const { return statusText; }
   // The drawing of this window (LocalCad), for the whole life of the program.
   TQZCmp2D& Document() { return *LocalCad; }
-  QLabel* StatusLabel() const { return statusText; }
+
+  // The opened-file state.
+  const std::string& CurrentFileName() const { return FileName; }
+  TFileKind CurrentFileKind() const { return FileKind; }
+
+  // Commands, also reachable from tests.
+  void OpenGeo(const std::string& fileName);
+  void SaveProject();
+  void NewDrawing();
+  // Asks to clear a drawing that holds objects; on Yes clears it. False when the user said No.
+  bool ConfirmClearDrawing();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
 
  private:
   void LoadBlockLibrary();
+  void ApplyViewSettings();
+  void BuildCommands();
+  QAction* AddCommand(QToolBar* toolbar, const char* name, const char* text, const QKeySequence& key,
+                      std::function<void()> run);
+  void ClearDrawing();
+  void SetStatus(const std::string& text);
+  std::string Lang(const char* key) const;
+  void UpdateTitle();
 
   TAppContext& context;
   std::unique_ptr<TQZCmp2D> LocalCad;
-  QWidget* drawingArea = nullptr;
+  TGraphicView* View = nullptr;
   QLabel* statusText = nullptr;
+  std::string FileName;
+  TFileKind FileKind = TFileKind::None;
+  std::string ProgramTitle = "Vorlan";
 };
 
 }  // namespace vorlan

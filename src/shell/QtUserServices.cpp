@@ -21,8 +21,13 @@ QString QtFileFilter(const std::string& filter) {
       const auto open = name.lastIndexOf('(');
       if (open >= 0) name = name.left(open).trimmed();
     }
+    // Patterns are matched case-sensitively on Linux: "*.FWP" must also find "part.fwp".
     QStringList patterns;
-    for (const auto& pattern : entry.Patterns) patterns << QString::fromStdString(pattern);
+    for (const auto& pattern : entry.Patterns) {
+      const QString p = QString::fromStdString(pattern);
+      for (const QString& variant : {p, p.toLower(), p.toUpper()})
+        if (!patterns.contains(variant)) patterns << variant;
+    }
     entries << QStringLiteral("%1 (%2)").arg(name, patterns.join(' '));
   }
   return entries.join(QStringLiteral(";;"));
@@ -108,10 +113,14 @@ std::string TQtUserServices::OpenFileDialog(const std::string& title, const std:
 }
 
 std::string TQtUserServices::SaveFileDialog(const std::string& title, const std::string& filter,
-                                            const std::string& initialFolder) {
-  return QFileDialog::getSaveFileName(Parent, QString::fromStdString(title), QString::fromStdString(initialFolder),
-                                      QtFileFilter(filter))
-      .toStdString();
+                                            const std::string& initialPath, int* filterIndex) {
+  const QStringList filters = QtFileFilter(filter).split(QStringLiteral(";;"));
+  QString selected;
+  if (filterIndex && *filterIndex >= 1 && *filterIndex <= filters.size()) selected = filters[*filterIndex - 1];
+  const QString chosen = QFileDialog::getSaveFileName(
+      Parent, QString::fromStdString(title), QString::fromStdString(initialPath), filters.join(";;"), &selected);
+  if (filterIndex) *filterIndex = static_cast<int>(filters.indexOf(selected)) + 1;
+  return chosen.toStdString();
 }
 
 void TQtUserServices::SetStatusText(const std::string& text) {

@@ -27,8 +27,8 @@ class TQtUserServices : public TUserServices {
                             TMessageButtons buttons) override;
   std::string OpenFileDialog(const std::string& title, const std::string& filter,
                              const std::string& initialFolder) override;
-  std::string SaveFileDialog(const std::string& title, const std::string& filter,
-                             const std::string& initialFolder) override;
+  std::string SaveFileDialog(const std::string& title, const std::string& filter, const std::string& initialPath,
+                             int* filterIndex = nullptr) override;
   void SetStatusText(const std::string& text) override;
   void SetBusy(bool busy) override;
   void SetProgress(int percent) override;

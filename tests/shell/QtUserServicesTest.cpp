@@ -13,9 +13,11 @@ namespace vorlan {
 namespace {
 
 TEST(QtUserServices, TurnsOurFiltersIntoQtFilters) {
+  // Linux matches patterns case-sensitively: each pattern comes in its written, lower and upper case.
   EXPECT_EQ(QtFileFilter("Drawings (*.dxf;*.svg)|*.dxf;*.svg|All files (*.*)|*.*").toStdString(),
-            "Drawings (*.dxf *.svg);;All files (*.*)");
-  EXPECT_EQ(QtFileFilter("Executable files|*.exe").toStdString(), "Executable files (*.exe)");
+            "Drawings (*.dxf *.DXF *.svg *.SVG);;All files (*.*)");
+  EXPECT_EQ(QtFileFilter("Executable files|*.exe").toStdString(), "Executable files (*.exe *.EXE)");
+  EXPECT_EQ(QtFileFilter("Projects (*.fwp)|*.FWP").toStdString(), "Projects (*.FWP *.fwp)");
 }
 
 // Presses a button of the message box that is about to open.

@@ -43,8 +43,16 @@ std::string TScriptedUserServices::OpenFileDialog(const std::string& title, cons
 }
 
 std::string TScriptedUserServices::SaveFileDialog(const std::string& title, const std::string& filter,
-                                                  const std::string& initialFolder) {
-  return NextPath(true, title, filter, initialFolder);
+                                                  const std::string& initialPath, int* filterIndex) {
+  std::string answer = NextPath(true, title, filter, initialPath);
+  if (filterIndex) {
+    FileDialogs.back().FilterIndex = *filterIndex;
+    if (!FilterAnswers.empty()) {
+      if (FilterAnswers.front() > 0) *filterIndex = FilterAnswers.front();
+      FilterAnswers.pop_front();
+    }
+  }
+  return answer;
 }
 
 }  // namespace vorlan::test

@@ -25,6 +25,7 @@ struct TFileDialogCall {
   std::string Filter;
   std::string InitialFolder;
   std::string Answer;
+  int FilterIndex = 0;
 };
 
 class TScriptedUserServices : public TUserServices {
@@ -38,8 +39,10 @@ class TScriptedUserServices : public TUserServices {
                             TMessageButtons buttons) override;
   std::string OpenFileDialog(const std::string& title, const std::string& filter,
                              const std::string& initialFolder) override;
-  std::string SaveFileDialog(const std::string& title, const std::string& filter,
-                             const std::string& initialFolder) override;
+  std::string SaveFileDialog(const std::string& title, const std::string& filter, const std::string& initialPath,
+                             int* filterIndex = nullptr) override;
+  // The filter index the next save dialog reports as chosen (1-based); 0 leaves the caller's.
+  void ChooseFilter(int index) { FilterAnswers.push_back(index); }
   void SetStatusText(const std::string& text) override { StatusTexts.push_back(text); }
   void SetBusy(bool busy) override { BusyCalls.push_back(busy); }
   void SetProgress(int percent) override { Progress.push_back(percent); }
@@ -55,6 +58,7 @@ class TScriptedUserServices : public TUserServices {
 
   std::deque<TMessageResult> MessageAnswers;
   std::deque<std::string> PathAnswers;
+  std::deque<int> FilterAnswers;
 };
 
 }  // namespace vorlan::test

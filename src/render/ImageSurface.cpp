@@ -1,0 +1,24 @@
+#include "render/ImageSurface.h"
+
+#include <cstring>
+
+namespace vorlan {
+
+TImageSurface::TImageSurface(int width, int height)
+    : Back(width, height, QImage::Format_RGB32), Front(width, height, QImage::Format_RGB32) {
+  Back.fill(Qt::white);
+  Front.fill(Qt::white);
+  BackCanvas = std::make_unique<TQtCanvas>(Back);
+  FrontCanvas = std::make_unique<TQtCanvas>(Front);
+}
+
+TImageSurface::~TImageSurface() {
+  FrontCanvas.reset();
+  BackCanvas.reset();
+}
+
+void TImageSurface::CopyToScreen() {
+  std::memcpy(Front.bits(), Back.constBits(), static_cast<std::size_t>(Back.sizeInBytes()));
+}
+
+}  // namespace vorlan

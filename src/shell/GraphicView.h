@@ -1,0 +1,61 @@
+#pragma once
+// The window of the drawing view: it owns the off-screen and the screen images, hands them to the
+// view as canvases, forwards size changes, enter/leave and input, and shows the screen image in its
+// paint event. All drawing logic is in TQZViewport2D.
+
+#include <QImage>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+#include "interaction/QZViewport2D.h"
+
+namespace vorlan {
+
+class TQtCanvas;
+
+class TGraphicView : public QWidget, public TViewportSurface {
+  Q_OBJECT
+
+ public:
+  explicit TGraphicView(QWidget* parent = nullptr);
+  ~TGraphicView() override;
+
+  TQZViewport2D& Viewport() { return ViewportValue; }
+
+  // TViewportSurface
+  TScreenRect ClientRect() const override;
+  TCanvas& OffscreenCanvas() override;
+  TCanvas& ScreenCanvas() override;
+  void CopyToScreen() override;
+  void ScreenChanged() override;
+
+  // The screen image as last shown (for screenshots and tests).
+  const QImage& ScreenImage() const { return Front; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+
+ private:
+  void MakeImages(int width, int height);
+
+  TQZViewport2D ViewportValue;
+  QImage Back;
+  QImage Front;
+  std::unique_ptr<TQtCanvas> BackCanvas;
+  std::unique_ptr<TQtCanvas> FrontCanvas;
+};
+
+// Mouse buttons and modifiers of a Qt event in the view's terms.
+TMouseButton ButtonOf(Qt::MouseButton button);
+std::uint32_t ShiftOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons);
+
+}  // namespace vorlan
