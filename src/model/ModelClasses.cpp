@@ -2,6 +2,7 @@
 #include "model/BSpline2D.h"
 #include "model/ClassRegistry.h"
 #include "model/Frame2D.h"
+#include "model/JustifiedVectText2D.h"
 #include "model/Polyline2D.h"
 #include "model/Punto2D.h"
 
@@ -22,6 +23,7 @@ TClassRegistry BuildModelClasses() {
   registry.Register(9, TFilledEllipse2D::StaticClass());
   registry.Register(11, TFrame2D::StaticClass());
   registry.Register(13, TBSpline2D::StaticClass());
+  registry.Register(14, TJustifiedVectText2D::StaticClass());
   registry.Register(15, TPunto2D::StaticClass());
   registry.Register(16, TCerchio2D::StaticClass());
   registry.Register(17, TArco2D::StaticClass());
