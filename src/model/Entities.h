@@ -9,6 +9,7 @@
 //       TPrimitive2D                   control points
 //         TPunto2D                     (15) point
 //         TLine2D                      (3)  line
+//         TJustifiedVectText2D         (14) text drawn with a single-stroke vector font
 //         TOutline2D                   drawn through profile points
 //           TPolyline2D                (4)  the control points are the profile
 //             TPolygon2D               (5)  filled, closed

@@ -3,6 +3,7 @@
 #include "model/ClassRegistry.h"
 #include "model/Container2D.h"
 #include "model/Frame2D.h"
+#include "model/JustifiedVectText2D.h"
 #include "model/Polyline2D.h"
 #include "model/Punto2D.h"
 #include "model/Text2D.h"
@@ -28,6 +29,7 @@ TClassRegistry BuildModelClasses() {
   registry.Register(10, TText2D::StaticClass());
   registry.Register(11, TFrame2D::StaticClass());
   registry.Register(13, TBSpline2D::StaticClass());
+  registry.Register(14, TJustifiedVectText2D::StaticClass());
   registry.Register(15, TPunto2D::StaticClass());
   registry.Register(16, TCerchio2D::StaticClass());
   registry.Register(17, TArco2D::StaticClass());
