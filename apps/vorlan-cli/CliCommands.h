@@ -4,7 +4,12 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cstdio>
 #include <functional>
+#include <string>
+
+#include "model/VectFont.h"
+#include "platform/Folders.h"
 
 namespace vorlan::cli {
 
@@ -14,6 +19,23 @@ struct TCommands {
 };
 
 void AddCommands(CLI::App& app, TCommands& commands);
+
+// The program's single-line fonts for the texts of a drawing, for as long as a command runs.
+class TCliFonts {
+ public:
+  TCliFonts() : Scope(&Registry) {
+    Registry.SetMessageSink([](const std::string& m) { std::fprintf(stderr, "vorlan-cli: %s\n", m.c_str()); });
+    try {
+      RegisterProgramFonts(Registry, ProgramFolder());
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "vorlan-cli: %s\n", e.what());
+    }
+  }
+
+ private:
+  TVectFontRegistry Registry;
+  TFontRegistryScope Scope;
+};
 
 void AddConfigCommand(CLI::App& app, TCommands& commands);
 void AddDocumentCommands(CLI::App& app, TCommands& commands);

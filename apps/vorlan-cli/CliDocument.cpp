@@ -65,6 +65,7 @@ TJson ObjectJson(TGraphicObject& object) {
     }
   }
   if (auto* text = dynamic_cast<TText2D*>(&object)) json["text"] = text->Text;
+  if (auto* text = dynamic_cast<TJustifiedVectText2D*>(&object)) json["text"] = text->Text;
   if (auto* block = dynamic_cast<TBlock2D*>(&object)) json["block"] = block->SourceName.Text();
   if (auto* container = dynamic_cast<TContainer2D*>(&object)) json["objects"] = MembersJson(container->Objects);
   return json;
@@ -154,6 +155,7 @@ void AddDocumentCommands(CLI::App& app, TCommands& commands) {
   info->add_flag("--summary", *summary, "Leave out the objects and blocks (fast on big files)");
   info->callback([&commands, infoFile, summary] {
     commands.Action = [infoFile, summary] {
+      TCliFonts fonts;
       TQZCmp2D doc;
       TFileKind kind;
       if (!ReadOrReport(*infoFile, doc, kind)) return 1;
@@ -169,6 +171,7 @@ void AddDocumentCommands(CLI::App& app, TCommands& commands) {
   convert->add_option("OUT", *out, "The project file to write")->required();
   convert->callback([&commands, in, out] {
     commands.Action = [in, out] {
+      TCliFonts fonts;
       TQZCmp2D doc;
       TFileKind kind;
       if (!ReadOrReport(*in, doc, kind)) return 1;

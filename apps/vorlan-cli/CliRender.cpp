@@ -41,6 +41,7 @@ int Render(const TRenderOptions& options) {
   char* argv[] = {name, nullptr};
   QGuiApplication application(argc, argv);
 
+  TCliFonts fonts;
   TQZCmp2D doc;
   doc.OnMessage = [&](const std::string& m) { std::fprintf(stderr, "%s: %s\n", options.In.c_str(), m.c_str()); };
   try {

@@ -10,6 +10,8 @@
 //         TPunto2D                     (15) point
 //         TLine2D                      (3)  line
 //         TJustifiedVectText2D         (14) text drawn with a single-stroke vector font
+//         TText2D                      (10) text drawn with a desktop font
+//         TBitmap2D                    (12) a raster image stretched into a box
 //         TOutline2D                   drawn through profile points
 //           TPolyline2D                (4)  the control points are the profile
 //             TPolygon2D               (5)  filled, closed
@@ -25,11 +27,17 @@
 //               TEllipseOpen2D         (7)  elliptic arc; not an ellipse, for the same reason
 //             TBSpline2D               (13) uniform clamped B-spline
 //             TQZBSpline2D             (19) rational B-spline with knots and weights
+//       TContainer2D                   (0)  owns its members, drawn, picked and moved as one
+//         TSourceBlock2D               (1)  a named block definition of the document's block list
+//       TBlock2D                       (2)  a placed reference to a source block
 //
 // (n) is the class index stored in drawing streams (see ModelClasses()).
 
 #include "model/Arco2D.h"
 #include "model/BSpline2D.h"
+#include "model/Container2D.h"
 #include "model/Frame2D.h"
+#include "model/JustifiedVectText2D.h"
 #include "model/Polyline2D.h"
 #include "model/Punto2D.h"
+#include "model/Text2D.h"

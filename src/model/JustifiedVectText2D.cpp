@@ -97,13 +97,18 @@ void TJustifiedVectText2D::SetFontRegistry(const TVectFontRegistry* fonts) {
   }
 }
 
+const TVectFontRegistry* TJustifiedVectText2D::Registry() const {
+  return Fonts ? Fonts : InstalledFontRegistry();
+}
+
 void TJustifiedVectText2D::ResolveFont() {
-  if (!StoredIndex || !Fonts) return;
+  const TVectFontRegistry* fonts = Registry();
+  if (!StoredIndex || !fonts) return;
   try {
-    FontValue = Fonts->FindFontByIndex(*StoredIndex);
+    FontValue = fonts->FindFontByIndex(*StoredIndex);
   } catch (const ECADObjClassNotFound&) {
     FontValue = nullptr;
-    Fonts->ShowMessage("Font class not found. Font not assigned");
+    fonts->ShowMessage("Font class not found. Font not assigned");
   }
 }
 
@@ -286,8 +291,8 @@ void TJustifiedVectText2D::SaveToStream(TStream& stream) {
   std::int32_t fontIndex = 0;
   if (StoredIndex)
     fontIndex = *StoredIndex;
-  else if (Fonts)
-    fontIndex = Fonts->FindFontIndex(FontValue);
+  else if (const TVectFontRegistry* fonts = Registry())
+    fontIndex = fonts->FindFontIndex(FontValue);
   else
     throw ECADObjClassNotFound("TesrakFindFontIndex: Font not found");
   TPrimitive2D::SaveToStream(stream);

@@ -87,6 +87,8 @@ class TJustifiedVectText2D : public TPrimitive2D {
   double InterLineValue = 0.02;
   const TVectFont* FontValue = nullptr;
   const TVectFontRegistry* Fonts = nullptr;
+  // The given registry, else the program's installed one.
+  const TVectFontRegistry* Registry() const;
   std::optional<std::int32_t> StoredIndex;
 };
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 
+#include "model/JustifiedVectText2D.h"
 #include "model/Primitive2D.h"
 #include "platform/Canvas.h"
 
@@ -47,9 +48,13 @@ class TExtendedFont {
   void LoadFromStream(TStream& stream);
 };
 
-class TText2D : public TPrimitive2D {
+class TText2D : public TPrimitive2D, public TTextContent {
   VORLAN_GRAPHIC_CLASS(TText2D)
  public:
+  const std::string& ContentText() const override { return Text; }
+  double ContentHeight() const override { return Height; }
+  bool ContentDrawBox() const override { return DrawBox; }
+
   TText2D() = default;
   TText2D(std::int32_t id, const TRect2D& box, double height, std::string text);
 

@@ -229,4 +229,21 @@ std::vector<TSingleLineFontEntry> RegisterProgramFonts(TVectFontRegistry& regist
   return RegisterSingleLineFonts(registry, programDir);
 }
 
+namespace {
+// The one program-wide link; the registry itself belongs to whoever installed it.
+const TVectFontRegistry* installedRegistry = nullptr;
+}  // namespace
+
+const TVectFontRegistry* InstalledFontRegistry() {
+  return installedRegistry;
+}
+
+TFontRegistryScope::TFontRegistryScope(const TVectFontRegistry* registry) : Previous(installedRegistry) {
+  installedRegistry = registry;
+}
+
+TFontRegistryScope::~TFontRegistryScope() {
+  installedRegistry = Previous;
+}
+
 }  // namespace vorlan

@@ -123,6 +123,22 @@ class TVectFontRegistry {
   TVectFontMessageSink OnMessage;
 };
 
+// The registry the program's texts use when none was given to them (texts read from files, texts
+// copied from others). The program installs its registry for the run with a TFontRegistryScope; with
+// none installed, texts read from files keep their font index and draw as empty boxes.
+const TVectFontRegistry* InstalledFontRegistry();
+
+class TFontRegistryScope {
+ public:
+  explicit TFontRegistryScope(const TVectFontRegistry* registry);
+  ~TFontRegistryScope();
+  TFontRegistryScope(const TFontRegistryScope&) = delete;
+  TFontRegistryScope& operator=(const TFontRegistryScope&) = delete;
+
+ private:
+  const TVectFontRegistry* Previous;
+};
+
 // The file names the program's fonts live under, relative to the program folder.
 inline constexpr const char* MainVectFontFile = "RomanC.fnd";
 inline constexpr const char* SingleLineFontFolder = "SFonts";

@@ -25,8 +25,17 @@ TAppContext::TAppContext(TUserServices& services, std::string userFolder, std::s
       UserPath(std::move(userFolder)),
       ProgramPath(std::move(programFolder)),
       Configuration(ReadConfig(ConfigFileName(UserPath), ReadError)),
-      ToleranceScope(Configuration->ToleranceRefs()) {
+      ToleranceScope(Configuration->ToleranceRefs()),
+      FontScope(&FontRegistry) {
   Texts.Open(ProgramPath, Configuration->Language);
+  FontRegistry.SetMessageSink([this](const std::string& message) {
+    UserServices.MessageBox(message, "Vorlan", TMessageIcon::Error, TMessageButtons::Ok);
+  });
+  try {
+    RegisterProgramFonts(FontRegistry, ProgramPath);
+  } catch (const std::exception& e) {
+    UserServices.MessageBox(e.what(), "Vorlan", TMessageIcon::Error, TMessageButtons::Ok);
+  }
   if (!ReadError.empty()) {
     UserServices.MessageBox(Message(LangKeys::ConfigNotRead, "The settings could not be read; the defaults are used.") +
                                 std::string(LanguageLineBreak) + ReadError,

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "model/VectFont.h"
 #include "platform/AppConfig.h"
 #include "platform/Language.h"
 #include "platform/Tolerances.h"
@@ -31,6 +32,8 @@ class TAppContext {
   TUserServices& Services() { return UserServices; }
   const std::string& UserFolder() const { return UserPath; }
   const std::string& ProgramFolder() const { return ProgramPath; }
+  // The single-line fonts: RomanC.fnd as font 0 and the SFonts, installed for every text of the run.
+  TVectFontRegistry& Fonts() { return FontRegistry; }
 
   // Releases the language file and loads the named one; returns whether it was found.
   bool SwitchLanguage(const std::string& name);
@@ -51,6 +54,8 @@ class TAppContext {
   std::unique_ptr<TAppConfig> Configuration;
   TToleranceScope ToleranceScope;
   TLanguage Texts;
+  TVectFontRegistry FontRegistry;
+  TFontRegistryScope FontScope;
 };
 
 }  // namespace vorlan

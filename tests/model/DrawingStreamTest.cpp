@@ -10,6 +10,7 @@
 #include "model/QZCmp2D.h"
 #include "model/TesrakException.h"
 #include "model/Text2D.h"
+#include "model/VectFont.h"
 #include "platform/Stream.h"
 #include "support/TempDir.h"
 
@@ -25,6 +26,23 @@ std::string Save(TQZCmp2D& doc) {
 void Load(TQZCmp2D& doc, const std::string& bytes) {
   TMemoryStream s(bytes);
   doc.LoadFromStream(s);
+}
+
+// A font of our own, installed for the texts of the tests.
+const TVectFont* Font() {
+  struct TFonts {
+    TVectFontRegistry Registry;
+    TFontRegistryScope Scope{&Registry};
+    TFonts() {
+      auto font = std::make_unique<TVectFont>();
+      auto glyph = std::make_unique<TVectChar>();
+      glyph->AddStroke({MakePoint2D(0, 0), MakePoint2D(0.5, 1), MakePoint2D(1, 0)});
+      font->SetChar('E', std::move(glyph));
+      Registry.RegisterFont(0, std::move(font));
+    }
+  };
+  static TFonts fonts;
+  return fonts.Registry.FontAt(0);
 }
 
 // A drawing with one object of every class, blocks, layers and transforms.
@@ -65,6 +83,7 @@ void FillDrawing(TQZCmp2D& doc) {
   for (double k : {0, 0, 1, 1}) nurbs->Knots.Add(k);
   doc.AddObject(-1, std::move(nurbs));
   doc.AddObject(-1, std::make_unique<TText2D>(0, MakeRect2D(0, 0, 20, 5), 5, "Label"));
+  doc.AddObject(-1, std::make_unique<TJustifiedVectText2D>(0, "Engrave", 4, MakeRect2D(0, 0, 30, 4), Font()));
   std::vector<std::unique_ptr<TObject2D>> group;
   group.push_back(std::make_unique<TLine2D>(0, MakePoint2D(0, 0), MakePoint2D(0, 9)));
   doc.AddObject(-1, std::make_unique<TContainer2D>(0, std::move(group)));
@@ -109,7 +128,7 @@ TEST(DrawingStream, SaveLoadSaveIsByteIdentical) {
   auto it = read.ObjectsIterator();
   std::int32_t expectedId = 0;
   for (TGraphicObject* object : it) EXPECT_EQ(object->ID, expectedId++);
-  auto* block = dynamic_cast<TBlock2D*>(read.GetObject(16));
+  auto* block = dynamic_cast<TBlock2D*>(read.GetObject(17));
   ASSERT_NE(block, nullptr);
   ASSERT_NE(block->StoredModelMatrix(), nullptr);
   EXPECT_EQ(block->StoredPendingMatrix(), nullptr);
@@ -283,7 +302,7 @@ TEST(DrawingStream, DamagedStreamsFailCleanlyAndLeaveTheDrawing) {
     damaged.push_back(flipped);
   }
   std::string hugeCount = valid;
-  const std::size_t objects = valid.find(std::string("\x03\x11\x00\x00\x00", 5));
+  const std::size_t objects = valid.find(std::string("\x03\x12\x00\x00\x00", 5));
   ASSERT_NE(objects, std::string::npos);
   hugeCount.replace(objects + 1, 4, std::string("\xff\xff\xff\x7f", 4));
   damaged.push_back(hugeCount);

@@ -99,10 +99,12 @@ TEST(MainWindow, WithoutTheLanguageFileTheUserIsToldWhereItWasLookedFor) {
   test::TScriptedUserServices services;
   TAppContext context(services, user.Path().string(), program.Path().string());
   TMainWindow window(context);
-  ASSERT_EQ(services.Messages.size(), 1u);
-  EXPECT_EQ(services.Messages[0].Text, "Language file not found!\r\n" + program.File("languages/nowhere.lng"));
-  EXPECT_EQ(services.Messages[0].Icon, TMessageIcon::Error);
-  EXPECT_EQ(services.Messages[0].Buttons, TMessageButtons::Ok);
+  // An empty program folder lacks the single-line font too: that is said first, by the font registry.
+  ASSERT_EQ(services.Messages.size(), 2u);
+  EXPECT_EQ(services.Messages[0].Text, "File not found!\r\n" + program.File("RomanC.fnd"));
+  EXPECT_EQ(services.Messages[1].Text, "Language file not found!\r\n" + program.File("languages/nowhere.lng"));
+  EXPECT_EQ(services.Messages[1].Icon, TMessageIcon::Error);
+  EXPECT_EQ(services.Messages[1].Buttons, TMessageButtons::Ok);
   EXPECT_EQ(window.windowTitle(), "Vorlan");
 }
 
