@@ -5,7 +5,6 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <unordered_map>
 
 #include "PolylineFilter.h"
 
@@ -48,6 +47,14 @@ constexpr std::array<bool, 256> MakeDeletable() {
 }
 constexpr std::array<bool, 256> Deletable = MakeDeletable();
 
+constexpr std::array<std::uint8_t, 256> MakeBitCount() {
+  std::array<std::uint8_t, 256> table{};
+  for (int m = 0; m < 256; ++m)
+    table[static_cast<std::size_t>(m)] = static_cast<std::uint8_t>(std::popcount(static_cast<unsigned>(m)));
+  return table;
+}
+constexpr std::array<std::uint8_t, 256> BitCount = MakeBitCount();
+
 // The foreground with a one-pixel background frame, so that neighbour lookups need no bounds checks.
 class TGrid {
  public:
@@ -76,7 +83,13 @@ class TGrid {
     for (int k = 0; k < 8; ++k) m |= static_cast<unsigned>(Cells[Neighbour(p, k)] & On) << k;
     return m;
   }
-  int Count(std::size_t p) const { return std::popcount(Mask(p)); }
+  int Count(std::size_t p) const { return BitCount[Mask(p)]; }
+  std::vector<std::uint32_t> OnPixels() const {
+    std::vector<std::uint32_t> on;
+    for (std::size_t p = 0; p < Cells.size(); ++p)
+      if (Cells[p] & On) on.push_back(static_cast<std::uint32_t>(p));
+    return on;
+  }
   TPointXY Centre(std::size_t p) const {
     const auto col = static_cast<double>(static_cast<std::int64_t>(p) % Pitch - 1);
     const auto row = static_cast<double>(static_cast<std::int64_t>(p) / Pitch - 1);
@@ -172,51 +185,54 @@ class TGrid {
 };
 
 // A path of the skeleton between two nodes. A node is a junction cluster (id >= 0) or a free end
-// (FreeEnd: the first or last pixel of the path); a closed loop has Loop at both ends.
+// (FreeEnd: the first or last pixel of the path); a closed loop has Loop at both ends. The pixels of
+// all paths share one array (there are hundreds of thousands of paths in a noisy scan).
 constexpr int FreeEnd = -1;
 constexpr int Loop = -2;
 
 struct TEdge {
-  std::vector<std::uint32_t> Pixels;
+  std::size_t Begin = 0;
+  std::size_t End = 0;
   int From = FreeEnd;
   int To = FreeEnd;
 };
 
 struct TCluster {
-  std::vector<std::uint32_t> Pixels;
+  std::size_t Begin = 0;
+  std::size_t End = 0;
   TPointXY Centre;
   std::uint16_t Depth = 0;  // the largest chamfer distance among its pixels
 };
 
 class TSkeletonGraph {
  public:
-  TSkeletonGraph(TGrid& grid, const std::vector<std::uint16_t>& depth) : Grid(grid), Depth(depth) {}
+  TSkeletonGraph(TGrid& grid, const std::vector<std::uint16_t>& depth)
+      : Grid(grid), Depth(depth), ClusterOf(grid.Cells.size(), -1) {}
 
   std::vector<TCluster> Clusters;
+  std::vector<std::uint32_t> ClusterPixels;
   std::vector<TEdge> Edges;
+  std::vector<std::uint32_t> EdgePixels;
 
-  void Build() {
-    for (const TCluster& c : Clusters)
-      for (std::uint32_t p : c.Pixels) Grid.Cells[p] &= static_cast<std::uint8_t>(~Junction);
+  // Follows the skeleton whose pixels are listed (in any order) into paths.
+  void Build(const std::vector<std::uint32_t>& skeleton) {
+    for (std::uint32_t p : ClusterPixels) Grid.Cells[p] &= static_cast<std::uint8_t>(~Junction);
     Clusters.clear();
+    ClusterPixels.clear();
     Edges.clear();
-    ClusterOf.clear();
+    EdgePixels.clear();
     std::vector<std::uint32_t> ends, normals;
-    for (int y = 0; y < Grid.H; ++y) {
-      for (int x = 0; x < Grid.W; ++x) {
-        const std::size_t p = Grid.Index(x, y);
-        if (!Grid.IsOn(p)) continue;
-        const int n = Grid.Count(p);
-        if (n == 1) ends.push_back(static_cast<std::uint32_t>(p));
-        if (n == 2) normals.push_back(static_cast<std::uint32_t>(p));
-        if (n >= 3 && !(Grid.Cells[p] & Junction)) CollectCluster(p);
-      }
+    for (std::uint32_t p : skeleton) {
+      const int n = Grid.Count(p);
+      if (n == 1) ends.push_back(p);
+      if (n == 2) normals.push_back(p);
+      if (n >= 3 && !(Grid.Cells[p] & Junction)) CollectCluster(p);
     }
     for (std::uint32_t e : ends)
       if (!(Grid.Cells[e] & Visited)) Walk(e, SIZE_MAX, FreeEnd);
     for (std::size_t c = 0; c < Clusters.size(); ++c) {
-      for (std::size_t i = 0; i < Clusters[c].Pixels.size(); ++i) {
-        const std::uint32_t j = Clusters[c].Pixels[i];
+      for (std::size_t i = Clusters[c].Begin; i < Clusters[c].End; ++i) {
+        const std::uint32_t j = ClusterPixels[i];
         for (int k = 0; k < 8; ++k) {
           const std::size_t q = Grid.Neighbour(j, k);
           if ((Grid.Cells[q] & (On | Visited | Junction)) == On) Walk(q, j, static_cast<int>(c));
@@ -225,26 +241,24 @@ class TSkeletonGraph {
     }
     for (std::uint32_t p : normals)
       if (!(Grid.Cells[p] & Visited)) WalkLoop(p);
-    for (const TEdge& e : Edges)
-      for (std::uint32_t p : e.Pixels) Grid.Cells[p] &= static_cast<std::uint8_t>(~Visited);
+    for (std::uint32_t p : EdgePixels) Grid.Cells[p] &= static_cast<std::uint8_t>(~Visited);
   }
 
   TPointXY NodePoint(int node) const { return Clusters[static_cast<std::size_t>(node)].Centre; }
 
  private:
-  int Kind(std::size_t p) const { return std::min(Grid.Count(p), 3); }
-
   void CollectCluster(std::size_t seed) {
     const int id = static_cast<int>(Clusters.size());
     TCluster cluster;
-    std::vector<std::uint32_t> stack{static_cast<std::uint32_t>(seed)};
-    ClusterOf[static_cast<std::uint32_t>(seed)] = id;
+    cluster.Begin = ClusterPixels.size();
+    Stack.assign(1, static_cast<std::uint32_t>(seed));
+    ClusterOf[seed] = id;
     Grid.Cells[seed] |= Junction;
     double sx = 0, sy = 0;
-    while (!stack.empty()) {
-      const std::uint32_t p = stack.back();
-      stack.pop_back();
-      cluster.Pixels.push_back(p);
+    while (!Stack.empty()) {
+      const std::uint32_t p = Stack.back();
+      Stack.pop_back();
+      ClusterPixels.push_back(p);
       const TPointXY c = Grid.Centre(p);
       sx += c.X;
       sy += c.Y;
@@ -254,13 +268,14 @@ class TSkeletonGraph {
         if ((Grid.Cells[q] & (On | Junction)) == On && Grid.Count(q) >= 3) {
           ClusterOf[q] = id;
           Grid.Cells[q] |= Junction;
-          stack.push_back(q);
+          Stack.push_back(q);
         }
       }
     }
-    const auto n = static_cast<double>(cluster.Pixels.size());
+    cluster.End = ClusterPixels.size();
+    const auto n = static_cast<double>(cluster.End - cluster.Begin);
     cluster.Centre = {sx / n, sy / n};
-    Clusters.push_back(std::move(cluster));
+    Clusters.push_back(cluster);
   }
 
   // Follows the skeleton from `first` (a free end, or the pixel next to cluster `from` reached from
@@ -268,15 +283,16 @@ class TSkeletonGraph {
   void Walk(std::size_t first, std::size_t prev, int from) {
     TEdge edge;
     edge.From = from;
+    edge.Begin = EdgePixels.size();
     std::size_t cur = first;
     for (std::size_t guard = 0; guard < Grid.Cells.size(); ++guard) {
       if (Grid.Cells[cur] & Junction) {
-        edge.To = ClusterOf.at(static_cast<std::uint32_t>(cur));
+        edge.To = ClusterOf[cur];
         break;
       }
-      edge.Pixels.push_back(static_cast<std::uint32_t>(cur));
+      EdgePixels.push_back(static_cast<std::uint32_t>(cur));
       Grid.Cells[cur] |= Visited;
-      if (cur != first && Kind(cur) == 1) break;
+      if (cur != first && Grid.Count(cur) == 1) break;
       std::size_t next = SIZE_MAX;
       for (int k = 0; k < 8 && next == SIZE_MAX; ++k) {
         const std::size_t q = Grid.Neighbour(cur, k);
@@ -286,22 +302,24 @@ class TSkeletonGraph {
       prev = cur;
       cur = next;
     }
-    Edges.push_back(std::move(edge));
+    edge.End = EdgePixels.size();
+    Edges.push_back(edge);
   }
 
   void WalkLoop(std::size_t first) {
     TEdge edge;
     edge.From = edge.To = Loop;
+    edge.Begin = EdgePixels.size();
     std::size_t prev = SIZE_MAX, cur = first;
     for (std::size_t guard = 0; guard < Grid.Cells.size(); ++guard) {
-      edge.Pixels.push_back(static_cast<std::uint32_t>(cur));
+      EdgePixels.push_back(static_cast<std::uint32_t>(cur));
       Grid.Cells[cur] |= Visited;
       std::size_t next = SIZE_MAX;
       bool closes = false;
       for (int k = 0; k < 8; ++k) {
         const std::size_t q = Grid.Neighbour(cur, k);
         if (q == prev || !Grid.IsOn(q)) continue;
-        if (q == first && edge.Pixels.size() > 2) closes = true;
+        if (q == first && EdgePixels.size() - edge.Begin > 2) closes = true;
         if (!(Grid.Cells[q] & Visited) && next == SIZE_MAX) next = q;
       }
       if (next == SIZE_MAX) {
@@ -311,22 +329,24 @@ class TSkeletonGraph {
       prev = cur;
       cur = next;
     }
-    Edges.push_back(std::move(edge));
+    edge.End = EdgePixels.size();
+    Edges.push_back(edge);
   }
 
   TGrid& Grid;
   const std::vector<std::uint16_t>& Depth;
-  std::unordered_map<std::uint32_t, int> ClusterOf;
+  std::vector<std::int32_t> ClusterOf;  // valid where a cell has the Junction mark
+  std::vector<std::uint32_t> Stack;
 };
 
 double PathLength(const TGrid& grid, const TSkeletonGraph& graph, const TEdge& e) {
   double length = 0;
-  TPointXY last = e.From >= 0 ? graph.NodePoint(e.From) : grid.Centre(e.Pixels.front());
+  TPointXY last = e.From >= 0 ? graph.NodePoint(e.From) : grid.Centre(graph.EdgePixels[e.Begin]);
   auto add = [&](const TPointXY& p) {
     length += std::hypot(p.X - last.X, p.Y - last.Y);
     last = p;
   };
-  for (std::uint32_t p : e.Pixels) add(grid.Centre(p));
+  for (std::size_t i = e.Begin; i < e.End; ++i) add(grid.Centre(graph.EdgePixels[i]));
   if (e.To >= 0) add(graph.NodePoint(e.To));
   return length;
 }
@@ -346,7 +366,7 @@ std::vector<std::uint32_t> PruneSpurs(TGrid& grid, const TSkeletonGraph& graph) 
   std::vector<TSpur> spurs;
   for (std::size_t i = 0; i < graph.Edges.size(); ++i) {
     const TEdge& e = graph.Edges[i];
-    if ((e.From >= 0) == (e.To >= 0) || e.Pixels.empty()) continue;
+    if ((e.From >= 0) == (e.To >= 0) || e.Begin == e.End) continue;
     const int cluster = e.From >= 0 ? e.From : e.To;
     const double length = PathLength(grid, graph, e);
     const double halfWidth = graph.Clusters[static_cast<std::size_t>(cluster)].Depth / double{Straight};
@@ -359,8 +379,11 @@ std::vector<std::uint32_t> PruneSpurs(TGrid& grid, const TSkeletonGraph& graph) 
     int& d = degree[static_cast<std::size_t>(s.Cluster)];
     if (d <= 2) continue;
     --d;
-    for (std::uint32_t p : graph.Edges[s.Edge].Pixels) grid.Cells[p] &= static_cast<std::uint8_t>(~On);
-    for (std::uint32_t p : graph.Clusters[static_cast<std::size_t>(s.Cluster)].Pixels) touched.push_back(p);
+    const TEdge& e = graph.Edges[s.Edge];
+    for (std::size_t i = e.Begin; i < e.End; ++i) grid.Cells[graph.EdgePixels[i]] &= static_cast<std::uint8_t>(~On);
+    const TCluster& c = graph.Clusters[static_cast<std::size_t>(s.Cluster)];
+    touched.insert(touched.end(), graph.ClusterPixels.begin() + static_cast<std::ptrdiff_t>(c.Begin),
+                   graph.ClusterPixels.begin() + static_cast<std::ptrdiff_t>(c.End));
   }
   // Thinning again around the junctions removes the pixels that only the spur needed.
   std::vector<std::uint32_t> work;
@@ -399,19 +422,21 @@ std::vector<TPolyline> TraceCenterlines(const TBitImage& image, const TTraceOpti
   grid.Thin(grid.BorderPixels());
 
   TSkeletonGraph graph(grid, depth);
-  graph.Build();
+  std::vector<std::uint32_t> skeleton = grid.OnPixels();
+  graph.Build(skeleton);
   for (int round = 0; round < PruneRounds; ++round) {
     std::vector<std::uint32_t> work = PruneSpurs(grid, graph);
     if (work.empty()) break;
     grid.Thin(std::move(work));
-    graph.Build();
+    std::erase_if(skeleton, [&](std::uint32_t p) { return !grid.IsOn(p); });
+    graph.Build(skeleton);
   }
 
   for (const TEdge& e : graph.Edges) {
     TPolyline polyline;
     polyline.Closed = e.From == Loop || (e.From >= 0 && e.From == e.To);
     if (e.From >= 0) polyline.Points.push_back(graph.NodePoint(e.From));
-    for (std::uint32_t p : e.Pixels) polyline.Points.push_back(grid.Centre(p));
+    for (std::size_t i = e.Begin; i < e.End; ++i) polyline.Points.push_back(grid.Centre(graph.EdgePixels[i]));
     if (e.To >= 0 && e.To != e.From) polyline.Points.push_back(graph.NodePoint(e.To));
     // A loop at a junction of a pixel or two is a knot of the skeleton, not a shape.
     if (polyline.Closed && polyline.Points.size() < 4) continue;

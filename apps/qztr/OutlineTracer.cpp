@@ -76,8 +76,12 @@ std::vector<TPolyline> TraceOutlines(const TBitImage& image, const TTraceOptions
   for (int y = 0; y < image.Height; ++y) {
     const std::uint8_t* src = image.Pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(image.Width);
     potrace_word* line = map.data() + static_cast<std::size_t>(image.Height - 1 - y) * static_cast<std::size_t>(dy);
-    for (int x = 0; x < image.Width; ++x)
-      if (src[x]) line[x / WordBits] |= potrace_word{1} << (WordBits - 1 - x % WordBits);
+    for (int word = 0; word < dy; ++word) {
+      const int first = word * WordBits, last = std::min(first + WordBits, image.Width);
+      potrace_word bits = 0;
+      for (int x = first; x < last; ++x) bits = (bits << 1) | (src[x] & 1);
+      line[word] = bits << (WordBits - (last - first));
+    }
   }
   potrace_bitmap_t bitmap{image.Width, image.Height, dy, map.data()};
 

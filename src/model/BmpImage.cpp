@@ -231,10 +231,17 @@ TBmpImage TBmpImage::Decode(std::string_view bytes) {
         std::memcpy(dst, src, w);
         continue;
       }
-      const int perByte = 8 / bits;
-      for (std::size_t x = 0; x < w; ++x) {
-        const int shift = 8 - bits * (1 + static_cast<int>(x % static_cast<std::size_t>(perByte)));
-        dst[x] = static_cast<std::uint8_t>((src[x / static_cast<std::size_t>(perByte)] >> shift) & mask);
+      // Whole bytes first (scanned pages are large 1-bit images), then the pixels of the last byte.
+      const std::size_t perByte = static_cast<std::size_t>(8 / bits);
+      const std::size_t whole = w / perByte;
+      std::uint8_t* out = dst;
+      for (std::size_t i = 0; i < whole; ++i) {
+        const unsigned b = src[i];
+        for (int shift = 8 - bits; shift >= 0; shift -= bits) *out++ = static_cast<std::uint8_t>((b >> shift) & mask);
+      }
+      for (std::size_t x = whole * perByte; x < w; ++x) {
+        const int shift = 8 - bits * (1 + static_cast<int>(x % perByte));
+        dst[x] = static_cast<std::uint8_t>((src[x / perByte] >> shift) & mask);
       }
     }
   } else {
