@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 #include "PolylineFilter.h"
@@ -14,6 +15,7 @@ namespace vorlan::qztr {
 namespace {
 
 constexpr int WordBits = static_cast<int>(sizeof(potrace_word) * CHAR_BIT);
+static_assert(WordBits == 64, "the bitmap packing below fills 64-bit words");
 // Vertices closer than this to the line through their neighbours are dropped: they carry no shape.
 constexpr double CollinearTolerance = 1e-7;
 
@@ -79,8 +81,17 @@ std::vector<TPolyline> TraceOutlines(const TBitImage& image, const TTraceOptions
     for (int word = 0; word < dy; ++word) {
       const int first = word * WordBits, last = std::min(first + WordBits, image.Width);
       potrace_word bits = 0;
-      for (int x = first; x < last; ++x) bits = (bits << 1) | (src[x] & 1);
-      line[word] = bits << (WordBits - (last - first));
+      int x = first;
+      // Eight 0/1 bytes become eight bits, the first byte the highest, in one multiplication.
+      for (; x + 8 <= last; x += 8) {
+        std::uint64_t eight = 0;
+        std::memcpy(&eight, src + x, 8);
+        eight &= 0x0101010101010101ULL;
+        bits = (bits << 8) | static_cast<potrace_word>((eight * 0x8040201008040201ULL) >> 56);
+      }
+      for (; x < last; ++x) bits = (bits << 1) | (src[x] & 1);
+      if (last - first < WordBits) bits <<= WordBits - (last - first);
+      line[word] = bits;
     }
   }
   potrace_bitmap_t bitmap{image.Width, image.Height, dy, map.data()};

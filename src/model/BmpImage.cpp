@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <limits>
@@ -49,6 +50,16 @@ void PutU32(std::string& out, std::uint32_t v) {
   PutU16(out, static_cast<std::uint16_t>(v & 0xFFFF));
   PutU16(out, static_cast<std::uint16_t>(v >> 16));
 }
+
+// The eight pixel indices of each byte of a 1-bit image, as they lie in memory (first pixel first).
+static_assert(std::endian::native == std::endian::little, "the table holds pixel bytes in little-endian order");
+constexpr std::array<std::uint64_t, 256> MakeOneBitPixels() {
+  std::array<std::uint64_t, 256> table{};
+  for (unsigned b = 0; b < 256; ++b)
+    for (unsigned i = 0; i < 8; ++i) table[b] |= static_cast<std::uint64_t>((b >> (7 - i)) & 1) << (8 * i);
+  return table;
+}
+constexpr std::array<std::uint64_t, 256> OneBitPixels = MakeOneBitPixels();
 
 std::uint64_t RowStride(std::uint64_t width, int bits) {
   return (width * static_cast<std::uint64_t>(bits) + 31) / 32 * 4;
@@ -235,9 +246,13 @@ TBmpImage TBmpImage::Decode(std::string_view bytes) {
       const std::size_t perByte = static_cast<std::size_t>(8 / bits);
       const std::size_t whole = w / perByte;
       std::uint8_t* out = dst;
-      for (std::size_t i = 0; i < whole; ++i) {
-        const unsigned b = src[i];
-        for (int shift = 8 - bits; shift >= 0; shift -= bits) *out++ = static_cast<std::uint8_t>((b >> shift) & mask);
+      if (bits == 1) {
+        for (std::size_t i = 0; i < whole; ++i, out += 8) std::memcpy(out, &OneBitPixels[src[i]], 8);
+      } else {
+        for (std::size_t i = 0; i < whole; ++i) {
+          const unsigned b = src[i];
+          for (int shift = 8 - bits; shift >= 0; shift -= bits) *out++ = static_cast<std::uint8_t>((b >> shift) & mask);
+        }
       }
       for (std::size_t x = whole * perByte; x < w; ++x) {
         const int shift = 8 - bits * (1 + static_cast<int>(x % perByte));
