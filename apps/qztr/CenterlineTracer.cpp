@@ -446,6 +446,9 @@ std::vector<TPolyline> TraceCenterlines(const TBitImage& image, const TTraceOpti
     if (e.From >= 0 && polyline.Closed) corners.front() = true;  // the junction stays where it is
     Smooth(polyline.Points, polyline.Closed, corners, options.FilterIterations);
     polyline.Points = Simplify(polyline.Points, polyline.Closed, corners, options.ErrorThreshold + CellRadius);
+    // A loop smaller than the tolerance is a stroke there and back.
+    if (polyline.Points.size() < 3) polyline.Closed = false;
+    ClampToBox(polyline.Points, image.Width, image.Height);
     result.push_back(std::move(polyline));
   }
   return result;

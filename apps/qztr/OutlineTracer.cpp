@@ -112,6 +112,7 @@ std::vector<TPolyline> TraceOutlines(const TBitImage& image, const TTraceOptions
   for (const potrace_path_t* path = state->plist; path; path = path->next) {
     Flatten(path->curve, options.ErrorThreshold, points, corner);
     Smooth(points, true, corner, options.FilterIterations);
+    ClampToBox(points, image.Width, image.Height);
     TPolyline polyline;
     polyline.Closed = true;
     polyline.Points = Simplify(points, true, corner, CollinearTolerance);

@@ -86,14 +86,16 @@ std::vector<TPointXY> Simplify(const std::vector<TPointXY>& points, bool closed,
   std::vector<bool> kept = keep;
   kept.resize(n, false);
   if (!closed) kept.front() = kept.back() = true;
-  if (closed && std::find(kept.begin(), kept.end(), true) == kept.end()) {
-    std::size_t far = 0;
+  if (closed && std::count(kept.begin(), kept.end(), true) < 2) {
+    // A loop needs two anchors: the one it has (or its first vertex) and the vertex farthest from it.
+    const std::size_t from = static_cast<std::size_t>(std::find(kept.begin(), kept.end(), true) - kept.begin()) % n;
+    std::size_t far = from;
     double best = -1;
-    for (std::size_t i = 1; i < n; ++i) {
-      const double d = std::hypot(points[i].X - points[0].X, points[i].Y - points[0].Y);
-      if (d > best) best = d, far = i;
+    for (std::size_t i = 0; i < n; ++i) {
+      const double d = std::hypot(points[i].X - points[from].X, points[i].Y - points[from].Y);
+      if (i != from && d > best) best = d, far = i;
     }
-    kept[0] = kept[far] = true;
+    kept[from] = kept[far] = true;
   }
 
   // Runs between consecutive kept vertices; a closed polyline's last run wraps to the first kept one.
@@ -131,6 +133,13 @@ std::vector<TPointXY> Simplify(const std::vector<TPointXY>& points, bool closed,
   for (std::size_t i = 0; i < n; ++i)
     if (out[i]) result.push_back(points[i]);
   return result;
+}
+
+void ClampToBox(std::vector<TPointXY>& points, double width, double height) {
+  for (TPointXY& v : points) {
+    v.X = std::clamp(v.X, 0.0, width);
+    v.Y = std::clamp(v.Y, 0.0, height);
+  }
 }
 
 }  // namespace vorlan::qztr

@@ -19,9 +19,13 @@ std::vector<bool> FindCorners(const std::vector<TPointXY>& points, bool closed, 
 void Smooth(std::vector<TPointXY>& points, bool closed, const std::vector<bool>& fixed, int passes);
 
 // Douglas-Peucker between the marked vertices, which are all kept: no dropped vertex lies farther than
-// tolerance from the result. A closed polyline without marks is split at its first vertex and the
-// vertex farthest from it.
+// tolerance from the result. A closed polyline with fewer than two marks is split at its mark (or its
+// first vertex) and the vertex farthest from it, so at least two vertices remain.
 std::vector<TPointXY> Simplify(const std::vector<TPointXY>& points, bool closed, const std::vector<bool>& keep,
                                double tolerance);
+
+// Smoothing may push a vertex of a tiny, jagged polyline a fraction of a pixel past the image edge;
+// this puts it back inside 0..width, 0..height.
+void ClampToBox(std::vector<TPointXY>& points, double width, double height);
 
 }  // namespace vorlan::qztr
