@@ -91,9 +91,9 @@ class TGrid {
     return on;
   }
   TPointXY Centre(std::size_t p) const {
-    const auto col = static_cast<double>(static_cast<std::int64_t>(p) % Pitch - 1);
-    const auto row = static_cast<double>(static_cast<std::int64_t>(p) / Pitch - 1);
-    return {col + 0.5, H - row - 0.5};
+    const std::int64_t col = static_cast<std::int64_t>(p) % Pitch - 1;
+    const std::int64_t row = static_cast<std::int64_t>(p) / Pitch - 1;
+    return {static_cast<double>(col) + 0.5, static_cast<double>(H - row) - 0.5};
   }
 
   // Thinning driven by a work list: the pixels whose neighbourhood changed.

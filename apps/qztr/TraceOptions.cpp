@@ -82,8 +82,9 @@ Traces the dark pixels of a BMP image (1, 4, 8, 16, 24 or 32 bits) into straight
 and writes them as an ASCII DXF file (LWPOLYLINE entities in pixel coordinates, origin at the lower-left
 corner of the image, Y up). Options may come in any order.
 
-  -et <real>      error threshold in pixels, above 0 (default 0.1): how far the written polylines may
-                  stray from the traced curves when they are flattened and simplified
+  -et <real>      error threshold in pixels, above 0 up to 1000 (default 0.1): how far the written
+                  polylines may stray from the traced outline curves, or in centre-line mode from
+                  the cells of the skeleton's pixels
   -fi <n>         filter iterations, 0 to 5 (default 1): smoothing passes over the polylines; corners
                   are kept
   -ct <degrees>   corner threshold, 0 to 180 (default 90): a vertex whose direction changes by more than
