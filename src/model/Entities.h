@@ -35,6 +35,7 @@
 
 #include "model/Arco2D.h"
 #include "model/BSpline2D.h"
+#include "model/Bitmap2D.h"
 #include "model/Container2D.h"
 #include "model/Frame2D.h"
 #include "model/JustifiedVectText2D.h"

@@ -1,5 +1,6 @@
 #include "model/Arco2D.h"
 #include "model/BSpline2D.h"
+#include "model/Bitmap2D.h"
 #include "model/ClassRegistry.h"
 #include "model/Container2D.h"
 #include "model/Frame2D.h"
@@ -28,6 +29,7 @@ TClassRegistry BuildModelClasses() {
   registry.Register(9, TFilledEllipse2D::StaticClass());
   registry.Register(10, TText2D::StaticClass());
   registry.Register(11, TFrame2D::StaticClass());
+  registry.Register(12, TBitmap2D::StaticClass());
   registry.Register(13, TBSpline2D::StaticClass());
   registry.Register(14, TJustifiedVectText2D::StaticClass());
   registry.Register(15, TPunto2D::StaticClass());

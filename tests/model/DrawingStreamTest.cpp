@@ -84,6 +84,12 @@ void FillDrawing(TQZCmp2D& doc) {
   doc.AddObject(-1, std::move(nurbs));
   doc.AddObject(-1, std::make_unique<TText2D>(0, MakeRect2D(0, 0, 20, 5), 5, "Label"));
   doc.AddObject(-1, std::make_unique<TJustifiedVectText2D>(0, "Engrave", 4, MakeRect2D(0, 0, 30, 4), Font()));
+  TBmpImage image = TBmpImage::Create(3, 2, 8);
+  image.SetIndex(1, 1, 200);
+  auto bitmap = std::make_unique<TBitmap2D>(0, image, MakePoint2D(0, 0), MakePoint2D(30, 20));
+  bitmap->ScaleX = 0.25;
+  bitmap->CopyMode = 0x008800C6;
+  doc.AddObject(-1, std::move(bitmap));
   std::vector<std::unique_ptr<TObject2D>> group;
   group.push_back(std::make_unique<TLine2D>(0, MakePoint2D(0, 0), MakePoint2D(0, 9)));
   doc.AddObject(-1, std::make_unique<TContainer2D>(0, std::move(group)));
@@ -128,7 +134,7 @@ TEST(DrawingStream, SaveLoadSaveIsByteIdentical) {
   auto it = read.ObjectsIterator();
   std::int32_t expectedId = 0;
   for (TGraphicObject* object : it) EXPECT_EQ(object->ID, expectedId++);
-  auto* block = dynamic_cast<TBlock2D*>(read.GetObject(17));
+  auto* block = dynamic_cast<TBlock2D*>(read.GetObject(18));
   ASSERT_NE(block, nullptr);
   ASSERT_NE(block->StoredModelMatrix(), nullptr);
   EXPECT_EQ(block->StoredPendingMatrix(), nullptr);
@@ -225,6 +231,25 @@ TEST(DrawingStream, OlderTagsFollowTheirLayerRules) {
   }
 }
 
+TEST(DrawingStream, BitmapsOfOldStreamsKeepTheirDefaults) {
+  TBitmap2D bitmap(0, TBmpImage::Create(2, 2, 24), MakePoint2D(0, 0), MakePoint2D(4, 4));
+  bitmap.CopyMode = 0x00660046;
+  TMemoryStream s;
+  bitmap.SaveToStream(s);
+  const std::string bytes = s.Bytes().substr(0, s.Size() - 20);  // an old stream ends with the image
+  TBitmap2D read;
+  TMemoryStream in(bytes);
+  read.LoadFromStream(in, "CAD41 ");
+  EXPECT_EQ(in.Remaining(), 0u);
+  EXPECT_EQ(read.CopyMode, 0x00CC0020u);
+  EXPECT_EQ(read.ScaleX, 0);
+  EXPECT_EQ(read.Image().Width(), 2);
+  std::string damaged = s.Bytes();
+  damaged[6 + 72 + 2 + 2 * 24 + 1 + 2] = '\x7f';  // the BMP size field: far more than the stream holds
+  TMemoryStream bad(damaged);
+  EXPECT_THROW(read.LoadFromStream(bad, "QZ-001"), ECADFileNotValid);
+}
+
 TEST(DrawingStream, ANewerStreamIsRefusedUnlessTheHandlerResumes) {
   TQZCmp2D source;
   source.AddObject(-1, std::make_unique<TLine2D>(0, MakePoint2D(0, 0), MakePoint2D(1, 0)));
@@ -302,7 +327,7 @@ TEST(DrawingStream, DamagedStreamsFailCleanlyAndLeaveTheDrawing) {
     damaged.push_back(flipped);
   }
   std::string hugeCount = valid;
-  const std::size_t objects = valid.find(std::string("\x03\x12\x00\x00\x00", 5));
+  const std::size_t objects = valid.find(std::string("\x03\x13\x00\x00\x00", 5));
   ASSERT_NE(objects, std::string::npos);
   hugeCount.replace(objects + 1, 4, std::string("\xff\xff\xff\x7f", 4));
   damaged.push_back(hugeCount);

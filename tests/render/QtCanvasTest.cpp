@@ -9,6 +9,7 @@
 
 #include "model/Arco2D.h"
 #include "model/BSpline2D.h"
+#include "model/Bitmap2D.h"
 #include "model/Frame2D.h"
 #include "model/Polyline2D.h"
 #include "model/Punto2D.h"
@@ -60,6 +61,11 @@ std::vector<std::unique_ptr<TPrimitive2D>> OneOfEach() {
   for (double k : {0, 0, 0, 0, 1, 1, 1, 1}) nurbs->Knots.Add(k);
   nurbs->UpdateAndNotify();
   objects.push_back(std::move(nurbs));
+  ++i;
+  TBmpImage image = TBmpImage::Create(2, 2, 24);
+  image.SetRgb(0, 0, {200, 0, 0, 255});
+  image.SetRgb(1, 1, {0, 0, 200, 255});
+  objects.push_back(std::make_unique<TBitmap2D>(i, image, cell(i, 10, 10), cell(i, 90, 90)));
   return objects;
 }
 
@@ -99,6 +105,9 @@ TEST(QtCanvas, DrawsOneOfEachEntity) {
   EXPECT_EQ(image.pixel(150, 150), qRgb(255, 200, 0));   // filled ellipse (cell 9)
   // The line of cell 1 runs from pixel (110, 390) to (190, 310).
   EXPECT_EQ(image.pixel(150, 350), qRgb(0, 0, 160));
+  // The bitmap of cell 14 fills its box: the top-left quarter red, the bottom-right blue.
+  EXPECT_EQ(image.pixel(230, 30), qRgb(200, 0, 0));
+  EXPECT_EQ(image.pixel(270, 70), qRgb(0, 0, 200));
 }
 
 TEST(QtCanvas, XorDrawingTwiceLeavesTheImageUnchanged) {
