@@ -252,11 +252,23 @@ void TQZViewport2D::DrawAll(TCanvas& canvas, const TScreenRect& client) {
   if (ShowAssi) DrawAxes(Visual, canvas);
   if (Document && !Document->ObjectList().HasExclusiveIterator() &&
       !Document->SourceBlockList().HasExclusiveIterator()) {
+    // The shared iterator keeps the list from changing while it is drawn.
     auto it = Document->ObjectsIterator();
-    int drawn = 0;
-    for (TGraphicObject* object : it) {
-      DrawObject2D(*static_cast<TObject2D*>(object), canvas, clip);
-      if (CopingFrequency > 0 && ++drawn % CopingFrequency == 0) SurfaceRef->CopyToScreen();
+    const std::vector<TObject2D*>& objects = Document->ObjectsInOrder();
+    // A big drawing does not fit the caches: the objects some steps ahead are fetched while this one is
+    // drawn (an object and its points span a few cache lines).
+    constexpr std::size_t Ahead = 12;
+    const std::size_t count = objects.size();
+    for (std::size_t i = 0; i < count; ++i) {
+      if (i + Ahead < count) {
+        const char* next = reinterpret_cast<const char*>(objects[i + Ahead]);
+        __builtin_prefetch(next);
+        __builtin_prefetch(next + 64);
+        __builtin_prefetch(next + 128);
+        __builtin_prefetch(next + 192);
+      }
+      DrawObject2D(*objects[i], canvas, clip);
+      if (CopingFrequency > 0 && (i + 1) % std::size_t(CopingFrequency) == 0) SurfaceRef->CopyToScreen();
     }
   }
   if (ShowGrid && GridOnTop) DrawGrid(Visual, canvas);

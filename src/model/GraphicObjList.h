@@ -51,6 +51,8 @@ class TGraphicObjIterator {
     TGraphicObjNode* Node;
   };
   TRange begin() const { return TRange(Current); }
+  // The node of the current object, for walks that look ahead (a redraw prefetches the next objects).
+  const TGraphicObjNode* CurrentNode() const { return Current; }
   TRange end() const { return TRange(nullptr); }
 
  protected:

@@ -105,13 +105,12 @@ void TLayers::SetDefaultLayersColor(TColor color) {
 bool TLayers::ApplyLayer(TCanvas& canvas, int index) const {
   const TLayer& layer = Item(index);
   if (!layer.Visible) return false;
-  canvas.SetPen(layer.Pen);
-  canvas.SetBrush(layer.Brush);
-  TFontDesc font = canvas.Font();
-  font.Color = layer.Pen.Color;
-  canvas.SetFont(font);
+  // Called for every object of a redraw: only what differs is handed over.
+  if (!(canvas.Pen() == layer.Pen)) canvas.SetPen(layer.Pen);
+  if (!(canvas.Brush() == layer.Brush)) canvas.SetBrush(layer.Brush);
+  if (canvas.Font().Color != layer.Pen.Color) canvas.SetFontColor(layer.Pen.Color);
   canvas.SetBackgroundOpaque(layer.Opaque);
-  canvas.SetPattern(layer.Pattern);
+  if (canvas.Pattern() != layer.Pattern) canvas.SetPattern(layer.Pattern);
   return true;
 }
 

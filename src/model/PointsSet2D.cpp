@@ -6,21 +6,28 @@
 
 namespace vorlan {
 
-TPointsSet2D::TPointsSet2D(std::uint16_t capacity)
-    : Points(capacity ? std::make_unique<TPoint2D[]>(capacity) : nullptr), CapacityValue(capacity) {}
+TPointsSet2D::TPointsSet2D(std::uint16_t capacity) {
+  Grow(capacity);
+}
 
 void TPointsSet2D::Grow(std::uint32_t newCapacity) {
   newCapacity = std::min<std::uint32_t>(newCapacity, MaxPoints);
   if (newCapacity <= CapacityValue) return;
+  if (newCapacity <= InlineCapacity && Storage == InlineSlots) {
+    std::fill(Storage + CapacityValue, Storage + newCapacity, TPoint2D{0, 0, 1});
+    CapacityValue = static_cast<std::uint16_t>(newCapacity);
+    return;
+  }
   auto grown = std::make_unique<TPoint2D[]>(newCapacity);  // new slots are (0, 0, 1)
-  std::copy(Points.get(), Points.get() + CapacityValue, grown.get());
-  Points = std::move(grown);
+  std::copy(Storage, Storage + CapacityValue, grown.get());
+  Heap = std::move(grown);
+  Storage = Heap.get();
   CapacityValue = static_cast<std::uint16_t>(newCapacity);
 }
 
 TPoint2D TPointsSet2D::Get(std::uint32_t index) const {
   if (index >= CountValue) throw ECADOutOfBound("TPointsSet2D.Get: Index out of bound");
-  return Points[index];
+  return Storage[index];
 }
 
 void TPointsSet2D::Put(std::uint32_t index, const TPoint2D& point) {
@@ -29,7 +36,7 @@ void TPointsSet2D::Put(std::uint32_t index, const TPoint2D& point) {
     if (!GrowingEnabled) throw ECADOutOfBound("TPointsSet2D.Put: Vector out of bound");
     Grow(std::max<std::uint32_t>(index + 1, 2u * CapacityValue + 1));
   }
-  Points[index] = point;
+  Storage[index] = point;
   if (index >= CountValue) CountValue = static_cast<std::uint16_t>(index + 1);
 }
 
@@ -54,7 +61,7 @@ void TPointsSet2D::AddPoints(const std::vector<TPoint2D>& points) {
 
 void TPointsSet2D::Delete(std::uint32_t index) {
   if (index >= CountValue) throw ECADOutOfBound("TPointsSet2D.Delete: Vector out of bound");
-  std::copy(Points.get() + index + 1, Points.get() + CountValue, Points.get() + index);
+  std::copy(Storage + index + 1, Storage + CountValue, Storage + index);
   --CountValue;
   Notify();
 }
@@ -62,8 +69,8 @@ void TPointsSet2D::Delete(std::uint32_t index) {
 void TPointsSet2D::Insert(std::uint32_t index, const TPoint2D& point) {
   if (index >= CountValue) throw ECADOutOfBound("TPointsSet2D.Insert: Vector out of bound");
   Put(CountValue, point);  // grows when needed
-  std::copy_backward(Points.get() + index, Points.get() + CountValue - 1, Points.get() + CountValue);
-  Points[index] = point;
+  std::copy_backward(Storage + index, Storage + CountValue - 1, Storage + CountValue);
+  Storage[index] = point;
   Notify();
 }
 
@@ -83,10 +90,10 @@ void TPointsSet2D::CopyFrom(const TPointsSet2D& source, std::uint32_t first, std
 
 TRect2D TPointsSet2D::Extent() const {
   if (CountValue == 0) return MakeRect2D(0, 0, 0, 0);
-  const TPoint2D first = NormalizePoint2D(Points[0]);
+  const TPoint2D first = NormalizePoint2D(Storage[0]);
   double left = first.X, right = first.X, bottom = first.Y, top = first.Y;
   for (std::uint32_t i = 1; i < CountValue; ++i) {
-    const TPoint2D p = NormalizePoint2D(Points[i]);
+    const TPoint2D p = NormalizePoint2D(Storage[i]);
     left = std::min(left, p.X);
     right = std::max(right, p.X);
     bottom = std::min(bottom, p.Y);

@@ -42,7 +42,7 @@ class TPointsSet2D {
   std::function<void()> OnChange;
 
   // Direct read access for drawing loops; valid for indices below Count.
-  const TPoint2D* Data() const { return Points.get(); }
+  const TPoint2D* Data() const { return Storage; }
 
   // Calls OnChange once, with notifications off while it runs so that the handler cannot recurse.
   void Notify();
@@ -50,7 +50,12 @@ class TPointsSet2D {
  private:
   void Grow(std::uint32_t newCapacity);
 
-  std::unique_ptr<TPoint2D[]> Points;  // Capacity slots
+  // Small sets (points, lines, circles, arcs: up to four points) keep their points inside the object:
+  // a redraw of a million lines then touches one allocation per line instead of two.
+  static constexpr std::uint16_t InlineCapacity = 4;
+  TPoint2D InlineSlots[InlineCapacity];
+  std::unique_ptr<TPoint2D[]> Heap;
+  TPoint2D* Storage = InlineSlots;  // Capacity slots
   std::uint16_t CapacityValue = 0;
   std::uint16_t CountValue = 0;
   bool NotificationsOff = false;

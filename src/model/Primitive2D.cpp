@@ -225,7 +225,12 @@ void DrawClippedSegment(TCanvas& canvas, const TPoint2D& a, const TPoint2D& b, c
                         const TRect2D& clip) {
   TPoint2D p = Through(a, m);
   TPoint2D q = Through(b, m);
-  if (ClipSegmentToRect2D(clip, p, q) == ClipOutside) return;
+  // Most segments of a big drawing lie wholly in the view or wholly outside: both are decided without
+  // the clipper.
+  const int codeP = PointOutCode2D(clip, p);
+  const int codeQ = PointOutCode2D(clip, q);
+  if (codeP & codeQ) return;
+  if ((codeP | codeQ) != 0 && ClipSegmentToRect2D(clip, p, q) == ClipOutside) return;
   const TScreenPoint line[2] = {PointToScreen(p), PointToScreen(q)};
   canvas.Polyline(line, 2);
 }

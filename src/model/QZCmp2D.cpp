@@ -137,6 +137,17 @@ void TQZCmp2D::RebuildIndexIfStale() {
   IndexedGeneration = Objects.Generation();
 }
 
+const std::vector<TObject2D*>& TQZCmp2D::ObjectsInOrder() {
+  if (OrderedGeneration != Objects.Generation()) {
+    Ordered.clear();
+    Ordered.reserve(static_cast<std::size_t>(Objects.Count()));
+    auto it = Objects.GetIterator();
+    for (TGraphicObject* object : it) Ordered.push_back(static_cast<TObject2D*>(object));
+    OrderedGeneration = Objects.Generation();
+  }
+  return Ordered;
+}
+
 TObject2D* TQZCmp2D::AddObject(std::int32_t id, std::unique_ptr<TObject2D> object) {
   if (id < 0) {
     id = NextObjectId++;

@@ -120,6 +120,9 @@ class TQZCmp2D {
   TExclusiveGraphicObjIterator ObjectsExclusiveIterator() { return Objects.GetExclusiveIterator(); }
   TExclusiveGraphicObjIterator SourceBlocksExclusiveIterator() { return SourceBlocks.GetExclusiveIterator(); }
   TGraphicObjList& ObjectList() { return Objects; }
+  // The objects in list order as a flat array, for walks that look ahead (a redraw fetches the objects
+  // a few steps ahead while it draws). Rebuilt when the list has changed; valid until it changes.
+  const std::vector<TObject2D*>& ObjectsInOrder();
   TGraphicObjList& SourceBlockList() { return SourceBlocks; }
   std::int32_t NextObjectID() const { return NextObjectId; }
   std::int32_t NextBlockID() const { return NextBlockId; }
@@ -179,6 +182,8 @@ class TQZCmp2D {
   // Objects by ID, kept beside the list; rebuilt when the list changed behind the document's back.
   std::unordered_map<std::int32_t, TObject2D*> ObjectIndex;
   std::uint64_t IndexedGeneration = 0;
+  std::vector<TObject2D*> Ordered;
+  std::uint64_t OrderedGeneration = ~std::uint64_t(0);
 };
 
 }  // namespace vorlan

@@ -140,6 +140,7 @@ class TCanvas {
   void SetBrush(const TBrush& brush) { CurrentState.Brush = brush; }
   const TFontDesc& Font() const { return CurrentState.Font; }
   void SetFont(const TFontDesc& font) { CurrentState.Font = font; }
+  void SetFontColor(TColor color) { CurrentState.Font.Color = color; }
   bool BackgroundOpaque() const { return CurrentState.Opaque; }
   void SetBackgroundOpaque(bool opaque) { CurrentState.Opaque = opaque; }
 

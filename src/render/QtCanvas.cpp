@@ -196,18 +196,40 @@ void TQtCanvas::FastLine(int x0, int y0, int x1, int y1, bool lastPixel, std::ui
   const int left = std::max(0, Clip.Left), top = std::max(0, Clip.Top);
   const int right = std::min(Target.width(), Clip.Right), bottom = std::min(Target.height(), Clip.Bottom);
   if (left >= right || top >= bottom) return;
-  // Long lines far outside are first cut to a band around the clip box with exact integer-safe
-  // arithmetic; what stays is stepped pixel by pixel.
-  long long dx = static_cast<long long>(x1) - x0, dy = static_cast<long long>(y1) - y0;
-  const long long steps = std::max(dx < 0 ? -dx : dx, dy < 0 ? -dy : dy);
-  if (steps == 0) {
-    if (lastPixel && x0 >= left && x0 < right && y0 >= top && y0 < bottom) {
-      auto* pixel = reinterpret_cast<std::uint32_t*>(Bits + y0 * BytesPerLine) + x0;
-      *pixel = xorMode ? (*pixel ^ color) : color;
+  auto plot = [&](long long x, long long y) {
+    auto* pixel = reinterpret_cast<std::uint32_t*>(Bits + y * BytesPerLine) + x;
+    *pixel = xorMode ? (*pixel ^ color) : color;
+  };
+  const bool inside =
+      x0 >= left && x0 < right && y0 >= top && y0 < bottom && x1 >= left && x1 < right && y1 >= top && y1 < bottom;
+  if (inside) {
+    // Both ends on the image (the model clips every segment first): plain Bresenham steps.
+    int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
+    const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+    int error = dx + dy;
+    int x = x0, y = y0;
+    for (;;) {
+      const bool end = x == x1 && y == y1;
+      if (end && !lastPixel) break;
+      plot(x, y);
+      if (end) break;
+      const int e2 = 2 * error;
+      if (e2 >= dy) {
+        error += dy;
+        x += sx;
+      }
+      if (e2 <= dx) {
+        error += dx;
+        y += sy;
+      }
     }
     return;
   }
-  // Parameter range [k0, k1] of the steps that can land inside the box.
+  // Otherwise the steps that can land inside the box are found first, so that a line reaching far
+  // outside costs only what shows.
+  const long long dx = static_cast<long long>(x1) - x0, dy = static_cast<long long>(y1) - y0;
+  const long long steps = std::max(dx < 0 ? -dx : dx, dy < 0 ? -dy : dy);
+  if (steps == 0) return;  // a single point outside the box
   long long k0 = 0, k1 = lastPixel ? steps : steps - 1;
   auto limit = [&](long long start, long long delta, int lo, int hi) {
     // start + delta * k / steps in [lo - 1, hi] (one pixel of slack for rounding).
@@ -227,8 +249,7 @@ void TQtCanvas::FastLine(int x0, int y0, int x1, int y1, bool lastPixel, std::ui
     const long long x = x0 + (dx * k + (dx >= 0 ? half : -half)) / steps;
     const long long y = y0 + (dy * k + (dy >= 0 ? half : -half)) / steps;
     if (x < left || x >= right || y < top || y >= bottom) continue;
-    auto* pixel = reinterpret_cast<std::uint32_t*>(Bits + y * BytesPerLine) + x;
-    *pixel = xorMode ? (*pixel ^ color) : color;
+    plot(x, y);
   }
 }
 

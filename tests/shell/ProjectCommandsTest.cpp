@@ -1,0 +1,105 @@
+// Open and Save of project files through the main window, answered by scripted user services.
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include <filesystem>
+
+#include "interaction/QZViewport2D.h"
+#include "model/Entities.h"
+#include "platform/Stream.h"
+#include "shell/AppContext.h"
+#include "shell/GraphicView.h"
+#include "shell/MainWindow.h"
+#include "support/ScriptedUserServices.h"
+#include "support/TempDir.h"
+
+namespace vorlan {
+namespace {
+
+struct ProjectCommands : ::testing::Test {
+  test::TTempDir user, files;
+  test::TScriptedUserServices services;
+  TAppContext context{services, user.Path().string(), VORLAN_PROGRAM_DIR};
+  TMainWindow window{context};
+
+  void Draw() {
+    window.Document().AddObject(-1, std::make_unique<TLine2D>(0, MakePoint2D(0, 0), MakePoint2D(100, 50)));
+    window.Document().AddObject(-1, std::make_unique<TCerchio2D>(0, MakePoint2D(50, 25), MakePoint2D(60, 25)));
+  }
+};
+
+TEST_F(ProjectCommands, SavingAnEmptyDrawingAsksNothing) {
+  window.SaveProject();
+  ASSERT_EQ(services.Messages.size(), 1u);
+  EXPECT_EQ(services.Messages[0].Text, context.Language().LangString("405"));
+  EXPECT_TRUE(services.FileDialogs.empty());
+}
+
+TEST_F(ProjectCommands, ANameWithoutExtensionGetsTheProjectOne) {
+  Draw();
+  services.ReturnPath(files.File("part"));
+  services.ChooseFilter(1);
+  window.SaveProject();
+  EXPECT_TRUE(std::filesystem::exists(files.File("part.fwp")));
+  EXPECT_EQ(window.windowTitle().toStdString(), "Vorlan - " + files.File("part.fwp"));
+  ASSERT_EQ(services.FileDialogs.size(), 1u);
+  EXPECT_EQ(services.FileDialogs[0].InitialFolder, "t");  // no file yet: proposed as "t"
+}
+
+TEST_F(ProjectCommands, OtherFileTypesWriteNothing) {
+  Draw();
+  services.ReturnPath(files.File("part"));
+  services.ChooseFilter(2);
+  window.SaveProject();
+  EXPECT_FALSE(std::filesystem::exists(files.File("part.dxf")));
+  EXPECT_FALSE(std::filesystem::exists(files.File("part.fwp")));
+  ASSERT_EQ(services.Messages.size(), 1u);
+  EXPECT_EQ(services.Messages[0].Text, context.Language().LangString("403"));
+  EXPECT_EQ(window.windowTitle().toStdString(), "Vorlan - " + files.File("part.dxf"));
+}
+
+TEST_F(ProjectCommands, ASavedProjectOpensAgainWithTheSameDrawing) {
+  Draw();
+  window.Document().Layers.Item(0).SetName("Cut");
+  const std::string file = files.File("part.fwp");
+  services.ReturnPath(file);
+  window.SaveProject();
+
+  test::TScriptedUserServices otherServices;
+  TAppContext otherContext(otherServices, user.Path().string(), VORLAN_PROGRAM_DIR);
+  TMainWindow other(otherContext);
+  other.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+  other.OpenGeo(file);
+  EXPECT_EQ(other.CurrentFileKind(), TFileKind::Project);
+  EXPECT_EQ(other.Document().ObjectsCount(), 2);
+  EXPECT_EQ(other.Document().Layers.Item(0).Name(), "Cut");
+  EXPECT_EQ(other.windowTitle().toStdString(), "Vorlan - " + file);
+  // Zoomed to the drawing: the circle's centre is in the middle of the view.
+  const TPoint2D centre = other.Viewport().WorldToScreen(MakePoint2D(50, 25));
+  const TScreenRect client = other.Viewport().ClientRect();
+  EXPECT_NEAR(centre.X, (client.Right - client.Left) / 2.0, client.Right * 0.05);
+}
+
+TEST_F(ProjectCommands, OpeningAskToClearAndRefusesWhatItCannotRead) {
+  Draw();
+  services.Answer(TMessageResult::No);
+  window.OpenGeo(files.File("x.fwp"));
+  EXPECT_EQ(window.Document().ObjectsCount(), 2);  // No keeps the drawing
+
+  const std::string broken = files.File("broken.fwp");
+  WriteFileAtomically(broken, "QZ-001 not a drawing");
+  services.Answer(TMessageResult::Yes);
+  window.OpenGeo(broken);
+  EXPECT_EQ(window.CurrentFileKind(), TFileKind::Failed);
+  EXPECT_EQ(services.Messages.back().Text, context.Language().LangString("458"));
+  EXPECT_EQ(window.windowTitle().toStdString(), "Vorlan");
+
+  window.OpenGeo(files.File("picture.png"));  // empty drawing now: nothing to ask
+  EXPECT_EQ(window.CurrentFileKind(), TFileKind::Failed);
+}
+
+}  // namespace
+}  // namespace vorlan
