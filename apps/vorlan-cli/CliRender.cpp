@@ -63,8 +63,9 @@ int Render(const TRenderOptions& options) {
   view.SetCADCmp2D(&doc);
   view.ZoomToExtension();
   view.Repaint();
+  const QImage image = surface.Image().copy();
   view.SetCADCmp2D(nullptr);
-  if (!surface.Image().save(QString::fromStdString(options.Out), "PNG")) {
+  if (!image.save(QString::fromStdString(options.Out), "PNG")) {
     std::fprintf(stderr, "vorlan-cli: %s: cannot write the image\n", options.Out.c_str());
     return 1;
   }
