@@ -1,0 +1,309 @@
+#pragma once
+// The interaction program: every interactive command (zoom, pan, select, draw, trim ...) is a chain of
+// small states fed with the view's events (0 mouse move, 1 button down, 2 button up, 3 double click,
+// 4 key down, 5 key up, 6 paint, 7 user event). The program keeps the current cursor point in world
+// coordinates, snaps it to the grid and to objects, draws the XOR cursor cross, and switches states
+// when a state asks for it. A zoom or pan can run suspended over another command and hands back to it.
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "interaction/QZViewport2D.h"
+#include "model/Geometry2D.h"
+
+namespace vorlan {
+
+class TCADPrg;
+class TCADState;
+class TCADPrgParam;
+class TLanguage;
+
+// A state class: what a class reference was to the original design. States are created through it
+// and compared by it.
+struct TCADStateClass {
+  std::string_view Name;
+  std::unique_ptr<TCADState> (*Create)(TCADPrg& program, const TCADStateClass*& next, TCADPrgParam* param) = nullptr;
+};
+
+#define VORLAN_CAD_STATE(T)                                                                                  \
+ public:                                                                                                     \
+  static const ::vorlan::TCADStateClass& StaticClass() {                                                     \
+    static const ::vorlan::TCADStateClass descriptor{                                                        \
+        #T,                                                                                                  \
+        [](::vorlan::TCADPrg& program, const ::vorlan::TCADStateClass*& next, ::vorlan::TCADPrgParam* param) \
+            -> std::unique_ptr<::vorlan::TCADState> { return std::make_unique<T>(program, next, param); }};  \
+    return descriptor;                                                                                       \
+  }                                                                                                          \
+  const ::vorlan::TCADStateClass& Class() const override {                                                   \
+    return StaticClass();                                                                                    \
+  }                                                                                                          \
+                                                                                                             \
+ private:
+
+// The parameter an operation works with. Its class says what a state may find in it; the state that
+// finishes hands it on to the AfterState, which then owns it.
+class TCADPrgParam {
+ public:
+  explicit TCADPrgParam(const TCADStateClass* afterState = nullptr) : AfterState(afterState) {}
+  virtual ~TCADPrgParam() = default;
+  TCADPrgParam(const TCADPrgParam&) = delete;
+  TCADPrgParam& operator=(const TCADPrgParam&) = delete;
+
+  const TCADStateClass* AfterState = nullptr;
+  void* UserObject = nullptr;  // not owned; a command's handle for its follow-up state
+};
+
+// Events.
+enum TCADEvent : std::uint8_t {
+  ceMouseMove = 0,
+  ceMouseDown = 1,
+  ceMouseUp = 2,
+  ceMouseDblClick = 3,
+  ceKeyDown = 4,
+  ceKeyUp = 5,
+  cePaint = 6,
+  ceUserDefined = 7
+};
+
+// User event codes of the commands.
+namespace UserCode {
+constexpr int Done = 1;
+constexpr int Cancel = 2;
+constexpr int Close = 3;
+constexpr int Transform4 = 4;
+constexpr int Transform5 = 5;
+constexpr int Transform6 = 6;
+constexpr int RemoveLast = 7;
+}  // namespace UserCode
+
+// Key codes the states see (the numbering of the desktop platform's virtual keys).
+namespace Key {
+constexpr int Backspace = 8;
+constexpr int Tab = 9;
+constexpr int Return = 13;
+constexpr int Shift = 16;
+constexpr int Control = 17;
+constexpr int Escape = 27;
+constexpr int Space = 32;
+constexpr int Delete = 46;
+}  // namespace Key
+
+class TCADState {
+ public:
+  TCADState(TCADPrg& program, const TCADStateClass*& next, TCADPrgParam* param);
+  virtual ~TCADState() = default;
+  TCADState(const TCADState&) = delete;
+  TCADState& operator=(const TCADState&) = delete;
+
+  virtual const TCADStateClass& Class() const = 0;
+  // Answers true to leave this state for the class placed in next (none ends the operation).
+  virtual bool OnEvent(std::uint8_t kind, std::uint8_t button, const TCADStateClass*& next, int key,
+                       std::uint32_t shift);
+  // The operation is stopped from outside: the parameter goes.
+  virtual void OnStop();
+  // A suspended state is current again after the operation it was suspended for.
+  virtual void OnResume(const TCADStateClass* endedOperation);
+
+  TCADPrg& CADPrg;
+  TCADPrgParam* Param = nullptr;
+  bool CanBeSuspended = true;
+  const std::string& Description() const { return DescriptionText; }
+  void SetDescription(const std::string& text);
+  // Frees the parameter and forgets it.
+  void FreeParam();
+
+ private:
+  std::string DescriptionText;
+};
+
+// The default state: nothing runs.
+class TCADIdleState : public TCADState {
+  VORLAN_CAD_STATE(TCADIdleState)
+ public:
+  TCADIdleState(TCADPrg& program, const TCADStateClass*& next, TCADPrgParam* param);
+};
+
+class TCADPrg {
+ public:
+  TCADPrg();
+  virtual ~TCADPrg();
+  TCADPrg(const TCADPrg&) = delete;
+  TCADPrg& operator=(const TCADPrg&) = delete;
+
+  // The view the program runs on; it installs its paint handler there.
+  void SetViewport(TQZViewport2D* viewport);
+  TQZViewport2D* Viewport() const { return ViewportRef; }
+  // Texts of the state descriptions (section String of the language file); none gives empty texts.
+  void SetLanguage(const TLanguage* language) { Language = language; }
+  std::string LangString(int key) const;
+
+  bool IsBusy() const { return Busy; }
+  bool IsSuspended() const { return Suspended; }
+  bool UseSnap = false;
+  bool UseOrto = false;
+  double XSnap = 10;
+  double YSnap = 10;
+  TRect2D RepaintRect = MakeRect2D(0, 0, 0, 0);
+  bool RepaintRequested = false;
+  TColor CursorColor = RGBColor(128, 128, 128);
+  bool RefreshAfterOperation = true;
+  bool EventsLocked = false;
+  std::uint16_t LastKey = 0;
+  const TCADStateClass* DefaultState = &TCADIdleState::StaticClass();
+  TCADState* CurrentState() const { return Current.get(); }
+  TCADState* SuspendedState() const { return SuspendedStateValue.get(); }
+  const TCADStateClass* CurrentOperation() const { return CurrentOperationValue; }
+  const TCADStateClass* SuspendedOperation() const { return SuspendedOperationValue; }
+
+  std::function<void(const TCADState&)> OnEnterState;
+  std::function<void(const TCADState&)> OnExitState;
+  std::function<void(const TCADStateClass* operation, TCADPrgParam* param)> OnStartOperation;
+  std::function<void(const TCADStateClass* operation, TCADPrgParam* param)> OnEndOperation;
+  std::function<void(const TCADStateClass* operation, TCADPrgParam* param)> OnStopOperation;
+  std::function<void()> OnIdle;
+  std::function<void(const std::string& description)> OnDescriptionChanged;
+  // An error raised by a state: its operation has been aborted; the shell shows the message.
+  std::function<void(const std::string& message)> OnError;
+
+  // Starts a command; a running one is stopped first. False without a view or while one is suspended.
+  bool StartOperation(const TCADStateClass& operation, TCADPrgParam* param);
+  // Runs a zoom or pan over the running command, which resumes when it ends.
+  bool SuspendOperation(const TCADStateClass& operation, TCADPrgParam* param);
+  void StopOperation();
+  void AbortOperation();
+  void SendUserEvent(int code);
+  // An event of any kind from outside (a typed coordinate arrives as a button down at the current point).
+  void SendCADEvent(std::uint8_t kind, TMouseButton button, int key, std::uint32_t shift);
+  void RequestRepaint();
+
+  // Called by the view's window for every message, before the view handles it.
+  virtual void MouseMove(int x, int y, std::uint32_t shift);
+  virtual void MouseDown(TMouseButton button, int x, int y, std::uint32_t shift);
+  virtual void MouseUp(TMouseButton button, int x, int y, std::uint32_t shift);
+  virtual void DoubleClick(TMouseButton button, int x, int y, std::uint32_t shift);
+  void KeyDown(int key, std::uint32_t shift);
+  void KeyUp(int key, std::uint32_t shift);
+
+ protected:
+  // Dispatches one event to the current state; events that arrive while a handler runs (a panel
+  // that hides and cancels from inside the handler) wait in a queue and follow when it returns.
+  void SendEvent(std::uint8_t kind, std::uint8_t button, int key, std::uint32_t shift);
+  virtual void DrawCursorCross() {}
+  virtual void HideCursorCross() {}
+  void PaintHandler();
+
+ private:
+  friend class TCADState;
+  struct TQueuedEvent {
+    std::uint8_t Kind;
+    std::uint8_t Button;
+    int Key;
+    std::uint32_t Shift;
+  };
+  void Dispatch(const TQueuedEvent& event);
+  // Creates the first state of an operation and the states it chains to. Returns false when a state
+  // could not be created (the operation has then been aborted and reported).
+  bool CreateStates(const TCADStateClass* operation, TCADPrgParam* param);
+  // Creates one state; the parameter is freed when the state cannot be made.
+  std::unique_ptr<TCADState> MakeState(const TCADStateClass* cls, const TCADStateClass*& next, TCADPrgParam* param);
+  void Report(const std::exception* error);
+  void EndOperation(const TCADStateClass* ended, TCADPrgParam* param);
+  void RefreshViewAtEnd();
+
+  TQZViewport2D* ViewportRef = nullptr;
+  std::function<void()> PreviousPaint;
+  const TLanguage* Language = nullptr;
+  bool Busy = false;
+  bool Suspended = false;
+  std::unique_ptr<TCADState> Current;
+  std::unique_ptr<TCADState> SuspendedStateValue;
+  const TCADStateClass* CurrentOperationValue = nullptr;
+  const TCADStateClass* SuspendedOperationValue = nullptr;
+  bool Dispatching = false;
+  std::deque<TQueuedEvent> Queue;
+};
+
+// Object-snap modes and the cursors snapping shows.
+namespace SnapMode {
+constexpr int None = 0;
+constexpr int EndPoint = 9;
+constexpr int MidPoint = 11;
+constexpr int Centre = 13;
+constexpr int Point = 15;
+constexpr int Auto = 17;
+}  // namespace SnapMode
+namespace SnapCursor {
+constexpr int Pan = 1;
+constexpr int Cross = 2;
+constexpr int EndPoint = 3;
+constexpr int MidPoint = 4;
+constexpr int Centre = 5;
+constexpr int Point = 6;
+}  // namespace SnapCursor
+
+class TQZPrg2D : public TCADPrg {
+ public:
+  TQZPrg2D();
+  ~TQZPrg2D() override;
+
+  TQZViewport2D* Viewport2D() const { return Viewport(); }
+
+  // The cursor in world coordinates, as the mouse put it (unsnapped).
+  TPoint2D CurrentViewportPoint() const { return ViewportPoint; }
+  void SetCurrentViewportPoint(const TPoint2D& p) { ViewportPoint = NormalizePoint2D(p); }
+  TPoint2D CrossPoint;
+  TPoint2D LastPt{1e8, 1e8, 1};
+  // The two points where the two-object selection picked its objects.
+  TPoint2D PickPoint1{0, 0, 1};
+  TPoint2D PickPoint2{0, 0, 1};
+  // Cleared by the rotate, mirror and scale commands: their selection does not refresh on Done.
+  bool RefreshOnSelectionDone = true;
+
+  // Object snapping: the mode (0, 9, 11, 13, 15, 17) and the per-command switch.
+  int ObjectSnapMode = SnapMode::None;
+  bool ObjectSnapOn = false;
+  // The cursor snapping asks for (one of SnapCursor); the window shows it.
+  int SnapCursorShown() const { return CursorShown; }
+  std::function<void(int cursor)> OnCursorChanged;
+
+  bool ShowCursorCross() const { return CrossShown; }
+  void SetShowCursorCross(bool show);
+  void SetCursorColor(TColor color);
+
+  // Filters: change a point before it is used.
+  std::function<void(const TCADState* state, TMouseButton button, TPoint2D& point, int x, int y)> MouseButtonFilter;
+  std::function<void(const TCADState* state, TPoint2D& point, int x, int y)> MouseMoveFilter;
+  std::function<void(const TCADState* state, const TPoint2D& lastPt, TPoint2D& snapped)> SnapFilter;
+
+  // The input point: grid snap, then object snap, then the snap filter.
+  TPoint2D GetSnappedPoint();
+
+  void MouseMove(int x, int y, std::uint32_t shift) override;
+  void MouseDown(TMouseButton button, int x, int y, std::uint32_t shift) override;
+  void MouseUp(TMouseButton button, int x, int y, std::uint32_t shift) override;
+  void DoubleClick(TMouseButton button, int x, int y, std::uint32_t shift) override;
+
+ protected:
+  void DrawCursorCross() override;
+  void HideCursorCross() override;
+
+ private:
+  void ObjectSnap(TPoint2D& point);
+  void SetCursor(int cursor);
+  void DrawCross(const TPoint2D& at);
+  TPoint2D WorldOf(int x, int y) const;
+
+  TPoint2D ViewportPoint{0, 0, 1};
+  bool CrossShown = false;
+  bool CrossDrawn = false;
+  int CursorShown = SnapCursor::Cross;
+};
+
+// The kind of mouse button of an event's shift state (left, then right, then middle held).
+std::uint8_t ButtonOfShift(std::uint32_t shift);
+
+}  // namespace vorlan
