@@ -4,6 +4,11 @@
 #include <QPainter>
 #include <QWheelEvent>
 
+#include <QApplication>
+#include <QKeyEvent>
+
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "render/QtCanvas.h"
@@ -93,19 +98,115 @@ void TGraphicView::resizeEvent(QResizeEvent* event) {
   ViewportValue.Resized();
 }
 
+bool TGraphicView::ProgramRaisesMouseEvents() const {
+  return Program && (Program->MouseMoveFilter || Program->MouseButtonFilter);
+}
+
 void TGraphicView::mouseMoveEvent(QMouseEvent* event) {
   const QPoint p = event->position().toPoint();
-  ViewportValue.MouseMove(p.x(), p.y(), ShiftOf(event->modifiers(), event->buttons()));
+  const std::uint32_t shift = ShiftOf(event->modifiers(), event->buttons());
+  if (Gesture == TGesture::Pan) {
+    // The drawing follows the mouse: the world point under the press stays under the cursor.
+    const TPoint2D from =
+        NormalizePoint2D(ViewportValue.ScreenToWorld({double(GestureLast.x()), double(GestureLast.y()), 1}));
+    const TPoint2D to = NormalizePoint2D(ViewportValue.ScreenToWorld({double(p.x()), double(p.y()), 1}));
+    GestureLast = p;
+    ViewportValue.Pan(from.X - to.X, from.Y - to.Y);
+    return;
+  }
+  if (Gesture == TGesture::Zoom) {
+    const int dy = p.y() - GestureLast.y();
+    if (std::abs(p.y() - GestureStart.y()) > 10 && dy != 0) {
+      // Up magnifies, down reduces, about the point where the drag started.
+      ViewportValue.ZoomAt({GestureStart.x(), GestureStart.y()}, std::pow(1.01, -dy));
+      GestureLast = p;
+    }
+    return;
+  }
+  if (Program) Program->MouseMove(p.x(), p.y(), shift);
+  ViewportValue.SuppressMouseEvents = ProgramRaisesMouseEvents();
+  ViewportValue.MouseMove(p.x(), p.y(), shift);
+  ViewportValue.SuppressMouseEvents = false;
 }
 
 void TGraphicView::mousePressEvent(QMouseEvent* event) {
   const QPoint p = event->position().toPoint();
-  ViewportValue.MouseDown(ButtonOf(event->button()), p.x(), p.y(), ShiftOf(event->modifiers(), event->buttons()));
+  setFocus();
+  if (DragGesturesEnabled && event->button() == Qt::LeftButton &&
+      (event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier))) {
+    Gesture = (event->modifiers() & Qt::ShiftModifier) ? TGesture::Pan : TGesture::Zoom;
+    GestureStart = GestureLast = p;
+    if (Gesture == TGesture::Pan) setCursor(Qt::ClosedHandCursor);
+    return;
+  }
+  const TMouseButton button = ButtonOf(event->button());
+  const std::uint32_t shift = ShiftOf(event->modifiers(), event->buttons());
+  if (Program) Program->MouseDown(button, p.x(), p.y(), shift);
+  ViewportValue.SuppressMouseEvents = ProgramRaisesMouseEvents();
+  ViewportValue.MouseDown(button, p.x(), p.y(), shift);
+  ViewportValue.SuppressMouseEvents = false;
 }
 
 void TGraphicView::mouseReleaseEvent(QMouseEvent* event) {
   const QPoint p = event->position().toPoint();
-  ViewportValue.MouseUp(ButtonOf(event->button()), p.x(), p.y(), ShiftOf(event->modifiers(), event->buttons()));
+  if (Gesture != TGesture::None && event->button() == Qt::LeftButton) {
+    if (Gesture == TGesture::Pan) unsetCursor();
+    Gesture = TGesture::None;
+    emit GestureEnded();
+    return;
+  }
+  const TMouseButton button = ButtonOf(event->button());
+  const std::uint32_t shift = ShiftOf(event->modifiers(), event->buttons());
+  if (Program) Program->MouseUp(button, p.x(), p.y(), shift);
+  ViewportValue.SuppressMouseEvents = ProgramRaisesMouseEvents();
+  ViewportValue.MouseUp(button, p.x(), p.y(), shift);
+  ViewportValue.SuppressMouseEvents = false;
+  emit MouseReleased(button);
+}
+
+void TGraphicView::mouseDoubleClickEvent(QMouseEvent* event) {
+  const QPoint p = event->position().toPoint();
+  if (Program)
+    Program->DoubleClick(ButtonOf(event->button()), p.x(), p.y(), ShiftOf(event->modifiers(), event->buttons()));
+}
+
+int VirtualKeyOf(int qtKey) {
+  switch (qtKey) {
+    case Qt::Key_Backspace:
+      return Key::Backspace;
+    case Qt::Key_Tab:
+      return Key::Tab;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      return Key::Return;
+    case Qt::Key_Shift:
+      return Key::Shift;
+    case Qt::Key_Control:
+      return Key::Control;
+    case Qt::Key_Escape:
+      return Key::Escape;
+    case Qt::Key_Space:
+      return Key::Space;
+    case Qt::Key_Delete:
+      return Key::Delete;
+    default:
+      if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) return qtKey;  // digits and letters keep their codes
+      if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) return qtKey;
+      if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24) return 112 + (qtKey - Qt::Key_F1);
+      return qtKey & 0xFFFF;
+  }
+}
+
+void TGraphicView::keyPressEvent(QKeyEvent* event) {
+  if (Program && !event->isAutoRepeat())
+    Program->KeyDown(VirtualKeyOf(event->key()), ShiftOf(event->modifiers(), QApplication::mouseButtons()));
+  QWidget::keyPressEvent(event);
+}
+
+void TGraphicView::keyReleaseEvent(QKeyEvent* event) {
+  if (Program && !event->isAutoRepeat())
+    Program->KeyUp(VirtualKeyOf(event->key()), ShiftOf(event->modifiers(), QApplication::mouseButtons()));
+  QWidget::keyReleaseEvent(event);
 }
 
 void TGraphicView::wheelEvent(QWheelEvent* event) {

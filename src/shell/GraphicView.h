@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+#include "interaction/QZPrg2D.h"
 #include "interaction/QZViewport2D.h"
 
 namespace vorlan {
@@ -23,6 +24,10 @@ class TGraphicView : public QWidget, public TViewportSurface {
   ~TGraphicView() override;
 
   TQZViewport2D& Viewport() { return ViewportValue; }
+  // The interaction program sees every mouse and key message of the view before the view does.
+  void SetProgram(TQZPrg2D* program) { Program = program; }
+  // Shift + left drag pans and Ctrl + left drag (vertically) zooms, whatever command runs.
+  bool DragGesturesEnabled = true;
 
   // TViewportSurface
   TScreenRect ClientRect() const override;
@@ -34,6 +39,10 @@ class TGraphicView : public QWidget, public TViewportSurface {
   // The screen image as last shown (for screenshots and tests).
   const QImage& ScreenImage() const { return Front; }
 
+ signals:
+  void MouseReleased(vorlan::TMouseButton button);
+  void GestureEnded();
+
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
@@ -41,11 +50,22 @@ class TGraphicView : public QWidget, public TViewportSurface {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
   void enterEvent(QEnterEvent* event) override;
   void leaveEvent(QEvent* event) override;
 
  private:
   void MakeImages(int width, int height);
+  // The view's own 2D mouse events, unless the program raised them for this message already.
+  bool ProgramRaisesMouseEvents() const;
+
+  enum class TGesture { None, Pan, Zoom };
+  TGesture Gesture = TGesture::None;
+  QPoint GestureStart;
+  QPoint GestureLast;
+  TQZPrg2D* Program = nullptr;
 
   TQZViewport2D ViewportValue;
   QImage Back;
@@ -56,6 +76,8 @@ class TGraphicView : public QWidget, public TViewportSurface {
 
 // Mouse buttons and modifiers of a Qt event in the view's terms.
 TMouseButton ButtonOf(Qt::MouseButton button);
+// The key code the states see for a Qt key.
+int VirtualKeyOf(int qtKey);
 std::uint32_t ShiftOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons);
 
 }  // namespace vorlan

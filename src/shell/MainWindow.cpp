@@ -40,17 +40,16 @@ TMainWindow::TMainWindow(TAppContext& appContext, QWidget* parent) : QMainWindow
   ApplyViewSettings();
   Viewport().SetCADCmp2D(LocalCad.get());
 
-  statusText = new QLabel(this);
-  statusText->setObjectName("StatusBarMess");
-  statusBar()->addWidget(statusText, 1);
-  statusBar()->setObjectName("StatusBar");
-
+  BuildStatusBar();
   BuildCommands();
+  BuildInteraction();
   ApplyLanguage(*this, context.Language(), context.Services());
 }
 
 TMainWindow::~TMainWindow() {
-  // The view goes with the widgets; it must let go of the document first.
+  // The program and the view go before the document they work on.
+  View->SetProgram(nullptr);
+  LocalPrg.reset();
   Viewport().SetCADCmp2D(nullptr);
 }
 
@@ -111,9 +110,12 @@ void TMainWindow::BuildCommands() {
 
   QToolBar* view = addToolBar("View");
   view->setObjectName("tbrView");
+  viewToolbar = view;
   AddCommand(view, "sbtAutozoom", "Zoom all", QKeySequence(Qt::Key_F2), [this] { Viewport().ZoomToExtension(); });
   AddCommand(view, "sbtZoomIn", "Zoom in", QKeySequence(Qt::CTRL | Qt::Key_F2), [this] { Viewport().ZoomIn(); });
   AddCommand(view, "sbtZoomBack", "Zoom back", QKeySequence(Qt::SHIFT | Qt::Key_F2), [this] { Viewport().ZoomOut(); });
+  AddCommand(view, "sbtZoomWin", "Zoom window", QKeySequence(Qt::CTRL | Qt::Key_F1), [this] { ZoomWindowCommand(); });
+  AddCommand(view, "sbtPan", "Pan", QKeySequence(), [this] { PanCommand(); });
   AddCommand(view, "sbtRedraw", "Redraw", QKeySequence(Qt::Key_F3), [this] { Viewport().Repaint(); });
 }
 
@@ -152,11 +154,13 @@ bool TMainWindow::ConfirmClearDrawing() {
 }
 
 void TMainWindow::NewDrawing() {
+  LocalPrg->StopOperation();
   if (LocalCad->ObjectsCount() == 0) return;
   ConfirmClearDrawing();
 }
 
 void TMainWindow::OpenGeo(const std::string& requested) {
+  LocalPrg->StopOperation();
   if (!ConfirmClearDrawing()) return;
   FileKind = TFileKind::None;
   SetStatus(Lang("400"));

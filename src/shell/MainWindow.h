@@ -8,8 +8,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "files/DocumentFiles.h"
+#include "interaction/QZPrg2D.h"
 #include "model/QZCmp2D.h"
 
 class QAction;
@@ -36,6 +38,8 @@ class TMainWindow : public QMainWindow {
   QLabel* StatusLabel() const { return statusText; }
   // The drawing of this window (LocalCad), for the whole life of the program.
   TQZCmp2D& Document() { return *LocalCad; }
+  // The interaction program of the view (LocalPrg).
+  TQZPrg2D& Program() { return *LocalPrg; }
 
   // The opened-file state.
   const std::string& CurrentFileName() const { return FileName; }
@@ -47,6 +51,15 @@ class TMainWindow : public QMainWindow {
   void NewDrawing();
   // Asks to clear a drawing that holds objects; on Yes clears it. False when the user said No.
   bool ConfirmClearDrawing();
+  void ZoomWindowCommand();
+  void PanCommand();
+  // Escape: cancel and stop the running interaction. Enter: accept it.
+  void CancelInteraction();
+  void AcceptInteraction();
+  // The object-snap mode of the status bar: 0 none, 1 end point, 2 mid point, 3 centre, 4 point, 5 auto.
+  void SetSnapMode(int mode);
+  int SnapModeIndex() const { return SnapModeValue; }
+  void SetGridSnap(bool on);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -61,11 +74,23 @@ class TMainWindow : public QMainWindow {
   void SetStatus(const std::string& text);
   std::string Lang(const char* key) const;
   void UpdateTitle();
+  // The interaction program, the view's input and the status bar (MainWindowInteraction.cpp).
+  void BuildInteraction();
+  void BuildStatusBar();
+  void ShowCoordinates(double x, double y);
+  void ApplyCursor(int cursor);
 
   TAppContext& context;
   std::unique_ptr<TQZCmp2D> LocalCad;
   TGraphicView* View = nullptr;
+  std::unique_ptr<TQZPrg2D> LocalPrg;
   QLabel* statusText = nullptr;
+  QLabel* statusCoord = nullptr;
+  QToolBar* viewToolbar = nullptr;
+  std::vector<QAction*> snapActions;
+  QAction* gridSnapAction = nullptr;
+  int SnapModeValue = 0;
+  bool PanFromToolbar = false;
   std::string FileName;
   TFileKind FileKind = TFileKind::None;
   std::string ProgramTitle = "Vorlan";
