@@ -21,6 +21,8 @@ class TCADPrg;
 class TCADState;
 class TCADPrgParam;
 class TLanguage;
+class TUndoRecorder;
+class TUserServices;
 
 // A state class: what a class reference was to the original design. States are created through it
 // and compared by it.
@@ -262,6 +264,10 @@ class TQZPrg2D : public TCADPrg {
   TPoint2D PickPoint2{0, 0, 1};
   // Cleared by the rotate, mirror and scale commands: their selection does not refresh on Done.
   bool RefreshOnSelectionDone = true;
+  // Where tasks record their undo steps, and the user services for their messages; none leaves
+  // steps unrecorded and messages unshown.
+  TUndoRecorder* Undo = nullptr;
+  TUserServices* Services = nullptr;
 
   // Object snapping: the mode (0, 9, 11, 13, 15, 17) and the per-command switch.
   int ObjectSnapMode = SnapMode::None;

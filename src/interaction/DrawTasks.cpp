@@ -1,0 +1,706 @@
+#include "interaction/DrawTasks.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "geometry/PlaneGeometry.h"
+#include "geometry/Tolerance.h"
+#include "interaction/UndoRecorder.h"
+#include "model/TesrakException.h"
+#include "platform/Tolerances.h"
+#include "platform/UserServices.h"
+
+namespace vorlan {
+
+namespace {
+
+template <typename T>
+T* Checked(TCADPrgParam* param, const char* error) {
+  auto* typed = dynamic_cast<T*>(param);
+  if (!typed) throw ETesrakException(error);
+  return typed;
+}
+
+bool IsUser(std::uint8_t kind, int key, int code) {
+  return kind == ceUserDefined && key == code;
+}
+
+bool FinitePoints(const TObject2D& object) {
+  const auto* primitive = dynamic_cast<const TPrimitive2D*>(&object);
+  if (!primitive) return std::isfinite(object.Box().Left()) && std::isfinite(object.Box().Top());
+  const TPointsSet2D& points = primitive->ControlPoints();
+  if (points.Count() == 0) return false;
+  for (std::uint32_t i = 0; i < points.Count(); ++i) {
+    const TPoint2D p = NormalizePoint2D(points[i]);
+    if (!std::isfinite(p.X) || !std::isfinite(p.Y)) return false;
+  }
+  return true;
+}
+
+// Runs f with the program's events locked and the document drawing what is added, restoring both.
+template <typename F>
+void WhileAdding(TCADPrg& program, TQZCmp2D& doc, F&& f) {
+  const bool locked = program.EventsLocked;
+  const bool drawOnAdd = doc.DrawOnAdd;
+  program.EventsLocked = true;
+  doc.DrawOnAdd = true;
+  try {
+    f();
+  } catch (...) {
+    program.EventsLocked = locked;
+    doc.DrawOnAdd = drawOnAdd;
+    throw;
+  }
+  program.EventsLocked = locked;
+  doc.DrawOnAdd = drawOnAdd;
+}
+
+}  // namespace
+
+// --------------------------------------------------------------------------------------------- params
+
+TQZ2D_PositionObjectParam::TQZ2D_PositionObjectParam(const TCADStateClass* afterState, TObject2D* object)
+    : TCAD2DCommonParam(afterState), Object(object) {}
+TQZ2D_PositionObjectParam::~TQZ2D_PositionObjectParam() = default;
+
+TQZ2D_DrawUnSizedPrimitiveParam::TQZ2D_DrawUnSizedPrimitiveParam(const TCADStateClass* afterState, bool orthoConstraint,
+                                                                 std::uint16_t startIndex, TPrimitive2D* primitive)
+    : TCAD2DCommonParam(afterState), Primitive(primitive), CurrentPoint(startIndex), OrthoConstraint(orthoConstraint) {}
+TQZ2D_DrawUnSizedPrimitiveParam::~TQZ2D_DrawUnSizedPrimitiveParam() = default;
+
+TQZ2D_DrawSizedPrimitiveParam::TQZ2D_DrawSizedPrimitiveParam(const TCADStateClass* afterState, bool orthoConstraint,
+                                                             std::uint16_t startIndex, TPrimitive2D* primitive)
+    : TQZ2D_DrawUnSizedPrimitiveParam(afterState, orthoConstraint, startIndex, primitive),
+      PointsCount(primitive ? primitive->ControlPoints().Count() : 0) {}
+
+TQZ2D_DrawEOPrimitiveParam::TQZ2D_DrawEOPrimitiveParam(const TCADStateClass* afterState, TEllipseOpen2D* primitive)
+    : TCAD2DCommonParam(afterState), Primitive(primitive) {}
+TQZ2D_DrawEOPrimitiveParam::~TQZ2D_DrawEOPrimitiveParam() = default;
+
+TQZ2D_DrawArcoPrimitiveParam::TQZ2D_DrawArcoPrimitiveParam(const TCADStateClass* afterState, TArco2D* primitive,
+                                                           bool arcThroughPoints)
+    : TCAD2DCommonParam(afterState), Primitive(primitive), ArcThroughPoints(arcThroughPoints) {}
+TQZ2D_DrawArcoPrimitiveParam::~TQZ2D_DrawArcoPrimitiveParam() = default;
+
+// ----------------------------------------------------------------------------------------- common part
+
+TQZ2D_DrawTask::TQZ2D_DrawTask(TCADPrg& program, const TCADStateClass*& next, TCADPrgParam* param)
+    : TCADState(program, next, param) {
+  static_cast<TQZPrg2D&>(program).LastPt = MakePoint2D(1e8, 1e8);
+}
+
+void TQZ2D_DrawTask::Feedback(TObject2D& object) {
+  Prg().Viewport2D()->DrawObjectXor(object, true);
+}
+
+TPoint2D TQZ2D_DrawTask::InputPoint(const TObject2D& object, bool click) {
+  const TPoint2D snapped = Prg().GetSnappedPoint();
+  if (click) Prg().LastPt = snapped;
+  return object.HasTransform() ? NormalizePoint2D(object.ToObjectSpace(snapped)) : snapped;
+}
+
+const TCADStateClass* TQZ2D_DrawTask::AddAndEnd(TObject2D*& object) {
+  if (!object || !FinitePoints(*object)) return CancelTask(object);
+  TQZCmp2D* doc = Prg().Viewport2D()->CADCmp2D();
+  if (!doc) return CancelTask(object);
+  std::unique_ptr<TObject2D> owned(object);
+  object = nullptr;
+  WhileAdding(CADPrg, *doc, [&] {
+    const std::int32_t id = owned->ID;
+    TObject2D* added = doc->AddObject(id, std::move(owned));
+    if (Prg().Undo) Prg().Undo->Record(UndoKind::Added, {added->ID});
+  });
+  FreeParam();
+  return CADPrg.DefaultState;
+}
+
+const TCADStateClass* TQZ2D_DrawTask::CancelTask(TObject2D*& object) {
+  delete object;
+  object = nullptr;
+  FreeParam();
+  return nullptr;
+}
+
+// ------------------------------------------------------------------------------------------- placing
+
+TQZ2D_PositionObject::TQZ2D_PositionObject(TCADPrg& program, const TCADStateClass*& next, TCADPrgParam* param)
+    : TQZ2D_DrawTask(program, next, param) {
+  Checked<TQZ2D_PositionObjectParam>(param, "TQZ2D_PositionObject: Invalid param");
+  SetDescription(program.LangString(473));
+}
+
+TPoint2D TQZ2D_PositionObject::ReferencePoint() const {
+  TObject2D& object = *static_cast<TQZ2D_PositionObjectParam*>(Param)->Object;
+  if (object.Is<TLine2D>() || object.Is<TCerchio2D>() || object.Is<TArco2D>())
+    return static_cast<TPrimitive2D&>(object).WorldPoint(0);
+  const TRect2D box = SortRect2D(object.Box());
+  if (auto* container = dynamic_cast<TContainer2D*>(&object))
+    return MakePoint2D(box.Left() - container->ReferencePoint.X, box.Bottom() - container->ReferencePoint.Y);
+  return MakePoint2D(box.Left(), box.Bottom());
+}
+
+void TQZ2D_PositionObject::MoveTo(const TPoint2D& p) {
+  P().Object->Relocate(p, ReferencePoint());
+}
+
+bool TQZ2D_PositionObject::OnEvent(std::uint8_t kind, std::uint8_t button, const TCADStateClass*& next, int key,
+                                   std::uint32_t) {
+  TObject2D*& object = P().Object;
+  if (IsUser(kind, key, UserCode::Cancel)) {
+    next = CancelTask(object);
+    return true;
+  }
+  auto shown = [&] { return !SameMatrix2D(object->GetModelMatrix(), IdentityMatrix2D); };
+  switch (kind) {
+    case ceMouseMove: {
+      if (shown()) Feedback(*object);
+      MoveTo(Prg().GetSnappedPoint());
+      Feedback(*object);
+      return false;
+    }
+    case cePaint:
+      if (shown()) Feedback(*object);
+      return false;
+    case ceMouseDown: {
+      if (button != mbLeft) return false;
+      // The object lands where the click is, also when no move came before (a typed coordinate).
+      if (shown()) Feedback(*object);
+      const TPoint2D at = Prg().GetSnappedPoint();
+      Prg().LastPt = at;
+      MoveTo(at);
+      if (P().AfterState) {
+        next = P().AfterState;
+        return true;
+      }
+      object->UpdateAndNotify();
+      next = AddAndEnd(object);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+void TQZ2D_PositionObject::OnStop() {
+  if (Param) {
+    delete P().Object;
+    P().Object = nullptr;
+  }
+  TCADState::OnStop();
+}
+
+// ------------------------------------------------------------------------------- fixed number of points
+
+TQZ2D_DrawSizedPrimitive::TQZ2D_DrawSizedPrimitive(TCADPrg& program, const TCADStateClass*& next, TCADPrgParam* param)
+    : TQZ2D_DrawTask(program, next, param) {
+  auto* p = Checked<TQZ2D_DrawSizedPrimitiveParam>(param, "TQZ2D_DrawSizedPrimitiveParam: Invalid param");
+  if (!p->Primitive) throw ETesrakException("TQZ2D_DrawSizedPrimitiveParam: Invalid param");
+  SetDescription(program.LangString(474));
+}
+
+TPoint2D TQZ2D_DrawSizedPrimitive::ConstrainedPoint(bool click) {
+  TPrimitive2D& primitive = *P().Primitive;
+  TPoint2D p = InputPoint(primitive, click);
+  if (P().CurrentPoint > 0 && P().OrthoConstraint && Prg().UseOrto)
+    OrthoConstrain2D(primitive.ControlPoints()[P().CurrentPoint - 1u], p);
+  return p;
+}
+
+bool TQZ2D_DrawSizedPrimitive::OnEvent(std::uint8_t kind, std::uint8_t button, const TCADStateClass*& next, int key,
+                                       std::uint32_t) {
+  TQZ2D_DrawSizedPrimitiveParam& param = P();
+  TPrimitive2D& primitive = *param.Primitive;
+  // Takes the object out of the parameter, which adding or cancelling frees.
+  auto take = [&param] {
+    TObject2D* object = param.Primitive;
+    param.Primitive = nullptr;
+    return object;
+  };
+  if (IsUser(kind, key, UserCode::Cancel)) {
+    TObject2D* object = take();
+    next = CancelTask(object);
+    return true;
+  }
+  if (IsUser(kind, key, UserCode::Done)) {
+    // Done before the first click has nothing to add: it cancels.
+    TObject2D* object = nullptr;
+    if (param.CurrentPoint == 0) {
+      object = take();
+      next = CancelTask(object);
+    } else if (param.AfterState) {
+      next = param.AfterState;
+    } else {
+      object = take();
+      next = AddAndEnd(object);
+    }
+    return true;
+  }
+  switch (kind) {
+    case ceMouseDown: {
+      if (button != mbLeft) return false;
+      if (param.CurrentPoint > 0) Feedback(primitive);
+      const TPoint2D p = ConstrainedPoint(true);
+      if (param.CurrentPoint == 0) {
+        for (std::uint32_t i = 0; i < param.PointsCount; ++i) primitive.ControlPoints().SetPoint(i, p);
+      } else {
+        primitive.ControlPoints().SetPoint(param.CurrentPoint, p);
+      }
+      ++param.CurrentPoint;
+      if (param.CurrentPoint < param.PointsCount) {
+        primitive.ControlPoints().SetPoint(param.CurrentPoint, p);
+        Feedback(primitive);
+        return false;
+      }
+      if (param.AfterState) {
+        next = param.AfterState;
+        return true;
+      }
+      TObject2D* object = take();
+      next = AddAndEnd(object);
+      return true;
+    }
+    case ceMouseMove: {
+      if (param.CurrentPoint == 0) return false;
+      const TPoint2D p = ConstrainedPoint(false);
+      Feedback(primitive);
+      primitive.ControlPoints().SetPoint(param.CurrentPoint, p);
+      Feedback(primitive);
+      return false;
+    }
+    case cePaint:
+      if (param.CurrentPoint > 0) Feedback(primitive);
+      return false;
+    default:
+      return false;
+  }
+}
+
+void TQZ2D_DrawSizedPrimitive::OnStop() {
+  if (Param) {
+    delete P().Primitive;
+    P().Primitive = nullptr;
+  }
+  TCADState::OnStop();
+}
+
+// ------------------------------------------------------------------------------------ point by point
+
+TQZ2D_DrawUnSizedPrimitive::TQZ2D_DrawUnSizedPrimitive(TCADPrg& program, const TCADStateClass*& next,
+                                                       TCADPrgParam* param)
+    : TQZ2D_DrawTask(program, next, param) {
+  auto* p = Checked<TQZ2D_DrawUnSizedPrimitiveParam>(param, "TQZ2D_DrawUnSizedPrimitive: Invalid param");
+  if (!p->Primitive) throw ETesrakException("TQZ2D_DrawUnSizedPrimitive: Invalid param");
+  p->Primitive->ControlPoints().Clear();
+  p->Primitive->ControlPoints().GrowingEnabled = true;
+  SetDescription(program.LangString(474));
+}
+
+TPoint2D TQZ2D_DrawUnSizedPrimitive::ConstrainedPoint(bool click) {
+  TPrimitive2D& primitive = *P().Primitive;
+  TPoint2D p = InputPoint(primitive, click);
+  if (P().CurrentPoint > 0 && P().OrthoConstraint && Prg().UseOrto)
+    OrthoConstrain2D(primitive.ControlPoints()[P().CurrentPoint - 1u], p);
+  return p;
+}
+
+const TCADStateClass* TQZ2D_DrawUnSizedPrimitive::Finish() {
+  TQZ2D_DrawUnSizedPrimitiveParam& param = P();
+  if (param.AfterState) return param.AfterState;
+  TObject2D* object = param.Primitive;
+  param.Primitive = nullptr;
+  // A polyline or spline needs a fixed vertex and the moving one; with fewer, Done cancels.
+  if (param.CurrentPoint == 0) return CancelTask(object);
+  if (auto* spline = dynamic_cast<TBSpline2D*>(object)) {
+    spline->SetCurvePrecision(static_cast<std::uint16_t>(std::clamp(MaxCurveSeg(), 0, 65534)));
+    spline->UpdateAndNotify();
+  }
+  return AddAndEnd(object);
+}
+
+bool TQZ2D_DrawUnSizedPrimitive::OnEvent(std::uint8_t kind, std::uint8_t button, const TCADStateClass*& next, int key,
+                                         std::uint32_t) {
+  TQZ2D_DrawUnSizedPrimitiveParam& param = P();
+  TPrimitive2D& primitive = *param.Primitive;
+  TPointsSet2D& points = primitive.ControlPoints();
+  if (IsUser(kind, key, UserCode::Cancel)) {
+    TObject2D* object = &primitive;
+    param.Primitive = nullptr;
+    next = CancelTask(object);
+    return true;
+  }
+  if (IsUser(kind, key, UserCode::Done)) {
+    next = Finish();
+    return true;
+  }
+  if (IsUser(kind, key, UserCode::RemoveLast)) {
+    if (param.CurrentPoint > 1) {
+      Feedback(primitive);
+      points.Delete(param.CurrentPoint);
+      --param.CurrentPoint;
+      Feedback(primitive);
+    }
+    return false;
+  }
+  if (IsUser(kind, key, UserCode::Close)) {
+    if (param.AfterState) {
+      next = param.AfterState;
+      return true;
+    }
+    if (param.CurrentPoint < 3) return false;
+    points.SetPoint(param.CurrentPoint, points[0]);
+    next = Finish();
+    return true;
+  }
+  switch (kind) {
+    case ceMouseDown: {
+      if (button != mbLeft) return false;
+      if (param.CurrentPoint > 0) Feedback(primitive);
+      const TPoint2D p = ConstrainedPoint(true);
+      if (param.CurrentPoint == 0)
+        points.Add(p);
+      else
+        points.SetPoint(param.CurrentPoint, p);
+      if (param.CurrentPoint == 0 || !SamePoint2D(p, points[param.CurrentPoint - 1u])) ++param.CurrentPoint;
+      points.SetPoint(param.CurrentPoint, p);
+      Feedback(primitive);
+      return false;
+    }
+    case ceMouseMove: {
+      if (param.CurrentPoint == 0) return false;
+      const TPoint2D p = ConstrainedPoint(false);
+      Feedback(primitive);
+      points.SetPoint(param.CurrentPoint, p);
+      Feedback(primitive);
+      return false;
+    }
+    case cePaint:
+      if (param.CurrentPoint > 0) Feedback(primitive);
+      return false;
+    default:
+      return false;
+  }
+}
+
+void TQZ2D_DrawUnSizedPrimitive::OnStop() {
+  if (Param) {
+    delete P().Primitive;
+    P().Primitive = nullptr;
+  }
+  TCADState::OnStop();
+}
+
+// ------------------------------------------------------------------------------------ four-click arcs
+
+namespace {
+
+// The four-click input of an arc (elliptic or circular): P0, P1 fix the size, P2 and P3 the directions.
+template <typename Primitive>
+bool ArcClickEvent(TQZ2D_DrawTask& task, TQZPrg2D& prg, Primitive*& primitive, std::uint16_t& current,
+                   std::uint8_t kind, std::uint8_t button, const std::function<void(TObject2D&)>& feedback,
+                   const std::function<TPoint2D(bool)>& input, bool& finished) {
+  (void)task;
+  finished = false;
+  switch (kind) {
+    case ceMouseDown: {
+      if (button != mbLeft) return false;
+      if (current > 0) feedback(*primitive);
+      const TPoint2D p = input(true);
+      primitive->ControlPoints().SetPoint(current, p);
+      ++current;
+      if (current == 4) {
+        finished = true;
+        return true;
+      }
+      if (current == 2) {
+        primitive->SetStartAngle(0);
+        primitive->SetEndAngle(0);
+      }
+      primitive->ControlPoints().SetPoint(current, p);
+      feedback(*primitive);
+      return false;
+    }
+    case ceMouseMove:
+      if (current == 0) return false;
+      feedback(*primitive);
+      primitive->ControlPoints().SetPoint(current, input(false));
+      feedback(*primitive);
+      return false;
+    case cePaint:
+      if (current > 0) feedback(*primitive);
+      return false;
+    default:
+      (void)prg;
+      return false;
+  }
+}
+
+}  // namespace
+
+TQZ2D_DrawEOPrimitive::TQZ2D_DrawEOPrimitive(TCADPrg& program, const TCADStateClass*& next, TCADPrgParam* param)
+    : TQZ2D_DrawTask(program, next, param) {
+  auto* p = Checked<TQZ2D_DrawEOPrimitiveParam>(param, "TQZ2D_DrawEOPrimitiveParam: Invalid param");
+  if (!p->Primitive) throw ETesrakException("TQZ2D_DrawEOPrimitiveParam: Invalid param");
+  SetDescription(program.LangString(482));
+}
+
+bool TQZ2D_DrawEOPrimitive::OnEvent(std::uint8_t kind, std::uint8_t button, const TCADStateClass*& next, int key,
+                                    std::uint32_t) {
+  TQZ2D_DrawEOPrimitiveParam& param = P();
+  if (IsUser(kind, key, UserCode::Cancel) || (IsUser(kind, key, UserCode::Done) && param.CurrentPoint == 0)) {
+    TObject2D* object = param.Primitive;
+    param.Primitive = nullptr;
+    next = CancelTask(object);
+    return true;
+  }
+  bool finished = false;
+  if (IsUser(kind, key, UserCode::Done)) {
+    finished = true;
+  } else {
+    const std::uint16_t before = param.CurrentPoint;
+    ArcClickEvent<TEllipseOpen2D>(
+        *this, Prg(), param.Primitive, param.CurrentPoint, kind, button, [this](TObject2D& o) { Feedback(o); },
+        [this, &param](bool click) { return InputPoint(*param.Primitive, click); }, finished);
+    if (before < 2 && param.CurrentPoint == 2) SetDescription(CADPrg.LangString(476));
+  }
+  if (!finished) return false;
+  if (param.AfterState) {
+    next = param.AfterState;
+    return true;
+  }
+  TObject2D* object = param.Primitive;
+  param.Primitive = nullptr;
+  next = AddAndEnd(object);
+  return true;
+}
+
+void TQZ2D_DrawEOPrimitive::OnStop() {
+  if (Param) {
+    delete P().Primitive;
+    P().Primitive = nullptr;
+  }
+  TCADState::OnStop();
+}
+
+TQZ2D_DrawArcoPrimitive::TQZ2D_DrawArcoPrimitive(TCADPrg& program, const TCADStateClass*& next, TCADPrgParam* param)
+    : TQZ2D_DrawTask(program, next, param) {
+  auto* p = Checked<TQZ2D_DrawArcoPrimitiveParam>(param, "TQZ2D_DrawArcoPrimitive: Invalid param");
+  if (!p->Primitive) throw ETesrakException("TQZ2D_DrawArcoPrimitive: Invalid param");
+  SetDescription(program.LangString(475));
+}
+
+bool TQZ2D_DrawArcoPrimitive::OnEvent(std::uint8_t kind, std::uint8_t button, const TCADStateClass*& next, int key,
+                                      std::uint32_t) {
+  TQZ2D_DrawArcoPrimitiveParam& param = P();
+  if (IsUser(kind, key, UserCode::Cancel) || (IsUser(kind, key, UserCode::Done) && param.CurrentPoint == 0)) {
+    TObject2D* object = param.Primitive;
+    param.Primitive = nullptr;
+    next = CancelTask(object);
+    return true;
+  }
+  bool finished = false;
+  if (IsUser(kind, key, UserCode::Done)) {
+    finished = true;
+  } else {
+    const std::uint16_t before = param.CurrentPoint;
+    ArcClickEvent<TArco2D>(
+        *this, Prg(), param.Primitive, param.CurrentPoint, kind, button, [this](TObject2D& o) { Feedback(o); },
+        [this, &param](bool click) { return InputPoint(*param.Primitive, click); }, finished);
+    if (before < 2 && param.CurrentPoint == 2) SetDescription(CADPrg.LangString(476));
+  }
+  if (!finished) return false;
+  if (param.AfterState) {
+    next = param.AfterState;
+    return true;
+  }
+  TObject2D* object = param.Primitive;
+  param.Primitive = nullptr;
+  next = AddAndEnd(object);
+  return true;
+}
+
+void TQZ2D_DrawArcoPrimitive::OnStop() {
+  if (Param) {
+    delete P().Primitive;
+    P().Primitive = nullptr;
+  }
+  TCADState::OnStop();
+}
+
+// ----------------------------------------------------------------------------------- three-point arcs
+
+bool CircleThroughPoints(const TPoint2D& a, const TPoint2D& b, const TPoint2D& c, TPoint2D& centre, double& radius) {
+  if (CollinearChainTol(ToPointXY(a), ToPointXY(b), ToPointXY(c))) return false;
+  // The circumcentre relative to a, which keeps the arithmetic exact enough far from the origin.
+  const double bx = b.X - a.X, by = b.Y - a.Y, cx = c.X - a.X, cy = c.Y - a.Y;
+  const double d = 2 * (bx * cy - by * cx);
+  if (d == 0 || !std::isfinite(d)) return false;
+  const double b2 = bx * bx + by * by, c2 = cx * cx + cy * cy;
+  const double ux = (cy * b2 - by * c2) / d, uy = (bx * c2 - cx * b2) / d;
+  if (!std::isfinite(ux) || !std::isfinite(uy)) return false;
+  centre = MakePoint2D(a.X + ux, a.Y + uy);
+  radius = std::hypot(ux, uy);
+  return true;
+}
+
+TQZ2D_DrawArco3Pt::TQZ2D_DrawArco3Pt(TCADPrg& program, const TCADStateClass*& next, TCADPrgParam* param)
+    : TQZ2D_DrawTask(program, next, param) {
+  auto* p = Checked<TQZ2D_DrawArcoPrimitiveParam>(param, "TQZ2D_DrawArcoPrimitive: Invalid param");
+  if (!p->Primitive) throw ETesrakException("TQZ2D_DrawArcoPrimitive: Invalid param");
+  SetDescription(program.LangString(474));
+}
+
+bool TQZ2D_DrawArco3Pt::Recompute() {
+  double radius = 0;
+  TPoint2D centre;
+  if (!CircleThroughPoints(Points[0], Points[1], Points[2], centre, radius)) return false;
+  Centre = centre;
+  TPointsSet2D& points = P().Primitive->ControlPoints();
+  points.SetPoint(0, centre);
+  points.SetPoint(1, MakePoint2D(centre.X + radius, centre.Y));
+  return true;
+}
+
+void TQZ2D_DrawArco3Pt::SetAngles() {
+  TArco2D& arc = *P().Primitive;
+  if (!P().ArcThroughPoints) {
+    arc.SetStartAngle(0);
+    arc.SetEndAngle(0);
+    return;
+  }
+  const double a1 = std::atan2(Points[0].Y - Centre.Y, Points[0].X - Centre.X);
+  const double a3 = std::atan2(Points[2].Y - Centre.Y, Points[2].X - Centre.X);
+  // The turn from the first through the second to the third point says which way round the arc goes;
+  // the arc itself always runs counter-clockwise from its start to its end.
+  const double d = (Points[1].X - Points[0].X) * (Points[2].Y - Points[0].Y) -
+                   (Points[1].Y - Points[0].Y) * (Points[2].X - Points[0].X);
+  if (d >= 0) {
+    arc.SetStartAngle(a1);
+    arc.SetEndAngle(a3);
+  } else {
+    arc.SetStartAngle(a3);
+    arc.SetEndAngle(a1);
+  }
+  if (arc.Direction() != 1) arc.SetDirection(1);
+}
+
+bool TQZ2D_DrawArco3Pt::OnEvent(std::uint8_t kind, std::uint8_t button, const TCADStateClass*& next, int key,
+                                std::uint32_t) {
+  TQZ2D_DrawArcoPrimitiveParam& param = P();
+  TArco2D& arc = *param.Primitive;
+  if (IsUser(kind, key, UserCode::Cancel) || (IsUser(kind, key, UserCode::Done) && param.CurrentPoint < 2)) {
+    TObject2D* object = param.Primitive;
+    param.Primitive = nullptr;
+    next = CancelTask(object);
+    return true;
+  }
+  if (IsUser(kind, key, UserCode::Done)) {
+    if (param.AfterState) {
+      next = param.AfterState;
+      return true;
+    }
+    TObject2D* object = param.Primitive;
+    param.Primitive = nullptr;
+    next = AddAndEnd(object);
+    return true;
+  }
+  switch (kind) {
+    case ceMouseDown: {
+      if (button != mbLeft) return false;
+      const TPoint2D p = InputPoint(arc, true);
+      if (param.CurrentPoint > 0) Feedback(arc);
+      Points[param.CurrentPoint] = p;
+      ++param.CurrentPoint;
+      if (param.CurrentPoint < 3) {
+        if (param.CurrentPoint == 2) Points[2] = p;
+        if (Recompute()) SetAngles();
+        Feedback(arc);
+        return false;
+      }
+      if (!Recompute()) {
+        if (Prg().Services)
+          Prg().Services->MessageBox(CADPrg.LangString(469), CADPrg.LangString(450), TMessageIcon::Warning,
+                                     TMessageButtons::Ok);
+        TObject2D* object = param.Primitive;
+        param.Primitive = nullptr;
+        next = CancelTask(object);
+        return true;
+      }
+      SetAngles();
+      if (param.AfterState) {
+        next = param.AfterState;
+        return true;
+      }
+      TObject2D* object = param.Primitive;
+      param.Primitive = nullptr;
+      next = AddAndEnd(object);
+      return true;
+    }
+    case ceMouseMove: {
+      if (param.CurrentPoint == 0) return false;
+      const TPoint2D p = InputPoint(arc, false);
+      if (param.CurrentPoint == 2 && CollinearChainTol(ToPointXY(Points[0]), ToPointXY(Points[1]), ToPointXY(p)))
+        return false;
+      Feedback(arc);
+      Points[param.CurrentPoint] = p;
+      if (param.CurrentPoint == 1) Points[2] = MakePoint2D(0, 0);
+      if (Recompute()) SetAngles();
+      Feedback(arc);
+      return false;
+    }
+    case cePaint:
+      if (param.CurrentPoint > 0) Feedback(arc);
+      return false;
+    default:
+      return false;
+  }
+}
+
+void TQZ2D_DrawArco3Pt::OnStop() {
+  if (Param) {
+    delete P().Primitive;
+    P().Primitive = nullptr;
+  }
+  TCADState::OnStop();
+}
+
+// ------------------------------------------------------------------------------------------- explode
+
+TQZ2D_ExplodeContainer::TQZ2D_ExplodeContainer(TCADPrg& program, const TCADStateClass*& next, TCADPrgParam* param)
+    : TCADState(program, next, param) {
+  auto* position = Checked<TQZ2D_PositionObjectParam>(param, "TQZ2D_ExplodeContainer: Invalid param");
+  auto* container = dynamic_cast<TContainer2D*>(position->Object);
+  if (!container) throw ETesrakException("TQZ2D_ExplodeContainer: Invalid param");
+  auto& prg = static_cast<TQZPrg2D&>(program);
+  TQZCmp2D* doc = prg.Viewport2D()->CADCmp2D();
+  std::vector<std::int32_t> ids;
+  const TMatrix2D m = container->GetModelMatrix();
+  const bool drawOnAdd = doc ? doc->DrawOnAdd : false;
+  try {
+    if (doc) {
+      doc->DrawOnAdd = true;
+      // Every member is taken out of the container and becomes an entity of its own with a fresh ID,
+      // carrying the placement as its pending transform.
+      auto it = container->Objects.GetExclusiveIterator();
+      for (TGraphicObject* member = it.First(); member;) {
+        const bool last = member == container->Objects.LastObject();
+        std::unique_ptr<TObject2D> object(static_cast<TObject2D*>(it.RemoveCurrent()));
+        object->SetPendingTransform(m);
+        ids.push_back(doc->AddObject(-1, std::move(object))->ID);
+        if (last) break;
+        member = it.CurrentObject();
+      }
+    }
+  } catch (...) {
+    if (doc) doc->DrawOnAdd = drawOnAdd;
+    delete container;
+    position->Object = nullptr;
+    throw;
+  }
+  if (doc) doc->DrawOnAdd = drawOnAdd;
+  delete container;
+  position->Object = nullptr;
+  if (!ids.empty() && prg.Undo) prg.Undo->Record(UndoKind::Added, ids);
+}
+
+}  // namespace vorlan
