@@ -9,13 +9,6 @@ namespace vorlan {
 const TMatrix2D IdentityMatrix2D{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
 const TMatrix2D NullMatrix2D{{{0, 0, 0}, {0, 0, 0}, {0, 0, 1}}};
 
-int RoundToScreen(double v) {
-  if (std::isnan(v)) return 0;
-  if (v >= static_cast<double>(INT_MAX)) return INT_MAX;
-  if (v <= static_cast<double>(INT_MIN)) return INT_MIN;
-  return static_cast<int>(std::nearbyint(v));
-}
-
 TPoint2D MakePoint2D(double x, double y) {
   return {x, y, 1};
 }
@@ -24,21 +17,11 @@ TRect2D MakeRect2D(double left, double bottom, double right, double top) {
   return {{left, bottom, 1}, {right, top, 1}};
 }
 
-TPoint2D NormalizePoint2D(const TPoint2D& p) {
-  if (p.W != 1 && p.W != 0) return {p.X / p.W, p.Y / p.W, 1};
-  return p;
-}
-
 TRect2D SortRect2D(const TRect2D& r) {
   TRect2D s{NormalizePoint2D(r.Corner1), NormalizePoint2D(r.Corner2)};
   if (s.Corner1.X > s.Corner2.X) std::swap(s.Corner1.X, s.Corner2.X);
   if (s.Corner1.Y > s.Corner2.Y) std::swap(s.Corner1.Y, s.Corner2.Y);
   return s;
-}
-
-TScreenPoint PointToScreen(const TPoint2D& p) {
-  if (p.W != 1 && p.W != 0) return {RoundToScreen(p.X / p.W), RoundToScreen(p.Y / p.W)};
-  return {RoundToScreen(p.X), RoundToScreen(p.Y)};
 }
 
 TPoint2D ScreenToPoint2D(const TScreenPoint& pt) {
@@ -196,15 +179,6 @@ TRect2D RectUnion2D(const TRect2D& r1, const TRect2D& r2) {
 TRect2D InflateRect2D(const TRect2D& r, double d) {
   const TRect2D s = SortRect2D(r);
   return MakeRect2D(s.Left() - d, s.Bottom() - d, s.Right() + d, s.Top() + d);
-}
-
-int PointOutCode2D(const TRect2D& r, const TPoint2D& p) {
-  int code = 0;
-  if (p.X < r.Left()) code |= 1;
-  if (p.X > r.Right()) code |= 4;
-  if (p.Y < r.Bottom()) code |= 2;
-  if (p.Y > r.Top()) code |= 8;
-  return code;
 }
 
 bool PointInRect2D(const TPoint2D& p, const TRect2D& r) {

@@ -69,14 +69,28 @@ inline double RadToDeg(double x) {
 
 // Round to nearest with ties to even, saturating at the int range; NaN gives 0. Coordinates far
 // outside the screen therefore stay far outside instead of wrapping around to it.
-int RoundToScreen(double v);
+inline int RoundToScreen(double v) {
+  if (!(v > -2147483648.0)) return v != v ? 0 : -2147483647 - 1;  // NaN, or below the range
+  if (v >= 2147483647.0) return 2147483647;
+  // Adding and taking away 1.5 * 2^52 rounds to the nearest integer, ties to even, in the default
+  // rounding mode: no call into the maths library for every point drawn.
+  constexpr double Shift = 6755399441055744.0;
+  const volatile double shifted = v + Shift;
+  return static_cast<int>(shifted - Shift);
+}
 
 // Construction and conversion.
 TPoint2D MakePoint2D(double x, double y);
 TRect2D MakeRect2D(double left, double bottom, double right, double top);
-TPoint2D NormalizePoint2D(const TPoint2D& p);
+inline TPoint2D NormalizePoint2D(const TPoint2D& p) {
+  if (p.W != 1 && p.W != 0) return {p.X / p.W, p.Y / p.W, 1};
+  return p;
+}
 TRect2D SortRect2D(const TRect2D& r);
-TScreenPoint PointToScreen(const TPoint2D& p);
+inline TScreenPoint PointToScreen(const TPoint2D& p) {
+  if (p.W != 1 && p.W != 0) return {RoundToScreen(p.X / p.W), RoundToScreen(p.Y / p.W)};
+  return {RoundToScreen(p.X), RoundToScreen(p.Y)};
+}
 TPoint2D ScreenToPoint2D(const TScreenPoint& pt);
 TScreenRect RectToScreen(const TRect2D& r);
 TRect2D ScreenToRect2D(const TScreenRect& rc);
@@ -105,7 +119,10 @@ void TransformArcAngles2D(const TPoint2D& c, const TMatrix2D& m, double& a1, dou
 // Boxes.
 TRect2D RectUnion2D(const TRect2D& r1, const TRect2D& r2);
 TRect2D InflateRect2D(const TRect2D& r, double d);
-int PointOutCode2D(const TRect2D& r, const TPoint2D& p);
+inline int PointOutCode2D(const TRect2D& r, const TPoint2D& p) {
+  return (p.X < r.Corner1.X ? 1 : 0) | (p.X > r.Corner2.X ? 4 : 0) | (p.Y < r.Corner1.Y ? 2 : 0) |
+         (p.Y > r.Corner2.Y ? 8 : 0);
+}
 bool PointInRect2D(const TPoint2D& p, const TRect2D& r);
 bool RectInsideRect2D(const TRect2D& inner, const TRect2D& outer);
 bool RectsTouch2D(const TRect2D& r1, const TRect2D& r2);
