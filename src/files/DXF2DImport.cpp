@@ -749,9 +749,13 @@ TDxfImportSummary ReadDxfDrawing(const std::string& fileName, TQZCmp2D& document
   TDXF2DImport importer(fileName, &fresh, collect);
   auto joined = [&messages] {
     std::string text;
-    for (const std::string& m : messages) text += (text.empty() ? "" : "\n") + std::string(TrimDxf(m));
+    for (const std::string& m : messages) {
+      if (!text.empty()) text += '\n';
+      text += TrimDxf(m);
+    }
     return text;
   };
+
   if (importer.OpenFailed()) throw EDxfImportFailed(joined(), {});
   const TVectFontRegistry* fonts = InstalledFontRegistry();
   importer.SetTextFont(fonts ? fonts->FontAt(0) : nullptr);
