@@ -1,7 +1,7 @@
 #include "files/DXF2DImport.h"
 
 #include <algorithm>
-#include <cctype>
+#include <climits>
 #include <cmath>
 
 #include <fmt/format.h>
