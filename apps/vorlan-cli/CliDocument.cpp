@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "CliCommands.h"
+#include "files/DXF2DImport.h"
 #include "files/DocumentFiles.h"
 #include "model/Entities.h"
 #include "model/QZCmp2D.h"
@@ -136,6 +137,18 @@ bool ReadOrReport(const std::string& fileName, TQZCmp2D& doc, TFileKind& kind) {
     std::fprintf(stderr, "%s: %s\n", fileName.c_str(), message.c_str());
   };
   try {
+    if (FileKindOfName(fileName) == TFileKind::Dxf) {
+      // The importer's counters and the entity types it skipped go to stderr, also for a broken file.
+      try {
+        const TDxfImportSummary summary = ReadDxfDrawing(fileName, doc);
+        std::fputs(FormatDxfImportSummary(summary).c_str(), stderr);
+      } catch (const EDxfImportFailed& e) {
+        std::fputs(FormatDxfImportSummary(e.Summary).c_str(), stderr);
+        throw;
+      }
+      kind = TFileKind::Dxf;
+      return true;
+    }
     kind = ReadDrawingFile(fileName, doc);
     return true;
   } catch (const std::exception& e) {
@@ -151,7 +164,7 @@ void AddDocumentCommands(CLI::App& app, TCommands& commands) {
   // The option values live as long as the callbacks that read them.
   auto infoFile = std::make_shared<std::string>();
   auto summary = std::make_shared<bool>(false);
-  info->add_option("FILE", *infoFile, "Project (.fwp) or block library (.blk)")->required();
+  info->add_option("FILE", *infoFile, "Project (.fwp), block library (.blk) or DXF drawing (.dxf)")->required();
   info->add_flag("--summary", *summary, "Leave out the objects and blocks (fast on big files)");
   info->callback([&commands, infoFile, summary] {
     commands.Action = [infoFile, summary] {

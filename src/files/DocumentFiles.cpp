@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "files/DXF2DImport.h"
 #include "model/QZCmp2D.h"
 #include "platform/Stream.h"
 
@@ -50,6 +51,9 @@ TFileKind ReadDrawingFile(const std::string& fileName, TQZCmp2D& document) {
   switch (kind) {
     case TFileKind::Project:
       document.LoadFromFile(fileName);
+      return kind;
+    case TFileKind::Dxf:
+      ReadDxfDrawing(fileName, document);
       return kind;
     case TFileKind::BlockLibrary: {
       TFileStream file(fileName, TFileStream::TMode::Read);

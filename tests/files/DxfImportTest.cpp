@@ -1,0 +1,478 @@
+// The importer: each entity rule on a small fixture, the header and the tables, blocks, broken files,
+// and the import into a container.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "DxfTestSupport.h"
+#include "files/DocumentFiles.h"
+#include "files/DxfColors.h"
+#include "model/VectFont.h"
+#include "platform/Stream.h"
+#include "platform/Tolerances.h"
+#include "support/ScriptedUserServices.h"
+
+namespace vorlan {
+namespace {
+
+using test::DxfFixture;
+using test::ImportDxfFile;
+using test::ImportDxfText;
+using test::WorldPoints;
+
+constexpr double Tol = 1e-9;
+
+void ExpectPoint(const TPointXY& p, double x, double y, double tol = Tol) {
+  EXPECT_NEAR(p.X, x, tol);
+  EXPECT_NEAR(p.Y, y, tol);
+}
+
+TEST(DxfImport, BulgedLwPolylineIsAHalfCircleBelowTheChord) {
+  // The bulge counts wherever it stands after its vertex: directly, or after the widths 40 and 41.
+  for (const char* name : {"lwpolyline_bulge.dxf", "lwpolyline_widths.dxf"}) {
+    SCOPED_TRACE(name);
+    auto run = ImportDxfFile(DxfFixture(name));
+    ASSERT_TRUE(run->Complete);
+    auto polylines = run->ObjectsOf<TPolyline2D>();
+    ASSERT_GE(polylines.size(), 1u);
+    const auto points = WorldPoints(*polylines[0]);
+    ASSERT_EQ(points.size(), 52u);
+    ExpectPoint(points.front(), 0, 0);
+    ExpectPoint(points.back(), 10, 0);
+    const auto lowest = std::min_element(points.begin(), points.end(), [](auto& a, auto& b) { return a.Y < b.Y; });
+    ExpectPoint(*lowest, 5, -5);
+    for (const TPointXY& p : points) EXPECT_NEAR(std::hypot(p.X - 5, p.Y), 5, 1e-9);
+    EXPECT_EQ(run->Importer->Counters.PolylineCount, polylines.size());
+  }
+  // An explicit bulge of 0.0 is a straight segment.
+  auto run = ImportDxfFile(DxfFixture("lwpolyline_widths.dxf"));
+  auto polylines = run->ObjectsOf<TPolyline2D>();
+  ASSERT_EQ(polylines.size(), 2u);
+  EXPECT_EQ(WorldPoints(*polylines[1]).size(), 2u);
+}
+
+TEST(DxfImport, ClosedLwPolylineAndAVertexCountThatLies) {
+  auto run = ImportDxfFile(DxfFixture("lwpolyline_closed.dxf"));
+  ASSERT_TRUE(run->Complete);
+  auto polylines = run->ObjectsOf<TPolyline2D>();
+  ASSERT_EQ(polylines.size(), 2u);
+  const auto closed = WorldPoints(*polylines[0]);
+  ASSERT_EQ(closed.size(), 4u);
+  ExpectPoint(closed.back(), closed.front().X, closed.front().Y);
+  // Group 90 says 50 vertices; the two the entity holds are taken and the LINE after it still reads.
+  EXPECT_EQ(WorldPoints(*polylines[1]).size(), 2u);
+  auto lines = run->ObjectsOf<TLine2D>();
+  ASSERT_EQ(lines.size(), 1u);
+  ExpectPoint(WorldPoints(*lines[0])[0], 5, 5);
+}
+
+TEST(DxfImport, LayerTableNamesColoursAndTheLayerOfEachEntity) {
+  auto run = ImportDxfFile(DxfFixture("layers.dxf"));
+  ASSERT_TRUE(run->Complete);
+  const TLayers& layers = run->Document.Layers;
+  EXPECT_EQ(layers.Item(0).Name(), "0");
+  EXPECT_EQ(layers.Item(1).Name(), "Walls");
+  EXPECT_EQ(layers.Item(1).Pen.Color, DXFColorTable()[3]);  // colour -3: a layer that is off
+  EXPECT_EQ(layers.Item(1).Brush.Style, TBrushStyle::Clear);
+  EXPECT_EQ(layers.Item(2).Name(), "Doors");
+  EXPECT_EQ(layers.Item(2).Pen.Color, DXFColorTable()[255]);  // 300 clamped to the table
+  auto objects = run->Objects();
+  ASSERT_EQ(objects.size(), 4u);
+  EXPECT_EQ(objects[0]->Layer, 1);  // "WALLS" finds "Walls"
+  EXPECT_EQ(objects[1]->Layer, 1);  // an unknown layer keeps the layer of the entity before
+  EXPECT_EQ(objects[2]->Layer, 2);
+  EXPECT_EQ(objects[3]->Layer, 0);
+}
+
+TEST(DxfImport, The257thLayerEntryLandsOnLayer0Again) {
+  std::vector<std::pair<int, std::string>> pairs = {{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "LAYER"}};
+  for (int i = 0; i < 257; ++i) {
+    pairs.push_back({0, "LAYER"});
+    pairs.push_back({2, "L" + std::to_string(i)});
+    pairs.push_back({62, std::to_string(i % 250 + 1)});
+  }
+  for (auto p : std::vector<std::pair<int, std::string>>{{0, "ENDTAB"}, {0, "ENDSEC"}, {0, "EOF"}}) pairs.push_back(p);
+  auto run = ImportDxfText(test::DxfText(pairs));
+  ASSERT_TRUE(run->Complete);
+  EXPECT_EQ(run->Document.Layers.Item(0).Name(), "L256");
+  EXPECT_EQ(run->Document.Layers.Item(255).Name(), "L255");
+  EXPECT_EQ(run->Importer->LayerNames().size(), 257u);
+}
+
+TEST(DxfImport, EveryEntityTypeWithAnyLineEnding) {
+  TVectFont font;
+  for (const char* name : {"entities_lf.dxf", "entities_crlf.dxf", "entities_cr.dxf"}) {
+    SCOPED_TRACE(name);
+    auto run = ImportDxfFile(DxfFixture(name), &font);
+    ASSERT_TRUE(run->Complete);
+    const TDxfCounters& c = run->Importer->Counters;
+    EXPECT_EQ(c.PointCount, 1u);
+    EXPECT_EQ(c.LineCount, 1u);
+    EXPECT_EQ(c.CircleCount, 1u);
+    EXPECT_EQ(c.ArcCount, 1u);
+    EXPECT_EQ(c.EllipseCount, 2u);
+    EXPECT_EQ(c.PolylineCount, 3u);  // two SOLIDs and a TRACE
+    EXPECT_EQ(c.SplineCount, 1u);
+    EXPECT_EQ(run->Importer->DxfVersion, 10);  // no header
+    const auto& skipped = run->Importer->SkippedEntities;
+    ASSERT_EQ(skipped.size(), 2u);
+    EXPECT_EQ(skipped.at("HATCH"), 2u);
+    EXPECT_EQ(skipped.at("MTEXT"), 1u);
+    EXPECT_TRUE(run->Importer->ErrorFlag);  // entities were skipped
+
+    auto circles = run->ObjectsOf<TCerchio2D>();
+    ASSERT_EQ(circles.size(), 1u);
+    EXPECT_NEAR(circles[0]->GetCircle().Radius, 2.5, Tol);
+    auto arcs = run->ObjectsOf<TArco2D>();
+    ASSERT_EQ(arcs.size(), 1u);
+    const TArcGeometry g = arcs[0]->GetArcGeometry();
+    EXPECT_NEAR(g.Radius, 10, Tol);
+    ExpectPoint(g.StartPoint, 10, 0);
+    ExpectPoint(g.EndPoint, 0, 10);
+    EXPECT_EQ(arcs[0]->Direction(), 1);
+
+    // ELLIPSE: the major axis end is relative to the centre and 40 the ratio, also before R14.
+    auto ellipses = run->ObjectsOf<TEllipseOpen2D>();
+    ASSERT_EQ(ellipses.size(), 1u);
+    const TRect2D box = SortRect2D(ellipses[0]->Box());
+    EXPECT_NEAR(box.Left(), 5, 1e-6);
+    EXPECT_NEAR(box.Right(), 15, 1e-6);
+    EXPECT_NEAR(box.Bottom(), 7.5, 0.01);
+    EXPECT_NEAR(box.Top(), 12.5, 0.01);
+
+    auto polylines = run->ObjectsOf<TPolyline2D>();
+    ASSERT_EQ(polylines.size(), 4u);
+    // The rotated ellipse became a polyline: turned by 90 degrees about its centre.
+    const TRect2D turned = SortRect2D(polylines[0]->Box());
+    EXPECT_NEAR(turned.Left(), 7.5, 0.01);
+    EXPECT_NEAR(turned.Right(), 12.5, 0.01);
+    EXPECT_NEAR(turned.Bottom(), 5, 1e-6);
+    EXPECT_NEAR(turned.Top(), 15, 1e-6);
+    // SOLID corners in the order 1, 2, 4, 3: a square, not a bow-tie.
+    const auto solid = WorldPoints(*polylines[1]);
+    ASSERT_EQ(solid.size(), 5u);
+    ExpectPoint(solid[0], 0, 0);
+    ExpectPoint(solid[1], 10, 0);
+    ExpectPoint(solid[2], 10, 10);
+    ExpectPoint(solid[3], 0, 10);
+    ExpectPoint(solid[4], 0, 0);
+    // A SOLID of three corners is a closed triangle.
+    const auto triangle = WorldPoints(*polylines[2]);
+    ASSERT_EQ(triangle.size(), 4u);
+    ExpectPoint(triangle[2], 5, 8);
+    ExpectPoint(triangle[3], 0, 0);
+    // TRACE: the same order, open.
+    const auto trace = WorldPoints(*polylines[3]);
+    ASSERT_EQ(trace.size(), 4u);
+    ExpectPoint(trace[2], 10, 1);
+    ExpectPoint(trace[3], 0, 1);
+
+    auto splines = run->ObjectsOf<TQZBSpline2D>();
+    ASSERT_EQ(splines.size(), 1u);
+    EXPECT_EQ(splines[0]->ControlPoints().Count(), 4u);
+    EXPECT_EQ(splines[0]->Knots.Count(), 8u);
+    EXPECT_EQ(splines[0]->Weights.Count(), 4u);
+    EXPECT_TRUE(splines[0]->Planar);
+
+    auto texts = run->ObjectsOf<TJustifiedVectText2D>();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0]->Text, "Hello");
+    EXPECT_DOUBLE_EQ(texts[0]->Height, 2.5);
+  }
+  // Without a font TEXT gives nothing and is reported.
+  auto run = ImportDxfFile(DxfFixture("entities_lf.dxf"));
+  EXPECT_EQ(run->Importer->SkippedEntities.at("TEXT"), 1u);
+  EXPECT_TRUE(run->ObjectsOf<TJustifiedVectText2D>().empty());
+}
+
+TEST(DxfImport, CommaDecimalsAndLettersInNumbers) {
+  auto run = ImportDxfFile(DxfFixture("comma_decimals.dxf"));
+  ASSERT_TRUE(run->Complete);
+  auto lines = run->ObjectsOf<TLine2D>();
+  ASSERT_EQ(lines.size(), 1u);
+  const auto points = WorldPoints(*lines[0]);
+  ExpectPoint(points[0], 1.5, -2.25);
+  ExpectPoint(points[1], 0, 3.75);  // "abc" reads as 0
+  auto circles = run->ObjectsOf<TCerchio2D>();
+  ASSERT_EQ(circles.size(), 1u);
+  EXPECT_NEAR(circles[0]->GetCircle().Radius, 2.5, Tol);
+  EXPECT_NEAR(NormalizePoint2D(circles[0]->GetCircle().Centre).X, 10, Tol);
+}
+
+TEST(DxfImport, HeaderVersionAngleDirectionExtentsAndCodePage) {
+  auto run = ImportDxfFile(DxfFixture("header_variants.dxf"));
+  ASSERT_TRUE(run->Complete);
+  const TDXF2DImport& im = *run->Importer;
+  EXPECT_EQ(im.DxfVersion, 2000);
+  EXPECT_EQ(im.AcadVersion, "AC1015");
+  EXPECT_FALSE(im.CounterClockwise);
+  EXPECT_TRUE(im.ExtentsRead);
+  EXPECT_DOUBLE_EQ(im.ExtMin.X, -10);
+  EXPECT_DOUBLE_EQ(im.ExtMin.Y, -20);
+  EXPECT_DOUBLE_EQ(im.ExtMax.X, 100);
+  EXPECT_DOUBLE_EQ(im.ExtMax.Y, 50);
+  // The layer name was written in code page 1251.
+  EXPECT_EQ(run->Document.Layers.Item(0).Name(), "\u0421\u0442\u0435\u043D\u044B");
+  // $ANGDIR = 1 changes how angles are shown, not the arcs: still counter-clockwise from 0 to 90.
+  auto arcs = run->ObjectsOf<TArco2D>();
+  ASSERT_EQ(arcs.size(), 1u);
+  EXPECT_EQ(arcs[0]->Direction(), 1);
+  const TArcGeometry g = arcs[0]->GetArcGeometry();
+  ExpectPoint(g.StartPoint, 10, 0);
+  ExpectPoint(g.EndPoint, 0, 10);
+  EXPECT_NEAR(g.Sweep, Pi / 2, Tol);
+
+  // Each $ACADVER the importer knows, and one it does not.
+  const std::pair<const char*, int> versions[] = {{"AC1009", 12},   {"AC1012", 13},   {"AC1014", 14},
+                                                  {"AC1015", 2000}, {"AC1018", 2004}, {"AC1021", 2007},
+                                                  {"AC1024", 2010}, {"AC1032", 10}};
+  for (const auto& [tag, version] : versions) {
+    auto r = ImportDxfText(
+        test::DxfText({{0, "SECTION"}, {2, "HEADER"}, {9, "$ACADVER"}, {1, tag}, {0, "ENDSEC"}, {0, "EOF"}}));
+    EXPECT_EQ(r->Importer->DxfVersion, version) << tag;
+  }
+}
+
+TEST(DxfImport, Utf8FromAutoCad2007WithEscapes) {
+  auto run = ImportDxfFile(DxfFixture("utf8_2007.dxf"));
+  ASSERT_TRUE(run->Complete);
+  EXPECT_EQ(run->Document.Layers.Item(0).Name(), "\u00D8se \u00B0");
+  auto objects = run->Objects();
+  ASSERT_EQ(objects.size(), 1u);
+  EXPECT_EQ(objects[0]->Layer, 0);
+}
+
+TEST(DxfImport, BlocksBasePointNestingTransformsAndNames) {
+  auto run = ImportDxfFile(DxfFixture("blocks.dxf"));
+  ASSERT_TRUE(run->Complete);
+  TQZCmp2D& doc = run->Document;
+  // SQUARE, NESTED and the two long names; the anonymous block and the empty one are not created.
+  EXPECT_EQ(doc.SourceBlocksCount(), 4);
+  TSourceBlock2D* square = doc.FindSourceBlock("SQUARE");
+  // The base point (10, 10) moved the block's line to start at the origin.
+  ASSERT_EQ(square->Objects.Count(), 1);
+  {
+    auto it = square->Objects.GetIterator();
+    auto* line = static_cast<TLine2D*>(it.First());
+    ExpectPoint(WorldPoints(*line)[0], 0, 0);
+    ExpectPoint(WorldPoints(*line)[1], 2, 0);
+  }
+  auto blocks = run->ObjectsOf<TBlock2D>();
+  ASSERT_EQ(blocks.size(), 4u);
+  // SQUARE scaled (2, 3), turned 90 degrees, placed at (100, 0): its line (0,0)-(2,0) becomes
+  // (100,0)-(100,4).
+  const TMatrix2D m = blocks[0]->GetModelMatrix();
+  const TPoint2D end = ApplyMatrix2D(MakePoint2D(2, 0), m);
+  ExpectPoint({end.X, end.Y}, 100, 4);
+  EXPECT_EQ(blocks[1]->SourceBlock()->Name.Text(), "NESTED");
+  EXPECT_EQ(blocks[1]->SourceBlock()->Objects.Count(), 2);  // the nested INSERT and a circle
+  // Long names that agree in their first 12 characters still reach their own definitions.
+  EXPECT_NE(blocks[2]->SourceBlock(), blocks[3]->SourceBlock());
+  EXPECT_TRUE(blocks[2]->SourceBlock()->Objects.GetIterator().First()->Is<TLine2D>());
+  EXPECT_TRUE(blocks[3]->SourceBlock()->Objects.GetIterator().First()->Is<TPunto2D>());
+  EXPECT_EQ(run->Importer->Counters.BlockCount, 5u);  // with the nested one
+  // The INSERTs of the anonymous block and of an unknown name are skipped and reported.
+  EXPECT_EQ(run->Importer->SkippedEntities.at("INSERT"), 2u);
+  EXPECT_EQ(run->Importer->BlockNames().size(), 4u);
+}
+
+TEST(DxfImport, HeavyPolylinesBulgedCurveFitAndSplineFit) {
+  auto run = ImportDxfFile(DxfFixture("polylines.dxf"));
+  ASSERT_TRUE(run->Complete);
+  auto polylines = run->ObjectsOf<TPolyline2D>();
+  ASSERT_EQ(polylines.size(), 4u);
+  // Closed, a half circle from (0,0) to (10,0), then to (10,10) and back to the start.
+  const auto bulged = WorldPoints(*polylines[0]);
+  ASSERT_EQ(bulged.size(), 1u + 51u + 1u + 1u);
+  ExpectPoint(bulged[26], 5, -5);
+  ExpectPoint(bulged.back(), 0, 0);
+  // Curve-fit: every vertex stays, the fitted ones among them, with their bulges.
+  const auto curveFit = WorldPoints(*polylines[1]);
+  EXPECT_EQ(curveFit.size(), 1u + 51u + 51u + 1u);
+  ExpectPoint(curveFit.back(), 6, 1);
+  // Spline-fit: the spline-fit vertices, without the frame.
+  const auto splineFit = WorldPoints(*polylines[2]);
+  ASSERT_EQ(splineFit.size(), 5u);
+  ExpectPoint(splineFit[2], 5, 2.5);
+  // Spline-fit without fitted vertices keeps its frame.
+  EXPECT_EQ(WorldPoints(*polylines[3]).size(), 3u);
+  EXPECT_EQ(run->Importer->Counters.PolylineCount, 4u);
+}
+
+TEST(DxfImport, APolylineWithoutSeqendStopsTheImportAndSaysSo) {
+  auto run = ImportDxfFile(DxfFixture("polyline_no_seqend.dxf"));
+  EXPECT_FALSE(run->Complete);
+  EXPECT_TRUE(run->Importer->ErrorFlag);
+  ASSERT_EQ(run->Messages.size(), 1u);
+  EXPECT_NE(run->Messages[0].find("Invalid DXF file."), std::string::npos);
+  EXPECT_NE(run->Messages[0].find("SEQEND"), std::string::npos);
+  EXPECT_EQ(run->ObjectsOf<TLine2D>().size(), 1u);  // the line before it stays
+}
+
+TEST(DxfImport, SplineNeverReadsPastItsPoints) {
+  auto run = ImportDxfFile(DxfFixture("spline_short.dxf"));
+  ASSERT_TRUE(run->Complete);
+  auto splines = run->ObjectsOf<TQZBSpline2D>();
+  ASSERT_EQ(splines.size(), 1u);
+  EXPECT_EQ(splines[0]->ControlPoints().Count(), 4u);
+  EXPECT_EQ(splines[0]->ControlVectors.Count(), 4u);
+  EXPECT_EQ(splines[0]->Weights.Count(), 4u);
+  EXPECT_EQ(run->ObjectsOf<TLine2D>().size(), 1u);
+  // The curve runs from the first control point to the last (clamped knots).
+  TProfileUse use(*splines[0]);
+  const TPointsSet2D& profile = splines[0]->ProfilePoints();
+  ASSERT_GT(profile.Count(), 2u);
+  EXPECT_NEAR(profile.Data()[profile.Count() - 1].X, 4, 1e-9);
+}
+
+TEST(DxfImport, ExtrusionDownwardsMirrorsArcsCirclesAndPolylines) {
+  auto run = ImportDxfFile(DxfFixture("extrusion.dxf"));
+  ASSERT_TRUE(run->Complete);
+  auto arcs = run->ObjectsOf<TArco2D>();
+  ASSERT_EQ(arcs.size(), 2u);
+  // In its own system the arc runs from (11, 0) to (10, 1) about (10, 0); in the world these points
+  // are (-11, 0) and (-10, 1), and the arc still runs counter-clockwise, now from (-10, 1).
+  const TArcGeometry g = arcs[0]->GetArcGeometry();
+  ExpectPoint(g.Centre, -10, 0);
+  ExpectPoint(g.StartPoint, -10, 1);
+  ExpectPoint(g.EndPoint, -11, 0);
+  EXPECT_NEAR(g.Sweep, Pi / 2, Tol);
+  EXPECT_EQ(arcs[0]->Direction(), 1);
+  ExpectPoint(arcs[1]->GetArcGeometry().Centre, 10, 0);  // no extrusion: as written
+  auto circles = run->ObjectsOf<TCerchio2D>();
+  ASSERT_EQ(circles.size(), 1u);
+  EXPECT_NEAR(NormalizePoint2D(circles[0]->GetCircle().Centre).X, -10, Tol);
+  auto polylines = run->ObjectsOf<TPolyline2D>();
+  ASSERT_EQ(polylines.size(), 1u);
+  const auto points = WorldPoints(*polylines[0]);
+  ExpectPoint(points.front(), 0, 0);
+  ExpectPoint(points.back(), -10, 0);
+  const auto lowest = std::min_element(points.begin(), points.end(), [](auto& a, auto& b) { return a.Y < b.Y; });
+  ExpectPoint(*lowest, -5, -5);
+}
+
+TEST(DxfImport, GroupCodesWithoutASlotAreIgnored) {
+  auto run = ImportDxfFile(DxfFixture("odd_codes.dxf"));
+  ASSERT_TRUE(run->Complete);
+  auto lines = run->ObjectsOf<TLine2D>();
+  ASSERT_EQ(lines.size(), 2u);
+  ExpectPoint(WorldPoints(*lines[0])[1], 1, 1);
+}
+
+TEST(DxfImport, TruncatedFileKeepsWhatWasReadAndSaysSo) {
+  auto run = ImportDxfFile(DxfFixture("truncated.dxf"));
+  EXPECT_FALSE(run->Complete);
+  EXPECT_TRUE(run->Importer->ErrorFlag);
+  ASSERT_EQ(run->Messages.size(), 1u);
+  EXPECT_NE(run->Messages[0].find("truncated"), std::string::npos);
+  EXPECT_NE(run->Importer->LastError.find("truncated"), std::string::npos);
+  EXPECT_EQ(run->ObjectsOf<TLine2D>().size(), 1u);
+}
+
+TEST(DxfImport, EveryPrefixOfAFileEndsTheImportWithoutHanging) {
+  // Cut anywhere (inside a header variable, a table, a block, a POLYLINE, an LWPOLYLINE, a SPLINE), the
+  // import ends: either it read a whole file or it said why not.
+  TVectFont font;
+  for (const char* name : {"blocks.dxf", "polylines.dxf", "header_variants.dxf", "entities_crlf.dxf", "layers.dxf"}) {
+    const std::string text = ReadWholeFile(DxfFixture(name));
+    for (std::size_t n = 0; n < text.size(); n += 3) {
+      auto run = ImportDxfText(text.substr(0, n), &font);
+      if (run->Importer->OpenFailed()) continue;
+      EXPECT_TRUE(run->Complete || !run->Messages.empty()) << name << " cut at " << n;
+      if (!run->Complete) {
+        EXPECT_EQ(run->Messages.size(), 1u) << name << " cut at " << n;
+      }
+    }
+  }
+}
+
+TEST(DxfImport, OpenFailureAndMessagesThroughUserServices) {
+  test::TScriptedUserServices services;
+  TQZCmp2D doc;
+  TDXF2DImport missing("/nonexistent/drawing.dxf", &doc, DxfMessageBoxSink(services, "Warning"));
+  EXPECT_TRUE(missing.ErrorFlag);
+  EXPECT_FALSE(missing.ImportIntoDocument());
+  EXPECT_EQ(missing.ImportAsContainer(), nullptr);
+  ASSERT_EQ(services.Messages.size(), 1u);
+  EXPECT_EQ(services.Messages[0].Caption, "Warning");
+  EXPECT_EQ(services.Messages[0].Icon, TMessageIcon::Warning);
+  EXPECT_EQ(services.Messages[0].Text.rfind(" error raised, with message: ", 0), 0u);
+
+  TDXF2DImport truncated(DxfFixture("truncated.dxf"), &doc, DxfMessageBoxSink(services, "Warning"));
+  EXPECT_FALSE(truncated.ImportIntoDocument());
+  ASSERT_EQ(services.Messages.size(), 2u);
+  EXPECT_NE(services.Messages[1].Text.find("truncated"), std::string::npos);
+
+  // A text file without any section is no drawing.
+  auto run = ImportDxfText("999\njust a comment\n");
+  EXPECT_FALSE(run->Complete);
+  ASSERT_EQ(run->Messages.size(), 1u);
+  EXPECT_NE(run->Messages[0].find("no DXF section"), std::string::npos);
+}
+
+TEST(DxfImport, ScaleThenOffsetIntoTheDocument) {
+  TQZCmp2D doc;
+  TDXF2DImport importer(DxfFixture("layers.dxf"), &doc);
+  importer.ScaleX = 2;
+  importer.ScaleY = 0.5;
+  importer.OffsetX = 1e9 + 0.25;  // kept to full precision
+  importer.OffsetY = -3;
+  ASSERT_TRUE(importer.ImportIntoDocument());
+  auto it = doc.ObjectsIterator();
+  auto* line = static_cast<TLine2D*>(it.First());
+  const auto points = WorldPoints(*line);
+  ExpectPoint(points[1], 2 + 1e9 + 0.25, -3, 1e-6);
+}
+
+TEST(DxfImport, AsContainerWithOffsetsIdsAndNoInserts) {
+  TQZCmp2D doc;
+  TDXF2DImport importer(DxfFixture("blocks.dxf"), &doc);
+  importer.OffsetX = 10;
+  importer.OffsetY = 20;
+  auto container = importer.ImportAsContainer();
+  ASSERT_NE(container, nullptr);
+  EXPECT_EQ(container->Objects.Count(), 0);  // only INSERTs in its ENTITIES
+  EXPECT_EQ(importer.SkippedEntities.at("INSERT"), 6u);
+  EXPECT_EQ(doc.SourceBlocksCount(), 4);
+  EXPECT_EQ(doc.ObjectsCount(), 0);
+
+  TDXF2DImport lines(DxfFixture("entities_lf.dxf"), &doc);
+  lines.OffsetX = 10;
+  lines.OffsetY = 20;
+  auto traced = lines.ImportAsContainer();
+  ASSERT_NE(traced, nullptr);
+  std::int32_t expectedId = 0;
+  auto it = traced->Objects.GetIterator();
+  for (TGraphicObject* o : it) EXPECT_EQ(o->ID, expectedId++);
+  auto first = traced->Objects.GetIterator();
+  auto* point = static_cast<TPunto2D*>(first.First());
+  ExpectPoint(WorldPoints(*point)[0], 11, 22);
+
+  TDXF2DImport broken(DxfFixture("truncated.dxf"), &doc);
+  EXPECT_EQ(broken.ImportAsContainer(), nullptr);
+  EXPECT_TRUE(broken.ErrorFlag);
+}
+
+TEST(DxfImport, ReadDrawingFileReplacesTheDrawingOnlyWhenTheWholeFileReads) {
+  TQZCmp2D doc;
+  doc.AddObject(-1, std::make_unique<TLine2D>(-1, MakePoint2D(0, 0), MakePoint2D(1, 1)));
+  try {
+    ReadDrawingFile(DxfFixture("truncated.dxf"), doc);
+    FAIL() << "a truncated file must raise";
+  } catch (const EDxfImportFailed& e) {
+    EXPECT_NE(std::string(e.what()).find("truncated"), std::string::npos);
+    EXPECT_EQ(e.Summary.Counters.LineCount, 1u);
+  }
+  EXPECT_EQ(doc.ObjectsCount(), 1);  // as it was
+
+  EXPECT_EQ(ReadDrawingFile(DxfFixture("layers.dxf"), doc), TFileKind::Dxf);
+  EXPECT_EQ(doc.ObjectsCount(), 4);
+  EXPECT_EQ(doc.Layers.Item(1).Name(), "Walls");
+  EXPECT_THROW(ReadDrawingFile("/nonexistent/x.dxf", doc), EDxfImportFailed);
+  EXPECT_EQ(doc.ObjectsCount(), 4);
+}
+
+}  // namespace
+}  // namespace vorlan
