@@ -182,10 +182,16 @@ void TMainWindow::OpenGeo(const std::string& requested) {
     if (kind == TFileKind::Project) {
       LocalCad->LoadFromFile(fileName);
       Viewport().ZoomAll();
+    } else if (kind == TFileKind::Dxf) {
+      ReadDrawingFile(fileName, *LocalCad);
+      Viewport().ZoomToExtension();
     } else {
       kind = TFileKind::Failed;
     }
   } catch (const std::exception& e) {
+    // The reader's own message first (what went wrong, where), then the general one.
+    if (kind == TFileKind::Dxf)
+      context.Services().MessageBox(e.what(), Lang("450"), TMessageIcon::Warning, TMessageButtons::Ok);
     kind = TFileKind::Failed;
     SetStatus(e.what());
   }

@@ -101,5 +101,17 @@ TEST_F(ProjectCommands, OpeningAskToClearAndRefusesWhatItCannotRead) {
   EXPECT_EQ(window.CurrentFileKind(), TFileKind::Failed);
 }
 
+TEST_F(ProjectCommands, DxfDrawingsOpenAndBrokenOnesAreReported) {
+  window.OpenGeo(std::string(VORLAN_TEST_DATA_DIR) + "/files/layers.dxf");
+  EXPECT_EQ(window.CurrentFileKind(), TFileKind::Dxf);
+  EXPECT_GT(window.Document().ObjectsCount(), 0);
+  services.Answer(TMessageResult::Yes);  // clear the drawing for the next file
+  window.OpenGeo(std::string(VORLAN_TEST_DATA_DIR) + "/files/truncated.dxf");
+  EXPECT_EQ(window.CurrentFileKind(), TFileKind::Failed);
+  ASSERT_GE(services.Messages.size(), 3u);
+  EXPECT_NE(services.Messages[services.Messages.size() - 2].Text.find("truncated"), std::string::npos);
+  EXPECT_EQ(services.Messages.back().Text, context.Language().LangString("458"));
+}
+
 }  // namespace
 }  // namespace vorlan
