@@ -20,8 +20,14 @@ class QToolBar;
 namespace vorlan {
 
 class TAppContext;
+class TGeometryTreeView;
 class TGraphicView;
+class TInfoEdit;
+class TInfoGridView;
 class TQZViewport2D;
+class TStatisticsView;
+class TUndoRedo;
+struct TMainWindowDock;
 
 class TMainWindow : public QMainWindow {
   Q_OBJECT
@@ -48,6 +54,17 @@ class TMainWindow : public QMainWindow {
   // Asks to clear a drawing that holds objects; on Yes clears it. False when the user said No.
   bool ConfirmClearDrawing();
 
+  // The dock with the geometry tree and the parameter panel, undo, statistics (MainWindowDock.cpp).
+  TUndoRedo& UndoManager() const;
+  TInfoEdit& InfoPanel() const;
+  TGeometryTreeView& GeometryTree() const;
+  TInfoGridView& InfoGrid() const;
+  TStatisticsView& Statistics() const;
+  void UndoClick();
+  void ShowStatistics();
+  // A click on an object node of the geometry tree: its information in the grid, highlighted in the view.
+  void GeometryObjectClicked(std::int32_t id);
+
  protected:
   void closeEvent(QCloseEvent* event) override;
 
@@ -61,6 +78,10 @@ class TMainWindow : public QMainWindow {
   void SetStatus(const std::string& text);
   std::string Lang(const char* key) const;
   void UpdateTitle();
+  void BuildDock();
+  // The drawing was discarded: its undo steps and the panel's contents go with it.
+  void ForgetDrawingHistory();
+  void GeometryTreeMenu(const QPoint& position);
 
   TAppContext& context;
   std::unique_ptr<TQZCmp2D> LocalCad;
@@ -69,6 +90,8 @@ class TMainWindow : public QMainWindow {
   std::string FileName;
   TFileKind FileKind = TFileKind::None;
   std::string ProgramTitle = "Vorlan";
+  // Last, so that it goes before the document it refers to.
+  std::unique_ptr<TMainWindowDock, void (*)(TMainWindowDock*)> Dock{nullptr, nullptr};
 };
 
 }  // namespace vorlan
