@@ -100,6 +100,7 @@ TTreeNodeHandle TGeometryTreeView::AddLayerNode(int layerIndex, const std::strin
   item->setData(0, LevelRole, 1);
   Layers[layerIndex] = item;
   RootItem->setExpanded(true);
+  item->setExpanded(true);
   return item;
 }
 

@@ -14,7 +14,14 @@ TInfoGridView::TInfoGridView(TInfoEdit& model, QWidget* parent) : QGroupBox(pare
   GridWidget = new QTableWidget(this);
   GridWidget->setObjectName("SGInfoEdit");
   GridWidget->move(8, 20);
+  // Rows and the title row share one height, so that the model's grid height (rows + 1 of them) fits.
+  GridWidget->verticalHeader()->setDefaultSectionSize(RowHeight);
+  GridWidget->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  GridWidget->horizontalHeader()->setFixedHeight(RowHeight);
   GridWidget->horizontalHeader()->setStretchLastSection(true);
+  GridWidget->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  GridWidget->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  Model.SetGridMetrics(GridWidth(), RowHeight);
   connect(GridWidget, &QTableWidget::cellChanged, this, [this](int row, int column) {
     if (Refreshing) return;
     const QTableWidgetItem* item = GridWidget->item(row, column);
@@ -28,10 +35,14 @@ TInfoGridView::~TInfoGridView() {
   Model.OnChanged = nullptr;
 }
 
+int TInfoGridView::GridWidth() const {
+  return GridWidget->width() - 2 * GridWidget->frameWidth();
+}
+
 void TInfoGridView::resizeEvent(QResizeEvent* event) {
   QGroupBox::resizeEvent(event);
   GridWidget->resize(width() - 16, GridWidget->height());
-  Model.SetGridMetrics(GridWidget->width(), GridWidget->verticalHeader()->defaultSectionSize());
+  Model.SetGridMetrics(GridWidth(), RowHeight);
 }
 
 void TInfoGridView::Refresh() {
@@ -66,7 +77,7 @@ void TInfoGridView::Refresh() {
   GridWidget->setEditTriggers(Model.ReadOnly() ? QAbstractItemView::NoEditTriggers
                                                : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                                                      QAbstractItemView::AnyKeyPressed);
-  GridWidget->resize(width() - 16, Model.GridHeight());
+  GridWidget->resize(width() - 16, Model.GridHeight() + 2 * GridWidget->frameWidth());
 
   // The buttons are replaced as a whole, but only when they changed.
   const auto& buttons = Model.Buttons();

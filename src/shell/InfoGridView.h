@@ -30,6 +30,9 @@ class TInfoGridView : public QGroupBox {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  static constexpr int RowHeight = 24;
+  int GridWidth() const;
+
   TInfoEdit& Model;
   QTableWidget* GridWidget = nullptr;
   std::vector<QPushButton*> ButtonWidgets;
