@@ -31,9 +31,8 @@ TInfoGridView::TInfoGridView(TInfoEdit& model, QWidget* parent) : QGroupBox(pare
   Refresh();
 }
 
-TInfoGridView::~TInfoGridView() {
-  Model.OnChanged = nullptr;
-}
+// The model may be gone already: whoever owns it unhooks this view (the main window's dock does).
+TInfoGridView::~TInfoGridView() = default;
 
 int TInfoGridView::GridWidth() const {
   return GridWidget->width() - 2 * GridWidget->frameWidth();
