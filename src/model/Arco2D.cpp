@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "model/EntityInfoHook.h"
 #include "model/Frame2D.h"
 #include "platform/Stream.h"
 #include "platform/Tolerances.h"
@@ -104,6 +105,14 @@ void TArcBase2D::UpdateExtent() {
     if (differs(EndAngleValue, end)) EndAngleValue = end;
   }
   TCurve2D::UpdateExtent();
+  if (TEntityInfoHook* hook = EntityInfoHook(); hook && ControlPoints().Count() >= 4) {
+    if (const auto* arc = dynamic_cast<const TArco2D*>(this)) {
+      const TArcGeometry g = arc->GetArcGeometry();
+      hook->ArcInfo({g.Centre.X, g.Centre.Y, 1}, g.Radius, g.StartAngle, g.EndAngle);
+    } else {
+      hook->EllipseInfo(WorldPoint(0), WorldPoint(1));
+    }
+  }
 }
 
 TRect2D TArcBase2D::PopulateProfile(std::uint32_t capacity) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "model/Arco2D.h"
+#include "model/EntityInfoHook.h"
 
 namespace vorlan {
 
@@ -43,6 +44,7 @@ TRect2D TFrame2D::PopulateProfile(std::uint32_t capacity) {
   profile.Put(2, p1);
   profile.Put(3, {p1.X, p0.Y, 1});
   profile.Put(4, p0);
+  if (TEntityInfoHook* hook = EntityInfoHook()) hook->RectangleInfo(WorldPoint(0), WorldPoint(1));
   return ProfileExtent();
 }
 
@@ -97,6 +99,10 @@ TRect2D TCerchio2D::PopulateProfile(std::uint32_t capacity) {
   if (ControlPoints().Count() < 2 || CurvePrecision() == 0) return MakeRect2D(0, 0, 0, 0);
   const TCircleGeometry g = GetCircle();
   AppendEllipseProfile(MutableProfile(), g.Centre.X, g.Centre.Y, g.Radius, g.Radius, CurvePrecision());
+  if (TEntityInfoHook* hook = EntityInfoHook()) {
+    const TPoint2D centre = WorldPoint(0), onCircle = WorldPoint(1);
+    hook->CircleInfo(centre, onCircle, PointsDistance2D(centre, onCircle));
+  }
   return ProfileExtent();
 }
 
@@ -129,6 +135,7 @@ TRect2D TEllipse2D::PopulateProfile(std::uint32_t capacity) {
   if (ControlPoints().Count() < 2 || CurvePrecision() == 0) return MakeRect2D(0, 0, 0, 0);
   const TEllipseGeometry g = GetEllipse();
   AppendEllipseProfile(MutableProfile(), g.Centre.X, g.Centre.Y, g.RX, g.RY, CurvePrecision());
+  if (TEntityInfoHook* hook = EntityInfoHook()) hook->EllipseInfo(WorldPoint(0), WorldPoint(1));
   return ProfileExtent();
 }
 

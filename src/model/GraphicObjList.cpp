@@ -71,6 +71,11 @@ TGraphicObject* TExclusiveGraphicObjIterator::RemoveCurrent() {
   return object;
 }
 
+TGraphicObject* TExclusiveGraphicObjIterator::SeekNode(const TGraphicObjNode* node) {
+  Current = const_cast<TGraphicObjNode*>(node);
+  return CurrentObject();
+}
+
 TGraphicObjList::~TGraphicObjList() {
   FreeAll();
 }

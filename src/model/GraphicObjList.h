@@ -75,6 +75,9 @@ class TExclusiveGraphicObjIterator : public TGraphicObjIterator {
   void DeleteCurrent();
   // Removes the current object without freeing it; the caller takes it over.
   TGraphicObject* RemoveCurrent();
+  // Makes the node current without a search. The node must be one of this list's, as an index kept
+  // beside the list (and rebuilt whenever the list's generation moved) hands it out.
+  TGraphicObject* SeekNode(const TGraphicObjNode* node);
 
  private:
   friend class TGraphicObjList;
@@ -118,6 +121,8 @@ class TGraphicObjList {
   std::int32_t Count() const { return CountValue; }
   TGraphicObject* FirstObject() const { return FirstNode ? FirstNode->Object : nullptr; }
   TGraphicObject* LastObject() const { return LastNode ? LastNode->Object : nullptr; }
+  // The node of the last object, for an index kept beside the list.
+  const TGraphicObjNode* LastNodeHandle() const { return LastNode; }
 
   bool FreeOnClear = true;
 

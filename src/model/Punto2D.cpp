@@ -1,5 +1,6 @@
 #include "model/Punto2D.h"
 
+#include "model/EntityInfoHook.h"
 #include "platform/Canvas.h"
 
 namespace vorlan {
@@ -31,6 +32,7 @@ TPunto2D::TPunto2D(std::int32_t id, const TPoint2D& p) {
 
 void TPunto2D::Draw(const TMatrix2D& view, TCanvas& canvas, int /*drawMode*/, const TRect2D& clip) {
   if (ControlPoints().Count() == 0) return;
+  if (TEntityInfoHook* hook = EntityInfoHook()) hook->PointInfo(WorldPoint(0));
   const TPoint2D p = NormalizePoint2D(ApplyMatrix2D(ControlPoints().Data()[0], DrawingMatrix(view)));
   if (!RectsTouch2D(MakeRect2D(p.X - 0.001, p.Y - 0.001, p.X + 0.001, p.Y + 0.001), clip)) return;
   const TScreenPoint s = PointToScreen(p);
@@ -62,6 +64,7 @@ TLine2D::TLine2D(std::int32_t id, const TPoint2D& p0, const TPoint2D& p1) {
 
 void TLine2D::Draw(const TMatrix2D& view, TCanvas& canvas, int /*drawMode*/, const TRect2D& clip) {
   if (ControlPoints().Count() < 2) return;
+  if (TEntityInfoHook* hook = EntityInfoHook()) hook->SegmentInfo(WorldPoint(0), WorldPoint(1));
   DrawClippedSegment(canvas, ControlPoints().Data()[0], ControlPoints().Data()[1], DrawingMatrix(view), clip);
 }
 

@@ -132,8 +132,10 @@ void TQZCmp2D::RebuildIndexIfStale() {
   if (IndexedGeneration == Objects.Generation()) return;
   ObjectIndex.clear();
   ObjectIndex.reserve(static_cast<std::size_t>(Objects.Count()));
+  IndexHasDuplicates = false;
   auto it = Objects.GetIterator();
-  for (TGraphicObject* object : it) ObjectIndex.emplace(object->ID, static_cast<TObject2D*>(object));
+  for (it.First(); it.CurrentNode(); it.Next())
+    if (!ObjectIndex.emplace(it.CurrentObject()->ID, it.CurrentNode()).second) IndexHasDuplicates = true;
   IndexedGeneration = Objects.Generation();
 }
 
@@ -161,7 +163,8 @@ TObject2D* TQZCmp2D::AddObject(std::int32_t id, std::unique_ptr<TObject2D> objec
   const bool indexCurrent = IndexedGeneration == Objects.Generation();
   TObject2D* added = Objects.Add(std::move(object));
   if (indexCurrent) {
-    ObjectIndex.emplace(id, added);  // a duplicate ID keeps the first object, as a search would
+    // A duplicate ID keeps the first object, as a search would.
+    if (!ObjectIndex.emplace(id, Objects.LastNodeHandle()).second) IndexHasDuplicates = true;
     IndexedGeneration = Objects.Generation();
   }
   if (DrawOnAdd) DrawObject(*added);
@@ -199,20 +202,40 @@ TContainer2D* TQZCmp2D::AddAuxiliaryObject(std::unique_ptr<TContainer2D> contain
 TObject2D* TQZCmp2D::GetObject(std::int32_t id) {
   RebuildIndexIfStale();
   const auto it = ObjectIndex.find(id);
-  return it == ObjectIndex.end() ? nullptr : it->second;
+  return it == ObjectIndex.end() ? nullptr : static_cast<TObject2D*>(it->second->Object);
 }
 
 std::unique_ptr<TObject2D> TQZCmp2D::RemoveObject(std::int32_t id) {
-  TObject2D* object = GetObject(id);
-  if (!object) throw ECADListObjNotFound("TCADCmp.DeleteObject: No object found");
+  RebuildIndexIfStale();
+  const auto found = ObjectIndex.find(id);
+  if (found == ObjectIndex.end()) throw ECADListObjNotFound("TCADCmp.DeleteObject: No object found");
   auto it = Objects.GetExclusiveIterator();
-  // The index gives the object; the walk finds its node (the first with that ID, as the index holds).
-  it.Search(id);
+  auto* object = static_cast<TObject2D*>(it.SeekNode(found->second));
   RemoveTreeNode(*object);
   std::unique_ptr<TObject2D> removed(static_cast<TObject2D*>(it.RemoveCurrent()));
-  IndexedGeneration = 0;  // rebuilt at the next lookup: another object may carry the same ID
-  ObjectIndex.erase(id);
+  ObjectIndex.erase(found);
+  // Another object may carry the same ID: then the index is rebuilt at the next lookup.
+  IndexedGeneration = IndexHasDuplicates ? ~Objects.Generation() : Objects.Generation();
   return removed;
+}
+
+std::int32_t TQZCmp2D::DeleteObjects(const std::vector<std::int32_t>& ids) {
+  if (Objects.HasIterators()) throw ECADListBlocked("TGraphicObjList.Delete: The list has active iterators.");
+  std::int32_t deleted = 0;
+  if (TreeGeo) TreeGeo->BeginUpdate();
+  try {
+    for (const std::int32_t id : ids) {
+      TObject2D* object = GetObject(id);
+      if (!object || !object->CanBeFreed()) continue;
+      RemoveObject(id);
+      ++deleted;
+    }
+  } catch (...) {
+    if (TreeGeo) TreeGeo->EndUpdate();
+    throw;
+  }
+  if (TreeGeo) TreeGeo->EndUpdate();
+  return deleted;
 }
 
 void TQZCmp2D::DeleteObject(std::int32_t id) {

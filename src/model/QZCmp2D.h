@@ -112,6 +112,9 @@ class TQZCmp2D {
   void DeleteObject(std::int32_t id);
   // Takes the object out of the document without freeing it (undo, moves between documents).
   std::unique_ptr<TObject2D> RemoveObject(std::int32_t id);
+  // Deletes the objects with these IDs as one batch (the geometry tree updates once); IDs with no
+  // object are skipped. Gives the number deleted.
+  std::int32_t DeleteObjects(const std::vector<std::int32_t>& ids);
   void DeleteAllObjects();
   std::int32_t ObjectsCount() const { return Objects.Count(); }
   std::int32_t SourceBlocksCount() const { return SourceBlocks.Count(); }
@@ -179,9 +182,12 @@ class TQZCmp2D {
   TMachiningStreamHook* MachiningHook = nullptr;
   TKeptMachiningSection KeptMachining;
 
-  // Objects by ID, kept beside the list; rebuilt when the list changed behind the document's back.
-  std::unordered_map<std::int32_t, TObject2D*> ObjectIndex;
+  // The list node of each object by ID, kept beside the list, so that lookups and removals by ID need
+  // no search; rebuilt when the list changed behind the document's back. With duplicate IDs the index
+  // holds the first object of an ID in list order, as a search finds it.
+  std::unordered_map<std::int32_t, const TGraphicObjNode*> ObjectIndex;
   std::uint64_t IndexedGeneration = 0;
+  bool IndexHasDuplicates = false;
   std::vector<TObject2D*> Ordered;
   std::uint64_t OrderedGeneration = ~std::uint64_t(0);
 };

@@ -43,6 +43,7 @@ TMainWindow::TMainWindow(TAppContext& appContext, QWidget* parent) : QMainWindow
   BuildStatusBar();
   BuildCommands();
   BuildInteraction();
+  BuildDock();
   ApplyLanguage(*this, context.Language(), context.Services());
 }
 
@@ -145,11 +146,13 @@ void TMainWindow::ClearDrawing() {
 }
 
 bool TMainWindow::ConfirmClearDrawing() {
-  if (LocalCad->ObjectsCount() == 0) return true;
-  const TMessageResult answer =
-      context.Services().MessageBox(Lang("452"), Lang("450"), TMessageIcon::Warning, TMessageButtons::YesNo);
-  if (answer != TMessageResult::Yes) return false;
-  ClearDrawing();
+  if (LocalCad->ObjectsCount() != 0) {
+    const TMessageResult answer =
+        context.Services().MessageBox(Lang("452"), Lang("450"), TMessageIcon::Warning, TMessageButtons::YesNo);
+    if (answer != TMessageResult::Yes) return false;
+    ClearDrawing();
+  }
+  ForgetDrawingHistory();
   return true;
 }
 

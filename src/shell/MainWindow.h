@@ -22,8 +22,14 @@ class QToolBar;
 namespace vorlan {
 
 class TAppContext;
+class TGeometryTreeView;
 class TGraphicView;
+class TInfoEdit;
+class TInfoGridView;
 class TQZViewport2D;
+class TStatisticsView;
+class TUndoRedo;
+struct TMainWindowDock;
 
 class TMainWindow : public QMainWindow {
   Q_OBJECT
@@ -61,6 +67,17 @@ class TMainWindow : public QMainWindow {
   int SnapModeIndex() const { return SnapModeValue; }
   void SetGridSnap(bool on);
 
+  // The dock with the geometry tree and the parameter panel, undo, statistics (MainWindowDock.cpp).
+  TUndoRedo& UndoManager() const;
+  TInfoEdit& InfoPanel() const;
+  TGeometryTreeView& GeometryTree() const;
+  TInfoGridView& InfoGrid() const;
+  TStatisticsView& Statistics() const;
+  void UndoClick();
+  void ShowStatistics();
+  // A click on an object node of the geometry tree: its information in the grid, highlighted in the view.
+  void GeometryObjectClicked(std::int32_t id);
+
  protected:
   void closeEvent(QCloseEvent* event) override;
 
@@ -79,6 +96,11 @@ class TMainWindow : public QMainWindow {
   void BuildStatusBar();
   void ShowCoordinates(double x, double y);
   void ApplyCursor(int cursor);
+  // The dock with the geometry tree, the information grid and the statistics (MainWindowDock.cpp).
+  void BuildDock();
+  // The drawing was discarded: its undo steps and the panel's contents go with it.
+  void ForgetDrawingHistory();
+  void GeometryTreeMenu(const QPoint& position);
 
   TAppContext& context;
   std::unique_ptr<TQZCmp2D> LocalCad;
@@ -94,6 +116,8 @@ class TMainWindow : public QMainWindow {
   std::string FileName;
   TFileKind FileKind = TFileKind::None;
   std::string ProgramTitle = "Vorlan";
+  // Last, so that it goes before the document it refers to.
+  std::unique_ptr<TMainWindowDock, void (*)(TMainWindowDock*)> Dock{nullptr, nullptr};
 };
 
 }  // namespace vorlan

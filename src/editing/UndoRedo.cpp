@@ -1,0 +1,238 @@
+#include "editing/UndoRedo.h"
+
+#include <unordered_map>
+
+#include "editing/InfoEdit.h"
+#include "model/ClassRegistry.h"
+#include "model/Primitive2D.h"
+#include "model/QZCmp2D.h"
+#include "model/TesrakException.h"
+
+namespace vorlan {
+
+namespace {
+
+constexpr std::int16_t NoEntity = -1;
+constexpr const char* ClassNotFound = "Object class not found. Object not load";
+
+// What undo does with the snapshot at position i of a step of n snapshots.
+enum class TUndoAction { Restore, ReAdd, Remove, None };
+
+TUndoAction ActionOf(std::uint8_t kind, std::int32_t i, std::int32_t n) {
+  using namespace UndoKind;
+  switch (kind) {
+    case Delete:
+      return TUndoAction::ReAdd;
+    case TrimLines:
+    case TrimLineArc:
+    case TrimArcs:
+    case Extend:
+    case NodeEdit:
+    case TransformMove:
+      return TUndoAction::Restore;
+    case FilletLines:
+    case FilletLineArc:
+    case FilletArcs:
+      return i < 2 ? TUndoAction::Restore : TUndoAction::Remove;
+    case Break:
+      return i < 2 ? TUndoAction::ReAdd : TUndoAction::Remove;
+    case Divide:
+      return i == 0 ? TUndoAction::Restore : TUndoAction::Remove;
+    case Join:
+      return i == 0 ? TUndoAction::Restore : i == 1 ? TUndoAction::ReAdd : TUndoAction::None;
+    case Explode:
+      return i == 0 ? TUndoAction::ReAdd : TUndoAction::Remove;
+    case TransformCopy:
+    case OffsetCopy:
+      return TUndoAction::Remove;
+    case TransformReplace:
+    case Simplify:
+      return i % 2 == 0 ? TUndoAction::ReAdd : TUndoAction::Remove;
+    case OffsetMove:
+      return i < n - 1 ? TUndoAction::Remove : TUndoAction::ReAdd;
+    default:
+      return TUndoAction::None;
+  }
+}
+
+std::int16_t ClassIndexOf(const TGraphicObject& object) {
+  return static_cast<std::int16_t>(TesrakFindClassIndex(ModelClasses(), object.ClassName()));
+}
+
+// Keeps the geometry tree in one batch for the whole undo, on every path.
+class TTreeBatch {
+ public:
+  explicit TTreeBatch(TQZCmp2D& drawing) : Tree(drawing.TreeGeoSink()) {
+    if (Tree) Tree->BeginUpdate();
+  }
+  ~TTreeBatch() {
+    if (Tree) Tree->EndUpdate();
+  }
+  TTreeBatch(const TTreeBatch&) = delete;
+  TTreeBatch& operator=(const TTreeBatch&) = delete;
+
+ private:
+  TGeometryTree* Tree;
+};
+
+}  // namespace
+
+void RestoreGeometry(TObject2D& live, const TObject2D& snapshot) {
+  auto* target = dynamic_cast<TPrimitive2D*>(&live);
+  const auto* source = dynamic_cast<const TPrimitive2D*>(&snapshot);
+  if (target && source) {
+    TPointsSet2D& points = target->ControlPoints();
+    const bool growing = points.GrowingEnabled;
+    points.GrowingEnabled = true;
+    points.DisableNotifications(true);
+    points.Clear();
+    const TPointsSet2D& from = source->ControlPoints();
+    for (std::uint32_t i = 0; i < from.Count(); ++i) points.Put(i, from.Data()[i]);
+    points.DisableNotifications(false);
+    points.GrowingEnabled = growing;
+  }
+  live.SetModelMatrix(snapshot.GetModelMatrix());
+  live.UpdateAndNotify();
+}
+
+TUndoRedo::TUndoRedo(TQZCmp2D& drawing) : DrawingRef(&drawing) {}
+
+void TUndoRedo::WriteSnapshot(std::int32_t id, const std::unordered_map<std::int32_t, TObject2D*>& pending) {
+  TObject2D* object = DrawingRef->GetObject(id);
+  if (!object) {
+    const auto found = pending.find(id);
+    if (found != pending.end()) object = found->second;
+  }
+  // A class the registry does not know could not be created again: it is kept as a placeholder too.
+  const std::int16_t index = object ? ClassIndexOf(*object) : NoEntity;
+  Data.WriteI16(index < 0 ? NoEntity : index);
+  if (index >= 0) object->SaveToStream(Data);
+}
+
+void TUndoRedo::Record(std::uint8_t kind, std::span<const std::int32_t> ids, std::span<TObject2D* const> pending) {
+  Data.Seek(DataEnd);
+  Steps.push_back({kind, static_cast<std::int32_t>(ids.size()), DataEnd});
+  if (kind == UndoKind::MoveToLayer) {
+    for (std::size_t k = 0; k + 1 < ids.size(); k += 2) {
+      Data.WriteI32(ids[k]);
+      Data.WriteI32(ids[k + 1]);
+    }
+  } else if (kind == UndoKind::Create) {
+    for (const std::int32_t id : ids) {
+      Data.WriteI32(id);
+      Data.WriteI32(id);
+    }
+  } else {
+    std::unordered_map<std::int32_t, TObject2D*> byId;
+    byId.reserve(pending.size());
+    for (TObject2D* object : pending)
+      if (object) byId.emplace(object->ID, object);
+    for (const std::int32_t id : ids) WriteSnapshot(id, byId);
+  }
+  DataEnd = Data.Position();
+}
+
+void TUndoRedo::UndoRecords(const TUndoObj& step, TStream& in) {
+  TQZCmp2D& drawing = *DrawingRef;
+  const std::int32_t records = step.Kind == UndoKind::MoveToLayer ? step.Count / 2 : step.Count;
+  std::vector<std::int32_t> removed;
+  for (std::int32_t k = 0; k < records; ++k) {
+    std::int32_t id = 0, second = 0;
+    try {
+      id = in.ReadI32();
+      second = in.ReadI32();
+    } catch (const EStreamError&) {
+      break;  // a short step: the records before the end are undone
+    }
+    if (step.Kind == UndoKind::Create) {
+      removed.push_back(id);
+      continue;
+    }
+    if (TObject2D* object = drawing.GetObject(id)) {
+      object->Layer = static_cast<std::uint8_t>(second);
+      drawing.UpdateTreeNode(*object);
+    }
+  }
+  drawing.DeleteObjects(removed);
+}
+
+void TUndoRedo::UndoSnapshots(const TUndoObj& step, TStream& in) {
+  TQZCmp2D& drawing = *DrawingRef;
+  std::vector<std::int32_t> removed;
+  std::vector<std::unique_ptr<TObject2D>> readded;
+  for (std::int32_t i = 0; i < step.Count; ++i) {
+    std::unique_ptr<TObject2D> snapshot;
+    try {
+      const std::int16_t index = in.ReadI16();
+      if (index == NoEntity) continue;
+      if (!ModelClasses().IsRegistered(index)) {
+        // Snapshots carry no length: nothing after an unknown class can be trusted.
+        if (drawing.OnMessage) drawing.OnMessage(ClassNotFound);
+        break;
+      }
+      std::unique_ptr<TGraphicObject> object = ModelClasses().CreateObject(index);
+      object->LoadFromStream(in, TQZCmp2D::CurrentVersion);
+      if (auto* object2d = dynamic_cast<TObject2D*>(object.get())) {
+        object.release();
+        snapshot.reset(object2d);
+      }
+    } catch (const std::exception&) {
+      break;  // a damaged step: what was read so far is still undone
+    }
+    if (!snapshot) continue;
+    switch (ActionOf(step.Kind, i, step.Count)) {
+      case TUndoAction::Restore:
+        if (TObject2D* live = drawing.GetObject(snapshot->ID)) RestoreGeometry(*live, *snapshot);
+        break;
+      case TUndoAction::ReAdd:
+        readded.push_back(std::move(snapshot));
+        break;
+      case TUndoAction::Remove:
+        removed.push_back(snapshot->ID);
+        break;
+      case TUndoAction::None:
+        break;
+    }
+  }
+  // New entities go first, so that an entity put back never meets another one under its ID.
+  drawing.DeleteObjects(removed);
+  for (auto& object : readded) {
+    if (drawing.GetObject(object->ID)) continue;  // already back: a second copy would duplicate the ID
+    const std::int32_t id = object->ID;
+    const std::uint8_t layer = object->Layer;
+    drawing.AddObjectOnLayer(id, layer, std::move(object));
+  }
+}
+
+void TUndoRedo::Undo() {
+  if (Steps.empty()) return;
+  if (Panel) {
+    Panel->SetLiveInfo(false);
+    Panel->SetPanelVisible(false);
+  }
+  const TUndoObj step = Steps.back();
+  Steps.pop_back();
+  // The step reads only its own bytes: a read past them fails instead of running into stale data.
+  TMemoryStream in(
+      Data.Bytes().substr(static_cast<std::size_t>(step.Position), static_cast<std::size_t>(DataEnd - step.Position)));
+  DataEnd = step.Position;
+  {
+    TTreeBatch batch(*DrawingRef);
+    try {
+      if (step.Kind == UndoKind::MoveToLayer || step.Kind == UndoKind::Create)
+        UndoRecords(step, in);
+      else
+        UndoSnapshots(step, in);
+    } catch (const EStreamError&) {
+      // A short step: the records before the end are undone.
+    }
+  }
+  DrawingRef->RepaintViewports();
+}
+
+void TUndoRedo::Clear() {
+  Steps.clear();
+  DataEnd = 0;
+}
+
+}  // namespace vorlan

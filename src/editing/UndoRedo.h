@@ -1,0 +1,94 @@
+#pragma once
+// The undo manager of the drawing: before a command changes the drawing it records a step (a kind that
+// says how the step is taken back, and what is needed for that: entity snapshots in their drawing-stream
+// form, or bare IDs); Undo takes back the most recent step and forgets it. There is no redo.
+
+#include <cstdint>
+#include <span>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/Stream.h"
+
+namespace vorlan {
+
+class TInfoEdit;
+class TObject2D;
+class TQZCmp2D;
+
+// The kinds of step; the IDs a step is recorded with and how it is undone depend on the kind.
+namespace UndoKind {
+inline constexpr std::uint8_t Delete = 0;             // deleted entities: re-add each
+inline constexpr std::uint8_t TrimLines = 1;          // both lines: restore each
+inline constexpr std::uint8_t TrimLineArc = 2;        // line, arc: restore both
+inline constexpr std::uint8_t TrimArcs = 3;           // both arcs: restore each
+inline constexpr std::uint8_t FilletLines = 4;        // line, line, new arc: restore, restore, remove
+inline constexpr std::uint8_t FilletLineArc = 5;      // line, arc, new arc
+inline constexpr std::uint8_t FilletArcs = 6;         // arc, arc, new arc
+inline constexpr std::uint8_t Break = 7;              // both entities, then the pieces: re-add two, remove the rest
+inline constexpr std::uint8_t Divide = 8;             // entity, new half: restore, remove
+inline constexpr std::uint8_t Join = 9;               // kept entity, absorbed entity: restore, re-add
+inline constexpr std::uint8_t Extend = 10;            // entity: restore
+inline constexpr std::uint8_t Explode = 11;           // exploded entity, then its parts: re-add, remove the rest
+inline constexpr std::uint8_t NodeEdit = 12;          // entity: restore
+inline constexpr std::uint8_t TransformCopy = 13;     // copies: remove each
+inline constexpr std::uint8_t TransformMove = 14;     // moved entities: restore each
+inline constexpr std::uint8_t TransformReplace = 15;  // pairs (old, new): re-add the old, remove the new
+inline constexpr std::uint8_t OffsetMove = 16;        // new entities, then the source: remove, re-add the last
+inline constexpr std::uint8_t OffsetCopy = 17;        // new entities: remove each
+inline constexpr std::uint8_t MoveToLayer = 18;       // pairs (entity ID, previous layer): set the layer back
+inline constexpr std::uint8_t Simplify = 19;          // pairs (old, new): re-add the old, remove the new
+inline constexpr std::uint8_t Create = 20;            // new entities: remove each
+}  // namespace UndoKind
+
+struct TUndoObj {
+  std::uint8_t Kind = 0;
+  std::int32_t Count = 0;      // the number of IDs passed when recording
+  std::uint64_t Position = 0;  // where the step's data begins in the data stream
+};
+
+class TUndoRedo {
+ public:
+  explicit TUndoRedo(TQZCmp2D& drawing);
+
+  TQZCmp2D& Drawing() const { return *DrawingRef; }
+  // The command parameter panel, switched off and hidden when a step is undone; may be none.
+  void SetPanel(TInfoEdit* panel) { Panel = panel; }
+
+  // Records a step for the IDs. Kind 18 takes pairs (entity ID, previous layer), kind 20 bare IDs;
+  // every other kind snapshots the entity of each ID, and an ID without an entity gets a placeholder so
+  // that the step always holds one snapshot per ID. pending lists entities that are about to be added
+  // under IDs already given to them: they are looked up there when the drawing does not hold them yet.
+  void Record(std::uint8_t kind, std::span<const std::int32_t> ids, std::span<TObject2D* const> pending = {});
+  // The form the commands have always used: IDs[0 .. highIndex].
+  void Record(std::uint8_t kind, const std::int32_t* ids, int highIndex) {
+    Record(kind, std::span<const std::int32_t>(ids, highIndex < 0 ? 0 : std::size_t(highIndex) + 1));
+  }
+  // Takes back the most recent step; nothing when there is none. IDs whose entity is gone are skipped
+  // and the rest of the step is still undone. Repaints the drawing at the end.
+  void Undo();
+  // Forgets every step (the drawing was discarded); the data buffer is kept for reuse.
+  void Clear();
+
+  std::size_t StepCount() const { return Steps.size(); }
+  const std::vector<TUndoObj>& StepList() const { return Steps; }
+  // The end of the recorded data: where the next step is written.
+  std::uint64_t DataSize() const { return DataEnd; }
+
+ private:
+  void WriteSnapshot(std::int32_t id, const std::unordered_map<std::int32_t, TObject2D*>& pending);
+  void UndoSnapshots(const TUndoObj& step, TStream& in);
+  void UndoRecords(const TUndoObj& step, TStream& in);
+
+  TQZCmp2D* DrawingRef;
+  std::vector<TUndoObj> Steps;
+  TMemoryStream Data;
+  std::uint64_t DataEnd = 0;
+  TInfoEdit* Panel = nullptr;
+};
+
+// Puts the geometry of a snapshot into the live entity with the same ID: its control points and its
+// transform. Used by undo and by commands that change entities in place.
+void RestoreGeometry(TObject2D& live, const TObject2D& snapshot);
+
+}  // namespace vorlan

@@ -1,0 +1,102 @@
+#include "shell/InfoGridView.h"
+
+#include <QHeaderView>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QTableWidget>
+
+#include "editing/InfoEdit.h"
+
+namespace vorlan {
+
+TInfoGridView::TInfoGridView(TInfoEdit& model, QWidget* parent) : QGroupBox(parent), Model(model) {
+  setObjectName("grpInfoEdit");
+  GridWidget = new QTableWidget(this);
+  GridWidget->setObjectName("SGInfoEdit");
+  GridWidget->move(8, 20);
+  // Rows and the title row share one height, so that the model's grid height (rows + 1 of them) fits.
+  GridWidget->verticalHeader()->setDefaultSectionSize(RowHeight);
+  GridWidget->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  GridWidget->horizontalHeader()->setFixedHeight(RowHeight);
+  GridWidget->horizontalHeader()->setStretchLastSection(true);
+  GridWidget->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  GridWidget->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  Model.SetGridMetrics(GridWidth(), RowHeight);
+  connect(GridWidget, &QTableWidget::cellChanged, this, [this](int row, int column) {
+    if (Refreshing) return;
+    const QTableWidgetItem* item = GridWidget->item(row, column);
+    Model.CellChanged(row, item ? item->text().toStdString() : std::string());
+  });
+  Model.OnChanged = [this] { Refresh(); };
+  Refresh();
+}
+
+// The model may be gone already: whoever owns it unhooks this view (the main window's dock does).
+TInfoGridView::~TInfoGridView() = default;
+
+int TInfoGridView::GridWidth() const {
+  return GridWidget->width() - 2 * GridWidget->frameWidth();
+}
+
+void TInfoGridView::resizeEvent(QResizeEvent* event) {
+  QGroupBox::resizeEvent(event);
+  GridWidget->resize(width() - 16, GridWidget->height());
+  Model.SetGridMetrics(GridWidth(), RowHeight);
+}
+
+void TInfoGridView::Refresh() {
+  Refreshing = true;
+  setTitle(QString::fromStdString(Model.Caption()));
+  setVisible(Model.GroupVisible());
+  setFixedHeight(Model.GroupHeight());
+
+  const int rows = Model.RowCount();
+  const int columns = Model.ColumnCount();
+  GridWidget->setVisible(Model.GridVisible());
+  GridWidget->setRowCount(rows);
+  GridWidget->setColumnCount(columns);
+  QStringList rowTitles, columnTitles;
+  for (const std::string& t : Model.RowTitleList()) rowTitles << QString::fromStdString(t);
+  for (const std::string& t : Model.ColumnTitleList()) columnTitles << QString::fromStdString(t);
+  GridWidget->setVerticalHeaderLabels(rowTitles);
+  GridWidget->setHorizontalHeaderLabels(columnTitles);
+  GridWidget->verticalHeader()->setFixedWidth(Model.GutterWidth());
+  for (int c = 0; c < columns; ++c) GridWidget->setColumnWidth(c, Model.ColumnWidths()[std::size_t(c)]);
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < columns; ++c) {
+      const QString text = QString::fromStdString(Model.Cell(r, c));
+      QTableWidgetItem* item = GridWidget->item(r, c);
+      if (!item) {
+        GridWidget->setItem(r, c, new QTableWidgetItem(text));
+      } else if (item->text() != text) {
+        item->setText(text);
+      }
+    }
+  }
+  GridWidget->setEditTriggers(Model.ReadOnly() ? QAbstractItemView::NoEditTriggers
+                                               : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                                                     QAbstractItemView::AnyKeyPressed);
+  GridWidget->resize(width() - 16, Model.GridHeight() + 2 * GridWidget->frameWidth());
+
+  // The buttons are replaced as a whole, but only when they changed.
+  const auto& buttons = Model.Buttons();
+  bool same = buttons.size() == ButtonWidgets.size();
+  for (std::size_t i = 0; same && i < buttons.size(); ++i)
+    same = ButtonWidgets[i]->text() == QString::fromStdString(buttons[i].Caption);
+  if (!same) {
+    for (QPushButton* b : ButtonWidgets) b->deleteLater();
+    ButtonWidgets.clear();
+    for (const TInfoButton& spec : buttons) {
+      auto* button = new QPushButton(QString::fromStdString(spec.Caption), this);
+      button->setObjectName(QString("btnInfoEdit%1").arg(spec.Tag));
+      button->setGeometry(spec.Left, spec.Top, spec.Width, 26);
+      const int tag = spec.Tag;
+      connect(button, &QPushButton::clicked, this, [this, tag] { Model.ButtonClick(tag); });
+      button->show();
+      ButtonWidgets.push_back(button);
+    }
+  }
+  Refreshing = false;
+}
+
+}  // namespace vorlan
