@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "interaction/UndoRecorder.h"
 #include "platform/Stream.h"
 
 namespace vorlan {
@@ -16,30 +17,6 @@ class TInfoEdit;
 class TObject2D;
 class TQZCmp2D;
 
-// The kinds of step; the IDs a step is recorded with and how it is undone depend on the kind.
-namespace UndoKind {
-inline constexpr std::uint8_t Delete = 0;             // deleted entities: re-add each
-inline constexpr std::uint8_t TrimLines = 1;          // both lines: restore each
-inline constexpr std::uint8_t TrimLineArc = 2;        // line, arc: restore both
-inline constexpr std::uint8_t TrimArcs = 3;           // both arcs: restore each
-inline constexpr std::uint8_t FilletLines = 4;        // line, line, new arc: restore, restore, remove
-inline constexpr std::uint8_t FilletLineArc = 5;      // line, arc, new arc
-inline constexpr std::uint8_t FilletArcs = 6;         // arc, arc, new arc
-inline constexpr std::uint8_t Break = 7;              // both entities, then the pieces: re-add two, remove the rest
-inline constexpr std::uint8_t Divide = 8;             // entity, new half: restore, remove
-inline constexpr std::uint8_t Join = 9;               // kept entity, absorbed entity: restore, re-add
-inline constexpr std::uint8_t Extend = 10;            // entity: restore
-inline constexpr std::uint8_t Explode = 11;           // exploded entity, then its parts: re-add, remove the rest
-inline constexpr std::uint8_t NodeEdit = 12;          // entity: restore
-inline constexpr std::uint8_t TransformCopy = 13;     // copies: remove each
-inline constexpr std::uint8_t TransformMove = 14;     // moved entities: restore each
-inline constexpr std::uint8_t TransformReplace = 15;  // pairs (old, new): re-add the old, remove the new
-inline constexpr std::uint8_t OffsetMove = 16;        // new entities, then the source: remove, re-add the last
-inline constexpr std::uint8_t OffsetCopy = 17;        // new entities: remove each
-inline constexpr std::uint8_t MoveToLayer = 18;       // pairs (entity ID, previous layer): set the layer back
-inline constexpr std::uint8_t Simplify = 19;          // pairs (old, new): re-add the old, remove the new
-inline constexpr std::uint8_t Create = 20;            // new entities: remove each
-}  // namespace UndoKind
 
 struct TUndoObj {
   std::uint8_t Kind = 0;
@@ -47,7 +24,7 @@ struct TUndoObj {
   std::uint64_t Position = 0;  // where the step's data begins in the data stream
 };
 
-class TUndoRedo {
+class TUndoRedo : public TUndoRecorder {
  public:
   explicit TUndoRedo(TQZCmp2D& drawing);
 
@@ -59,7 +36,8 @@ class TUndoRedo {
   // every other kind snapshots the entity of each ID, and an ID without an entity gets a placeholder so
   // that the step always holds one snapshot per ID. pending lists entities that are about to be added
   // under IDs already given to them: they are looked up there when the drawing does not hold them yet.
-  void Record(std::uint8_t kind, std::span<const std::int32_t> ids, std::span<TObject2D* const> pending = {});
+  void Record(std::uint8_t kind, std::span<const std::int32_t> ids, std::span<TObject2D* const> pending);
+  void Record(std::uint8_t kind, std::span<const std::int32_t> ids) override { Record(kind, ids, {}); }
   // The form the commands have always used: IDs[0 .. highIndex].
   void Record(std::uint8_t kind, const std::int32_t* ids, int highIndex) {
     Record(kind, std::span<const std::int32_t>(ids, highIndex < 0 ? 0 : std::size_t(highIndex) + 1));

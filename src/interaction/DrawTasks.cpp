@@ -109,7 +109,10 @@ const TCADStateClass* TQZ2D_DrawTask::AddAndEnd(TObject2D*& object) {
   WhileAdding(CADPrg, *doc, [&] {
     const std::int32_t id = owned->ID;
     TObject2D* added = doc->AddObject(id, std::move(owned));
-    if (Prg().Undo) Prg().Undo->Record(UndoKind::Added, {added->ID});
+    if (Prg().Undo) {
+      const std::int32_t addedId = added->ID;
+      Prg().Undo->Record(UndoKind::Create, std::span<const std::int32_t>(&addedId, 1));
+    }
   });
   FreeParam();
   return CADPrg.DefaultState;
@@ -700,7 +703,7 @@ TQZ2D_ExplodeContainer::TQZ2D_ExplodeContainer(TCADPrg& program, const TCADState
   if (doc) doc->DrawOnAdd = drawOnAdd;
   delete container;
   position->Object = nullptr;
-  if (!ids.empty() && prg.Undo) prg.Undo->Record(UndoKind::Added, ids);
+  if (!ids.empty() && prg.Undo) prg.Undo->Record(UndoKind::Create, ids);
 }
 
 }  // namespace vorlan

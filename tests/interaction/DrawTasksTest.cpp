@@ -14,7 +14,9 @@ namespace {
 
 class TRecordedUndo : public TUndoRecorder {
  public:
-  void Record(std::uint8_t kind, const std::vector<std::int32_t>& ids) override { Steps.push_back({kind, ids}); }
+  void Record(std::uint8_t kind, std::span<const std::int32_t> ids) override {
+    Steps.push_back({kind, {ids.begin(), ids.end()}});
+  }
   std::vector<std::pair<std::uint8_t, std::vector<std::int32_t>>> Steps;
 };
 
@@ -56,7 +58,7 @@ TEST_F(DrawFixture, APointIsAddedOnTheFirstClickWithItsUndoStep) {
   EXPECT_TRUE(Last()->Is<TPunto2D>());
   ExpectPoint(PointsOf(Last())[0], 12, 34);
   ASSERT_EQ(undo.Steps.size(), 1u);
-  EXPECT_EQ(undo.Steps[0].first, UndoKind::Added);
+  EXPECT_EQ(undo.Steps[0].first, UndoKind::Create);
   EXPECT_EQ(undo.Steps[0].second, std::vector<std::int32_t>{Last()->ID});
   EXPECT_EQ(h.StateName(), "TCADIdleState");
 }
