@@ -70,8 +70,7 @@ TEST(CommandIcons, TheResourceHoldsExactlyTheCommandIcons) {
   QStringList expected;
   for (const char* name : CommandNames) expected << QStringLiteral("%1.svg").arg(QLatin1String(name));
   expected.sort();
-  QStringList present = QDir(QStringLiteral(":/icons")).entryList(QDir::Files, QDir::Name);
-  present.removeAll(QStringLiteral("icons.qrc"));
+  const QStringList present = QDir(QStringLiteral(":/icons")).entryList(QDir::Files, QDir::Name);
   EXPECT_EQ(present, expected);
 }
 
@@ -102,7 +101,7 @@ TEST(CommandIcons, EveryIconDrawsAtEveryToolbarSize) {
     int x = i % columns * cellWidth + pad;
     for (int size : sizes) {
       const QImage image = Render(icon, size);
-      // A quarter of a 1.5 px stroke around a quarter of the box is the least any of our icons draws.
+      // The sparest icon, the grid of dots, inks over twice this; a broken file inks nothing.
       EXPECT_GT(InkedPixels(image), size * size / 25) << "at " << size << " px";
       EXPECT_LE(BorderInk(image), 32) << "at " << size << " px";
       sheetPainter.drawImage(x, i / columns * cellHeight + pad + (48 - size) / 2, image);
@@ -123,7 +122,10 @@ TEST(CommandIcons, FilesKeepToTheHouseStyle) {
   for (const char* name : CommandNames) {
     SCOPED_TRACE(name);
     QFile file(ResourcePath(name));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    if (!file.open(QIODevice::ReadOnly)) {
+      ADD_FAILURE() << "no file";
+      continue;
+    }
     const QByteArray text = file.readAll();
     EXPECT_TRUE(QSvgRenderer(text).isValid());
 
