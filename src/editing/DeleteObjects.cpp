@@ -51,8 +51,7 @@ void StartDeleteCommand(TQZPrg2D& program, TInfoEdit& panel, bool window) {
       if (object) program.Viewport2D()->DrawObjectXor(*object, false);
     };
   }
-  program.StartOperation(window ? TQZ2D_SelectObjectsInArea::StaticClass() : TCAD2DSelectObjects::StaticClass(),
-                         param);
+  program.StartOperation(window ? TQZ2D_SelectObjectsInArea::StaticClass() : TCAD2DSelectObjects::StaticClass(), param);
 }
 
 }  // namespace vorlan

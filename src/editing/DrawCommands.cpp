@@ -55,9 +55,8 @@ void StartPlacing(TQZPrg2D& program, TObject2D* object) {
 }
 
 void StartThreePoints(TQZPrg2D& program, bool arc) {
-  program.StartOperation(
-      TQZ2D_DrawArco3Pt::StaticClass(),
-      new TQZ2D_DrawArcoPrimitiveParam(nullptr, new TArco2D(-1, Origin(), Origin(), 0, 0), arc));
+  program.StartOperation(TQZ2D_DrawArco3Pt::StaticClass(),
+                         new TQZ2D_DrawArcoPrimitiveParam(nullptr, new TArco2D(-1, Origin(), Origin(), 0, 0), arc));
 }
 
 }  // namespace
@@ -97,8 +96,7 @@ bool StartDrawCommand(int id, TQZPrg2D& program, TInfoEdit& panel) {
     case CommandId::LinePolar: {
       const double length = panel.GetParameter(0);
       const double angle = panel.GetParameter(1) * DegreesToRadians;
-      StartPlacing(program,
-                   new TLine2D(-1, Origin(), MakePoint2D(length * std::cos(angle), length * std::sin(angle))));
+      StartPlacing(program, new TLine2D(-1, Origin(), MakePoint2D(length * std::cos(angle), length * std::sin(angle))));
       break;
     }
     case CommandId::Rectangle:
@@ -118,9 +116,9 @@ bool StartDrawCommand(int id, TQZPrg2D& program, TInfoEdit& panel) {
                              new TQZ2D_DrawArcoPrimitiveParam(nullptr, new TArco2D(-1, Origin(), Origin(), 0, 0)));
       break;
     case CommandId::ArcPolar:
-      StartPlacing(program, new TArco2D(-1, Origin(), MakePoint2D(panel.GetParameter(0), 0),
-                                        panel.GetParameter(1) * DegreesToRadians,
-                                        panel.GetParameter(2) * DegreesToRadians));
+      StartPlacing(program,
+                   new TArco2D(-1, Origin(), MakePoint2D(panel.GetParameter(0), 0),
+                               panel.GetParameter(1) * DegreesToRadians, panel.GetParameter(2) * DegreesToRadians));
       break;
     case CommandId::Arc3Points:
       StartThreePoints(program, true);

@@ -17,7 +17,6 @@ class TInfoEdit;
 class TObject2D;
 class TQZCmp2D;
 
-
 struct TUndoObj {
   std::uint8_t Kind = 0;
   std::int32_t Count = 0;      // the number of IDs passed when recording

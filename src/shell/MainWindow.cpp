@@ -18,6 +18,7 @@
 #include "shell/AppContext.h"
 #include "shell/ApplyLanguage.h"
 #include "shell/GraphicView.h"
+#include "shell/Icons.h"
 
 namespace vorlan {
 
@@ -89,9 +90,9 @@ void TMainWindow::ApplyViewSettings() {
   view.EndUpdate();
 }
 
-QAction* TMainWindow::AddCommand(QToolBar* toolbar, const char* name, const char* text, const QKeySequence& key,
-                                 std::function<void()> run) {
-  auto* action = new QAction(QString::fromUtf8(text), this);
+QAction* TMainWindow::AddCommand(QToolBar* toolbar, const char* name, const char* icon, const char* text,
+                                 const QKeySequence& key, std::function<void()> run) {
+  auto* action = new QAction(CommandIcon(icon), QString::fromUtf8(text), this);
   action->setObjectName(name);
   if (!key.isEmpty()) {
     action->setShortcut(key);
@@ -105,19 +106,25 @@ QAction* TMainWindow::AddCommand(QToolBar* toolbar, const char* name, const char
 void TMainWindow::BuildCommands() {
   QToolBar* file = addToolBar("File");
   file->setObjectName("tbrFile");
-  AddCommand(file, "sbtNew", "New", QKeySequence(Qt::CTRL | Qt::Key_N), [this] { NewDrawing(); });
-  AddCommand(file, "sbtOpen", "Open", QKeySequence(Qt::CTRL | Qt::Key_O), [this] { OpenGeo(""); });
-  AddCommand(file, "sbtSave", "Save", QKeySequence(Qt::CTRL | Qt::Key_S), [this] { SaveProject(); });
+  AddCommand(file, "sbtNew", "new", "New", QKeySequence(Qt::CTRL | Qt::Key_N), [this] { NewDrawing(); });
+  AddCommand(file, "sbtOpen", "open", "Open", QKeySequence(Qt::CTRL | Qt::Key_O), [this] { OpenGeo(""); });
+  AddCommand(file, "sbtSave", "save", "Save", QKeySequence(Qt::CTRL | Qt::Key_S), [this] { SaveProject(); });
 
   QToolBar* view = addToolBar("View");
   view->setObjectName("tbrView");
   viewToolbar = view;
-  AddCommand(view, "sbtAutozoom", "Zoom all", QKeySequence(Qt::Key_F2), [this] { Viewport().ZoomToExtension(); });
-  AddCommand(view, "sbtZoomIn", "Zoom in", QKeySequence(Qt::CTRL | Qt::Key_F2), [this] { Viewport().ZoomIn(); });
-  AddCommand(view, "sbtZoomBack", "Zoom back", QKeySequence(Qt::SHIFT | Qt::Key_F2), [this] { Viewport().ZoomOut(); });
-  AddCommand(view, "sbtZoomWin", "Zoom window", QKeySequence(Qt::CTRL | Qt::Key_F1), [this] { ZoomWindowCommand(); });
-  AddCommand(view, "sbtPan", "Pan", QKeySequence(), [this] { PanCommand(); });
-  AddCommand(view, "sbtRedraw", "Redraw", QKeySequence(Qt::Key_F3), [this] { Viewport().Repaint(); });
+  AddCommand(view, "sbtAutozoom", "zoom-all", "Zoom all", QKeySequence(Qt::Key_F2),
+             [this] { Viewport().ZoomToExtension(); });
+  AddCommand(view, "sbtZoomIn", "zoom-in", "Zoom in", QKeySequence(Qt::CTRL | Qt::Key_F2),
+             [this] { Viewport().ZoomIn(); });
+  AddCommand(view, "sbtZoomBack", "zoom-back", "Zoom back", QKeySequence(Qt::SHIFT | Qt::Key_F2),
+             [this] { Viewport().ZoomOut(); });
+  AddCommand(view, "sbtZoomWin", "zoom-window", "Zoom window", QKeySequence(Qt::CTRL | Qt::Key_F1),
+             [this] { ZoomWindowCommand(); });
+  AddCommand(view, "sbtPan", "pan", "Pan", QKeySequence(), [this] { PanCommand(); });
+  AddCommand(view, "sbtRedraw", "redraw", "Redraw", QKeySequence(Qt::Key_F3), [this] { Viewport().Repaint(); });
+
+  BuildCreateCommands();
 }
 
 std::string TMainWindow::Lang(const char* key) const {

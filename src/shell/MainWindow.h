@@ -6,6 +6,7 @@
 #include <QMainWindow>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,8 @@
 
 class QAction;
 class QCloseEvent;
+class QIcon;
+class QString;
 class QLabel;
 class QToolBar;
 
@@ -75,6 +78,17 @@ class TMainWindow : public QMainWindow {
   TStatisticsView& Statistics() const;
   void UndoClick();
   void ShowStatistics();
+
+  // The creation and delete commands by id of the command table (MainWindowCommands.cpp): each is
+  // added to the recent-commands toolbar and started.
+  void RunCommand(int id);
+  // Puts a button at the front of the recent-commands toolbar: one with the same id goes, and the
+  // last when more than nine remain.
+  void MRUAdd(int id, const QIcon& image, const QString& hint, std::function<void()> command);
+  // The ids on the recent-commands toolbar, newest first.
+  std::vector<int> RecentCommands() const;
+  // Enter while nothing runs: the first recent command again.
+  void RepeatLastCommand();
   // A click on an object node of the geometry tree: its information in the grid, highlighted in the view.
   void GeometryObjectClicked(std::int32_t id);
 
@@ -85,7 +99,13 @@ class TMainWindow : public QMainWindow {
   void LoadBlockLibrary();
   void ApplyViewSettings();
   void BuildCommands();
-  QAction* AddCommand(QToolBar* toolbar, const char* name, const char* text, const QKeySequence& key,
+  void BuildCreateCommands();
+  void AddDeleteCommands(QToolBar* edit);
+  QAction* CommandAction(int id);
+  QString CommandHint(const QAction& action) const;
+  void AddDropDown(QToolBar* toolbar, const char* name, const char* text, std::initializer_list<int> ids);
+  void AddCommandButton(QToolBar* toolbar, int id);
+  QAction* AddCommand(QToolBar* toolbar, const char* name, const char* icon, const char* text, const QKeySequence& key,
                       std::function<void()> run);
   void ClearDrawing();
   void SetStatus(const std::string& text);
@@ -109,6 +129,8 @@ class TMainWindow : public QMainWindow {
   QLabel* statusText = nullptr;
   QLabel* statusCoord = nullptr;
   QToolBar* viewToolbar = nullptr;
+  QToolBar* mruToolbar = nullptr;
+  std::vector<QAction*> dropDowns;
   std::vector<QAction*> snapActions;
   QAction* gridSnapAction = nullptr;
   int SnapModeValue = 0;

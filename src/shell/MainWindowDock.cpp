@@ -8,6 +8,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "editing/DrawCommands.h"
 #include "editing/DrawingStatistics.h"
 #include "editing/EditResult.h"
 #include "editing/InfoEdit.h"
@@ -15,6 +16,7 @@
 #include "interaction/QZViewport2D.h"
 #include "shell/AppContext.h"
 #include "shell/GeometryTreeView.h"
+#include "shell/Icons.h"
 #include "shell/InfoGridView.h"
 #include "shell/MainWindow.h"
 #include "shell/StatisticsView.h"
@@ -33,6 +35,8 @@ struct TMainWindowDock {
     // The widgets outlive this; they must not reach the document or the panel any more.
     Drawing.SetTreeGeo(nullptr);
     Panel.OnChanged = nullptr;
+    Panel.OnUserEvent = nullptr;
+    Panel.OnParameterEdited = nullptr;
     Tree->OnObjectClicked = nullptr;
     Tree->OnLayerClicked = nullptr;
   }
@@ -107,7 +111,7 @@ void TMainWindow::BuildDock() {
 
   QToolBar* edit = addToolBar("Edit");
   edit->setObjectName("tbrEdit");
-  auto* undo = new QAction("Undo", this);
+  auto* undo = new QAction(CommandIcon("undo"), "Undo", this);
   undo->setObjectName("sbtUndo");
   undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
   undo->setShortcutContext(Qt::ApplicationShortcut);
@@ -117,6 +121,15 @@ void TMainWindow::BuildDock() {
   info->setObjectName("mnuInfoEntities");
   connect(info, &QAction::triggered, this, [this] { ShowStatistics(); });
   edit->addAction(info);
+  AddDeleteCommands(edit);
+
+  // The program records its steps with this undo manager; the panel's buttons and cell edits reach
+  // the running command.
+  LocalPrg->Undo = &d.Undo;
+  d.Panel.OnUserEvent = [this](int event) { LocalPrg->SendUserEvent(event); };
+  d.Panel.OnParameterEdited = [this](int mode) {
+    if (const std::optional<int> command = CommandRerunByMode(mode)) RunCommand(*command);
+  };
 }
 
 void TMainWindow::ForgetDrawingHistory() {
@@ -126,6 +139,7 @@ void TMainWindow::ForgetDrawingHistory() {
 }
 
 void TMainWindow::UndoClick() {
+  LocalPrg->StopOperation();  // a running command may hold entities the undo takes away
   Dock->Undo.Undo();
 }
 

@@ -10,10 +10,12 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "editing/InfoEdit.h"
 #include "interaction/ViewTasks.h"
 #include "platform/UserServices.h"
 #include "shell/AppContext.h"
 #include "shell/GraphicView.h"
+#include "shell/Icons.h"
 #include "shell/MainWindow.h"
 
 namespace vorlan {
@@ -66,8 +68,10 @@ void TMainWindow::BuildInteraction() {
   prg.UseSnap = context.Config().SnapToGrid;
   prg.SetLanguage(&context.Language());
   prg.OnDescriptionChanged = [this](const std::string& text) { SetStatus(text); };
+  prg.Services = &context.Services();
   prg.OnEndOperation = [this](const TCADStateClass*, TCADPrgParam*) {
     View->setCursor(SnapCursorShape(SnapCursor::Cross));
+    if (InfoPanel().ActiveTab() == TInfoEdit::GeometryTab) InfoPanel().SetMode(0);
   };
   prg.OnIdle = [this] { SetStatus(""); };
   prg.OnError = [this](const std::string& message) {
@@ -120,7 +124,10 @@ void TMainWindow::CancelInteraction() {
 }
 
 void TMainWindow::AcceptInteraction() {
-  if (LocalPrg->IsBusy()) LocalPrg->SendUserEvent(UserCode::Done);
+  if (LocalPrg->IsBusy())
+    LocalPrg->SendUserEvent(UserCode::Done);
+  else
+    RepeatLastCommand();
 }
 
 void TMainWindow::SetSnapMode(int mode) {
@@ -150,6 +157,8 @@ void TMainWindow::BuildStatusBar() {
   auto* snapButton = new QToolButton(this);
   snapButton->setObjectName("sbtSnap");
   snapButton->setText("Snap");
+  snapButton->setIcon(CommandIcon("snap"));
+  snapButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   snapButton->setPopupMode(QToolButton::InstantPopup);
   auto* menu = new QMenu(snapButton);
   menu->addSection("Snap to:");
@@ -170,36 +179,41 @@ void TMainWindow::BuildStatusBar() {
   snapButton->setMenu(menu);
   statusBar()->addPermanentWidget(snapButton);
 
-  auto addToggle = [&](const char* name, const char* text, bool checked, std::function<void(bool)> run) {
+  auto addToggle = [&](const char* name, const char* icon, const char* text, bool checked,
+                       std::function<void(bool)> run) {
     auto* button = new QToolButton(this);
     button->setObjectName(name);
     button->setText(text);
+    button->setIcon(CommandIcon(icon));
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     button->setCheckable(true);
     button->setChecked(checked);
     connect(button, &QToolButton::toggled, this, [run = std::move(run)](bool on) { run(on); });
     statusBar()->addPermanentWidget(button);
     return button;
   };
-  addToggle("sbtUseOrtho", "Ortho", false, [this](bool on) { LocalPrg->UseOrto = on; });
-  addToggle("sbtAxisOnOff", "Axes", context.Config().ShowAxis, [this](bool on) {
+  addToggle("sbtUseOrtho", "ortho", "Ortho", false, [this](bool on) { LocalPrg->UseOrto = on; });
+  addToggle("sbtAxisOnOff", "axes", "Axes", context.Config().ShowAxis, [this](bool on) {
     context.Config().ShowAxis = on;
     Viewport().ShowAssi = on;
     Viewport().Repaint();
   });
-  addToggle("sbtGridOnOff", "Grid", context.Config().ShowGrid, [this](bool on) {
+  addToggle("sbtGridOnOff", "grid", "Grid", context.Config().ShowGrid, [this](bool on) {
     context.Config().ShowGrid = on;
     Viewport().ShowGrid = on;
     Viewport().Repaint();
   });
-  auto addButton = [&](const char* name, const char* text, std::function<void()> run) {
+  auto addButton = [&](const char* name, const char* icon, const char* text, std::function<void()> run) {
     auto* button = new QToolButton(this);
     button->setObjectName(name);
     button->setText(text);
+    button->setIcon(CommandIcon(icon));
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     connect(button, &QToolButton::clicked, this, [run = std::move(run)] { run(); });
     statusBar()->addPermanentWidget(button);
   };
-  addButton("sbtCancel", "Cancel", [this] { CancelInteraction(); });
-  addButton("sbtDone", "Done", [this] { AcceptInteraction(); });
+  addButton("sbtCancel", "cancel", "Cancel", [this] { CancelInteraction(); });
+  addButton("sbtDone", "done", "Done", [this] { AcceptInteraction(); });
 }
 
 }  // namespace vorlan

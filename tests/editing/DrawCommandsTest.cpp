@@ -141,11 +141,11 @@ TEST_F(Commands, EachNewObjectIsOneUndoStep) {
 
 struct Deleting : Commands {
   Deleting() {
-    h.Doc.AddObject(-1, std::make_unique<TLine2D>(-1, MakePoint2D(10, 10), MakePoint2D(40, 10)));    // 0
+    h.Doc.AddObject(-1, std::make_unique<TLine2D>(-1, MakePoint2D(10, 10), MakePoint2D(40, 10)));       // 0
     h.Doc.AddObject(-1, std::make_unique<TCerchio2D>(-1, MakePoint2D(100, 50), MakePoint2D(110, 50)));  // 1
-    h.Doc.AddObject(-1, std::make_unique<TLine2D>(-1, MakePoint2D(150, 80), MakePoint2D(190, 80)));  // 2
-    h.Doc.AddObject(-1, std::make_unique<TBitmap2D>(-1, TBmpImage::Create(4, 4, 24), MakePoint2D(5, 5),
-                                                    MakePoint2D(45, 45)));  // 3
+    h.Doc.AddObject(-1, std::make_unique<TLine2D>(-1, MakePoint2D(150, 80), MakePoint2D(190, 80)));     // 2
+    h.Doc.AddObject(
+        -1, std::make_unique<TBitmap2D>(-1, TBmpImage::Create(4, 4, 24), MakePoint2D(5, 5), MakePoint2D(45, 45)));  // 3
   }
 };
 
