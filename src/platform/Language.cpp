@@ -8,9 +8,19 @@ namespace vorlan {
 
 std::string ExpandLineBreaks(std::string text) {
   constexpr std::string_view marker = "*|*";
-  for (auto at = text.find(marker); at != std::string::npos; at = text.find(marker, at + LanguageLineBreak.size()))
-    text.replace(at, marker.size(), LanguageLineBreak);
-  return text;
+  auto at = text.find(marker);
+  if (at == std::string::npos) return text;
+  // Built afresh rather than replaced in place: the text is short and the copy is simple.
+  std::string expanded;
+  expanded.reserve(text.size() + 8);
+  std::size_t from = 0;
+  for (; at != std::string::npos; at = text.find(marker, from)) {
+    expanded.append(text, from, at - from);
+    expanded.append(LanguageLineBreak);
+    from = at + marker.size();
+  }
+  expanded.append(text, from, std::string::npos);
+  return expanded;
 }
 
 std::optional<std::string> TLanguageFile::Find(std::string_view section, std::string_view key) const {
