@@ -26,8 +26,8 @@ TMyCancella::TMyCancella(TCADPrg& program, const TCADStateClass*& next, TCADPrgP
   // The list refers to the entities about to go: forget them first.
   select->SelectedObjects.Clear();
   if (drawing && !ids.empty()) {
-    for (const std::int32_t& id : ids)
-      if (prg.Undo) prg.Undo->Record(UndoKind::Delete, std::span<const std::int32_t>(&id, 1));
+    if (prg.Undo)
+      for (const std::int32_t& id : ids) prg.Undo->Record(UndoKind::Delete, std::span<const std::int32_t>(&id, 1));
     drawing->DeleteObjects(ids);
     prg.Viewport2D()->Repaint();
   }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 
 #include "geometry/PlaneGeometry.h"
 #include "geometry/Tolerance.h"
@@ -118,6 +117,14 @@ const TCADStateClass* TQZ2D_DrawTask::AddAndEnd(TObject2D*& object) {
   return CADPrg.DefaultState;
 }
 
+TPoint2D TQZ2D_DrawTask::ConstrainedPoint(const TQZ2D_DrawUnSizedPrimitiveParam& param, bool click) {
+  const TPrimitive2D& primitive = *param.Primitive;
+  TPoint2D p = InputPoint(primitive, click);
+  if (param.CurrentPoint > 0 && param.OrthoConstraint && Prg().UseOrto)
+    OrthoConstrain2D(primitive.ControlPoints()[param.CurrentPoint - 1u], p);
+  return p;
+}
+
 const TCADStateClass* TQZ2D_DrawTask::CancelTask(TObject2D*& object) {
   delete object;
   object = nullptr;
@@ -202,14 +209,6 @@ TQZ2D_DrawSizedPrimitive::TQZ2D_DrawSizedPrimitive(TCADPrg& program, const TCADS
   SetDescription(program.LangString(474));
 }
 
-TPoint2D TQZ2D_DrawSizedPrimitive::ConstrainedPoint(bool click) {
-  TPrimitive2D& primitive = *P().Primitive;
-  TPoint2D p = InputPoint(primitive, click);
-  if (P().CurrentPoint > 0 && P().OrthoConstraint && Prg().UseOrto)
-    OrthoConstrain2D(primitive.ControlPoints()[P().CurrentPoint - 1u], p);
-  return p;
-}
-
 bool TQZ2D_DrawSizedPrimitive::OnEvent(std::uint8_t kind, std::uint8_t button, const TCADStateClass*& next, int key,
                                        std::uint32_t) {
   TQZ2D_DrawSizedPrimitiveParam& param = P();
@@ -243,7 +242,7 @@ bool TQZ2D_DrawSizedPrimitive::OnEvent(std::uint8_t kind, std::uint8_t button, c
     case ceMouseDown: {
       if (button != mbLeft) return false;
       if (param.CurrentPoint > 0) Feedback(primitive);
-      const TPoint2D p = ConstrainedPoint(true);
+      const TPoint2D p = ConstrainedPoint(param, true);
       if (param.CurrentPoint == 0) {
         for (std::uint32_t i = 0; i < param.PointsCount; ++i) primitive.ControlPoints().SetPoint(i, p);
       } else {
@@ -265,7 +264,7 @@ bool TQZ2D_DrawSizedPrimitive::OnEvent(std::uint8_t kind, std::uint8_t button, c
     }
     case ceMouseMove: {
       if (param.CurrentPoint == 0) return false;
-      const TPoint2D p = ConstrainedPoint(false);
+      const TPoint2D p = ConstrainedPoint(param, false);
       Feedback(primitive);
       primitive.ControlPoints().SetPoint(param.CurrentPoint, p);
       Feedback(primitive);
@@ -297,14 +296,6 @@ TQZ2D_DrawUnSizedPrimitive::TQZ2D_DrawUnSizedPrimitive(TCADPrg& program, const T
   p->Primitive->ControlPoints().Clear();
   p->Primitive->ControlPoints().GrowingEnabled = true;
   SetDescription(program.LangString(474));
-}
-
-TPoint2D TQZ2D_DrawUnSizedPrimitive::ConstrainedPoint(bool click) {
-  TPrimitive2D& primitive = *P().Primitive;
-  TPoint2D p = InputPoint(primitive, click);
-  if (P().CurrentPoint > 0 && P().OrthoConstraint && Prg().UseOrto)
-    OrthoConstrain2D(primitive.ControlPoints()[P().CurrentPoint - 1u], p);
-  return p;
 }
 
 const TCADStateClass* TQZ2D_DrawUnSizedPrimitive::Finish() {
@@ -359,7 +350,7 @@ bool TQZ2D_DrawUnSizedPrimitive::OnEvent(std::uint8_t kind, std::uint8_t button,
     case ceMouseDown: {
       if (button != mbLeft) return false;
       if (param.CurrentPoint > 0) Feedback(primitive);
-      const TPoint2D p = ConstrainedPoint(true);
+      const TPoint2D p = ConstrainedPoint(param, true);
       if (param.CurrentPoint == 0)
         points.Add(p);
       else
@@ -371,7 +362,7 @@ bool TQZ2D_DrawUnSizedPrimitive::OnEvent(std::uint8_t kind, std::uint8_t button,
     }
     case ceMouseMove: {
       if (param.CurrentPoint == 0) return false;
-      const TPoint2D p = ConstrainedPoint(false);
+      const TPoint2D p = ConstrainedPoint(param, false);
       Feedback(primitive);
       points.SetPoint(param.CurrentPoint, p);
       Feedback(primitive);
@@ -395,50 +386,60 @@ void TQZ2D_DrawUnSizedPrimitive::OnStop() {
 
 // ------------------------------------------------------------------------------------ four-click arcs
 
-namespace {
-
-// The four-click input of an arc (elliptic or circular): P0, P1 fix the size, P2 and P3 the directions.
-template <typename Primitive>
-bool ArcClickEvent(TQZ2D_DrawTask& task, TQZPrg2D& prg, Primitive*& primitive, std::uint16_t& current,
-                   std::uint8_t kind, std::uint8_t button, const std::function<void(TObject2D&)>& feedback,
-                   const std::function<TPoint2D(bool)>& input, bool& finished) {
-  (void)task;
-  finished = false;
-  switch (kind) {
-    case ceMouseDown: {
-      if (button != mbLeft) return false;
-      if (current > 0) feedback(*primitive);
-      const TPoint2D p = input(true);
-      primitive->ControlPoints().SetPoint(current, p);
-      ++current;
-      if (current == 4) {
-        finished = true;
-        return true;
-      }
-      if (current == 2) {
-        primitive->SetStartAngle(0);
-        primitive->SetEndAngle(0);
-      }
-      primitive->ControlPoints().SetPoint(current, p);
-      feedback(*primitive);
-      return false;
-    }
-    case ceMouseMove:
-      if (current == 0) return false;
-      feedback(*primitive);
-      primitive->ControlPoints().SetPoint(current, input(false));
-      feedback(*primitive);
-      return false;
-    case cePaint:
-      if (current > 0) feedback(*primitive);
-      return false;
-    default:
-      (void)prg;
-      return false;
+// P0 and P1 fix the size (corners of the ellipse, or centre and a point of the circle), P2 and P3 the
+// start and end directions.
+template <typename TArcParam>
+bool TQZ2D_DrawTask::FourClickArcEvent(TArcParam& param, std::uint8_t kind, std::uint8_t button,
+                                       const TCADStateClass*& next, int key) {
+  if (IsUser(kind, key, UserCode::Cancel) || (IsUser(kind, key, UserCode::Done) && param.CurrentPoint == 0)) {
+    TObject2D* object = param.Primitive;
+    param.Primitive = nullptr;
+    next = CancelTask(object);
+    return true;
   }
+  // Done adds the arc as it stands; the fourth click finishes it too.
+  if (!IsUser(kind, key, UserCode::Done)) {
+    auto& primitive = *param.Primitive;
+    std::uint16_t& current = param.CurrentPoint;
+    switch (kind) {
+      case ceMouseDown: {
+        if (button != mbLeft) return false;
+        if (current > 0) Feedback(primitive);
+        const TPoint2D p = InputPoint(primitive, true);
+        primitive.ControlPoints().SetPoint(current, p);
+        ++current;
+        if (current == 4) break;
+        if (current == 2) {
+          primitive.SetStartAngle(0);
+          primitive.SetEndAngle(0);
+          SetDescription(CADPrg.LangString(476));
+        }
+        primitive.ControlPoints().SetPoint(current, p);
+        Feedback(primitive);
+        return false;
+      }
+      case ceMouseMove:
+        if (current == 0) return false;
+        Feedback(primitive);
+        primitive.ControlPoints().SetPoint(current, InputPoint(primitive, false));
+        Feedback(primitive);
+        return false;
+      case cePaint:
+        if (current > 0) Feedback(primitive);
+        return false;
+      default:
+        return false;
+    }
+  }
+  if (param.AfterState) {
+    next = param.AfterState;
+    return true;
+  }
+  TObject2D* object = param.Primitive;
+  param.Primitive = nullptr;
+  next = AddAndEnd(object);
+  return true;
 }
-
-}  // namespace
 
 TQZ2D_DrawEOPrimitive::TQZ2D_DrawEOPrimitive(TCADPrg& program, const TCADStateClass*& next, TCADPrgParam* param)
     : TQZ2D_DrawTask(program, next, param) {
@@ -449,32 +450,7 @@ TQZ2D_DrawEOPrimitive::TQZ2D_DrawEOPrimitive(TCADPrg& program, const TCADStateCl
 
 bool TQZ2D_DrawEOPrimitive::OnEvent(std::uint8_t kind, std::uint8_t button, const TCADStateClass*& next, int key,
                                     std::uint32_t) {
-  TQZ2D_DrawEOPrimitiveParam& param = P();
-  if (IsUser(kind, key, UserCode::Cancel) || (IsUser(kind, key, UserCode::Done) && param.CurrentPoint == 0)) {
-    TObject2D* object = param.Primitive;
-    param.Primitive = nullptr;
-    next = CancelTask(object);
-    return true;
-  }
-  bool finished = false;
-  if (IsUser(kind, key, UserCode::Done)) {
-    finished = true;
-  } else {
-    const std::uint16_t before = param.CurrentPoint;
-    ArcClickEvent<TEllipseOpen2D>(
-        *this, Prg(), param.Primitive, param.CurrentPoint, kind, button, [this](TObject2D& o) { Feedback(o); },
-        [this, &param](bool click) { return InputPoint(*param.Primitive, click); }, finished);
-    if (before < 2 && param.CurrentPoint == 2) SetDescription(CADPrg.LangString(476));
-  }
-  if (!finished) return false;
-  if (param.AfterState) {
-    next = param.AfterState;
-    return true;
-  }
-  TObject2D* object = param.Primitive;
-  param.Primitive = nullptr;
-  next = AddAndEnd(object);
-  return true;
+  return FourClickArcEvent(P(), kind, button, next, key);
 }
 
 void TQZ2D_DrawEOPrimitive::OnStop() {
@@ -494,32 +470,7 @@ TQZ2D_DrawArcoPrimitive::TQZ2D_DrawArcoPrimitive(TCADPrg& program, const TCADSta
 
 bool TQZ2D_DrawArcoPrimitive::OnEvent(std::uint8_t kind, std::uint8_t button, const TCADStateClass*& next, int key,
                                       std::uint32_t) {
-  TQZ2D_DrawArcoPrimitiveParam& param = P();
-  if (IsUser(kind, key, UserCode::Cancel) || (IsUser(kind, key, UserCode::Done) && param.CurrentPoint == 0)) {
-    TObject2D* object = param.Primitive;
-    param.Primitive = nullptr;
-    next = CancelTask(object);
-    return true;
-  }
-  bool finished = false;
-  if (IsUser(kind, key, UserCode::Done)) {
-    finished = true;
-  } else {
-    const std::uint16_t before = param.CurrentPoint;
-    ArcClickEvent<TArco2D>(
-        *this, Prg(), param.Primitive, param.CurrentPoint, kind, button, [this](TObject2D& o) { Feedback(o); },
-        [this, &param](bool click) { return InputPoint(*param.Primitive, click); }, finished);
-    if (before < 2 && param.CurrentPoint == 2) SetDescription(CADPrg.LangString(476));
-  }
-  if (!finished) return false;
-  if (param.AfterState) {
-    next = param.AfterState;
-    return true;
-  }
-  TObject2D* object = param.Primitive;
-  param.Primitive = nullptr;
-  next = AddAndEnd(object);
-  return true;
+  return FourClickArcEvent(P(), kind, button, next, key);
 }
 
 void TQZ2D_DrawArcoPrimitive::OnStop() {

@@ -70,6 +70,13 @@ class TQZ2D_DrawTask : public TCADState {
   const TCADStateClass* AddAndEnd(TObject2D*& object);
   // Frees the object and the parameter.
   const TCADStateClass* CancelTask(TObject2D*& object);
+  // The input point of a line or polyline, held orthogonal to the previous vertex when both the
+  // parameter and the program's orthogonal mode say so.
+  TPoint2D ConstrainedPoint(const TQZ2D_DrawUnSizedPrimitiveParam& param, bool click);
+  // The events of the four-click elliptic and circular arcs.
+  template <typename TArcParam>
+  bool FourClickArcEvent(TArcParam& param, std::uint8_t kind, std::uint8_t button, const TCADStateClass*& next,
+                         int key);
 };
 
 class TQZ2D_PositionObject : public TQZ2D_DrawTask {
@@ -96,7 +103,6 @@ class TQZ2D_DrawSizedPrimitive : public TQZ2D_DrawTask {
 
  private:
   TQZ2D_DrawSizedPrimitiveParam& P() { return *static_cast<TQZ2D_DrawSizedPrimitiveParam*>(Param); }
-  TPoint2D ConstrainedPoint(bool click);
 };
 
 class TQZ2D_DrawUnSizedPrimitive : public TQZ2D_DrawTask {
@@ -109,7 +115,6 @@ class TQZ2D_DrawUnSizedPrimitive : public TQZ2D_DrawTask {
 
  private:
   TQZ2D_DrawUnSizedPrimitiveParam& P() { return *static_cast<TQZ2D_DrawUnSizedPrimitiveParam*>(Param); }
-  TPoint2D ConstrainedPoint(bool click);
   const TCADStateClass* Finish();
 };
 

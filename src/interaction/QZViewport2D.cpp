@@ -232,16 +232,7 @@ void TQZViewport2D::Redraw(const TRect2D& box) {
     // A failing object ends the redraw; what was drawn is still shown.
   }
   SurfaceRef->CopyToScreen();
-  if (OnPaint && !InPaint) {
-    InPaint = true;
-    try {
-      OnPaint();
-    } catch (...) {
-      InPaint = false;
-      throw;
-    }
-    InPaint = false;
-  }
+  RaisePaint();
   if (OnEndRedraw) OnEndRedraw();
 }
 
@@ -275,19 +266,22 @@ void TQZViewport2D::DrawAll(TCanvas& canvas, const TScreenRect& client) {
   if (ShowAssi) DrawAxes(Visual, canvas);
 }
 
+void TQZViewport2D::RaisePaint() {
+  if (!OnPaint || InPaint) return;  // a paint handler that refreshes does not paint again
+  InPaint = true;
+  try {
+    OnPaint();
+  } catch (...) {
+    InPaint = false;
+    throw;
+  }
+  InPaint = false;
+}
+
 void TQZViewport2D::Refresh() {
   if (!SurfaceRef) return;
   SurfaceRef->CopyToScreen();
-  if (OnPaint && !InPaint) {
-    InPaint = true;
-    try {
-      OnPaint();
-    } catch (...) {
-      InPaint = false;
-      throw;
-    }
-    InPaint = false;
-  }
+  RaisePaint();
 }
 
 void TQZViewport2D::DrawObject2D(TObject2D& object, TCanvas& canvas, const TRect2D& clip) {

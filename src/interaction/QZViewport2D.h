@@ -162,6 +162,8 @@ class TQZViewport2D : public TDocumentView {
 
  private:
   void DrawAll(TCanvas& canvas, const TScreenRect& client);
+  // OnPaint, once: not again from inside its own handler.
+  void RaisePaint();
   void DrawOneGrid(const TRect2D& box, TCanvas& canvas, double sx, double sy, const char* pattern);
 
   TViewportSurface* SurfaceRef = nullptr;

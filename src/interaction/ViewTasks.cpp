@@ -259,6 +259,16 @@ void Notify(TCADPrg& program, TQZD2D_SelectObjectsParam& param, TObject2D* objec
   program.EventsLocked = locked;
 }
 
+// After a paint, every selected object is reported again so that the caller can redraw its highlight.
+void NotifyAllSelected(TCADPrg& program, TQZD2D_SelectObjectsParam& param) {
+  std::vector<TObject2D*> selected;
+  {
+    auto it = param.SelectedObjects.GetIterator();
+    for (TGraphicObject* item : it) selected.push_back(static_cast<TObject2D*>(item));
+  }
+  for (TObject2D* item : selected) Notify(program, param, item, true, PickMiss);
+}
+
 // The aperture square follows the mouse; a paint draws it again.
 bool TrackAperture(TQZPrg2D& prg, TQZD2D_SelectObjectsParam& param, std::uint8_t kind) {
   if (kind == ceMouseMove) {
@@ -326,14 +336,7 @@ bool TCAD2DSeleziona2Ogg::OnEvent(std::uint8_t kind, std::uint8_t button, const 
     return true;
   }
   if (TrackAperture(prg, *select, kind)) {
-    if (kind == cePaint) {
-      std::vector<TObject2D*> selected;
-      {
-        auto it = select->SelectedObjects.GetIterator();
-        for (TGraphicObject* item : it) selected.push_back(static_cast<TObject2D*>(item));
-      }
-      for (TObject2D* item : selected) Notify(CADPrg, *select, item, true, PickMiss);
-    }
+    if (kind == cePaint) NotifyAllSelected(CADPrg, *select);
     return false;
   }
   if (kind != ceMouseUp || button != mbLeft) return false;
@@ -373,14 +376,7 @@ bool TCAD2DSelectObjects::OnEvent(std::uint8_t kind, std::uint8_t button, const 
     return true;
   }
   if (TrackAperture(prg, *select, kind)) {
-    if (kind == cePaint) {
-      std::vector<TObject2D*> selected;
-      {
-        auto it = select->SelectedObjects.GetIterator();
-        for (TGraphicObject* item : it) selected.push_back(static_cast<TObject2D*>(item));
-      }
-      for (TObject2D* item : selected) Notify(CADPrg, *select, item, true, PickMiss);
-    }
+    if (kind == cePaint) NotifyAllSelected(CADPrg, *select);
     return false;
   }
   if (kind != ceMouseUp || button != mbLeft) return false;

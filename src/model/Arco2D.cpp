@@ -136,6 +136,19 @@ void TArcBase2D::CopyArcFrom(const TArcBase2D& other) {
   UpdateAndNotify();
 }
 
+void TArcBase2D::AssignArc(const TGraphicObject& source, const TArcBase2D* sameKind) {
+  if (sameKind) {
+    CopyArcFrom(*sameKind);
+  } else if (source.Is<TEllipse2D>() || source.Is<TFrame2D>()) {
+    // A closed figure gives its two corners and a full turn.
+    const auto& points = static_cast<const TPrimitive2D&>(source).ControlPoints();
+    ControlPoints().DisableNotifications(true);
+    ControlPoints().CopyFrom(points, 0, 1);
+    ControlPoints().DisableNotifications(false);
+    SetAnglesFull();
+  }
+}
+
 void TArcBase2D::LoadFromStream(TStream& stream, const std::string& version) {
   TCurve2D::LoadFromStream(stream, version);
   DirectionValue = stream.ReadU8();
@@ -205,15 +218,7 @@ TPointXY TArco2D::PointAtParameter(double t) const {
 void TArco2D::Assign(const TGraphicObject& source) {
   if (&source == this) return;
   TCurve2D::Assign(source);
-  if (const auto* arc = dynamic_cast<const TArco2D*>(&source)) {
-    CopyArcFrom(*arc);
-  } else if (source.Is<TEllipse2D>() || source.Is<TFrame2D>()) {
-    const auto& points = static_cast<const TPrimitive2D&>(source).ControlPoints();
-    ControlPoints().DisableNotifications(true);
-    ControlPoints().CopyFrom(points, 0, 1);
-    ControlPoints().DisableNotifications(false);
-    SetAnglesFull();
-  }
+  AssignArc(source, dynamic_cast<const TArco2D*>(&source));
 }
 
 TEllipseOpen2D::TEllipseOpen2D(std::int32_t id, const TPoint2D& corner1, const TPoint2D& corner2, double startAngle,
@@ -237,15 +242,7 @@ void TEllipseOpen2D::Axes(double& cx, double& cy, double& rx, double& ry) const 
 void TEllipseOpen2D::Assign(const TGraphicObject& source) {
   if (&source == this) return;
   TCurve2D::Assign(source);
-  if (const auto* arc = dynamic_cast<const TEllipseOpen2D*>(&source)) {
-    CopyArcFrom(*arc);
-  } else if (source.Is<TEllipse2D>() || source.Is<TFrame2D>()) {
-    const auto& points = static_cast<const TPrimitive2D&>(source).ControlPoints();
-    ControlPoints().DisableNotifications(true);
-    ControlPoints().CopyFrom(points, 0, 1);
-    ControlPoints().DisableNotifications(false);
-    SetAnglesFull();
-  }
+  AssignArc(source, dynamic_cast<const TEllipseOpen2D*>(&source));
 }
 
 }  // namespace vorlan

@@ -48,6 +48,8 @@ class TArcBase2D : public TCurve2D {
   void InitArc(std::int32_t id, const TPoint2D& p0, const TPoint2D& p1, double startAngle, double endAngle);
   TRect2D PopulateProfile(std::uint32_t capacity) override;
   void CopyArcFrom(const TArcBase2D& other);
+  // The arc part of Assign: sameKind is the source when it is an arc of this object's class.
+  void AssignArc(const TGraphicObject& source, const TArcBase2D* sameKind);
   void SetAnglesFull();
   void PlaceAngles(double startAngle, double endAngle);
 

@@ -80,7 +80,7 @@ class TMainWindow : public QMainWindow {
   void ShowStatistics();
 
   // The creation and delete commands by id of the command table (MainWindowCommands.cpp): each is
-  // added to the recent-commands toolbar and started.
+  // added to the recent-commands toolbar and started. Other ids do nothing.
   void RunCommand(int id);
   // Puts a button at the front of the recent-commands toolbar: one with the same id goes, and the
   // last when more than nine remain.
@@ -130,7 +130,6 @@ class TMainWindow : public QMainWindow {
   QLabel* statusCoord = nullptr;
   QToolBar* viewToolbar = nullptr;
   QToolBar* mruToolbar = nullptr;
-  std::vector<QAction*> dropDowns;
   std::vector<QAction*> snapActions;
   QAction* gridSnapAction = nullptr;
   int SnapModeValue = 0;

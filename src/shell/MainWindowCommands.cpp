@@ -47,10 +47,16 @@ const TCommandEntry Commands[] = {
     {CommandId::WindowDelete, "mnuWindowDelete", "delete-window", "221"},
 };
 
-const TCommandEntry& Entry(int id) {
+// The row of the id; none for an id that is not in the table.
+const TCommandEntry* FindEntry(int id) {
   const auto* found =
       std::find_if(std::begin(Commands), std::end(Commands), [id](const auto& e) { return e.Id == id; });
-  return *found;  // ids come from this table
+  return found == std::end(Commands) ? nullptr : found;
+}
+
+// The row of an id that the window's own buttons carry: always in the table.
+const TCommandEntry& Entry(int id) {
+  return *FindEntry(id);
 }
 
 constexpr int MaxRecentCommands = 10;
@@ -100,7 +106,6 @@ void TMainWindow::AddDropDown(QToolBar* toolbar, const char* name, const char* t
   toolbar->addAction(button);
   if (auto* tool = qobject_cast<QToolButton*>(toolbar->widgetForAction(button)))
     tool->setPopupMode(QToolButton::MenuButtonPopup);
-  dropDowns.push_back(button);
 }
 
 void TMainWindow::AddCommandButton(QToolBar* toolbar, int id) {
@@ -132,7 +137,9 @@ void TMainWindow::AddDeleteCommands(QToolBar* edit) {
 }
 
 void TMainWindow::RunCommand(int id) {
-  const TCommandEntry& entry = Entry(id);
+  const TCommandEntry* row = FindEntry(id);
+  if (!row) return;
+  const TCommandEntry& entry = *row;
   QAction* source = findChild<QAction*>(entry.Name);
   MRUAdd(id, CommandIcon(entry.Icon), source ? CommandHint(*source) : QString::fromUtf8(entry.Name),
          [this, id] { RunCommand(id); });
