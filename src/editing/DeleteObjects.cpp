@@ -11,9 +11,9 @@
 
 namespace vorlan {
 
-TMyCancella::TMyCancella(TCADPrg& program, const TCADStateClass*& next, TCADPrgParam* param)
-    : TCADState(program, next, param) {
-  auto* select = dynamic_cast<TQZD2D_SelectObjectsParam*>(param);
+TMyCancella::TMyCancella(TCADPrg& program, const TCADStateClass*& next, TCADPrgParamPtr param)
+    : TCADState(program, next, std::move(param)) {
+  auto* select = dynamic_cast<TQZD2D_SelectObjectsParam*>(Param.get());
   if (!select) throw ETesrakException("TMyCancella: Invalid param");
   auto& prg = static_cast<TQZPrg2D&>(program);
   TQZCmp2D* drawing = prg.Viewport2D()->CADCmp2D();
@@ -39,11 +39,11 @@ void StartDeleteCommand(TQZPrg2D& program, TInfoEdit& panel, bool window) {
   program.StopOperation();
   panel.SetLiveInfo(false);
   program.ObjectSnapOn = false;
-  TQZD2D_SelectObjectsParam* param = nullptr;
+  std::unique_ptr<TQZD2D_SelectObjectsParam> param;
   if (window) {
-    param = new TCAD2DSelectObjectsInAreaParam(0, &TMyCancella::StaticClass());
+    param = std::make_unique<TCAD2DSelectObjectsInAreaParam>(0, &TMyCancella::StaticClass());
   } else {
-    param = new TQZD2D_SelectObjectsParam(5, &TMyCancella::StaticClass());
+    param = std::make_unique<TQZD2D_SelectObjectsParam>(5, &TMyCancella::StaticClass());
     // A picked object is drawn once more with the rubber pen, which shows it inverted; a second pick
     // takes it out of the list and draws it again, which restores it. After a repaint (pick result
     // -200 for each object still picked) the highlight is drawn anew.
@@ -51,7 +51,8 @@ void StartDeleteCommand(TQZPrg2D& program, TInfoEdit& panel, bool window) {
       if (object) program.Viewport2D()->DrawObjectXor(*object, false);
     };
   }
-  program.StartOperation(window ? TQZ2D_SelectObjectsInArea::StaticClass() : TCAD2DSelectObjects::StaticClass(), param);
+  program.StartOperation(window ? TQZ2D_SelectObjectsInArea::StaticClass() : TCAD2DSelectObjects::StaticClass(),
+                         std::move(param));
 }
 
 }  // namespace vorlan

@@ -13,7 +13,7 @@ class TMyCancella : public TCADState {
   VORLAN_CAD_STATE(TMyCancella)
  public:
   // Does its work at once and ends the operation.
-  TMyCancella(TCADPrg& program, const TCADStateClass*& next, TCADPrgParam* param);
+  TMyCancella(TCADPrg& program, const TCADStateClass*& next, TCADPrgParamPtr param);
 };
 
 // The delete commands: picking with an aperture of 5 pixels (Enter deletes what was picked), or a

@@ -40,23 +40,25 @@ TPoint2D Origin() {
 
 // A primitive entered with a fixed number of clicks. The opposite corner of a rectangle or an ellipse
 // is free: only lines (and polylines) follow the orthogonal mode.
-void StartSized(TQZPrg2D& program, TPrimitive2D* primitive, bool ortho) {
+void StartSized(TQZPrg2D& program, std::unique_ptr<TPrimitive2D> primitive, bool ortho) {
   program.StartOperation(TQZ2D_DrawSizedPrimitive::StaticClass(),
-                         new TQZ2D_DrawSizedPrimitiveParam(nullptr, ortho, 0, primitive));
+                         std::make_unique<TQZ2D_DrawSizedPrimitiveParam>(nullptr, ortho, 0, std::move(primitive)));
 }
 
-void StartUnsized(TQZPrg2D& program, TPrimitive2D* primitive) {
+void StartUnsized(TQZPrg2D& program, std::unique_ptr<TPrimitive2D> primitive) {
   program.StartOperation(TQZ2D_DrawUnSizedPrimitive::StaticClass(),
-                         new TQZ2D_DrawUnSizedPrimitiveParam(nullptr, true, 0, primitive));
+                         std::make_unique<TQZ2D_DrawUnSizedPrimitiveParam>(nullptr, true, 0, std::move(primitive)));
 }
 
-void StartPlacing(TQZPrg2D& program, TObject2D* object) {
-  program.StartOperation(TQZ2D_PositionObject::StaticClass(), new TQZ2D_PositionObjectParam(nullptr, object));
+void StartPlacing(TQZPrg2D& program, std::unique_ptr<TObject2D> object) {
+  program.StartOperation(TQZ2D_PositionObject::StaticClass(),
+                         std::make_unique<TQZ2D_PositionObjectParam>(nullptr, std::move(object)));
 }
 
 void StartThreePoints(TQZPrg2D& program, bool arc) {
   program.StartOperation(TQZ2D_DrawArco3Pt::StaticClass(),
-                         new TQZ2D_DrawArcoPrimitiveParam(nullptr, new TArco2D(-1, Origin(), Origin(), 0, 0), arc));
+                         std::make_unique<TQZ2D_DrawArcoPrimitiveParam>(
+                             nullptr, std::make_unique<TArco2D>(-1, Origin(), Origin(), 0, 0), arc));
 }
 
 }  // namespace
@@ -88,53 +90,56 @@ bool StartDrawCommand(int id, TQZPrg2D& program, TInfoEdit& panel) {
   program.ObjectSnapOn = true;
   switch (id) {
     case CommandId::Point:
-      StartSized(program, new TPunto2D(-1, Origin()), true);
+      StartSized(program, std::make_unique<TPunto2D>(-1, Origin()), true);
       break;
     case CommandId::LineEndPoints:
-      StartSized(program, new TLine2D(-1, Origin(), Origin()), true);
+      StartSized(program, std::make_unique<TLine2D>(-1, Origin(), Origin()), true);
       break;
     case CommandId::LinePolar: {
       const double length = panel.GetParameter(0);
       const double angle = panel.GetParameter(1) * DegreesToRadians;
-      StartPlacing(program, new TLine2D(-1, Origin(), MakePoint2D(length * std::cos(angle), length * std::sin(angle))));
+      StartPlacing(program, std::make_unique<TLine2D>(-1, Origin(),
+                                                      MakePoint2D(length * std::cos(angle), length * std::sin(angle))));
       break;
     }
     case CommandId::Rectangle:
-      StartSized(program, new TFrame2D(-1, Origin(), Origin()), false);
+      StartSized(program, std::make_unique<TFrame2D>(-1, Origin(), Origin()), false);
       break;
     case CommandId::CircleCentrePoint:
-      StartSized(program, new TCerchio2D(-1, Origin(), Origin()), true);
+      StartSized(program, std::make_unique<TCerchio2D>(-1, Origin(), Origin()), true);
       break;
     case CommandId::CircleCentreDiameter:
-      StartPlacing(program, new TCerchio2D(-1, Origin(), MakePoint2D(panel.GetParameter(0) / 2, 0)));
+      StartPlacing(program, std::make_unique<TCerchio2D>(-1, Origin(), MakePoint2D(panel.GetParameter(0) / 2, 0)));
       break;
     case CommandId::Circle3Points:
       StartThreePoints(program, false);
       break;
     case CommandId::ArcCentrePointAngles:
       program.StartOperation(TQZ2D_DrawArcoPrimitive::StaticClass(),
-                             new TQZ2D_DrawArcoPrimitiveParam(nullptr, new TArco2D(-1, Origin(), Origin(), 0, 0)));
+                             std::make_unique<TQZ2D_DrawArcoPrimitiveParam>(
+                                 nullptr, std::make_unique<TArco2D>(-1, Origin(), Origin(), 0, 0)));
       break;
     case CommandId::ArcPolar:
-      StartPlacing(program,
-                   new TArco2D(-1, Origin(), MakePoint2D(panel.GetParameter(0), 0),
-                               panel.GetParameter(1) * DegreesToRadians, panel.GetParameter(2) * DegreesToRadians));
+      StartPlacing(program, std::make_unique<TArco2D>(-1, Origin(), MakePoint2D(panel.GetParameter(0), 0),
+                                                      panel.GetParameter(1) * DegreesToRadians,
+                                                      panel.GetParameter(2) * DegreesToRadians));
       break;
     case CommandId::Arc3Points:
       StartThreePoints(program, true);
       break;
     case CommandId::EllipseClosed:
-      StartSized(program, new TEllipse2D(-1, Origin(), Origin()), false);
+      StartSized(program, std::make_unique<TEllipse2D>(-1, Origin(), Origin()), false);
       break;
     case CommandId::EllipseOpen:
       program.StartOperation(TQZ2D_DrawEOPrimitive::StaticClass(),
-                             new TQZ2D_DrawEOPrimitiveParam(nullptr, new TEllipseOpen2D(-1, Origin(), Origin(), 0, 0)));
+                             std::make_unique<TQZ2D_DrawEOPrimitiveParam>(
+                                 nullptr, std::make_unique<TEllipseOpen2D>(-1, Origin(), Origin(), 0, 0)));
       break;
     case CommandId::Polyline:
-      StartUnsized(program, new TPolyline2D(-1, {}));
+      StartUnsized(program, std::make_unique<TPolyline2D>(-1, std::vector<TPoint2D>{}));
       break;
     case CommandId::Spline:
-      StartUnsized(program, new TBSpline2D(-1, {}));
+      StartUnsized(program, std::make_unique<TBSpline2D>(-1, std::vector<TPoint2D>{}));
       break;
     default:
       return false;

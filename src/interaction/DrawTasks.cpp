@@ -59,33 +59,40 @@ void WhileAdding(TCADPrg& program, TQZCmp2D& doc, F&& f) {
 
 // --------------------------------------------------------------------------------------------- params
 
-TQZ2D_PositionObjectParam::TQZ2D_PositionObjectParam(const TCADStateClass* afterState, TObject2D* object)
-    : TCAD2DCommonParam(afterState), Object(object) {}
+TQZ2D_PositionObjectParam::TQZ2D_PositionObjectParam(const TCADStateClass* afterState,
+                                                     std::unique_ptr<TObject2D> object)
+    : TCAD2DCommonParam(afterState), Object(std::move(object)) {}
 TQZ2D_PositionObjectParam::~TQZ2D_PositionObjectParam() = default;
 
 TQZ2D_DrawUnSizedPrimitiveParam::TQZ2D_DrawUnSizedPrimitiveParam(const TCADStateClass* afterState, bool orthoConstraint,
-                                                                 std::uint16_t startIndex, TPrimitive2D* primitive)
-    : TCAD2DCommonParam(afterState), Primitive(primitive), CurrentPoint(startIndex), OrthoConstraint(orthoConstraint) {}
+                                                                 std::uint16_t startIndex,
+                                                                 std::unique_ptr<TPrimitive2D> primitive)
+    : TCAD2DCommonParam(afterState),
+      Primitive(std::move(primitive)),
+      CurrentPoint(startIndex),
+      OrthoConstraint(orthoConstraint) {}
 TQZ2D_DrawUnSizedPrimitiveParam::~TQZ2D_DrawUnSizedPrimitiveParam() = default;
 
 TQZ2D_DrawSizedPrimitiveParam::TQZ2D_DrawSizedPrimitiveParam(const TCADStateClass* afterState, bool orthoConstraint,
-                                                             std::uint16_t startIndex, TPrimitive2D* primitive)
-    : TQZ2D_DrawUnSizedPrimitiveParam(afterState, orthoConstraint, startIndex, primitive),
-      PointsCount(primitive ? primitive->ControlPoints().Count() : 0) {}
+                                                             std::uint16_t startIndex,
+                                                             std::unique_ptr<TPrimitive2D> primitive)
+    : TQZ2D_DrawUnSizedPrimitiveParam(afterState, orthoConstraint, startIndex, std::move(primitive)),
+      PointsCount(Primitive ? static_cast<std::uint16_t>(Primitive->ControlPoints().Count()) : std::uint16_t(0)) {}
 
-TQZ2D_DrawEOPrimitiveParam::TQZ2D_DrawEOPrimitiveParam(const TCADStateClass* afterState, TEllipseOpen2D* primitive)
-    : TCAD2DCommonParam(afterState), Primitive(primitive) {}
+TQZ2D_DrawEOPrimitiveParam::TQZ2D_DrawEOPrimitiveParam(const TCADStateClass* afterState,
+                                                       std::unique_ptr<TEllipseOpen2D> primitive)
+    : TCAD2DCommonParam(afterState), Primitive(std::move(primitive)) {}
 TQZ2D_DrawEOPrimitiveParam::~TQZ2D_DrawEOPrimitiveParam() = default;
 
-TQZ2D_DrawArcoPrimitiveParam::TQZ2D_DrawArcoPrimitiveParam(const TCADStateClass* afterState, TArco2D* primitive,
-                                                           bool arcThroughPoints)
-    : TCAD2DCommonParam(afterState), Primitive(primitive), ArcThroughPoints(arcThroughPoints) {}
+TQZ2D_DrawArcoPrimitiveParam::TQZ2D_DrawArcoPrimitiveParam(const TCADStateClass* afterState,
+                                                           std::unique_ptr<TArco2D> primitive, bool arcThroughPoints)
+    : TCAD2DCommonParam(afterState), Primitive(std::move(primitive)), ArcThroughPoints(arcThroughPoints) {}
 TQZ2D_DrawArcoPrimitiveParam::~TQZ2D_DrawArcoPrimitiveParam() = default;
 
 // ----------------------------------------------------------------------------------------- common part
 
-TQZ2D_DrawTask::TQZ2D_DrawTask(TCADPrg& program, const TCADStateClass*& next, TCADPrgParam* param)
-    : TCADState(program, next, param) {
+TQZ2D_DrawTask::TQZ2D_DrawTask(TCADPrg& program, const TCADStateClass*& next, TCADPrgParamPtr param)
+    : TCADState(program, next, std::move(param)) {
   static_cast<TQZPrg2D&>(program).LastPt = MakePoint2D(1e8, 1e8);
 }
 
@@ -99,12 +106,10 @@ TPoint2D TQZ2D_DrawTask::InputPoint(const TObject2D& object, bool click) {
   return object.HasTransform() ? NormalizePoint2D(object.ToObjectSpace(snapped)) : snapped;
 }
 
-const TCADStateClass* TQZ2D_DrawTask::AddAndEnd(TObject2D*& object) {
-  if (!object || !FinitePoints(*object)) return CancelTask(object);
+const TCADStateClass* TQZ2D_DrawTask::AddAndEnd(std::unique_ptr<TObject2D> owned) {
+  if (!owned || !FinitePoints(*owned)) return CancelTask();
   TQZCmp2D* doc = Prg().Viewport2D()->CADCmp2D();
-  if (!doc) return CancelTask(object);
-  std::unique_ptr<TObject2D> owned(object);
-  object = nullptr;
+  if (!doc) return CancelTask();
   WhileAdding(CADPrg, *doc, [&] {
     const std::int32_t id = owned->ID;
     TObject2D* added = doc->AddObject(id, std::move(owned));
@@ -125,23 +130,22 @@ TPoint2D TQZ2D_DrawTask::ConstrainedPoint(const TQZ2D_DrawUnSizedPrimitiveParam&
   return p;
 }
 
-const TCADStateClass* TQZ2D_DrawTask::CancelTask(TObject2D*& object) {
-  delete object;
-  object = nullptr;
+const TCADStateClass* TQZ2D_DrawTask::CancelTask() {
   FreeParam();
   return nullptr;
 }
 
 // ------------------------------------------------------------------------------------------- placing
 
-TQZ2D_PositionObject::TQZ2D_PositionObject(TCADPrg& program, const TCADStateClass*& next, TCADPrgParam* param)
-    : TQZ2D_DrawTask(program, next, param) {
-  Checked<TQZ2D_PositionObjectParam>(param, "TQZ2D_PositionObject: Invalid param");
+TQZ2D_PositionObject::TQZ2D_PositionObject(TCADPrg& program, const TCADStateClass*& next, TCADPrgParamPtr param)
+    : TQZ2D_DrawTask(program, next, std::move(param)) {
+  auto* p = Checked<TQZ2D_PositionObjectParam>(Param.get(), "TQZ2D_PositionObject: Invalid param");
+  if (!p->Object) throw ETesrakException("TQZ2D_PositionObject: Invalid param");
   SetDescription(program.LangString(473));
 }
 
 TPoint2D TQZ2D_PositionObject::ReferencePoint() const {
-  TObject2D& object = *static_cast<TQZ2D_PositionObjectParam*>(Param)->Object;
+  TObject2D& object = *static_cast<TQZ2D_PositionObjectParam*>(Param.get())->Object;
   if (object.Is<TLine2D>() || object.Is<TCerchio2D>() || object.Is<TArco2D>())
     return static_cast<TPrimitive2D&>(object).WorldPoint(0);
   const TRect2D box = SortRect2D(object.Box());
@@ -156,9 +160,9 @@ void TQZ2D_PositionObject::MoveTo(const TPoint2D& p) {
 
 bool TQZ2D_PositionObject::OnEvent(std::uint8_t kind, std::uint8_t button, const TCADStateClass*& next, int key,
                                    std::uint32_t) {
-  TObject2D*& object = P().Object;
+  TObject2D* object = P().Object.get();
   if (IsUser(kind, key, UserCode::Cancel)) {
-    next = CancelTask(object);
+    next = CancelTask();
     return true;
   }
   auto shown = [&] { return !SameMatrix2D(object->GetModelMatrix(), IdentityMatrix2D); };
@@ -184,7 +188,7 @@ bool TQZ2D_PositionObject::OnEvent(std::uint8_t kind, std::uint8_t button, const
         return true;
       }
       object->UpdateAndNotify();
-      next = AddAndEnd(object);
+      next = AddAndEnd(std::move(P().Object));
       return true;
     }
     default:
@@ -192,19 +196,11 @@ bool TQZ2D_PositionObject::OnEvent(std::uint8_t kind, std::uint8_t button, const
   }
 }
 
-void TQZ2D_PositionObject::OnStop() {
-  if (Param) {
-    delete P().Object;
-    P().Object = nullptr;
-  }
-  TCADState::OnStop();
-}
-
 // ------------------------------------------------------------------------------- fixed number of points
 
-TQZ2D_DrawSizedPrimitive::TQZ2D_DrawSizedPrimitive(TCADPrg& program, const TCADStateClass*& next, TCADPrgParam* param)
-    : TQZ2D_DrawTask(program, next, param) {
-  auto* p = Checked<TQZ2D_DrawSizedPrimitiveParam>(param, "TQZ2D_DrawSizedPrimitiveParam: Invalid param");
+TQZ2D_DrawSizedPrimitive::TQZ2D_DrawSizedPrimitive(TCADPrg& program, const TCADStateClass*& next, TCADPrgParamPtr param)
+    : TQZ2D_DrawTask(program, next, std::move(param)) {
+  auto* p = Checked<TQZ2D_DrawSizedPrimitiveParam>(Param.get(), "TQZ2D_DrawSizedPrimitiveParam: Invalid param");
   if (!p->Primitive) throw ETesrakException("TQZ2D_DrawSizedPrimitiveParam: Invalid param");
   SetDescription(program.LangString(474));
 }
@@ -213,29 +209,18 @@ bool TQZ2D_DrawSizedPrimitive::OnEvent(std::uint8_t kind, std::uint8_t button, c
                                        std::uint32_t) {
   TQZ2D_DrawSizedPrimitiveParam& param = P();
   TPrimitive2D& primitive = *param.Primitive;
-  // Takes the object out of the parameter, which adding or cancelling frees.
-  auto take = [&param] {
-    TObject2D* object = param.Primitive;
-    param.Primitive = nullptr;
-    return object;
-  };
   if (IsUser(kind, key, UserCode::Cancel)) {
-    TObject2D* object = take();
-    next = CancelTask(object);
+    next = CancelTask();
     return true;
   }
   if (IsUser(kind, key, UserCode::Done)) {
     // Done before the first click has nothing to add: it cancels.
-    TObject2D* object = nullptr;
-    if (param.CurrentPoint == 0) {
-      object = take();
-      next = CancelTask(object);
-    } else if (param.AfterState) {
+    if (param.CurrentPoint == 0)
+      next = CancelTask();
+    else if (param.AfterState)
       next = param.AfterState;
-    } else {
-      object = take();
-      next = AddAndEnd(object);
-    }
+    else
+      next = AddAndEnd(std::move(param.Primitive));
     return true;
   }
   switch (kind) {
@@ -258,8 +243,7 @@ bool TQZ2D_DrawSizedPrimitive::OnEvent(std::uint8_t kind, std::uint8_t button, c
         next = param.AfterState;
         return true;
       }
-      TObject2D* object = take();
-      next = AddAndEnd(object);
+      next = AddAndEnd(std::move(param.Primitive));
       return true;
     }
     case ceMouseMove: {
@@ -278,20 +262,12 @@ bool TQZ2D_DrawSizedPrimitive::OnEvent(std::uint8_t kind, std::uint8_t button, c
   }
 }
 
-void TQZ2D_DrawSizedPrimitive::OnStop() {
-  if (Param) {
-    delete P().Primitive;
-    P().Primitive = nullptr;
-  }
-  TCADState::OnStop();
-}
-
 // ------------------------------------------------------------------------------------ point by point
 
 TQZ2D_DrawUnSizedPrimitive::TQZ2D_DrawUnSizedPrimitive(TCADPrg& program, const TCADStateClass*& next,
-                                                       TCADPrgParam* param)
-    : TQZ2D_DrawTask(program, next, param) {
-  auto* p = Checked<TQZ2D_DrawUnSizedPrimitiveParam>(param, "TQZ2D_DrawUnSizedPrimitive: Invalid param");
+                                                       TCADPrgParamPtr param)
+    : TQZ2D_DrawTask(program, next, std::move(param)) {
+  auto* p = Checked<TQZ2D_DrawUnSizedPrimitiveParam>(Param.get(), "TQZ2D_DrawUnSizedPrimitive: Invalid param");
   if (!p->Primitive) throw ETesrakException("TQZ2D_DrawUnSizedPrimitive: Invalid param");
   p->Primitive->ControlPoints().Clear();
   p->Primitive->ControlPoints().GrowingEnabled = true;
@@ -301,15 +277,13 @@ TQZ2D_DrawUnSizedPrimitive::TQZ2D_DrawUnSizedPrimitive(TCADPrg& program, const T
 const TCADStateClass* TQZ2D_DrawUnSizedPrimitive::Finish() {
   TQZ2D_DrawUnSizedPrimitiveParam& param = P();
   if (param.AfterState) return param.AfterState;
-  TObject2D* object = param.Primitive;
-  param.Primitive = nullptr;
   // A polyline or spline needs a fixed vertex and the moving one; with fewer, Done cancels.
-  if (param.CurrentPoint == 0) return CancelTask(object);
-  if (auto* spline = dynamic_cast<TBSpline2D*>(object)) {
+  if (param.CurrentPoint == 0) return CancelTask();
+  if (auto* spline = dynamic_cast<TBSpline2D*>(param.Primitive.get())) {
     spline->SetCurvePrecision(static_cast<std::uint16_t>(std::clamp(MaxCurveSeg(), 0, 65534)));
     spline->UpdateAndNotify();
   }
-  return AddAndEnd(object);
+  return AddAndEnd(std::move(param.Primitive));
 }
 
 bool TQZ2D_DrawUnSizedPrimitive::OnEvent(std::uint8_t kind, std::uint8_t button, const TCADStateClass*& next, int key,
@@ -318,9 +292,7 @@ bool TQZ2D_DrawUnSizedPrimitive::OnEvent(std::uint8_t kind, std::uint8_t button,
   TPrimitive2D& primitive = *param.Primitive;
   TPointsSet2D& points = primitive.ControlPoints();
   if (IsUser(kind, key, UserCode::Cancel)) {
-    TObject2D* object = &primitive;
-    param.Primitive = nullptr;
-    next = CancelTask(object);
+    next = CancelTask();
     return true;
   }
   if (IsUser(kind, key, UserCode::Done)) {
@@ -376,14 +348,6 @@ bool TQZ2D_DrawUnSizedPrimitive::OnEvent(std::uint8_t kind, std::uint8_t button,
   }
 }
 
-void TQZ2D_DrawUnSizedPrimitive::OnStop() {
-  if (Param) {
-    delete P().Primitive;
-    P().Primitive = nullptr;
-  }
-  TCADState::OnStop();
-}
-
 // ------------------------------------------------------------------------------------ four-click arcs
 
 // P0 and P1 fix the size (corners of the ellipse, or centre and a point of the circle), P2 and P3 the
@@ -392,9 +356,7 @@ template <typename TArcParam>
 bool TQZ2D_DrawTask::FourClickArcEvent(TArcParam& param, std::uint8_t kind, std::uint8_t button,
                                        const TCADStateClass*& next, int key) {
   if (IsUser(kind, key, UserCode::Cancel) || (IsUser(kind, key, UserCode::Done) && param.CurrentPoint == 0)) {
-    TObject2D* object = param.Primitive;
-    param.Primitive = nullptr;
-    next = CancelTask(object);
+    next = CancelTask();
     return true;
   }
   // Done adds the arc as it stands; the fourth click finishes it too.
@@ -435,15 +397,13 @@ bool TQZ2D_DrawTask::FourClickArcEvent(TArcParam& param, std::uint8_t kind, std:
     next = param.AfterState;
     return true;
   }
-  TObject2D* object = param.Primitive;
-  param.Primitive = nullptr;
-  next = AddAndEnd(object);
+  next = AddAndEnd(std::move(param.Primitive));
   return true;
 }
 
-TQZ2D_DrawEOPrimitive::TQZ2D_DrawEOPrimitive(TCADPrg& program, const TCADStateClass*& next, TCADPrgParam* param)
-    : TQZ2D_DrawTask(program, next, param) {
-  auto* p = Checked<TQZ2D_DrawEOPrimitiveParam>(param, "TQZ2D_DrawEOPrimitiveParam: Invalid param");
+TQZ2D_DrawEOPrimitive::TQZ2D_DrawEOPrimitive(TCADPrg& program, const TCADStateClass*& next, TCADPrgParamPtr param)
+    : TQZ2D_DrawTask(program, next, std::move(param)) {
+  auto* p = Checked<TQZ2D_DrawEOPrimitiveParam>(Param.get(), "TQZ2D_DrawEOPrimitiveParam: Invalid param");
   if (!p->Primitive) throw ETesrakException("TQZ2D_DrawEOPrimitiveParam: Invalid param");
   SetDescription(program.LangString(482));
 }
@@ -453,17 +413,9 @@ bool TQZ2D_DrawEOPrimitive::OnEvent(std::uint8_t kind, std::uint8_t button, cons
   return FourClickArcEvent(P(), kind, button, next, key);
 }
 
-void TQZ2D_DrawEOPrimitive::OnStop() {
-  if (Param) {
-    delete P().Primitive;
-    P().Primitive = nullptr;
-  }
-  TCADState::OnStop();
-}
-
-TQZ2D_DrawArcoPrimitive::TQZ2D_DrawArcoPrimitive(TCADPrg& program, const TCADStateClass*& next, TCADPrgParam* param)
-    : TQZ2D_DrawTask(program, next, param) {
-  auto* p = Checked<TQZ2D_DrawArcoPrimitiveParam>(param, "TQZ2D_DrawArcoPrimitive: Invalid param");
+TQZ2D_DrawArcoPrimitive::TQZ2D_DrawArcoPrimitive(TCADPrg& program, const TCADStateClass*& next, TCADPrgParamPtr param)
+    : TQZ2D_DrawTask(program, next, std::move(param)) {
+  auto* p = Checked<TQZ2D_DrawArcoPrimitiveParam>(Param.get(), "TQZ2D_DrawArcoPrimitive: Invalid param");
   if (!p->Primitive) throw ETesrakException("TQZ2D_DrawArcoPrimitive: Invalid param");
   SetDescription(program.LangString(475));
 }
@@ -473,18 +425,20 @@ bool TQZ2D_DrawArcoPrimitive::OnEvent(std::uint8_t kind, std::uint8_t button, co
   return FourClickArcEvent(P(), kind, button, next, key);
 }
 
-void TQZ2D_DrawArcoPrimitive::OnStop() {
-  if (Param) {
-    delete P().Primitive;
-    P().Primitive = nullptr;
-  }
-  TCADState::OnStop();
-}
-
 // ----------------------------------------------------------------------------------- three-point arcs
 
+bool PointsNearlyCollinear(const TPoint2D& a, const TPoint2D& b, const TPoint2D& c) {
+  // The sine of the angle at a between the two chords: scale-free, so three clicks a pixel apart at
+  // any zoom and three points kilometres apart are judged alike.
+  const double bx = b.X - a.X, by = b.Y - a.Y, cx = c.X - a.X, cy = c.Y - a.Y;
+  const double lb = std::hypot(bx, by), lc = std::hypot(cx, cy), lbc = std::hypot(c.X - b.X, c.Y - b.Y);
+  if (!(lb > 0) || !(lc > 0) || !(lbc > 0) || !std::isfinite(lb * lc)) return true;
+  constexpr double MinSine = 1e-9;
+  return std::fabs(bx * cy - by * cx) <= MinSine * lb * lc;
+}
+
 bool CircleThroughPoints(const TPoint2D& a, const TPoint2D& b, const TPoint2D& c, TPoint2D& centre, double& radius) {
-  if (CollinearChainTol(ToPointXY(a), ToPointXY(b), ToPointXY(c))) return false;
+  if (PointsNearlyCollinear(a, b, c)) return false;
   // The circumcentre relative to a, which keeps the arithmetic exact enough far from the origin.
   const double bx = b.X - a.X, by = b.Y - a.Y, cx = c.X - a.X, cy = c.Y - a.Y;
   const double d = 2 * (bx * cy - by * cx);
@@ -497,9 +451,9 @@ bool CircleThroughPoints(const TPoint2D& a, const TPoint2D& b, const TPoint2D& c
   return true;
 }
 
-TQZ2D_DrawArco3Pt::TQZ2D_DrawArco3Pt(TCADPrg& program, const TCADStateClass*& next, TCADPrgParam* param)
-    : TQZ2D_DrawTask(program, next, param) {
-  auto* p = Checked<TQZ2D_DrawArcoPrimitiveParam>(param, "TQZ2D_DrawArcoPrimitive: Invalid param");
+TQZ2D_DrawArco3Pt::TQZ2D_DrawArco3Pt(TCADPrg& program, const TCADStateClass*& next, TCADPrgParamPtr param)
+    : TQZ2D_DrawTask(program, next, std::move(param)) {
+  auto* p = Checked<TQZ2D_DrawArcoPrimitiveParam>(Param.get(), "TQZ2D_DrawArcoPrimitive: Invalid param");
   if (!p->Primitive) throw ETesrakException("TQZ2D_DrawArcoPrimitive: Invalid param");
   SetDescription(program.LangString(474));
 }
@@ -543,19 +497,11 @@ bool TQZ2D_DrawArco3Pt::OnEvent(std::uint8_t kind, std::uint8_t button, const TC
   TQZ2D_DrawArcoPrimitiveParam& param = P();
   TArco2D& arc = *param.Primitive;
   if (IsUser(kind, key, UserCode::Cancel) || (IsUser(kind, key, UserCode::Done) && param.CurrentPoint < 2)) {
-    TObject2D* object = param.Primitive;
-    param.Primitive = nullptr;
-    next = CancelTask(object);
+    next = CancelTask();
     return true;
   }
   if (IsUser(kind, key, UserCode::Done)) {
-    if (param.AfterState) {
-      next = param.AfterState;
-      return true;
-    }
-    TObject2D* object = param.Primitive;
-    param.Primitive = nullptr;
-    next = AddAndEnd(object);
+    next = param.AfterState ? param.AfterState : AddAndEnd(std::move(param.Primitive));
     return true;
   }
   switch (kind) {
@@ -575,26 +521,17 @@ bool TQZ2D_DrawArco3Pt::OnEvent(std::uint8_t kind, std::uint8_t button, const TC
         if (Prg().Services)
           Prg().Services->MessageBox(CADPrg.LangString(469), CADPrg.LangString(450), TMessageIcon::Warning,
                                      TMessageButtons::Ok);
-        TObject2D* object = param.Primitive;
-        param.Primitive = nullptr;
-        next = CancelTask(object);
+        next = CancelTask();
         return true;
       }
       SetAngles();
-      if (param.AfterState) {
-        next = param.AfterState;
-        return true;
-      }
-      TObject2D* object = param.Primitive;
-      param.Primitive = nullptr;
-      next = AddAndEnd(object);
+      next = param.AfterState ? param.AfterState : AddAndEnd(std::move(param.Primitive));
       return true;
     }
     case ceMouseMove: {
       if (param.CurrentPoint == 0) return false;
       const TPoint2D p = InputPoint(arc, false);
-      if (param.CurrentPoint == 2 && CollinearChainTol(ToPointXY(Points[0]), ToPointXY(Points[1]), ToPointXY(p)))
-        return false;
+      if (param.CurrentPoint == 2 && PointsNearlyCollinear(Points[0], Points[1], p)) return false;
       Feedback(arc);
       Points[param.CurrentPoint] = p;
       if (param.CurrentPoint == 1) Points[2] = MakePoint2D(0, 0);
@@ -610,20 +547,12 @@ bool TQZ2D_DrawArco3Pt::OnEvent(std::uint8_t kind, std::uint8_t button, const TC
   }
 }
 
-void TQZ2D_DrawArco3Pt::OnStop() {
-  if (Param) {
-    delete P().Primitive;
-    P().Primitive = nullptr;
-  }
-  TCADState::OnStop();
-}
-
 // ------------------------------------------------------------------------------------------- explode
 
-TQZ2D_ExplodeContainer::TQZ2D_ExplodeContainer(TCADPrg& program, const TCADStateClass*& next, TCADPrgParam* param)
-    : TCADState(program, next, param) {
-  auto* position = Checked<TQZ2D_PositionObjectParam>(param, "TQZ2D_ExplodeContainer: Invalid param");
-  auto* container = dynamic_cast<TContainer2D*>(position->Object);
+TQZ2D_ExplodeContainer::TQZ2D_ExplodeContainer(TCADPrg& program, const TCADStateClass*& next, TCADPrgParamPtr param)
+    : TCADState(program, next, std::move(param)) {
+  auto* position = Checked<TQZ2D_PositionObjectParam>(Param.get(), "TQZ2D_ExplodeContainer: Invalid param");
+  auto* container = dynamic_cast<TContainer2D*>(position->Object.get());
   if (!container) throw ETesrakException("TQZ2D_ExplodeContainer: Invalid param");
   auto& prg = static_cast<TQZPrg2D&>(program);
   TQZCmp2D* doc = prg.Viewport2D()->CADCmp2D();
@@ -647,13 +576,10 @@ TQZ2D_ExplodeContainer::TQZ2D_ExplodeContainer(TCADPrg& program, const TCADState
     }
   } catch (...) {
     if (doc) doc->DrawOnAdd = drawOnAdd;
-    delete container;
-    position->Object = nullptr;
-    throw;
+    throw;  // the container goes with the parameter
   }
   if (doc) doc->DrawOnAdd = drawOnAdd;
-  delete container;
-  position->Object = nullptr;
+  position->Object.reset();
   if (!ids.empty() && prg.Undo) prg.Undo->Record(UndoKind::Create, ids);
 }
 

@@ -12,21 +12,21 @@
 
 namespace vorlan {
 
-// The parameters hold the object being made; the states free it on Cancel and on stop, the document
-// owns it once it is added.
+// The parameters own the object being made until the document takes it; whatever ends the operation
+// without adding it (Cancel, a stop, an error) frees it with the parameter.
 class TQZ2D_PositionObjectParam : public TCAD2DCommonParam {
  public:
-  TQZ2D_PositionObjectParam(const TCADStateClass* afterState, TObject2D* object);
+  TQZ2D_PositionObjectParam(const TCADStateClass* afterState, std::unique_ptr<TObject2D> object);
   ~TQZ2D_PositionObjectParam() override;
-  TObject2D* Object;
+  std::unique_ptr<TObject2D> Object;
 };
 
 class TQZ2D_DrawUnSizedPrimitiveParam : public TCAD2DCommonParam {
  public:
   TQZ2D_DrawUnSizedPrimitiveParam(const TCADStateClass* afterState, bool orthoConstraint, std::uint16_t startIndex,
-                                  TPrimitive2D* primitive);
+                                  std::unique_ptr<TPrimitive2D> primitive);
   ~TQZ2D_DrawUnSizedPrimitiveParam() override;
-  TPrimitive2D* Primitive;
+  std::unique_ptr<TPrimitive2D> Primitive;
   std::uint16_t CurrentPoint;
   bool OrthoConstraint;
 };
@@ -34,23 +34,24 @@ class TQZ2D_DrawUnSizedPrimitiveParam : public TCAD2DCommonParam {
 class TQZ2D_DrawSizedPrimitiveParam : public TQZ2D_DrawUnSizedPrimitiveParam {
  public:
   TQZ2D_DrawSizedPrimitiveParam(const TCADStateClass* afterState, bool orthoConstraint, std::uint16_t startIndex,
-                                TPrimitive2D* primitive);
+                                std::unique_ptr<TPrimitive2D> primitive);
   std::uint16_t PointsCount;
 };
 
 class TQZ2D_DrawEOPrimitiveParam : public TCAD2DCommonParam {
  public:
-  TQZ2D_DrawEOPrimitiveParam(const TCADStateClass* afterState, TEllipseOpen2D* primitive);
+  TQZ2D_DrawEOPrimitiveParam(const TCADStateClass* afterState, std::unique_ptr<TEllipseOpen2D> primitive);
   ~TQZ2D_DrawEOPrimitiveParam() override;
-  TEllipseOpen2D* Primitive;
+  std::unique_ptr<TEllipseOpen2D> Primitive;
   std::uint16_t CurrentPoint = 0;
 };
 
 class TQZ2D_DrawArcoPrimitiveParam : public TCAD2DCommonParam {
  public:
-  TQZ2D_DrawArcoPrimitiveParam(const TCADStateClass* afterState, TArco2D* primitive, bool arcThroughPoints = true);
+  TQZ2D_DrawArcoPrimitiveParam(const TCADStateClass* afterState, std::unique_ptr<TArco2D> primitive,
+                               bool arcThroughPoints = true);
   ~TQZ2D_DrawArcoPrimitiveParam() override;
-  TArco2D* Primitive;
+  std::unique_ptr<TArco2D> Primitive;
   std::uint16_t CurrentPoint = 0;
   bool ArcThroughPoints;
 };
@@ -58,18 +59,18 @@ class TQZ2D_DrawArcoPrimitiveParam : public TCAD2DCommonParam {
 // What the drawing tasks share: feedback, the snapped input point and adding the finished object.
 class TQZ2D_DrawTask : public TCADState {
  public:
-  TQZ2D_DrawTask(TCADPrg& program, const TCADStateClass*& next, TCADPrgParam* param);
+  TQZ2D_DrawTask(TCADPrg& program, const TCADStateClass*& next, TCADPrgParamPtr param);
 
  protected:
   TQZPrg2D& Prg() { return static_cast<TQZPrg2D&>(CADPrg); }
   void Feedback(TObject2D& object);
   // The snapped point mapped into the object's own space; the click also becomes LastPt.
   TPoint2D InputPoint(const TObject2D& object, bool click);
-  // Adds the object (released from the parameter), records its undo step and ends the operation; an
+  // Adds the object (taken from the parameter), records its undo step and ends the operation; an
   // object with non-finite coordinates is not added. Returns the next state.
-  const TCADStateClass* AddAndEnd(TObject2D*& object);
-  // Frees the object and the parameter.
-  const TCADStateClass* CancelTask(TObject2D*& object);
+  const TCADStateClass* AddAndEnd(std::unique_ptr<TObject2D> object);
+  // Frees the parameter with the object it holds; the operation ends.
+  const TCADStateClass* CancelTask();
   // The input point of a line or polyline, held orthogonal to the previous vertex when both the
   // parameter and the program's orthogonal mode say so.
   TPoint2D ConstrainedPoint(const TQZ2D_DrawUnSizedPrimitiveParam& param, bool click);
@@ -82,76 +83,70 @@ class TQZ2D_DrawTask : public TCADState {
 class TQZ2D_PositionObject : public TQZ2D_DrawTask {
   VORLAN_CAD_STATE(TQZ2D_PositionObject)
  public:
-  TQZ2D_PositionObject(TCADPrg& program, const TCADStateClass*& next, TCADPrgParam* param);
+  TQZ2D_PositionObject(TCADPrg& program, const TCADStateClass*& next, TCADPrgParamPtr param);
   bool OnEvent(std::uint8_t kind, std::uint8_t button, const TCADStateClass*& next, int key,
                std::uint32_t shift) override;
-  void OnStop() override;
 
  private:
   TPoint2D ReferencePoint() const;
   void MoveTo(const TPoint2D& p);
-  TQZ2D_PositionObjectParam& P() { return *static_cast<TQZ2D_PositionObjectParam*>(Param); }
+  TQZ2D_PositionObjectParam& P() { return *static_cast<TQZ2D_PositionObjectParam*>(Param.get()); }
 };
 
 class TQZ2D_DrawSizedPrimitive : public TQZ2D_DrawTask {
   VORLAN_CAD_STATE(TQZ2D_DrawSizedPrimitive)
  public:
-  TQZ2D_DrawSizedPrimitive(TCADPrg& program, const TCADStateClass*& next, TCADPrgParam* param);
+  TQZ2D_DrawSizedPrimitive(TCADPrg& program, const TCADStateClass*& next, TCADPrgParamPtr param);
   bool OnEvent(std::uint8_t kind, std::uint8_t button, const TCADStateClass*& next, int key,
                std::uint32_t shift) override;
-  void OnStop() override;
 
  private:
-  TQZ2D_DrawSizedPrimitiveParam& P() { return *static_cast<TQZ2D_DrawSizedPrimitiveParam*>(Param); }
+  TQZ2D_DrawSizedPrimitiveParam& P() { return *static_cast<TQZ2D_DrawSizedPrimitiveParam*>(Param.get()); }
 };
 
 class TQZ2D_DrawUnSizedPrimitive : public TQZ2D_DrawTask {
   VORLAN_CAD_STATE(TQZ2D_DrawUnSizedPrimitive)
  public:
-  TQZ2D_DrawUnSizedPrimitive(TCADPrg& program, const TCADStateClass*& next, TCADPrgParam* param);
+  TQZ2D_DrawUnSizedPrimitive(TCADPrg& program, const TCADStateClass*& next, TCADPrgParamPtr param);
   bool OnEvent(std::uint8_t kind, std::uint8_t button, const TCADStateClass*& next, int key,
                std::uint32_t shift) override;
-  void OnStop() override;
 
  private:
-  TQZ2D_DrawUnSizedPrimitiveParam& P() { return *static_cast<TQZ2D_DrawUnSizedPrimitiveParam*>(Param); }
+  TQZ2D_DrawUnSizedPrimitiveParam& P() { return *static_cast<TQZ2D_DrawUnSizedPrimitiveParam*>(Param.get()); }
   const TCADStateClass* Finish();
 };
 
 class TQZ2D_DrawEOPrimitive : public TQZ2D_DrawTask {
   VORLAN_CAD_STATE(TQZ2D_DrawEOPrimitive)
  public:
-  TQZ2D_DrawEOPrimitive(TCADPrg& program, const TCADStateClass*& next, TCADPrgParam* param);
+  TQZ2D_DrawEOPrimitive(TCADPrg& program, const TCADStateClass*& next, TCADPrgParamPtr param);
   bool OnEvent(std::uint8_t kind, std::uint8_t button, const TCADStateClass*& next, int key,
                std::uint32_t shift) override;
-  void OnStop() override;
 
  private:
-  TQZ2D_DrawEOPrimitiveParam& P() { return *static_cast<TQZ2D_DrawEOPrimitiveParam*>(Param); }
+  TQZ2D_DrawEOPrimitiveParam& P() { return *static_cast<TQZ2D_DrawEOPrimitiveParam*>(Param.get()); }
 };
 
 class TQZ2D_DrawArcoPrimitive : public TQZ2D_DrawTask {
   VORLAN_CAD_STATE(TQZ2D_DrawArcoPrimitive)
  public:
-  TQZ2D_DrawArcoPrimitive(TCADPrg& program, const TCADStateClass*& next, TCADPrgParam* param);
+  TQZ2D_DrawArcoPrimitive(TCADPrg& program, const TCADStateClass*& next, TCADPrgParamPtr param);
   bool OnEvent(std::uint8_t kind, std::uint8_t button, const TCADStateClass*& next, int key,
                std::uint32_t shift) override;
-  void OnStop() override;
 
  private:
-  TQZ2D_DrawArcoPrimitiveParam& P() { return *static_cast<TQZ2D_DrawArcoPrimitiveParam*>(Param); }
+  TQZ2D_DrawArcoPrimitiveParam& P() { return *static_cast<TQZ2D_DrawArcoPrimitiveParam*>(Param.get()); }
 };
 
 class TQZ2D_DrawArco3Pt : public TQZ2D_DrawTask {
   VORLAN_CAD_STATE(TQZ2D_DrawArco3Pt)
  public:
-  TQZ2D_DrawArco3Pt(TCADPrg& program, const TCADStateClass*& next, TCADPrgParam* param);
+  TQZ2D_DrawArco3Pt(TCADPrg& program, const TCADStateClass*& next, TCADPrgParamPtr param);
   bool OnEvent(std::uint8_t kind, std::uint8_t button, const TCADStateClass*& next, int key,
                std::uint32_t shift) override;
-  void OnStop() override;
 
  private:
-  TQZ2D_DrawArcoPrimitiveParam& P() { return *static_cast<TQZ2D_DrawArcoPrimitiveParam*>(Param); }
+  TQZ2D_DrawArcoPrimitiveParam& P() { return *static_cast<TQZ2D_DrawArcoPrimitiveParam*>(Param.get()); }
   // Centre and radius of the circle through the stored points; false when they are collinear.
   bool Recompute();
   void SetAngles();
@@ -162,11 +157,13 @@ class TQZ2D_DrawArco3Pt : public TQZ2D_DrawTask {
 class TQZ2D_ExplodeContainer : public TCADState {
   VORLAN_CAD_STATE(TQZ2D_ExplodeContainer)
  public:
-  TQZ2D_ExplodeContainer(TCADPrg& program, const TCADStateClass*& next, TCADPrgParam* param);
+  TQZ2D_ExplodeContainer(TCADPrg& program, const TCADStateClass*& next, TCADPrgParamPtr param);
 };
 
-// The exact circle through three points: false (and nothing changed) when they are collinear within
-// ChainTol.
+// The exact circle through three points: false (and nothing changed) when they are collinear, judged
+// relative to their distances so that it holds at any zoom and drawing size.
 bool CircleThroughPoints(const TPoint2D& a, const TPoint2D& b, const TPoint2D& c, TPoint2D& centre, double& radius);
+// Whether three points are too nearly collinear (or two of them the same) for a circle through them.
+bool PointsNearlyCollinear(const TPoint2D& a, const TPoint2D& b, const TPoint2D& c);
 
 }  // namespace vorlan

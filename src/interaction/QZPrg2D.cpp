@@ -19,8 +19,8 @@ std::uint8_t ButtonOfShift(std::uint32_t shift) {
 
 // ---------------------------------------------------------------------------------------------- states
 
-TCADState::TCADState(TCADPrg& program, const TCADStateClass*& next, TCADPrgParam* param)
-    : CADPrg(program), Param(param) {
+TCADState::TCADState(TCADPrg& program, const TCADStateClass*& next, TCADPrgParamPtr param)
+    : CADPrg(program), Param(std::move(param)) {
   next = nullptr;
 }
 
@@ -39,14 +39,9 @@ void TCADState::SetDescription(const std::string& text) {
   if (CADPrg.OnDescriptionChanged) CADPrg.OnDescriptionChanged(text);
 }
 
-void TCADState::FreeParam() {
-  delete Param;
-  Param = nullptr;
-}
-
-TCADIdleState::TCADIdleState(TCADPrg& program, const TCADStateClass*& next, TCADPrgParam* param)
-    : TCADState(program, next, param) {
-  if (param) throw std::runtime_error("TCADIdleState.Create: Non all objects were destroied");
+TCADIdleState::TCADIdleState(TCADPrg& program, const TCADStateClass*& next, TCADPrgParamPtr param)
+    : TCADState(program, next, std::move(param)) {
+  if (Param) throw std::runtime_error("TCADIdleState.Create: Non all objects were destroied");
 }
 
 // --------------------------------------------------------------------------------------------- program
@@ -61,7 +56,6 @@ TCADPrg::~TCADPrg() {
       (*state)->OnStop();
     } catch (...) {
     }
-    (*state)->FreeParam();
   }
   Current.reset();
   SuspendedStateValue.reset();
@@ -70,16 +64,6 @@ TCADPrg::~TCADPrg() {
 
 void TCADPrg::Report(const std::exception* error) {
   if (OnError) OnError(error ? error->what() : "Unknown error");
-}
-
-std::unique_ptr<TCADState> TCADPrg::MakeState(const TCADStateClass* cls, const TCADStateClass*& next,
-                                              TCADPrgParam* param) {
-  try {
-    return cls->Create(*this, next, param);
-  } catch (...) {
-    delete param;
-    throw;
-  }
 }
 
 std::string TCADPrg::LangString(int key) const {
@@ -108,31 +92,31 @@ void TCADPrg::PaintHandler() {
   DrawCursorCross();
 }
 
-bool TCADPrg::CreateStates(const TCADStateClass* operation, TCADPrgParam* param) {
+bool TCADPrg::CreateStates(const TCADStateClass* operation, TCADPrgParamPtr param) {
+  ++Serial;
   const TCADStateClass* cls = operation;
-  TCADPrgParam* p = param;
   bool first = true;
   bool canBeSuspended = true;
   try {
     for (;;) {
       Current.reset();
       const TCADStateClass* next = nullptr;
-      std::unique_ptr<TCADState> state = MakeState(cls, next, p);
+      // A state that cannot be made takes its parameter down with it.
+      std::unique_ptr<TCADState> state = cls->Create(*this, next, std::move(param));
       if (first) canBeSuspended = state->CanBeSuspended;
       state->CanBeSuspended = canBeSuspended;
       first = false;
-      p = state->Param;
       Current = std::move(state);
       if (OnEnterState) OnEnterState(*Current);
       if (!next) return true;
       if (next == DefaultState && operation != DefaultState) {
         // The chain of the command reached the default state at once: the command is over.
-        if (OnEndOperation) OnEndOperation(CurrentOperationValue, Current->Param);
-        EndOperation(CurrentOperationValue, Current->Param);
+        if (OnEndOperation) OnEndOperation(CurrentOperationValue, Current->Param.get());
+        EndOperation(CurrentOperationValue);
         return true;
       }
       cls = next;
-      Current->Param = nullptr;  // the next state takes it over
+      param = std::move(Current->Param);  // the next state takes it over
     }
   } catch (const std::exception& e) {
     AbortOperation();
@@ -144,38 +128,62 @@ bool TCADPrg::CreateStates(const TCADStateClass* operation, TCADPrgParam* param)
   return false;
 }
 
-bool TCADPrg::StartOperation(const TCADStateClass& operation, TCADPrgParam* param) {
-  if (!ViewportRef || Suspended) {
-    delete param;  // the caller handed it over: nothing will own it otherwise
-    return false;
-  }
+bool TCADPrg::StartOperation(const TCADStateClass& operation, TCADPrgParamPtr param) {
+  if (!ViewportRef || Suspended) return false;  // the parameter goes with the refusal
   if (Busy) StopOperation();
   Busy = &operation != DefaultState;
   CurrentOperationValue = &operation;
-  if (OnStartOperation) OnStartOperation(&operation, param);
-  return CreateStates(&operation, param);
+  if (OnStartOperation) OnStartOperation(&operation, param.get());
+  return CreateStates(&operation, std::move(param));
 }
 
-bool TCADPrg::SuspendOperation(const TCADStateClass& operation, TCADPrgParam* param) {
-  if (Suspended || (Current && !Current->CanBeSuspended)) {
-    delete param;
-    return false;
-  }
-  if (!Busy) return StartOperation(operation, param);
+bool TCADPrg::SuspendOperation(const TCADStateClass& operation, TCADPrgParamPtr param) {
+  if (!ViewportRef || Suspended || (Current && !Current->CanBeSuspended)) return false;
+  if (!Busy) return StartOperation(operation, std::move(param));
   SuspendedStateValue = std::move(Current);
   SuspendedOperationValue = CurrentOperationValue;
   Suspended = true;
-  if (!param) param = SuspendedStateValue->Param;
   CurrentOperationValue = &operation;
-  return CreateStates(&operation, param);
+  if (OnStartOperation) OnStartOperation(&operation, param.get());
+  return CreateStates(&operation, std::move(param));
+}
+
+void TCADPrg::StopInnermost() {
+  if (!Busy || !Current) return;
+  const TCADStateClass* operation = CurrentOperationValue;
+  try {
+    Current->OnStop();
+  } catch (...) {
+    // Stopping goes on: the state and its parameter are freed below all the same.
+  }
+  EndOperation(operation);
+  if (OnStopOperation) OnStopOperation(operation, nullptr);
 }
 
 void TCADPrg::StopOperation() {
-  if (!Busy || !Current) return;
-  const TCADStateClass* operation = CurrentOperationValue;
-  Current->OnStop();
-  EndOperation(operation, Current ? Current->Param : nullptr);
-  if (OnStopOperation) OnStopOperation(operation, nullptr);
+  if (Suspended && Current) {
+    // The nested zoom or pan goes without handing back: the command under it stops next.
+    const TCADStateClass* nested = CurrentOperationValue;
+    try {
+      Current->OnStop();
+    } catch (...) {
+    }
+    ++Serial;
+    Current = std::move(SuspendedStateValue);
+    CurrentOperationValue = SuspendedOperationValue;
+    SuspendedOperationValue = nullptr;
+    Suspended = false;
+    if (OnStopOperation) OnStopOperation(nested, nullptr);
+  }
+  StopInnermost();
+}
+
+void TCADPrg::CancelOperation() {
+  if (!Busy) return;
+  const std::uint64_t before = Serial;
+  SendUserEvent(UserCode::Cancel);
+  // A state that does not handle Cancel is stopped, nested or not.
+  if (Serial == before) StopInnermost();
 }
 
 void TCADPrg::AbortOperation() {
@@ -185,15 +193,15 @@ void TCADPrg::AbortOperation() {
       Current->OnStop();
     } catch (...) {
     }
-    EndOperation(CurrentOperationValue, Current ? Current->Param : nullptr);
-  } else {
-    EndOperation(CurrentOperationValue, nullptr);
   }
+  EndOperation(CurrentOperationValue);
 }
 
-void TCADPrg::EndOperation(const TCADStateClass* ended, TCADPrgParam* param) {
+void TCADPrg::EndOperation(const TCADStateClass* ended) {
   if (!ViewportRef) return;
+  ++Serial;
   if (Suspended) {
+    // The nested operation's states and parameter go; the command it suspended comes back with its own.
     Current.reset();
     Current = std::move(SuspendedStateValue);
     CurrentOperationValue = SuspendedOperationValue;
@@ -202,12 +210,9 @@ void TCADPrg::EndOperation(const TCADStateClass* ended, TCADPrgParam* param) {
     if (OnDescriptionChanged) OnDescriptionChanged(Current->Description());
     RefreshViewAtEnd();
     Current->OnResume(ended);
-    if (param != Current->Param) delete param;
     return;
   }
   Busy = false;
-  if (Current && Current->Param == param) Current->Param = nullptr;
-  delete param;
   Current.reset();
   CurrentOperationValue = nullptr;
   RefreshViewAtEnd();
@@ -263,18 +268,16 @@ void TCADPrg::Dispatch(const TQueuedEvent& event) {
     if (OnExitState) OnExitState(*Current);
     for (;;) {
       if (!next || next == DefaultState) {
-        TCADPrgParam* param = Current->Param;
-        if (OnEndOperation) OnEndOperation(CurrentOperationValue, param);
-        EndOperation(CurrentOperationValue, param);
+        if (OnEndOperation) OnEndOperation(CurrentOperationValue, Current->Param.get());
+        EndOperation(CurrentOperationValue);
         return;
       }
       const bool canBeSuspended = Current->CanBeSuspended;
-      TCADPrgParam* param = Current->Param;
-      Current->Param = nullptr;  // the next state takes it over
+      TCADPrgParamPtr param = std::move(Current->Param);  // the next state takes it over
       Current.reset();
       const TCADStateClass* cls = next;
       next = nullptr;
-      Current = MakeState(cls, next, param);
+      Current = cls->Create(*this, next, std::move(param));
       Current->CanBeSuspended = canBeSuspended;
       if (OnEnterState) OnEnterState(*Current);
       if (!next) return;

@@ -26,28 +26,34 @@ class TUserServices;
 
 // A state class: what a class reference was to the original design. States are created through it
 // and compared by it.
+// A state's parameter has exactly one owner at any time: the state that works with it, which hands it
+// to the next state of its operation by moving it on. A suspended command keeps its own parameter while
+// the zoom or pan runs over it.
+using TCADPrgParamPtr = std::unique_ptr<TCADPrgParam>;
+
 struct TCADStateClass {
   std::string_view Name;
-  std::unique_ptr<TCADState> (*Create)(TCADPrg& program, const TCADStateClass*& next, TCADPrgParam* param) = nullptr;
+  std::unique_ptr<TCADState> (*Create)(TCADPrg& program, const TCADStateClass*& next, TCADPrgParamPtr param) = nullptr;
 };
 
-#define VORLAN_CAD_STATE(T)                                                                                  \
- public:                                                                                                     \
-  static const ::vorlan::TCADStateClass& StaticClass() {                                                     \
-    static const ::vorlan::TCADStateClass descriptor{                                                        \
-        #T,                                                                                                  \
-        [](::vorlan::TCADPrg& program, const ::vorlan::TCADStateClass*& next, ::vorlan::TCADPrgParam* param) \
-            -> std::unique_ptr<::vorlan::TCADState> { return std::make_unique<T>(program, next, param); }};  \
-    return descriptor;                                                                                       \
-  }                                                                                                          \
-  const ::vorlan::TCADStateClass& Class() const override {                                                   \
-    return StaticClass();                                                                                    \
-  }                                                                                                          \
-                                                                                                             \
+#define VORLAN_CAD_STATE(T)                                                                                            \
+ public:                                                                                                               \
+  static const ::vorlan::TCADStateClass& StaticClass() {                                                               \
+    static const ::vorlan::TCADStateClass descriptor{                                                                  \
+        #T,                                                                                                            \
+        [](::vorlan::TCADPrg& program, const ::vorlan::TCADStateClass*& next, ::vorlan::TCADPrgParamPtr param)         \
+            -> std::unique_ptr<::vorlan::TCADState> { return std::make_unique<T>(program, next, std::move(param)); }}; \
+    return descriptor;                                                                                                 \
+  }                                                                                                                    \
+  const ::vorlan::TCADStateClass& Class() const override {                                                             \
+    return StaticClass();                                                                                              \
+  }                                                                                                                    \
+                                                                                                                       \
  private:
 
 // The parameter an operation works with. Its class says what a state may find in it; the state that
-// finishes hands it on to the AfterState, which then owns it.
+// finishes hands it on to the AfterState, which then owns it. Objects a command is still building belong
+// to its parameter, so whatever ends the operation frees them with it.
 class TCADPrgParam {
  public:
   explicit TCADPrgParam(const TCADStateClass* afterState = nullptr) : AfterState(afterState) {}
@@ -96,7 +102,7 @@ constexpr int Delete = 46;
 
 class TCADState {
  public:
-  TCADState(TCADPrg& program, const TCADStateClass*& next, TCADPrgParam* param);
+  TCADState(TCADPrg& program, const TCADStateClass*& next, TCADPrgParamPtr param);
   virtual ~TCADState() = default;
   TCADState(const TCADState&) = delete;
   TCADState& operator=(const TCADState&) = delete;
@@ -111,12 +117,12 @@ class TCADState {
   virtual void OnResume(const TCADStateClass* endedOperation);
 
   TCADPrg& CADPrg;
-  TCADPrgParam* Param = nullptr;
+  TCADPrgParamPtr Param;
   bool CanBeSuspended = true;
   const std::string& Description() const { return DescriptionText; }
   void SetDescription(const std::string& text);
   // Frees the parameter and forgets it.
-  void FreeParam();
+  void FreeParam() { Param.reset(); }
 
  private:
   std::string DescriptionText;
@@ -126,7 +132,7 @@ class TCADState {
 class TCADIdleState : public TCADState {
   VORLAN_CAD_STATE(TCADIdleState)
  public:
-  TCADIdleState(TCADPrg& program, const TCADStateClass*& next, TCADPrgParam* param);
+  TCADIdleState(TCADPrg& program, const TCADStateClass*& next, TCADPrgParamPtr param);
 };
 
 class TCADPrg {
@@ -171,12 +177,21 @@ class TCADPrg {
   // An error raised by a state: its operation has been aborted; the shell shows the message.
   std::function<void(const std::string& message)> OnError;
 
-  // Starts a command; a running one is stopped first. False without a view or while one is suspended.
-  bool StartOperation(const TCADStateClass& operation, TCADPrgParam* param);
-  // Runs a zoom or pan over the running command, which resumes when it ends.
-  bool SuspendOperation(const TCADStateClass& operation, TCADPrgParam* param);
+  // Starts a command; a running one is stopped first. False without a view or while one is suspended;
+  // a refused parameter is freed.
+  bool StartOperation(const TCADStateClass& operation, TCADPrgParamPtr param);
+  // Runs a zoom or pan over the running command, which resumes when it ends. The nested operation
+  // works with its own parameter (or none); the suspended command keeps its own.
+  bool SuspendOperation(const TCADStateClass& operation, TCADPrgParamPtr param = nullptr);
+  // Stops from outside whatever runs: the nested zoom or pan and the command it suspended. Everything
+  // that changes the drawing behind the running command's back goes through here first.
   void StopOperation();
+  // Escape: the innermost operation is cancelled (a zoom window over a command gives the command back);
+  // one that does not handle Cancel is stopped.
+  void CancelOperation();
   void AbortOperation();
+  // Counts the starts and ends of operations: tells a caller whether an event ended what ran.
+  std::uint64_t OperationSerial() const { return Serial; }
   void SendUserEvent(int code);
   // An event of any kind from outside (a typed coordinate arrives as a button down at the current point).
   void SendCADEvent(std::uint8_t kind, TMouseButton button, int key, std::uint32_t shift);
@@ -208,12 +223,13 @@ class TCADPrg {
   };
   void Dispatch(const TQueuedEvent& event);
   // Creates the first state of an operation and the states it chains to. Returns false when a state
-  // could not be created (the operation has then been aborted and reported).
-  bool CreateStates(const TCADStateClass* operation, TCADPrgParam* param);
-  // Creates one state; the parameter is freed when the state cannot be made.
-  std::unique_ptr<TCADState> MakeState(const TCADStateClass* cls, const TCADStateClass*& next, TCADPrgParam* param);
+  // could not be created (the operation has then been aborted and reported, its parameter freed).
+  bool CreateStates(const TCADStateClass* operation, TCADPrgParamPtr param);
   void Report(const std::exception* error);
-  void EndOperation(const TCADStateClass* ended, TCADPrgParam* param);
+  // Ends the current operation: a suspended one resumes, otherwise the default state follows.
+  void EndOperation(const TCADStateClass* ended);
+  // The innermost operation is stopped (OnStop, end, OnStopOperation).
+  void StopInnermost();
   void RefreshViewAtEnd();
 
   TQZViewport2D* ViewportRef = nullptr;
@@ -227,6 +243,7 @@ class TCADPrg {
   const TCADStateClass* SuspendedOperationValue = nullptr;
   bool Dispatching = false;
   std::deque<TQueuedEvent> Queue;
+  std::uint64_t Serial = 0;
 };
 
 // Object-snap modes and the cursors snapping shows.

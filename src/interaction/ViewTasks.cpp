@@ -37,10 +37,10 @@ bool IsDone(std::uint8_t kind, int key) {
 
 // --------------------------------------------------------------------------------------------- params
 
-TCADPrgSelectAreaParam::TCADPrgSelectAreaParam(const TCADStateClass* afterState, TCADPrgParam* userParam)
+TCADPrgSelectAreaParam::TCADPrgSelectAreaParam(const TCADStateClass* afterState, TCADPrgParamPtr userParam)
     : TCADPrgParam(afterState),
       Frame(std::make_unique<TFrame2D>(0, MakePoint2D(0, 0), MakePoint2D(0, 0))),
-      UserParam(userParam) {}
+      UserParam(std::move(userParam)) {}
 
 TQZD2D_SelectObjectsParam::TQZD2D_SelectObjectsParam(std::uint16_t aperture, const TCADStateClass* afterState)
     : TCAD2DCommonParam(afterState), Aperture(aperture) {
@@ -67,14 +67,14 @@ TCAD2DSelectObjectsInAreaParam::TCAD2DSelectObjectsInAreaParam(std::uint8_t area
 
 // ------------------------------------------------------------------------------------------ area input
 
-TCADPrgSelectArea::TCADPrgSelectArea(TCADPrg& program, const TCADStateClass*& next, TCADPrgParam* param)
-    : TCADState(program, next, param) {
+TCADPrgSelectArea::TCADPrgSelectArea(TCADPrg& program, const TCADStateClass*& next, TCADPrgParamPtr param)
+    : TCADState(program, next, std::move(param)) {
   SetDescription(program.LangString(470));
 }
 
 bool TCADPrgSelectArea::OnEvent(std::uint8_t kind, std::uint8_t button, const TCADStateClass*& next, int key,
                                 std::uint32_t) {
-  auto* area = Checked<TCADPrgSelectAreaParam>(Param, "TCADPrgSelectArea: Invalid param");
+  auto* area = Checked<TCADPrgSelectAreaParam>(Param.get(), "TCADPrgSelectArea: Invalid param");
   if (IsCancel(kind, key)) {
     FreeParam();
     next = nullptr;
@@ -92,14 +92,14 @@ bool TCADPrgSelectArea::OnEvent(std::uint8_t kind, std::uint8_t button, const TC
   return false;
 }
 
-TCADPrgDragSelectArea::TCADPrgDragSelectArea(TCADPrg& program, const TCADStateClass*& next, TCADPrgParam* param)
-    : TCADState(program, next, param) {
+TCADPrgDragSelectArea::TCADPrgDragSelectArea(TCADPrg& program, const TCADStateClass*& next, TCADPrgParamPtr param)
+    : TCADState(program, next, std::move(param)) {
   SetDescription(program.LangString(471));
 }
 
 bool TCADPrgDragSelectArea::OnEvent(std::uint8_t kind, std::uint8_t button, const TCADStateClass*& next, int key,
                                     std::uint32_t) {
-  auto* area = Checked<TCADPrgSelectAreaParam>(Param, "TCADPrgDragSelectArea: Invalid param");
+  auto* area = Checked<TCADPrgSelectAreaParam>(Param.get(), "TCADPrgDragSelectArea: Invalid param");
   TQZPrg2D& prg = Program(CADPrg);
   TQZViewport2D& view = *prg.Viewport2D();
   if (IsCancel(kind, key)) {
@@ -118,7 +118,7 @@ bool TCADPrgDragSelectArea::OnEvent(std::uint8_t kind, std::uint8_t button, cons
       return false;
     case ceMouseDown:
       if (button != mbLeft) return false;
-      next = Finish(CADPrg, Param);
+      next = Finish(CADPrg, Param.get());
       return true;
     default:
       return false;
@@ -127,36 +127,34 @@ bool TCADPrgDragSelectArea::OnEvent(std::uint8_t kind, std::uint8_t button, cons
 
 // ------------------------------------------------------------------------------------------ zoom, pan
 
-TCADPrgZoomState::TCADPrgZoomState(TCADPrg& program, const TCADStateClass*& next, TCADPrgParam* param)
-    : TCADState(program, next, param) {
+TCADPrgZoomState::TCADPrgZoomState(TCADPrg& program, const TCADStateClass*& next, TCADPrgParamPtr param)
+    : TCADState(program, next, std::move(param)) {
   CanBeSuspended = false;
 }
 
-TCADPrgZoomArea::TCADPrgZoomArea(TCADPrg& program, const TCADStateClass*& next, TCADPrgParam* param)
-    : TCADPrgZoomState(program, next, param) {
-  Param = new TCADPrgSelectAreaParam(&TCADPrgEndZoomArea::StaticClass(), param);
+TCADPrgZoomArea::TCADPrgZoomArea(TCADPrg& program, const TCADStateClass*& next, TCADPrgParamPtr param)
+    : TCADPrgZoomState(program, next, std::move(param)) {
+  Param = std::make_unique<TCADPrgSelectAreaParam>(&TCADPrgEndZoomArea::StaticClass(), std::move(Param));
   next = &TCADPrgSelectArea::StaticClass();
 }
 
-TCADPrgEndZoomArea::TCADPrgEndZoomArea(TCADPrg& program, const TCADStateClass*& next, TCADPrgParam* param)
-    : TCADPrgZoomState(program, next, param) {
-  auto* area = Checked<TCADPrgSelectAreaParam>(param, "TCADPrgEndZoomArea: Invalid param");
+TCADPrgEndZoomArea::TCADPrgEndZoomArea(TCADPrg& program, const TCADStateClass*& next, TCADPrgParamPtr param)
+    : TCADPrgZoomState(program, next, std::move(param)) {
+  auto* area = Checked<TCADPrgSelectAreaParam>(Param.get(), "TCADPrgEndZoomArea: Invalid param");
   const TRect2D box = area->GetArea();
   const double tol = SystemTol();
   if (!(std::fabs(box.Right() - box.Left()) <= tol && std::fabs(box.Top() - box.Bottom()) <= tol))
     Program(program).Viewport2D()->ZoomWindow(box);
-  TCADPrgParam* user = area->UserParam;
-  delete area;
-  Param = user;
+  Param = std::move(area->UserParam);  // the area parameter goes, the caller's comes back
   // A zoom over a suspended command hands back to that command, never to its follow-up state.
-  if (program.IsSuspended() || !user || !user->AfterState)
+  if (program.IsSuspended() || !Param || !Param->AfterState)
     next = program.DefaultState;
   else
-    next = user->AfterState;
+    next = Param->AfterState;
 }
 
-TCADPrgRealTimePan::TCADPrgRealTimePan(TCADPrg& program, const TCADStateClass*& next, TCADPrgParam* param)
-    : TCADPrgZoomState(program, next, param) {
+TCADPrgRealTimePan::TCADPrgRealTimePan(TCADPrg& program, const TCADStateClass*& next, TCADPrgParamPtr param)
+    : TCADPrgZoomState(program, next, std::move(param)) {
   SetDescription(program.LangString(472));
   Remembered = Program(program).Viewport2D()->VisualRect();
   Program(program).ObjectSnapOn = true;
@@ -173,7 +171,7 @@ bool TCADPrgRealTimePan::OnEvent(std::uint8_t kind, std::uint8_t button, const T
   }
   if (IsDone(kind, key)) {
     CADPrg.RequestRepaint();
-    next = CADPrg.IsSuspended() ? CADPrg.DefaultState : Finish(CADPrg, Param);
+    next = CADPrg.IsSuspended() ? CADPrg.DefaultState : Finish(CADPrg, Param.get());
     return true;
   }
   switch (kind) {
@@ -202,6 +200,12 @@ bool TCADPrgRealTimePan::OnEvent(std::uint8_t kind, std::uint8_t button, const T
     case ceMouseDblClick:
       if (button == mbLeft && Dragging) {
         Dragging = false;
+        auto* pan = dynamic_cast<TCADPrgPanParam*>(Param.get());
+        if (kind == ceMouseUp && pan && pan->EndOnButtonUp) {
+          CADPrg.RequestRepaint();
+          next = CADPrg.IsSuspended() ? CADPrg.DefaultState : Finish(CADPrg, Param.get());
+          return true;
+        }
         view.Refresh();
       }
       return false;
@@ -286,16 +290,16 @@ bool TrackAperture(TQZPrg2D& prg, TQZD2D_SelectObjectsParam& param, std::uint8_t
 
 }  // namespace
 
-TQZ2D_Select1Object::TQZ2D_Select1Object(TCADPrg& program, const TCADStateClass*& next, TCADPrgParam* param)
-    : TCADState(program, next, param) {
-  auto* select = Checked<TQZD2D_SelectObjectsParam>(param, "TQZ2D_Select1Object: Invalid param");
+TQZ2D_Select1Object::TQZ2D_Select1Object(TCADPrg& program, const TCADStateClass*& next, TCADPrgParamPtr param)
+    : TCADState(program, next, std::move(param)) {
+  auto* select = Checked<TQZD2D_SelectObjectsParam>(Param.get(), "TQZ2D_Select1Object: Invalid param");
   SetDescription(program.LangString(477));
   select->DrawAperture(*Program(program).Viewport2D(), select->CursorPoint);
 }
 
 bool TQZ2D_Select1Object::OnEvent(std::uint8_t kind, std::uint8_t button, const TCADStateClass*& next, int key,
                                   std::uint32_t) {
-  auto* select = Checked<TQZD2D_SelectObjectsParam>(Param, "TQZ2D_Select1Object: Invalid param");
+  auto* select = Checked<TQZD2D_SelectObjectsParam>(Param.get(), "TQZ2D_Select1Object: Invalid param");
   TQZPrg2D& prg = Program(CADPrg);
   if (IsCancel(kind, key)) {
     FreeParam();
@@ -310,20 +314,20 @@ bool TQZ2D_Select1Object::OnEvent(std::uint8_t kind, std::uint8_t button, const 
   select->SelectedObjects.Add(object);
   Notify(CADPrg, *select, object, true, select->PickResult);
   if (down) prg.Viewport2D()->Refresh();
-  next = Finish(CADPrg, Param);
+  next = Finish(CADPrg, Param.get());
   return true;
 }
 
-TCAD2DSeleziona2Ogg::TCAD2DSeleziona2Ogg(TCADPrg& program, const TCADStateClass*& next, TCADPrgParam* param)
-    : TCADState(program, next, param) {
-  auto* select = Checked<TQZD2D_SelectObjectsParam>(param, "TCAD2DSelectObject: Invalid param");
+TCAD2DSeleziona2Ogg::TCAD2DSeleziona2Ogg(TCADPrg& program, const TCADStateClass*& next, TCADPrgParamPtr param)
+    : TCADState(program, next, std::move(param)) {
+  auto* select = Checked<TQZD2D_SelectObjectsParam>(Param.get(), "TCAD2DSelectObject: Invalid param");
   SetDescription(program.LangString(477));
   select->DrawAperture(*Program(program).Viewport2D(), select->CursorPoint);
 }
 
 bool TCAD2DSeleziona2Ogg::OnEvent(std::uint8_t kind, std::uint8_t button, const TCADStateClass*& next, int key,
                                   std::uint32_t) {
-  auto* select = Checked<TQZD2D_SelectObjectsParam>(Param, "TCAD2DSelectObject: Invalid param");
+  auto* select = Checked<TQZD2D_SelectObjectsParam>(Param.get(), "TCAD2DSelectObject: Invalid param");
   TQZPrg2D& prg = Program(CADPrg);
   if (IsCancel(kind, key)) {
     FreeParam();
@@ -332,7 +336,7 @@ bool TCAD2DSeleziona2Ogg::OnEvent(std::uint8_t kind, std::uint8_t button, const 
   }
   if (IsDone(kind, key)) {
     prg.Viewport2D()->Refresh();
-    next = Finish(CADPrg, Param);
+    next = Finish(CADPrg, Param.get());
     return true;
   }
   if (TrackAperture(prg, *select, kind)) {
@@ -350,20 +354,20 @@ bool TCAD2DSeleziona2Ogg::OnEvent(std::uint8_t kind, std::uint8_t button, const 
   Notify(CADPrg, *select, object, added, select->PickResult);
   if (Selected < 2) return false;
   prg.Viewport2D()->Refresh();
-  next = Finish(CADPrg, Param);
+  next = Finish(CADPrg, Param.get());
   return true;
 }
 
-TCAD2DSelectObjects::TCAD2DSelectObjects(TCADPrg& program, const TCADStateClass*& next, TCADPrgParam* param)
-    : TCADState(program, next, param) {
-  auto* select = Checked<TQZD2D_SelectObjectsParam>(param, "TCAD2DSelectObjects: Invalid param");
+TCAD2DSelectObjects::TCAD2DSelectObjects(TCADPrg& program, const TCADStateClass*& next, TCADPrgParamPtr param)
+    : TCADState(program, next, std::move(param)) {
+  auto* select = Checked<TQZD2D_SelectObjectsParam>(Param.get(), "TCAD2DSelectObjects: Invalid param");
   SetDescription(program.LangString(477));
   select->DrawAperture(*Program(program).Viewport2D(), select->CursorPoint);
 }
 
 bool TCAD2DSelectObjects::OnEvent(std::uint8_t kind, std::uint8_t button, const TCADStateClass*& next, int key,
                                   std::uint32_t) {
-  auto* select = Checked<TQZD2D_SelectObjectsParam>(Param, "TCAD2DSelectObjects: Invalid param");
+  auto* select = Checked<TQZD2D_SelectObjectsParam>(Param.get(), "TCAD2DSelectObjects: Invalid param");
   TQZPrg2D& prg = Program(CADPrg);
   if (IsCancel(kind, key)) {
     FreeParam();
@@ -372,7 +376,7 @@ bool TCAD2DSelectObjects::OnEvent(std::uint8_t kind, std::uint8_t button, const 
   }
   if (IsDone(kind, key)) {
     if (prg.RefreshOnSelectionDone) prg.Viewport2D()->Refresh();
-    next = Finish(CADPrg, Param);
+    next = Finish(CADPrg, Param.get());
     return true;
   }
   if (TrackAperture(prg, *select, kind)) {
@@ -388,14 +392,15 @@ bool TCAD2DSelectObjects::OnEvent(std::uint8_t kind, std::uint8_t button, const 
   return false;
 }
 
-TQZ2D_SelectObjectsInArea::TQZ2D_SelectObjectsInArea(TCADPrg& program, const TCADStateClass*& next, TCADPrgParam* param)
-    : TCADState(program, next, param) {
-  if (auto* area = dynamic_cast<TCADPrgSelectAreaParam*>(param)) {
+TQZ2D_SelectObjectsInArea::TQZ2D_SelectObjectsInArea(TCADPrg& program, const TCADStateClass*& next,
+                                                     TCADPrgParamPtr param)
+    : TCADState(program, next, std::move(param)) {
+  if (auto* area = dynamic_cast<TCADPrgSelectAreaParam*>(Param.get())) {
     // Back from the area input: select what the area holds.
-    auto* select = Checked<TCAD2DSelectObjectsInAreaParam>(area->UserParam, "TCAD2DSelectObjectsInArea: Invalid param");
+    auto* select =
+        Checked<TCAD2DSelectObjectsInAreaParam>(area->UserParam.get(), "TCAD2DSelectObjectsInArea: Invalid param");
     select->Area = area->GetArea();
-    delete area;
-    Param = select;
+    Param = std::move(area->UserParam);  // unwrapped: the area parameter goes
     TQZViewport2D& view = *Program(program).Viewport2D();
     const TGraphicObjectClass* filter = view.PickFilter;
     view.PickFilter = select->SelectionFilter;
@@ -414,14 +419,14 @@ TQZ2D_SelectObjectsInArea::TQZ2D_SelectObjectsInArea(TCADPrg& program, const TCA
     next = Finish(program, select);
     return;
   }
-  auto* select = Checked<TCAD2DSelectObjectsInAreaParam>(param, "TCAD2DSelectObjectsInArea: Invalid param");
-  Param = new TCADPrgSelectAreaParam(&TQZ2D_SelectObjectsInArea::StaticClass(), select);
+  Checked<TCAD2DSelectObjectsInAreaParam>(Param.get(), "TCAD2DSelectObjectsInArea: Invalid param");
+  Param = std::make_unique<TCADPrgSelectAreaParam>(&TQZ2D_SelectObjectsInArea::StaticClass(), std::move(Param));
   next = &TCADPrgSelectArea::StaticClass();
 }
 
-TCAD2DSelectPoint::TCAD2DSelectPoint(TCADPrg& program, const TCADStateClass*& next, TCADPrgParam* param)
-    : TCADState(program, next, param) {
-  auto* select = Checked<TQZD2D_SelectObjectsParam>(param, "TCAD2DSelectPoint: Invalid param");
+TCAD2DSelectPoint::TCAD2DSelectPoint(TCADPrg& program, const TCADStateClass*& next, TCADPrgParamPtr param)
+    : TCADState(program, next, std::move(param)) {
+  auto* select = Checked<TQZD2D_SelectObjectsParam>(Param.get(), "TCAD2DSelectPoint: Invalid param");
   SetDescription(program.LangString(483));
   Program(program).ObjectSnapOn = true;
   select->DrawAperture(*Program(program).Viewport2D(), select->CursorPoint);
@@ -429,7 +434,7 @@ TCAD2DSelectPoint::TCAD2DSelectPoint(TCADPrg& program, const TCADStateClass*& ne
 
 bool TCAD2DSelectPoint::OnEvent(std::uint8_t kind, std::uint8_t button, const TCADStateClass*& next, int key,
                                 std::uint32_t) {
-  auto* select = Checked<TQZD2D_SelectObjectsParam>(Param, "TCAD2DSelectPoint: Invalid param");
+  auto* select = Checked<TQZD2D_SelectObjectsParam>(Param.get(), "TCAD2DSelectPoint: Invalid param");
   TQZPrg2D& prg = Program(CADPrg);
   if (IsCancel(kind, key)) {
     FreeParam();
@@ -438,7 +443,7 @@ bool TCAD2DSelectPoint::OnEvent(std::uint8_t kind, std::uint8_t button, const TC
   }
   if (TrackAperture(prg, *select, kind)) return false;
   if (kind != ceMouseUp || button != mbLeft) return false;
-  next = Finish(CADPrg, Param);
+  next = Finish(CADPrg, Param.get());
   return true;
 }
 

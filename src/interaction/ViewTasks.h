@@ -15,9 +15,10 @@ namespace vorlan {
 // The area of a two-click input: the frame's two control points are its corners.
 class TCADPrgSelectAreaParam : public TCADPrgParam {
  public:
-  TCADPrgSelectAreaParam(const TCADStateClass* afterState, TCADPrgParam* userParam);
+  TCADPrgSelectAreaParam(const TCADStateClass* afterState, TCADPrgParamPtr userParam);
   std::unique_ptr<TFrame2D> Frame;
-  TCADPrgParam* UserParam = nullptr;  // not owned
+  // The parameter of the operation that asked for the area, held while the area is entered.
+  TCADPrgParamPtr UserParam;
   TRect2D GetArea() const { return Frame->Box(); }
 };
 
@@ -52,7 +53,7 @@ class TCAD2DSelectObjectsInAreaParam : public TQZD2D_SelectObjectsParam {
 class TCADPrgSelectArea : public TCADState {
   VORLAN_CAD_STATE(TCADPrgSelectArea)
  public:
-  TCADPrgSelectArea(TCADPrg& program, const TCADStateClass*& next, TCADPrgParam* param);
+  TCADPrgSelectArea(TCADPrg& program, const TCADStateClass*& next, TCADPrgParamPtr param);
   bool OnEvent(std::uint8_t kind, std::uint8_t button, const TCADStateClass*& next, int key,
                std::uint32_t shift) override;
 };
@@ -61,7 +62,7 @@ class TCADPrgSelectArea : public TCADState {
 class TCADPrgDragSelectArea : public TCADState {
   VORLAN_CAD_STATE(TCADPrgDragSelectArea)
  public:
-  TCADPrgDragSelectArea(TCADPrg& program, const TCADStateClass*& next, TCADPrgParam* param);
+  TCADPrgDragSelectArea(TCADPrg& program, const TCADStateClass*& next, TCADPrgParamPtr param);
   bool OnEvent(std::uint8_t kind, std::uint8_t button, const TCADStateClass*& next, int key,
                std::uint32_t shift) override;
 };
@@ -69,25 +70,33 @@ class TCADPrgDragSelectArea : public TCADState {
 // Zoom states cannot be suspended by another zoom.
 class TCADPrgZoomState : public TCADState {
  public:
-  TCADPrgZoomState(TCADPrg& program, const TCADStateClass*& next, TCADPrgParam* param);
+  TCADPrgZoomState(TCADPrg& program, const TCADStateClass*& next, TCADPrgParamPtr param);
 };
 
 class TCADPrgZoomArea : public TCADPrgZoomState {
   VORLAN_CAD_STATE(TCADPrgZoomArea)
  public:
-  TCADPrgZoomArea(TCADPrg& program, const TCADStateClass*& next, TCADPrgParam* param);
+  TCADPrgZoomArea(TCADPrg& program, const TCADStateClass*& next, TCADPrgParamPtr param);
 };
 
 class TCADPrgEndZoomArea : public TCADPrgZoomState {
   VORLAN_CAD_STATE(TCADPrgEndZoomArea)
  public:
-  TCADPrgEndZoomArea(TCADPrg& program, const TCADStateClass*& next, TCADPrgParam* param);
+  TCADPrgEndZoomArea(TCADPrg& program, const TCADStateClass*& next, TCADPrgParamPtr param);
+};
+
+// A pan started from a button rather than by a drag in the view: it ends, accepted, when the button
+// that dragged comes up.
+class TCADPrgPanParam : public TCADPrgParam {
+ public:
+  explicit TCADPrgPanParam(bool endOnButtonUp) : EndOnButtonUp(endOnButtonUp) {}
+  bool EndOnButtonUp;
 };
 
 class TCADPrgRealTimePan : public TCADPrgZoomState {
   VORLAN_CAD_STATE(TCADPrgRealTimePan)
  public:
-  TCADPrgRealTimePan(TCADPrg& program, const TCADStateClass*& next, TCADPrgParam* param);
+  TCADPrgRealTimePan(TCADPrg& program, const TCADStateClass*& next, TCADPrgParamPtr param);
   bool OnEvent(std::uint8_t kind, std::uint8_t button, const TCADStateClass*& next, int key,
                std::uint32_t shift) override;
 
@@ -101,7 +110,7 @@ class TCADPrgRealTimePan : public TCADPrgZoomState {
 class TQZ2D_Select1Object : public TCADState {
   VORLAN_CAD_STATE(TQZ2D_Select1Object)
  public:
-  TQZ2D_Select1Object(TCADPrg& program, const TCADStateClass*& next, TCADPrgParam* param);
+  TQZ2D_Select1Object(TCADPrg& program, const TCADStateClass*& next, TCADPrgParamPtr param);
   bool OnEvent(std::uint8_t kind, std::uint8_t button, const TCADStateClass*& next, int key,
                std::uint32_t shift) override;
 };
@@ -109,7 +118,7 @@ class TQZ2D_Select1Object : public TCADState {
 class TCAD2DSeleziona2Ogg : public TCADState {
   VORLAN_CAD_STATE(TCAD2DSeleziona2Ogg)
  public:
-  TCAD2DSeleziona2Ogg(TCADPrg& program, const TCADStateClass*& next, TCADPrgParam* param);
+  TCAD2DSeleziona2Ogg(TCADPrg& program, const TCADStateClass*& next, TCADPrgParamPtr param);
   bool OnEvent(std::uint8_t kind, std::uint8_t button, const TCADStateClass*& next, int key,
                std::uint32_t shift) override;
 
@@ -120,7 +129,7 @@ class TCAD2DSeleziona2Ogg : public TCADState {
 class TCAD2DSelectObjects : public TCADState {
   VORLAN_CAD_STATE(TCAD2DSelectObjects)
  public:
-  TCAD2DSelectObjects(TCADPrg& program, const TCADStateClass*& next, TCADPrgParam* param);
+  TCAD2DSelectObjects(TCADPrg& program, const TCADStateClass*& next, TCADPrgParamPtr param);
   bool OnEvent(std::uint8_t kind, std::uint8_t button, const TCADStateClass*& next, int key,
                std::uint32_t shift) override;
 };
@@ -128,13 +137,13 @@ class TCAD2DSelectObjects : public TCADState {
 class TQZ2D_SelectObjectsInArea : public TCADState {
   VORLAN_CAD_STATE(TQZ2D_SelectObjectsInArea)
  public:
-  TQZ2D_SelectObjectsInArea(TCADPrg& program, const TCADStateClass*& next, TCADPrgParam* param);
+  TQZ2D_SelectObjectsInArea(TCADPrg& program, const TCADStateClass*& next, TCADPrgParamPtr param);
 };
 
 class TCAD2DSelectPoint : public TCADState {
   VORLAN_CAD_STATE(TCAD2DSelectPoint)
  public:
-  TCAD2DSelectPoint(TCADPrg& program, const TCADStateClass*& next, TCADPrgParam* param);
+  TCAD2DSelectPoint(TCADPrg& program, const TCADStateClass*& next, TCADPrgParamPtr param);
   bool OnEvent(std::uint8_t kind, std::uint8_t button, const TCADStateClass*& next, int key,
                std::uint32_t shift) override;
 };

@@ -33,13 +33,14 @@ struct DrawFixture : ::testing::Test {
     return points;
   }
   TObject2D* Last() { return static_cast<TObject2D*>(h.Doc.ObjectList().LastObject()); }
-  void StartSized(TPrimitive2D* primitive, bool ortho = true) {
+  void StartSized(std::unique_ptr<TPrimitive2D> primitive, bool ortho = true) {
     h.Prg.StartOperation(TQZ2D_DrawSizedPrimitive::StaticClass(),
-                         new TQZ2D_DrawSizedPrimitiveParam(nullptr, ortho, 0, primitive));
+                         std::make_unique<TQZ2D_DrawSizedPrimitiveParam>(nullptr, ortho, 0, std::move(primitive)));
   }
   void StartPolyline() {
     h.Prg.StartOperation(TQZ2D_DrawUnSizedPrimitive::StaticClass(),
-                         new TQZ2D_DrawUnSizedPrimitiveParam(nullptr, true, 0, new TPolyline2D(-1, {})));
+                         std::make_unique<TQZ2D_DrawUnSizedPrimitiveParam>(
+                             nullptr, true, 0, std::make_unique<TPolyline2D>(-1, std::vector<TPoint2D>{})));
   }
   test::TInteractionHarness h;
   TRecordedUndo undo;
@@ -52,7 +53,7 @@ void ExpectPoint(const TPoint2D& p, double x, double y, double tol = 1e-9) {
 }
 
 TEST_F(DrawFixture, APointIsAddedOnTheFirstClickWithItsUndoStep) {
-  StartSized(new TPunto2D(-1, MakePoint2D(0, 0)));
+  StartSized(std::make_unique<TPunto2D>(-1, MakePoint2D(0, 0)));
   h.Click(12, 34);
   ASSERT_EQ(h.Doc.ObjectsCount(), 1);
   EXPECT_TRUE(Last()->Is<TPunto2D>());
@@ -65,30 +66,30 @@ TEST_F(DrawFixture, APointIsAddedOnTheFirstClickWithItsUndoStep) {
 
 TEST_F(DrawFixture, OrthogonalLinesButNotFlattenedRectangles) {
   h.Prg.UseOrto = true;
-  StartSized(new TLine2D(-1, MakePoint2D(0, 0), MakePoint2D(0, 0)));
+  StartSized(std::make_unique<TLine2D>(-1, MakePoint2D(0, 0), MakePoint2D(0, 0)));
   h.Click(0, 0);
   h.MoveTo(10, 3);
   h.Click(10, 3);
   ExpectPoint(PointsOf(Last())[1], 10, 0);
-  StartSized(new TLine2D(-1, MakePoint2D(0, 0), MakePoint2D(0, 0)));
+  StartSized(std::make_unique<TLine2D>(-1, MakePoint2D(0, 0), MakePoint2D(0, 0)));
   h.Click(0, 0);
   h.Click(3, 10);
   ExpectPoint(PointsOf(Last())[1], 0, 10);
   // The rectangle and ellipse commands pass no orthogonal constraint: their corner stays where clicked.
-  StartSized(new TFrame2D(-1, MakePoint2D(0, 0), MakePoint2D(0, 0)), false);
+  StartSized(std::make_unique<TFrame2D>(-1, MakePoint2D(0, 0), MakePoint2D(0, 0)), false);
   h.Click(0, 0);
   h.Click(30, 20);
   ExpectPoint(PointsOf(Last())[1], 30, 20);
 }
 
 TEST_F(DrawFixture, DoneBeforeTheSecondClickUsesTheCursorAndBeforeTheFirstCancels) {
-  StartSized(new TCerchio2D(-1, MakePoint2D(0, 0), MakePoint2D(0, 0)));
+  StartSized(std::make_unique<TCerchio2D>(-1, MakePoint2D(0, 0), MakePoint2D(0, 0)));
   h.Click(50, 50);
   h.MoveTo(60, 50);
   h.User(UserCode::Done);
   ASSERT_EQ(h.Doc.ObjectsCount(), 1);
   EXPECT_NEAR(static_cast<TCerchio2D*>(Last())->GetCircle().Radius, 10, 1e-9);
-  StartSized(new TLine2D(-1, MakePoint2D(0, 0), MakePoint2D(0, 0)));
+  StartSized(std::make_unique<TLine2D>(-1, MakePoint2D(0, 0), MakePoint2D(0, 0)));
   h.User(UserCode::Done);
   EXPECT_EQ(h.Doc.ObjectsCount(), 1);  // nothing added
   EXPECT_EQ(h.StateName(), "TCADIdleState");
@@ -138,7 +139,8 @@ TEST_F(DrawFixture, PolylineDoneCloseAndRemoveLast) {
 
 TEST_F(DrawFixture, SplinesGetTheConfiguredPrecision) {
   h.Prg.StartOperation(TQZ2D_DrawUnSizedPrimitive::StaticClass(),
-                       new TQZ2D_DrawUnSizedPrimitiveParam(nullptr, true, 0, new TBSpline2D(-1, {})));
+                       std::make_unique<TQZ2D_DrawUnSizedPrimitiveParam>(
+                           nullptr, true, 0, std::make_unique<TBSpline2D>(-1, std::vector<TPoint2D>{})));
   h.Click(0, 0);
   h.Click(10, 10);
   h.Click(20, 0);
@@ -149,9 +151,9 @@ TEST_F(DrawFixture, SplinesGetTheConfiguredPrecision) {
 TEST_F(DrawFixture, ThreePointArcsInBothOrdersAndCircles) {
   for (bool reversed : {false, true}) {
     SCOPED_TRACE(reversed);
-    h.Prg.StartOperation(
-        TQZ2D_DrawArco3Pt::StaticClass(),
-        new TQZ2D_DrawArcoPrimitiveParam(nullptr, new TArco2D(-1, MakePoint2D(0, 0), MakePoint2D(1, 0), 0, 0), true));
+    h.Prg.StartOperation(TQZ2D_DrawArco3Pt::StaticClass(),
+                         std::make_unique<TQZ2D_DrawArcoPrimitiveParam>(
+                             nullptr, std::make_unique<TArco2D>(-1, MakePoint2D(0, 0), MakePoint2D(1, 0), 0, 0), true));
     h.Click(reversed ? -10 : 10, 0);
     h.Click(0, 10);
     h.Click(reversed ? 10 : -10, 0);
@@ -162,9 +164,9 @@ TEST_F(DrawFixture, ThreePointArcsInBothOrdersAndCircles) {
     EXPECT_NEAR(g.StartAngle, 0, 1e-9);
     EXPECT_NEAR(g.EndAngle, Pi, 1e-9);
   }
-  h.Prg.StartOperation(
-      TQZ2D_DrawArco3Pt::StaticClass(),
-      new TQZ2D_DrawArcoPrimitiveParam(nullptr, new TArco2D(-1, MakePoint2D(0, 0), MakePoint2D(1, 0), 0, 0), false));
+  h.Prg.StartOperation(TQZ2D_DrawArco3Pt::StaticClass(),
+                       std::make_unique<TQZ2D_DrawArcoPrimitiveParam>(
+                           nullptr, std::make_unique<TArco2D>(-1, MakePoint2D(0, 0), MakePoint2D(1, 0), 0, 0), false));
   h.Click(10, 0);
   h.Click(0, 10);
   h.Click(-10, 0);
@@ -174,9 +176,9 @@ TEST_F(DrawFixture, ThreePointArcsInBothOrdersAndCircles) {
 TEST_F(DrawFixture, ThreePointCirclesAreExactFarFromTheOrigin) {
   const double cx = 123456.789, cy = -98765.4321, r = 0.75;
   const double angles[3] = {0.3, 1.9, 4.0};
-  h.Prg.StartOperation(
-      TQZ2D_DrawArco3Pt::StaticClass(),
-      new TQZ2D_DrawArcoPrimitiveParam(nullptr, new TArco2D(-1, MakePoint2D(0, 0), MakePoint2D(1, 0), 0, 0), true));
+  h.Prg.StartOperation(TQZ2D_DrawArco3Pt::StaticClass(),
+                       std::make_unique<TQZ2D_DrawArcoPrimitiveParam>(
+                           nullptr, std::make_unique<TArco2D>(-1, MakePoint2D(0, 0), MakePoint2D(1, 0), 0, 0), true));
   for (double a : angles) h.Click(cx + r * std::cos(a), cy + r * std::sin(a));
   const TArcGeometry g = static_cast<TArco2D*>(Last())->GetArcGeometry();
   for (double a : angles) {
@@ -186,9 +188,9 @@ TEST_F(DrawFixture, ThreePointCirclesAreExactFarFromTheOrigin) {
 }
 
 TEST_F(DrawFixture, CollinearPointsAreRefusedWithAWarning) {
-  h.Prg.StartOperation(
-      TQZ2D_DrawArco3Pt::StaticClass(),
-      new TQZ2D_DrawArcoPrimitiveParam(nullptr, new TArco2D(-1, MakePoint2D(0, 0), MakePoint2D(1, 0), 0, 0), true));
+  h.Prg.StartOperation(TQZ2D_DrawArco3Pt::StaticClass(),
+                       std::make_unique<TQZ2D_DrawArcoPrimitiveParam>(
+                           nullptr, std::make_unique<TArco2D>(-1, MakePoint2D(0, 0), MakePoint2D(1, 0), 0, 0), true));
   h.Click(0, 0);
   h.Click(1, 1);
   h.Click(2, 2);
@@ -198,9 +200,9 @@ TEST_F(DrawFixture, CollinearPointsAreRefusedWithAWarning) {
 }
 
 TEST_F(DrawFixture, FourClickArcs) {
-  h.Prg.StartOperation(
-      TQZ2D_DrawArcoPrimitive::StaticClass(),
-      new TQZ2D_DrawArcoPrimitiveParam(nullptr, new TArco2D(-1, MakePoint2D(0, 0), MakePoint2D(1, 0), 0, 0)));
+  h.Prg.StartOperation(TQZ2D_DrawArcoPrimitive::StaticClass(),
+                       std::make_unique<TQZ2D_DrawArcoPrimitiveParam>(
+                           nullptr, std::make_unique<TArco2D>(-1, MakePoint2D(0, 0), MakePoint2D(1, 0), 0, 0)));
   h.Click(50, 50);  // centre
   h.Click(60, 50);  // radius 10
   h.Click(50, 70);  // start direction: 90 degrees
@@ -212,8 +214,9 @@ TEST_F(DrawFixture, FourClickArcs) {
 }
 
 TEST_F(DrawFixture, PlacingLandsOnTheClickEvenWithoutAMove) {
-  auto* circle = new TCerchio2D(-1, MakePoint2D(0, 0), MakePoint2D(5, 0));
-  h.Prg.StartOperation(TQZ2D_PositionObject::StaticClass(), new TQZ2D_PositionObjectParam(nullptr, circle));
+  auto circle = std::make_unique<TCerchio2D>(-1, MakePoint2D(0, 0), MakePoint2D(5, 0));
+  h.Prg.StartOperation(TQZ2D_PositionObject::StaticClass(),
+                       std::make_unique<TQZ2D_PositionObjectParam>(nullptr, std::move(circle)));
   h.Click(70, 30);  // a typed coordinate: no move before the click
   const TCircleGeometry g = static_cast<TCerchio2D*>(Last())->GetCircle();
   const TPoint2D centre = NormalizePoint2D(ApplyMatrix2D(g.Centre, Last()->GetModelMatrix()));
@@ -225,10 +228,13 @@ TEST_F(DrawFixture, APlacedContainerExplodesIntoEntitiesWithFreshIds) {
   std::vector<std::unique_ptr<TObject2D>> members;
   members.push_back(std::make_unique<TLine2D>(0, MakePoint2D(0, 0), MakePoint2D(10, 0)));
   members.push_back(std::make_unique<TCerchio2D>(1, MakePoint2D(5, 5), MakePoint2D(7, 5)));
-  auto* container = new TContainer2D(-1, std::move(members));
-  auto* param = new TQZ2D_PositionObjectParam(&TQZ2D_ExplodeContainer::StaticClass(), container);
+  auto containerOwned = std::make_unique<TContainer2D>(-1, std::move(members));
+  TContainer2D* container = containerOwned.get();
+  auto paramOwned =
+      std::make_unique<TQZ2D_PositionObjectParam>(&TQZ2D_ExplodeContainer::StaticClass(), std::move(containerOwned));
+  auto* param = paramOwned.get();
   param->UserObject = container;
-  h.Prg.StartOperation(TQZ2D_PositionObject::StaticClass(), param);
+  h.Prg.StartOperation(TQZ2D_PositionObject::StaticClass(), std::move(paramOwned));
   h.MoveTo(100, 50);
   h.Click(100, 50);
   ASSERT_EQ(h.Doc.ObjectsCount(), 3);
@@ -245,7 +251,7 @@ TEST_F(DrawFixture, APlacedContainerExplodesIntoEntitiesWithFreshIds) {
 }
 
 TEST_F(DrawFixture, NonFiniteCoordinatesAreNeverAdded) {
-  StartSized(new TLine2D(-1, MakePoint2D(0, 0), MakePoint2D(0, 0)));
+  StartSized(std::make_unique<TLine2D>(-1, MakePoint2D(0, 0), MakePoint2D(0, 0)));
   h.Click(0, 0);
   h.Click(std::numeric_limits<double>::infinity(), 5);
   EXPECT_EQ(h.Doc.ObjectsCount(), 0);
@@ -253,7 +259,7 @@ TEST_F(DrawFixture, NonFiniteCoordinatesAreNeverAdded) {
 }
 
 TEST_F(DrawFixture, AZoomDuringAnEntryResumesIt) {
-  StartSized(new TLine2D(-1, MakePoint2D(0, 0), MakePoint2D(0, 0)));
+  StartSized(std::make_unique<TLine2D>(-1, MakePoint2D(0, 0), MakePoint2D(0, 0)));
   h.Click(10, 10);
   ASSERT_TRUE(h.Prg.SuspendOperation(TCADPrgZoomArea::StaticClass(), nullptr));
   h.Down(0, 0);

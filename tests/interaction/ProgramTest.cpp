@@ -18,7 +18,8 @@ std::vector<std::string>* TestLog = nullptr;
 class TSecondPoint : public TCADState {
   VORLAN_CAD_STATE(TSecondPoint)
  public:
-  TSecondPoint(TCADPrg& program, const TCADStateClass*& next, TCADPrgParam* param) : TCADState(program, next, param) {}
+  TSecondPoint(TCADPrg& program, const TCADStateClass*& next, TCADPrgParamPtr param)
+      : TCADState(program, next, std::move(param)) {}
   bool OnEvent(std::uint8_t kind, std::uint8_t button, const TCADStateClass*& next, int key, std::uint32_t) override {
     if (kind == ceUserDefined && key == UserCode::Cancel) {
       FreeParam();
@@ -37,7 +38,8 @@ class TSecondPoint : public TCADState {
 class TFirstPoint : public TCADState {
   VORLAN_CAD_STATE(TFirstPoint)
  public:
-  TFirstPoint(TCADPrg& program, const TCADStateClass*& next, TCADPrgParam* param) : TCADState(program, next, param) {}
+  TFirstPoint(TCADPrg& program, const TCADStateClass*& next, TCADPrgParamPtr param)
+      : TCADState(program, next, std::move(param)) {}
   bool OnEvent(std::uint8_t kind, std::uint8_t button, const TCADStateClass*& next, int, std::uint32_t) override {
     if (kind != ceMouseDown || button != mbLeft) return false;
     next = &TSecondPoint::StaticClass();
@@ -49,8 +51,8 @@ class TFirstPoint : public TCADState {
 class TCancelsFromInside : public TCADState {
   VORLAN_CAD_STATE(TCancelsFromInside)
  public:
-  TCancelsFromInside(TCADPrg& program, const TCADStateClass*& next, TCADPrgParam* param)
-      : TCADState(program, next, param) {}
+  TCancelsFromInside(TCADPrg& program, const TCADStateClass*& next, TCADPrgParamPtr param)
+      : TCADState(program, next, std::move(param)) {}
   bool OnEvent(std::uint8_t kind, std::uint8_t, const TCADStateClass*& next, int key, std::uint32_t) override {
     if (kind == ceUserDefined && key == UserCode::Cancel) {
       FreeParam();
@@ -68,7 +70,8 @@ class TCancelsFromInside : public TCADState {
 class TFailingState : public TCADState {
   VORLAN_CAD_STATE(TFailingState)
  public:
-  TFailingState(TCADPrg& program, const TCADStateClass*& next, TCADPrgParam* param) : TCADState(program, next, param) {}
+  TFailingState(TCADPrg& program, const TCADStateClass*& next, TCADPrgParamPtr param)
+      : TCADState(program, next, std::move(param)) {}
   bool OnEvent(std::uint8_t kind, std::uint8_t, const TCADStateClass*&, int, std::uint32_t) override {
     if (kind == ceMouseDown) throw std::runtime_error("broken state");
     return false;
@@ -84,7 +87,7 @@ struct ProgramFixture : ::testing::Test {
 TEST_F(ProgramFixture, StartsIdleAndRunsAnOperationToItsEnd) {
   EXPECT_EQ(h.StateName(), "TCADIdleState");
   EXPECT_FALSE(h.Prg.IsBusy());
-  ASSERT_TRUE(h.Prg.StartOperation(TFirstPoint::StaticClass(), new TCADPrgParam));
+  ASSERT_TRUE(h.Prg.StartOperation(TFirstPoint::StaticClass(), std::make_unique<TCADPrgParam>()));
   EXPECT_TRUE(h.Prg.IsBusy());
   h.Click(10, 10);
   EXPECT_EQ(h.StateName(), "TSecondPoint");
@@ -107,14 +110,14 @@ TEST_F(ProgramFixture, CancelEndsTheOperationAndRefreshesTheView) {
 }
 
 TEST_F(ProgramFixture, AZoomSuspendsACommandThatThenResumes) {
-  h.Prg.StartOperation(TFirstPoint::StaticClass(), new TCADPrgParam);
+  h.Prg.StartOperation(TFirstPoint::StaticClass(), std::make_unique<TCADPrgParam>());
   h.Click(10, 10);  // waiting for the second point
   ASSERT_TRUE(h.Prg.SuspendOperation(TCADPrgZoomArea::StaticClass(), nullptr));
   EXPECT_TRUE(h.Prg.IsSuspended());
   EXPECT_EQ(h.StateName(), "TCADPrgSelectArea");
   // Zoom cannot be suspended by another zoom, and nothing starts while one is suspended.
   EXPECT_FALSE(h.Prg.SuspendOperation(TCADPrgRealTimePan::StaticClass(), nullptr));
-  EXPECT_FALSE(h.Prg.StartOperation(TFirstPoint::StaticClass(), new TCADPrgParam));
+  EXPECT_FALSE(h.Prg.StartOperation(TFirstPoint::StaticClass(), std::make_unique<TCADPrgParam>()));
   h.Down(20, 20);
   h.MoveTo(60, 40);
   h.Down(60, 40);
@@ -127,7 +130,7 @@ TEST_F(ProgramFixture, AZoomSuspendsACommandThatThenResumes) {
 }
 
 TEST_F(ProgramFixture, EventsSentFromInsideAHandlerWaitForIt) {
-  h.Prg.StartOperation(TCancelsFromInside::StaticClass(), new TCADPrgParam);
+  h.Prg.StartOperation(TCancelsFromInside::StaticClass(), std::make_unique<TCADPrgParam>());
   h.Click(10, 10);
   // The handler finished with its parameter intact; then the Cancel ended the operation.
   EXPECT_EQ(h.Log[2], "handler done with its param");
@@ -135,19 +138,19 @@ TEST_F(ProgramFixture, EventsSentFromInsideAHandlerWaitForIt) {
 }
 
 TEST_F(ProgramFixture, AFailingStateAbortsItsOperationAndTheProgramGoesOn) {
-  h.Prg.StartOperation(TFailingState::StaticClass(), new TCADPrgParam);
+  h.Prg.StartOperation(TFailingState::StaticClass(), std::make_unique<TCADPrgParam>());
   h.Click(1, 1);
   EXPECT_EQ(h.StateName(), "TCADIdleState");
   EXPECT_TRUE(h.Logged("error broken state"));
   // An idle state given a parameter refuses it with its text.
-  h.Prg.StartOperation(*h.Prg.DefaultState, new TCADPrgParam);
+  h.Prg.StartOperation(*h.Prg.DefaultState, std::make_unique<TCADPrgParam>());
   EXPECT_TRUE(h.Logged("error TCADIdleState.Create: Non all objects were destroied"));
   EXPECT_EQ(h.StateName(), "TCADIdleState");
 }
 
 TEST_F(ProgramFixture, StartingAnotherCommandStopsTheRunningOne) {
-  h.Prg.StartOperation(TFirstPoint::StaticClass(), new TCADPrgParam);
-  h.Prg.StartOperation(TFirstPoint::StaticClass(), new TCADPrgParam);
+  h.Prg.StartOperation(TFirstPoint::StaticClass(), std::make_unique<TCADPrgParam>());
+  h.Prg.StartOperation(TFirstPoint::StaticClass(), std::make_unique<TCADPrgParam>());
   EXPECT_TRUE(h.Logged("stop TFirstPoint"));
   EXPECT_TRUE(h.Prg.IsBusy());
 }

@@ -14,8 +14,9 @@ std::vector<std::int32_t>* Received = nullptr;
 class TTakeSelection : public TCADState {
   VORLAN_CAD_STATE(TTakeSelection)
  public:
-  TTakeSelection(TCADPrg& program, const TCADStateClass*& next, TCADPrgParam* param) : TCADState(program, next, param) {
-    auto* select = dynamic_cast<TQZD2D_SelectObjectsParam*>(param);
+  TTakeSelection(TCADPrg& program, const TCADStateClass*& next, TCADPrgParamPtr param)
+      : TCADState(program, next, std::move(param)) {
+    auto* select = dynamic_cast<TQZD2D_SelectObjectsParam*>(Param.get());
     if (select && Received) {
       auto it = select->SelectedObjects.GetIterator();
       for (TGraphicObject* object : it) Received->push_back(object->ID);
@@ -40,8 +41,9 @@ struct TasksFixture : ::testing::Test {
 };
 
 TEST_F(TasksFixture, OneObjectIsSelectedOnItsOutlineNotInItsExtent) {
-  auto* param = new TQZD2D_SelectObjectsParam(5, &TTakeSelection::StaticClass());
-  h.Prg.StartOperation(TQZ2D_Select1Object::StaticClass(), param);
+  auto paramOwned = std::make_unique<TQZD2D_SelectObjectsParam>(5, &TTakeSelection::StaticClass());
+  auto* param = paramOwned.get();
+  h.Prg.StartOperation(TQZ2D_Select1Object::StaticClass(), std::move(paramOwned));
   h.Click(50, 20);  // inside the line's extent, far from the line
   EXPECT_EQ(h.StateName(), "TQZ2D_Select1Object");
   EXPECT_EQ(param->PickResult, PickInExtent);
@@ -52,11 +54,12 @@ TEST_F(TasksFixture, OneObjectIsSelectedOnItsOutlineNotInItsExtent) {
 
 TEST_F(TasksFixture, TwoObjectsWithPickPointsAndToggling) {
   std::vector<std::string> calls;
-  auto* param = new TQZD2D_SelectObjectsParam(5, &TTakeSelection::StaticClass());
+  auto paramOwned = std::make_unique<TQZD2D_SelectObjectsParam>(5, &TTakeSelection::StaticClass());
+  auto* param = paramOwned.get();
   param->OnSelected = [&](TQZD2D_SelectObjectsParam&, TObject2D* o, bool added, int) {
     calls.push_back(std::to_string(o->ID) + (added ? "+" : "-"));
   };
-  h.Prg.StartOperation(TCAD2DSeleziona2Ogg::StaticClass(), param);
+  h.Prg.StartOperation(TCAD2DSeleziona2Ogg::StaticClass(), std::move(paramOwned));
   h.Click(20, 20);
   h.Click(30, 30);  // the same line again: deselected
   EXPECT_EQ(h.StateName(), "TCAD2DSeleziona2Ogg");
@@ -70,9 +73,10 @@ TEST_F(TasksFixture, TwoObjectsWithPickPointsAndToggling) {
 }
 
 TEST_F(TasksFixture, SeveralObjectsUntilDone) {
-  auto* param = new TQZD2D_SelectObjectsParam(5, &TTakeSelection::StaticClass());
+  auto paramOwned = std::make_unique<TQZD2D_SelectObjectsParam>(5, &TTakeSelection::StaticClass());
+  auto* param = paramOwned.get();
   param->SelectionFilter = &TLine2D::StaticClass();
-  h.Prg.StartOperation(TCAD2DSelectObjects::StaticClass(), param);
+  h.Prg.StartOperation(TCAD2DSelectObjects::StaticClass(), std::move(paramOwned));
   h.Click(20, 20);
   h.Click(140, 50);  // a circle: filtered out
   h.Click(170, 5);
@@ -84,14 +88,15 @@ TEST_F(TasksFixture, AreaSelectionInsideOrTouching) {
   for (std::uint8_t mode : {0, 1}) {
     SCOPED_TRACE(int(mode));
     received.clear();
-    auto* param = new TCAD2DSelectObjectsInAreaParam(mode, &TTakeSelection::StaticClass());
+    auto paramOwned = std::make_unique<TCAD2DSelectObjectsInAreaParam>(mode, &TTakeSelection::StaticClass());
+    auto* param = paramOwned.get();
     int notified = 0;
     param->OnSelected = [&](TQZD2D_SelectObjectsParam&, TObject2D* o, bool, int result) {
       EXPECT_EQ(o, nullptr);
       EXPECT_EQ(result, PickMiss);
       ++notified;
     };
-    h.Prg.StartOperation(TQZ2D_SelectObjectsInArea::StaticClass(), param);
+    h.Prg.StartOperation(TQZ2D_SelectObjectsInArea::StaticClass(), std::move(paramOwned));
     EXPECT_EQ(h.StateName(), "TCADPrgSelectArea");
     h.Down(0, 0);  // two clicks, not a drag
     h.MoveTo(130, 70);
@@ -136,8 +141,8 @@ TEST_F(TasksFixture, PanFollowsTheMouseIgnoresOddStepsAndCancelRestores) {
 }
 
 TEST_F(TasksFixture, APointIsTakenOnTheButtonUp) {
-  auto* param = new TQZD2D_SelectObjectsParam(5, &TTakeSelection::StaticClass());
-  h.Prg.StartOperation(TCAD2DSelectPoint::StaticClass(), param);
+  h.Prg.StartOperation(TCAD2DSelectPoint::StaticClass(),
+                       std::make_unique<TQZD2D_SelectObjectsParam>(5, &TTakeSelection::StaticClass()));
   EXPECT_TRUE(h.Prg.ObjectSnapOn);
   h.Down(5, 5);
   EXPECT_EQ(h.StateName(), "TCAD2DSelectPoint");
@@ -146,9 +151,10 @@ TEST_F(TasksFixture, APointIsTakenOnTheButtonUp) {
 }
 
 TEST_F(TasksFixture, WrongParametersAreRefusedWithTheirTexts) {
-  h.Prg.StartOperation(TQZ2D_Select1Object::StaticClass(), new TCADPrgParam);
+  h.Prg.StartOperation(TQZ2D_Select1Object::StaticClass(), std::make_unique<TCADPrgParam>());
   EXPECT_TRUE(h.Logged("error TQZ2D_Select1Object: Invalid param"));
-  h.Prg.StartOperation(TQZ2D_SelectObjectsInArea::StaticClass(), new TQZD2D_SelectObjectsParam(5, nullptr));
+  h.Prg.StartOperation(TQZ2D_SelectObjectsInArea::StaticClass(),
+                       std::make_unique<TQZD2D_SelectObjectsParam>(5, nullptr));
   EXPECT_TRUE(h.Logged("error TCAD2DSelectObjectsInArea: Invalid param"));
   EXPECT_EQ(h.StateName(), "TCADIdleState");
 }
