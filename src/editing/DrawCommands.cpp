@@ -12,28 +12,6 @@ namespace {
 
 constexpr double DegreesToRadians = std::numbers::pi / 180.0;
 
-struct TCommandRow {
-  int Id;
-  int Mode;
-};
-
-constexpr TCommandRow Rows[] = {
-    {CommandId::Point, 1},
-    {CommandId::LineEndPoints, 5},
-    {CommandId::LinePolar, 6},
-    {CommandId::Rectangle, 9},
-    {CommandId::CircleCentrePoint, 11},
-    {CommandId::CircleCentreDiameter, 12},
-    {CommandId::Circle3Points, 13},
-    {CommandId::ArcCentrePointAngles, 14},
-    {CommandId::ArcPolar, 15},
-    {CommandId::Arc3Points, 13},
-    {CommandId::EllipseClosed, 19},
-    {CommandId::EllipseOpen, 19},
-    {CommandId::Polyline, 20},
-    {CommandId::Spline, 21},
-};
-
 TPoint2D Origin() {
   return MakePoint2D(0, 0);
 }
@@ -61,12 +39,88 @@ void StartThreePoints(TQZPrg2D& program, bool arc) {
                              nullptr, std::make_unique<TArco2D>(-1, Origin(), Origin(), 0, 0), arc));
 }
 
+// A row of a creation command, placed in the Create toolbar.
+TCommandRow Row(int id, const char* name, const char* icon, int mode, const char* group,
+                std::function<void(TCommandContext&)> start, const char* hint = "", const char* shortcut = "") {
+  TCommandRow row;
+  row.Id = id;
+  row.Name = name;
+  row.HintKey = hint;
+  row.Icon = icon;
+  row.Shortcut = shortcut;
+  row.PanelMode = mode;
+  row.Kind = TCommandKind::Create;
+  row.Toolbar = "tbrCreate";
+  row.Group = group;
+  if (row.Group == "sbtPoint") row.GroupText = "Point";
+  if (row.Group == "sbtLine") row.GroupText = "Line";
+  if (row.Group == "sbtArc") row.GroupText = "Circle and arc";
+  row.Start = std::move(start);
+  return row;
+}
+
 }  // namespace
 
+std::vector<TCommandRow> DrawCommandRows() {
+  using C = TCommandContext;
+  return {
+      Row(
+          CommandId::Point, "mnuPointPosition", "point", 1, "sbtPoint",
+          [](C& c) { StartSized(c.Program, std::make_unique<TPunto2D>(-1, Origin()), true); }, "242"),
+      Row(
+          CommandId::LineEndPoints, "mnuLineEndPt", "line-two-points", 5, "sbtLine",
+          [](C& c) { StartSized(c.Program, std::make_unique<TLine2D>(-1, Origin(), Origin()), true); }, "", "F4"),
+      Row(CommandId::LinePolar, "mnuLinePolar", "line-polar", 6, "sbtLine",
+          [](C& c) {
+            const double length = c.Panel.GetParameter(0);
+            const double angle = c.Panel.GetParameter(1) * DegreesToRadians;
+            StartPlacing(c.Program, std::make_unique<TLine2D>(
+                                        -1, Origin(), MakePoint2D(length * std::cos(angle), length * std::sin(angle))));
+          }),
+      Row(CommandId::Rectangle, "sbtRectangle", "rectangle", 9, "",
+          [](C& c) { StartSized(c.Program, std::make_unique<TFrame2D>(-1, Origin(), Origin()), false); }),
+      Row(CommandId::CircleCentrePoint, "mnuCircleCtPt", "circle-centre-point", 11, "sbtArc",
+          [](C& c) { StartSized(c.Program, std::make_unique<TCerchio2D>(-1, Origin(), Origin()), true); }),
+      Row(CommandId::CircleCentreDiameter, "mnuCircleCtDia", "circle-diameter", 12, "sbtArc",
+          [](C& c) {
+            StartPlacing(c.Program,
+                         std::make_unique<TCerchio2D>(-1, Origin(), MakePoint2D(c.Panel.GetParameter(0) / 2, 0)));
+          }),
+      Row(CommandId::Circle3Points, "mnuCircle3Pt", "circle-three-points", 13, "sbtArc",
+          [](C& c) { StartThreePoints(c.Program, false); }),
+      Row(CommandId::ArcCentrePointAngles, "mnuArcCtPtSaEa", "arc-centre-angles", 14, "sbtArc",
+          [](C& c) {
+            c.Program.StartOperation(TQZ2D_DrawArcoPrimitive::StaticClass(),
+                                     std::make_unique<TQZ2D_DrawArcoPrimitiveParam>(
+                                         nullptr, std::make_unique<TArco2D>(-1, Origin(), Origin(), 0, 0)));
+          }),
+      Row(CommandId::ArcPolar, "mnuArcPolar", "arc-polar", 15, "sbtArc",
+          [](C& c) {
+            StartPlacing(c.Program, std::make_unique<TArco2D>(-1, Origin(), MakePoint2D(c.Panel.GetParameter(0), 0),
+                                                              c.Panel.GetParameter(1) * DegreesToRadians,
+                                                              c.Panel.GetParameter(2) * DegreesToRadians));
+          }),
+      Row(CommandId::Arc3Points, "mnuArc3Pt", "arc-three-points", 13, "sbtArc",
+          [](C& c) { StartThreePoints(c.Program, true); }),
+      Row(CommandId::EllipseClosed, "mnuEllipseClose", "ellipse", 19, "sbtArc",
+          [](C& c) { StartSized(c.Program, std::make_unique<TEllipse2D>(-1, Origin(), Origin()), false); }),
+      Row(CommandId::EllipseOpen, "mnuEllipseOpen", "ellipse-open", 19, "sbtArc",
+          [](C& c) {
+            c.Program.StartOperation(TQZ2D_DrawEOPrimitive::StaticClass(),
+                                     std::make_unique<TQZ2D_DrawEOPrimitiveParam>(
+                                         nullptr, std::make_unique<TEllipseOpen2D>(-1, Origin(), Origin(), 0, 0)));
+          }),
+      Row(CommandId::Polyline, "sbtPoly", "polyline", 20, "",
+          [](C& c) { StartUnsized(c.Program, std::make_unique<TPolyline2D>(-1, std::vector<TPoint2D>{})); }),
+      Row(CommandId::Spline, "sbtSpline", "spline", 21, "",
+          [](C& c) { StartUnsized(c.Program, std::make_unique<TBSpline2D>(-1, std::vector<TPoint2D>{})); }),
+  };
+}
+
 std::optional<int> DrawCommandMode(int id) {
-  for (const TCommandRow& row : Rows)
-    if (row.Id == id) return row.Mode;
-  return std::nullopt;
+  const TCommandRow* row = StandardCommands().Find(id);
+  if (!row || row->Kind != TCommandKind::Create || row->PanelMode < 0) return std::nullopt;
+  return row->PanelMode;
 }
 
 std::optional<int> CommandRerunByMode(int mode) {
@@ -83,68 +137,10 @@ std::optional<int> CommandRerunByMode(int mode) {
 }
 
 bool StartDrawCommand(int id, TQZPrg2D& program, TInfoEdit& panel) {
-  const std::optional<int> mode = DrawCommandMode(id);
-  if (!mode) return false;
-  program.StopOperation();
-  panel.SetMode(*mode);
-  program.ObjectSnapOn = true;
-  switch (id) {
-    case CommandId::Point:
-      StartSized(program, std::make_unique<TPunto2D>(-1, Origin()), true);
-      break;
-    case CommandId::LineEndPoints:
-      StartSized(program, std::make_unique<TLine2D>(-1, Origin(), Origin()), true);
-      break;
-    case CommandId::LinePolar: {
-      const double length = panel.GetParameter(0);
-      const double angle = panel.GetParameter(1) * DegreesToRadians;
-      StartPlacing(program, std::make_unique<TLine2D>(-1, Origin(),
-                                                      MakePoint2D(length * std::cos(angle), length * std::sin(angle))));
-      break;
-    }
-    case CommandId::Rectangle:
-      StartSized(program, std::make_unique<TFrame2D>(-1, Origin(), Origin()), false);
-      break;
-    case CommandId::CircleCentrePoint:
-      StartSized(program, std::make_unique<TCerchio2D>(-1, Origin(), Origin()), true);
-      break;
-    case CommandId::CircleCentreDiameter:
-      StartPlacing(program, std::make_unique<TCerchio2D>(-1, Origin(), MakePoint2D(panel.GetParameter(0) / 2, 0)));
-      break;
-    case CommandId::Circle3Points:
-      StartThreePoints(program, false);
-      break;
-    case CommandId::ArcCentrePointAngles:
-      program.StartOperation(TQZ2D_DrawArcoPrimitive::StaticClass(),
-                             std::make_unique<TQZ2D_DrawArcoPrimitiveParam>(
-                                 nullptr, std::make_unique<TArco2D>(-1, Origin(), Origin(), 0, 0)));
-      break;
-    case CommandId::ArcPolar:
-      StartPlacing(program, std::make_unique<TArco2D>(-1, Origin(), MakePoint2D(panel.GetParameter(0), 0),
-                                                      panel.GetParameter(1) * DegreesToRadians,
-                                                      panel.GetParameter(2) * DegreesToRadians));
-      break;
-    case CommandId::Arc3Points:
-      StartThreePoints(program, true);
-      break;
-    case CommandId::EllipseClosed:
-      StartSized(program, std::make_unique<TEllipse2D>(-1, Origin(), Origin()), false);
-      break;
-    case CommandId::EllipseOpen:
-      program.StartOperation(TQZ2D_DrawEOPrimitive::StaticClass(),
-                             std::make_unique<TQZ2D_DrawEOPrimitiveParam>(
-                                 nullptr, std::make_unique<TEllipseOpen2D>(-1, Origin(), Origin(), 0, 0)));
-      break;
-    case CommandId::Polyline:
-      StartUnsized(program, std::make_unique<TPolyline2D>(-1, std::vector<TPoint2D>{}));
-      break;
-    case CommandId::Spline:
-      StartUnsized(program, std::make_unique<TBSpline2D>(-1, std::vector<TPoint2D>{}));
-      break;
-    default:
-      return false;
-  }
-  return true;
+  const TCommandRow* row = StandardCommands().Find(id);
+  if (!row || row->Kind != TCommandKind::Create) return false;
+  TCommandContext context{program, panel};
+  return StandardCommands().Run(id, context);
 }
 
 }  // namespace vorlan

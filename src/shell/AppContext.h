@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "editing/CommandTable.h"
 #include "model/VectFont.h"
 #include "platform/AppConfig.h"
 #include "platform/Language.h"
@@ -35,6 +36,9 @@ class TAppContext {
   // The single-line fonts: RomanC.fnd as font 0 and the SFonts, installed for every text of the run.
   TVectFontRegistry& Fonts() { return FontRegistry; }
 
+  // The interactive commands the window offers; a test may add rows before it builds the window.
+  TCommandTable& Commands() { return CommandTable; }
+
   // Releases the language file and loads the named one; returns whether it was found.
   bool SwitchLanguage(const std::string& name);
 
@@ -56,6 +60,7 @@ class TAppContext {
   TLanguage Texts;
   TVectFontRegistry FontRegistry;
   TFontRegistryScope FontScope;
+  TCommandTable CommandTable = TCommandTable::Standard();
 };
 
 }  // namespace vorlan

@@ -110,21 +110,27 @@ void TMainWindow::BuildCommands() {
   AddCommand(file, "sbtOpen", "open", "Open", QKeySequence(Qt::CTRL | Qt::Key_O), [this] { OpenGeo(""); });
   AddCommand(file, "sbtSave", "save", "Save", QKeySequence(Qt::CTRL | Qt::Key_S), [this] { SaveProject(); });
 
-  QToolBar* view = addToolBar("View");
-  view->setObjectName("tbrView");
-  viewToolbar = view;
-  AddCommand(view, "sbtAutozoom", "zoom-all", "Zoom all", QKeySequence(Qt::Key_F2),
-             [this] { Viewport().ZoomToExtension(); });
-  AddCommand(view, "sbtZoomIn", "zoom-in", "Zoom in", QKeySequence(Qt::CTRL | Qt::Key_F2),
-             [this] { Viewport().ZoomIn(); });
-  AddCommand(view, "sbtZoomBack", "zoom-back", "Zoom back", QKeySequence(Qt::SHIFT | Qt::Key_F2),
-             [this] { Viewport().ZoomOut(); });
-  AddCommand(view, "sbtZoomWin", "zoom-window", "Zoom window", QKeySequence(Qt::CTRL | Qt::Key_F1),
-             [this] { ZoomWindowCommand(); });
-  AddCommand(view, "sbtPan", "pan", "Pan", QKeySequence(), [this] { PanCommand(); });
-  AddCommand(view, "sbtRedraw", "redraw", "Redraw", QKeySequence(Qt::Key_F3), [this] { Viewport().Repaint(); });
+  // The toolbars of the command table, in this order; a row may name a toolbar of its own.
+  addToolBar("View")->setObjectName("tbrView");
+  addToolBar("Create")->setObjectName("tbrCreate");
+  mruToolbar = new QToolBar("Recent commands", this);
+  mruToolbar->setObjectName("tbrMRU");
+  addToolBar(Qt::LeftToolBarArea, mruToolbar);
 
-  BuildCreateCommands();
+  QToolBar* edit = addToolBar("Edit");
+  edit->setObjectName("tbrEdit");
+  auto* undo = new QAction(CommandIcon("undo"), "Undo", this);
+  undo->setObjectName("sbtUndo");
+  undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+  undo->setShortcutContext(Qt::ApplicationShortcut);
+  connect(undo, &QAction::triggered, this, [this] { UndoClick(); });
+  edit->addAction(undo);
+  auto* info = new QAction("Drawing statistics", this);
+  info->setObjectName("mnuInfoEntities");
+  connect(info, &QAction::triggered, this, [this] { ShowStatistics(); });
+  edit->addAction(info);
+
+  BuildTableCommands();
 }
 
 std::string TMainWindow::Lang(const char* key) const {
@@ -164,13 +170,14 @@ bool TMainWindow::ConfirmClearDrawing() {
 }
 
 void TMainWindow::NewDrawing() {
-  LocalPrg->StopOperation();
+  StopInteraction();
   if (LocalCad->ObjectsCount() == 0) return;
   ConfirmClearDrawing();
+  RefreshStatistics();
 }
 
 void TMainWindow::OpenGeo(const std::string& requested) {
-  LocalPrg->StopOperation();
+  StopInteraction();
   if (!ConfirmClearDrawing()) return;
   FileKind = TFileKind::None;
   SetStatus(Lang("400"));
@@ -207,6 +214,7 @@ void TMainWindow::OpenGeo(const std::string& requested) {
   }
   context.Services().SetBusy(false);
   FileKind = kind;
+  RefreshStatistics();
   if (kind == TFileKind::Failed) {
     context.Services().MessageBox(Lang("458"), Lang("450"), TMessageIcon::Warning, TMessageButtons::Ok);
     FileName.clear();

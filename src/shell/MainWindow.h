@@ -6,7 +6,6 @@
 #include <QMainWindow>
 
 #include <functional>
-#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,8 +61,12 @@ class TMainWindow : public QMainWindow {
   bool ConfirmClearDrawing();
   void ZoomWindowCommand();
   void PanCommand();
-  // Escape: cancel and stop the running interaction. Enter: accept it.
+  // Escape: cancel the running interaction (a zoom window over a command gives the command back).
+  // Enter: accept it.
   void CancelInteraction();
+  // Everything that changes the drawing behind the running command's back (undo, open, new, the
+  // tree's delete) stops the command first through here; the panel is reset as at every end.
+  void StopInteraction();
   void AcceptInteraction();
   // The object-snap mode of the status bar: 0 none, 1 end point, 2 mid point, 3 centre, 4 point, 5 auto.
   void SetSnapMode(int mode);
@@ -79,8 +82,8 @@ class TMainWindow : public QMainWindow {
   void UndoClick();
   void ShowStatistics();
 
-  // The creation and delete commands by id of the command table (MainWindowCommands.cpp): each is
-  // added to the recent-commands toolbar and started. Other ids do nothing.
+  // A command of the command table by id (MainWindowCommands.cpp): the drawing and editing commands
+  // join the recent-commands toolbar; all are started as the table says. Other ids do nothing.
   void RunCommand(int id);
   // Puts a button at the front of the recent-commands toolbar: one with the same id goes, and the
   // last when more than nine remain.
@@ -99,12 +102,16 @@ class TMainWindow : public QMainWindow {
   void LoadBlockLibrary();
   void ApplyViewSettings();
   void BuildCommands();
-  void BuildCreateCommands();
-  void AddDeleteCommands(QToolBar* edit);
+  // The buttons and drop-downs of the command table's rows.
+  void BuildTableCommands();
+  QToolBar* CommandToolbar(const std::string& name);
   QAction* CommandAction(int id);
   QString CommandHint(const QAction& action) const;
-  void AddDropDown(QToolBar* toolbar, const char* name, const char* text, std::initializer_list<int> ids);
+  QAction* AddDropDown(QToolBar* toolbar, const std::string& name, const std::string& text);
+  void AddDropDownEntry(QAction* button, int id);
   void AddCommandButton(QToolBar* toolbar, int id);
+  // The statistics page follows the drawing while it is shown.
+  void RefreshStatistics();
   QAction* AddCommand(QToolBar* toolbar, const char* name, const char* icon, const char* text, const QKeySequence& key,
                       std::function<void()> run);
   void ClearDrawing();
@@ -128,12 +135,10 @@ class TMainWindow : public QMainWindow {
   std::unique_ptr<TQZPrg2D> LocalPrg;
   QLabel* statusText = nullptr;
   QLabel* statusCoord = nullptr;
-  QToolBar* viewToolbar = nullptr;
   QToolBar* mruToolbar = nullptr;
   std::vector<QAction*> snapActions;
   QAction* gridSnapAction = nullptr;
   int SnapModeValue = 0;
-  bool PanFromToolbar = false;
   std::string FileName;
   TFileKind FileKind = TFileKind::None;
   std::string ProgramTitle = "Vorlan";

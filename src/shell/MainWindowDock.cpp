@@ -109,20 +109,6 @@ void TMainWindow::BuildDock() {
   addDockWidget(Qt::RightDockWidgetArea, d.InfoWin);
   d.InfoWin->hide();
 
-  QToolBar* edit = addToolBar("Edit");
-  edit->setObjectName("tbrEdit");
-  auto* undo = new QAction(CommandIcon("undo"), "Undo", this);
-  undo->setObjectName("sbtUndo");
-  undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-  undo->setShortcutContext(Qt::ApplicationShortcut);
-  connect(undo, &QAction::triggered, this, [this] { UndoClick(); });
-  edit->addAction(undo);
-  auto* info = new QAction("Drawing statistics", this);
-  info->setObjectName("mnuInfoEntities");
-  connect(info, &QAction::triggered, this, [this] { ShowStatistics(); });
-  edit->addAction(info);
-  AddDeleteCommands(edit);
-
   // The program records its steps with this undo manager; the panel's buttons and cell edits reach
   // the running command.
   LocalPrg->Undo = &d.Undo;
@@ -139,16 +125,22 @@ void TMainWindow::ForgetDrawingHistory() {
 }
 
 void TMainWindow::UndoClick() {
-  LocalPrg->StopOperation();  // a running command may hold entities the undo takes away
+  StopInteraction();  // a running command may hold entities the undo takes away
   Dock->Undo.Undo();
+  RefreshStatistics();
 }
 
 void TMainWindow::ShowStatistics() {
+  Dock->InfoWin->show();
+  Dock->InfoWin->raise();
+  RefreshStatistics();
+}
+
+void TMainWindow::RefreshStatistics() {
+  if (!Dock || !Dock->InfoWin->isVisible()) return;
   const TInfoTreeNode tree = StatisticsTree(ComputeDrawingStatistics(*LocalCad), context.Language(),
                                             [&config = context.Config()](double v) { return config.FormatLength(v); });
   Dock->StatisticsPage->Show(tree);
-  Dock->InfoWin->show();
-  Dock->InfoWin->raise();
 }
 
 void TMainWindow::GeometryObjectClicked(std::int32_t id) {
@@ -191,11 +183,14 @@ void TMainWindow::GeometryTreeMenu(const QPoint& position) {
     });
   } else if (level == 2) {
     menu.addAction(text("popGeoDelete.Caption"), this, [this, value] {
+      // A running command may hold the entity in its picks: it stops before the entity goes.
+      StopInteraction();
       Dock->Panel.SetLiveInfo(false);
       TEditResult result;
       result.Kind = UndoKind::Delete;
       result.Removed = {value};
       ApplyEditResult(*LocalCad, &Dock->Undo, std::move(result));
+      RefreshStatistics();
     });
   } else {
     return;

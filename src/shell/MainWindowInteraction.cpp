@@ -10,6 +10,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "editing/CommandTable.h"
 #include "editing/InfoEdit.h"
 #include "interaction/ViewTasks.h"
 #include "platform/UserServices.h"
@@ -69,11 +70,17 @@ void TMainWindow::BuildInteraction() {
   prg.SetLanguage(&context.Language());
   prg.OnDescriptionChanged = [this](const std::string& text) { SetStatus(text); };
   prg.Services = &context.Services();
-  prg.OnEndOperation = [this](const TCADStateClass*, TCADPrgParam*) {
-    View->setCursor(SnapCursorShape(SnapCursor::Cross));
-    if (InfoPanel().ActiveTab() == TInfoEdit::GeometryTab) InfoPanel().SetMode(0);
+  prg.OnStartOperation = [this](const TCADStateClass* operation, TCADPrgParam*) {
+    if (operation == &TCADPrgRealTimePan::StaticClass()) ApplyCursor(SnapCursor::Pan);
   };
-  prg.OnIdle = [this] { SetStatus(""); };
+  prg.OnEndOperation = [this](const TCADStateClass*, TCADPrgParam*) { ApplyCursor(SnapCursor::Cross); };
+  prg.OnStopOperation = [this](const TCADStateClass*, TCADPrgParam*) { ApplyCursor(SnapCursor::Cross); };
+  // Whatever way a command ends (finished, cancelled, stopped from outside), the panel leaves its mode
+  // once nothing runs any more; a zoom or pan that ends over a command leaves the command's mode alone.
+  prg.OnIdle = [this] {
+    SetStatus("");
+    if (Dock && InfoPanel().ActiveTab() == TInfoEdit::GeometryTab) InfoPanel().SetMode(0);
+  };
   prg.OnError = [this](const std::string& message) {
     context.Services().MessageBox(message, Lang("450"), TMessageIcon::Warning, TMessageButtons::Ok);
   };
@@ -82,13 +89,6 @@ void TMainWindow::BuildInteraction() {
   View->SetProgram(&prg);
 
   Viewport().OnMouseMove2D = [this](std::uint32_t, double x, double y, int, int) { ShowCoordinates(x, y); };
-  // A pan started from the toolbar ends, accepted, when the mouse button comes up.
-  connect(View, &TGraphicView::MouseReleased, this, [this](TMouseButton button) {
-    if (PanFromToolbar && button == mbLeft && LocalPrg->CurrentOperation() == &TCADPrgRealTimePan::StaticClass()) {
-      PanFromToolbar = false;
-      LocalPrg->SendUserEvent(UserCode::Done);
-    }
-  });
 
   auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   connect(escape, &QShortcut::activated, this, [this] { CancelInteraction(); });
@@ -108,18 +108,18 @@ void TMainWindow::ShowCoordinates(double x, double y) {
 }
 
 void TMainWindow::ZoomWindowCommand() {
-  LocalPrg->SuspendOperation(TCADPrgZoomArea::StaticClass(), nullptr);
+  RunCommand(CommandId::ZoomWindow);
 }
 
 void TMainWindow::PanCommand() {
-  if (LocalPrg->SuspendOperation(TCADPrgRealTimePan::StaticClass(), nullptr)) {
-    PanFromToolbar = true;
-    ApplyCursor(SnapCursor::Pan);
-  }
+  RunCommand(CommandId::Pan);
 }
 
 void TMainWindow::CancelInteraction() {
-  LocalPrg->SendUserEvent(UserCode::Cancel);
+  LocalPrg->CancelOperation();
+}
+
+void TMainWindow::StopInteraction() {
   LocalPrg->StopOperation();
 }
 

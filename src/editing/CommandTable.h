@@ -1,0 +1,92 @@
+#pragma once
+// The one table of the program's interactive commands. A row says everything the window and the tests
+// need about a command: its id, the name of its control (also the key of its caption in the language
+// file), its hint, icon and shortcut, the parameter panel mode it shows, where its button goes, and the
+// function that starts it. The toolbars, drop-down buttons, recent-commands toolbar, the panel's modes
+// and the interaction stress test all read this table, so adding a command is one row plus its state.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vorlan {
+
+class TInfoEdit;
+class TQZPrg2D;
+
+// What a command's start function works on.
+struct TCommandContext {
+  TQZPrg2D& Program;
+  TInfoEdit& Panel;
+};
+
+enum class TCommandKind {
+  Create,  // stops what runs, object snapping on, joins the recent commands
+  Edit,    // stops what runs, object snapping off, joins the recent commands
+  View     // looks at the drawing: runs over a command (zoom window and pan suspend it)
+};
+
+struct TCommandRow {
+  int Id = 0;
+  std::string Name;      // the control's object name and the key of its caption
+  std::string HintKey;   // a message of section frmMain for the hint; empty: the caption
+  std::string Icon;      // the file in the icon set
+  std::string Shortcut;  // portable key text ("F4", "Ctrl+F1"); empty: none
+  int PanelMode = -1;    // the parameter panel's mode while it runs; -1 leaves the panel alone
+  TCommandKind Kind = TCommandKind::Create;
+  std::string Toolbar;    // "tbrView", "tbrCreate", "tbrEdit" or a toolbar of its own
+  std::string Group;      // the drop-down button it is an entry of; empty: a button of its own
+  std::string GroupText;  // the drop-down button's caption before the language file is applied
+  std::function<void(TCommandContext&)> Start;
+};
+
+class TCommandTable {
+ public:
+  // The commands the program has.
+  static TCommandTable Standard();
+
+  // Adds a row at the end; a row with the same id is replaced in place.
+  void Add(TCommandRow row);
+  const TCommandRow* Find(int id) const;
+  const std::vector<TCommandRow>& Rows() const { return Table; }
+
+  // Runs the command as a click on its control does: a Create or Edit command first stops whatever
+  // runs, sets the panel's mode and the object-snapping switch; then its start function runs. False
+  // (and nothing done) for an id that is not in the table.
+  bool Run(int id, TCommandContext& context) const;
+
+ private:
+  std::vector<TCommandRow> Table;
+};
+
+// The ids of the standard table; ids of 1000 and above are editing commands, 9000 and above view ones.
+namespace CommandId {
+inline constexpr int Point = 101;
+inline constexpr int LineEndPoints = 201;
+inline constexpr int LinePolar = 202;
+inline constexpr int Rectangle = 301;
+inline constexpr int CircleCentrePoint = 401;
+inline constexpr int CircleCentreDiameter = 402;
+inline constexpr int Circle3Points = 403;
+inline constexpr int ArcCentrePointAngles = 404;
+inline constexpr int ArcPolar = 405;
+inline constexpr int Arc3Points = 406;
+inline constexpr int EllipseClosed = 409;
+inline constexpr int EllipseOpen = 410;
+inline constexpr int Polyline = 501;
+inline constexpr int Spline = 601;
+inline constexpr int Delete = 1101;
+inline constexpr int WindowDelete = 1102;
+inline constexpr int ZoomAll = 9001;
+inline constexpr int ZoomIn = 9002;
+inline constexpr int ZoomBack = 9003;
+inline constexpr int ZoomWindow = 9004;
+inline constexpr int Pan = 9005;
+inline constexpr int Redraw = 9006;
+}  // namespace CommandId
+
+// The standard table, made once.
+const TCommandTable& StandardCommands();
+
+}  // namespace vorlan
