@@ -25,9 +25,15 @@ bool IsUser(std::uint8_t kind, int key, int code) {
   return kind == ceUserDefined && key == code;
 }
 
+// Whether the object and its extent stay within the numbers: a typed size of 1e300 gives control points
+// that are finite and an extent that is not.
 bool FinitePoints(const TObject2D& object) {
+  const TRect2D box = object.Box();
+  if (!std::isfinite(box.Left()) || !std::isfinite(box.Right()) || !std::isfinite(box.Bottom()) ||
+      !std::isfinite(box.Top()))
+    return false;
   const auto* primitive = dynamic_cast<const TPrimitive2D*>(&object);
-  if (!primitive) return std::isfinite(object.Box().Left()) && std::isfinite(object.Box().Top());
+  if (!primitive) return true;
   const TPointsSet2D& points = primitive->ControlPoints();
   if (points.Count() == 0) return false;
   for (std::uint32_t i = 0; i < points.Count(); ++i) {

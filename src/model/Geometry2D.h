@@ -67,11 +67,17 @@ inline double RadToDeg(double x) {
   return x * 180 / Pi;
 }
 
-// Round to nearest with ties to even, saturating at the int range; NaN gives 0. Coordinates far
+// The band of device coordinates a point is kept in: far beyond any screen, yet small enough that a
+// coordinate plus an offset (a marker's half size, an aperture) or the sum of two coordinates can never
+// overflow an int.
+inline constexpr int ScreenCoordinateLimit = 1 << 29;
+
+// Round to nearest with ties to even, saturating at the screen band; NaN gives 0. Coordinates far
 // outside the screen therefore stay far outside instead of wrapping around to it.
 inline int RoundToScreen(double v) {
-  if (!(v > -2147483648.0)) return v != v ? 0 : -2147483647 - 1;  // NaN, or below the range
-  if (v >= 2147483647.0) return 2147483647;
+  constexpr double Limit = ScreenCoordinateLimit;
+  if (!(v > -Limit)) return v != v ? 0 : -ScreenCoordinateLimit;  // NaN, or below the band
+  if (v >= Limit) return ScreenCoordinateLimit;
   // Adding and taking away 1.5 * 2^52 rounds to the nearest integer, ties to even, in the default
   // rounding mode: no call into the maths library for every point drawn.
   constexpr double Shift = 6755399441055744.0;

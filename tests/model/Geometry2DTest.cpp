@@ -200,9 +200,13 @@ TEST(Geometry2D, ScreenConversionsRoundTiesToEvenAndSaturate) {
   EXPECT_EQ(PointToScreen({5, 7, 2}), (TScreenPoint{2, 4}));  // 2.5 and 3.5 after division
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
-  EXPECT_EQ(PointToScreen({nan, 1e300, 1}), (TScreenPoint{0, INT_MAX}));
-  EXPECT_EQ(PointToScreen({-inf, -3e10, 1}), (TScreenPoint{INT_MIN, INT_MIN}));
-  EXPECT_EQ(RectToScreen(MakeRect2D(10.4, 20.6, 0.5, 1e20)), (TScreenRect{0, 21, 10, INT_MAX}));
+  constexpr int band = ScreenCoordinateLimit;
+  EXPECT_EQ(PointToScreen({nan, 1e300, 1}), (TScreenPoint{0, band}));
+  EXPECT_EQ(PointToScreen({-inf, -3e10, 1}), (TScreenPoint{-band, -band}));
+  EXPECT_EQ(RectToScreen(MakeRect2D(10.4, 20.6, 0.5, 1e20)), (TScreenRect{0, 21, 10, band}));
+  // Markers and apertures are drawn at a saturated point plus or minus their half size, and boxes add
+  // two coordinates: neither may overflow.
+  EXPECT_LE(2LL * band + 65535, static_cast<long long>(INT_MAX));
   ExpectRect(ScreenToRect2D({1, 2, 3, 4}), 1, 2, 3, 4);
   ExpectPoint(ScreenToPoint2D({7, -8}), 7, -8, 1);
 }
