@@ -75,9 +75,10 @@ bool TryFitArc(const TPointXY* run, std::size_t count, double tolerance, TAArco&
   const TPointXY w = SubXY(circle.Centre, v0);
   const double r = circle.Radius;
 
-  // The segments v0 -> run[1] -> ... -> run[m]: every point within T, every midpoint within 1.4 T.
+  // The segments v0 -> run[1] -> ... -> run[m]: every point within T, every midpoint within 1.4 T (the
+  // quick test: the last two segments).
   const double midBand = MidpointBand * tolerance;
-  for (std::size_t i = lastOnly ? m - 1 : 0; i < m; ++i) {
+  for (std::size_t i = lastOnly ? m - 2 : 0; i < m; ++i) {
     if (!WithinBand(Deviation(v0, w, r, run[i + 1]), tolerance)) return false;
     if (!WithinBand(Deviation(v0, w, r, MidPointXY(run[i], run[i + 1])), midBand)) return false;
   }

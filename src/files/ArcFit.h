@@ -42,7 +42,7 @@ struct TAArco {
 // it would replace up to the arc's end point. The circle goes through the first, the middle and the last
 // point; it fits when every point lies within T of it, every segment's midpoint within 1.4 T, every point
 // within the arc's span and the sweep stays below 3.15 radians. With lastOnly, only the last
-// segment and the last point are tested (the quick check while a run grows; the run is tested in full
+// two segments and points are tested (the quick check while a run grows; the run is tested in full
 // before it is used). On success the arc is written to arc (its MaxRadius is left alone).
 bool TryFitArc(const TPointXY* run, std::size_t count, double tolerance, TAArco& arc, bool lastOnly = false);
 
