@@ -6,6 +6,7 @@ void AddCommands(CLI::App& app, TCommands& commands) {
   // Sub-commands register here as the libraries that serve them arrive.
   AddConfigCommand(app, commands);
   AddDocumentCommands(app, commands);
+  AddArcFitCommand(app, commands);
 #ifdef VORLAN_CLI_RENDER
   AddRenderCommand(app, commands);
 #endif

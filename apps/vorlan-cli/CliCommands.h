@@ -11,6 +11,11 @@
 #include "model/VectFont.h"
 #include "platform/Folders.h"
 
+namespace vorlan {
+class TQZCmp2D;
+enum class TFileKind;
+}  // namespace vorlan
+
 namespace vorlan::cli {
 
 struct TCommands {
@@ -37,6 +42,10 @@ class TCliFonts {
   TFontRegistryScope Scope;
 };
 
+// Reads any drawing file vorlan-cli info reads; on failure prints one line and returns false.
+bool ReadOrReport(const std::string& fileName, TQZCmp2D& doc, TFileKind& kind);
+
+void AddArcFitCommand(CLI::App& app, TCommands& commands);
 void AddConfigCommand(CLI::App& app, TCommands& commands);
 void AddDocumentCommands(CLI::App& app, TCommands& commands);
 void AddRenderCommand(CLI::App& app, TCommands& commands);

@@ -131,7 +131,8 @@ TJson DocumentJson(TQZCmp2D& doc, TFileKind kind, bool summary) {
   return json;
 }
 
-// Reads the file; on failure prints one line and returns false.
+}  // namespace
+
 bool ReadOrReport(const std::string& fileName, TQZCmp2D& doc, TFileKind& kind) {
   doc.OnMessage = [&](const std::string& message) {
     std::fprintf(stderr, "%s: %s\n", fileName.c_str(), message.c_str());
@@ -156,8 +157,6 @@ bool ReadOrReport(const std::string& fileName, TQZCmp2D& doc, TFileKind& kind) {
     return false;
   }
 }
-
-}  // namespace
 
 void AddDocumentCommands(CLI::App& app, TCommands& commands) {
   auto* info = app.add_subcommand("info", "Print what a drawing file holds, as JSON");

@@ -1,0 +1,93 @@
+#pragma once
+// The arc filter of the vectorize command: it replaces the traced polylines by lines and arcs. In
+// preview mode it draws them over the view (arcs red, lines yellow) and keeps nothing; in final mode it
+// adds them to the drawing. Its parameters come from the vectorize panel's boxes as text and are checked
+// before anything is fitted, drawn or added.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "files/ArcFit.h"
+#include "model/Geometry2D.h"
+
+namespace vorlan {
+
+class TContainer2D;
+class TGraphicObjList;
+class TLanguage;
+class TQZCmp2D;
+
+// A polyline the filter fitted, with where it came from.
+struct TFilteredPolyline {
+  std::int32_t SourceId = 0;
+  std::uint8_t SourceLayer = 0;
+  TFittedPath Path;
+};
+
+// Which box of the panel held a value the filter cannot work with.
+enum class TArcFilterField { None, Tolerance, MinRadius, MaxRadius };
+
+class TFiltraInArchi {
+ public:
+  explicit TFiltraInArchi(bool previewMode = true) : PreviewMode(previewMode) {}
+
+  double Tolerance = 0.1;
+  double MinRadius = 1;  // checked with the others; the fitting does not use it
+  double MaxRadius = 500;
+  bool PreviewMode = true;
+  // The model matrix of the object set being filtered (a preview container's).
+  TMatrix2D SourceMatrix = IdentityMatrix2D;
+  std::vector<TFilteredPolyline> Contours;
+  std::uint32_t PointTotal = 0;
+  std::uint32_t ArcCount = 0;
+  std::uint32_t LineCount = 0;
+  // Final mode: each line and arc goes on the layer of its polyline instead of the current layer.
+  bool KeepSourceLayers = false;
+
+  // Reads the texts of the tolerance, minimum and maximum radius boxes ("." as the decimal point,
+  // blanks around the number allowed). The tolerance must be above 0, the minimum radius 0 or more, the
+  // maximum radius above 0 and not below the minimum. Anything else is refused: the answer is false,
+  // RefusedField and Refusal say which box and why, and the filter is left as it was.
+  bool SetParameters(const std::string& tolerance, const std::string& minRadius, const std::string& maxRadius);
+  TArcFilterField RefusedField() const { return Refused; }
+  const std::string& Refusal() const { return RefusalText; }
+
+  // Fits every visible polyline of the list that lies on a visible layer of the document (its points
+  // through its own transform and then SourceMatrix), then draws the result on the document's views
+  // (preview mode) or adds it to the document (final mode). The current layer's pen is the same
+  // afterwards.
+  void Run(TGraphicObjList& objects, TQZCmp2D& document);
+
+  // frmToolWin/strFilter1 with the arc and line counts.
+  std::string ReportText(const TLanguage& language) const;
+
+ private:
+  void Emit(TQZCmp2D& document);
+
+  TArcFilterField Refused = TArcFilterField::None;
+  std::string RefusalText;
+};
+
+// The texts of the vectorize panel's arc filter boxes, with the panel's defaults.
+struct TVectFilterTexts {
+  std::string Tolerance = "0.1";
+  std::string MinRadius = "1";
+  std::string MaxRadius = "500";
+};
+
+struct TVectFilterOutcome {
+  bool Ran = false;
+  std::string Message;     // when refused: the text of the warning box (caption String/450)
+  std::string ReportLine;  // strFilter1 with the counts, when a report was asked for
+  std::uint32_t ArcCount = 0;
+  std::uint32_t LineCount = 0;
+};
+
+// The arc filter as the vectorize panel runs it on its preview container: Preview in preview mode with a
+// report line, Done in final mode. Texts the filter refuses change nothing: nothing is drawn, added or
+// reported, and the outcome carries the message for the user.
+TVectFilterOutcome VectFilter(const TVectFilterTexts& texts, bool previewMode, bool report, TContainer2D& preview,
+                              TQZCmp2D& document, const TLanguage& language);
+
+}  // namespace vorlan
