@@ -1,18 +1,52 @@
 #include "shell/InfoGridView.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 
 #include "editing/InfoEdit.h"
 
 namespace vorlan {
 
+namespace {
+
+// The cell editor keeps Return, Enter and Escape for itself: Return commits the value and Escape drops
+// the edit, instead of the window's shortcuts accepting or cancelling the running command.
+class TCellKeysFilter : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::ShortcutOverride) {
+      const int key = static_cast<QKeyEvent*>(event)->key();
+      if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) {
+        event->accept();
+        return true;
+      }
+    }
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+class TCellDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+    if (editor) editor->installEventFilter(new TCellKeysFilter(editor));
+    return editor;
+  }
+};
+
+}  // namespace
+
 TInfoGridView::TInfoGridView(TInfoEdit& model, QWidget* parent) : QGroupBox(parent), Model(model) {
   setObjectName("grpInfoEdit");
   GridWidget = new QTableWidget(this);
   GridWidget->setObjectName("SGInfoEdit");
+  GridWidget->setItemDelegate(new TCellDelegate(GridWidget));
   GridWidget->move(8, 20);
   // Rows and the title row share one height, so that the model's grid height (rows + 1 of them) fits.
   GridWidget->verticalHeader()->setDefaultSectionSize(RowHeight);
@@ -23,7 +57,7 @@ TInfoGridView::TInfoGridView(TInfoEdit& model, QWidget* parent) : QGroupBox(pare
   GridWidget->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   Model.SetGridMetrics(GridWidth(), RowHeight);
   connect(GridWidget, &QTableWidget::cellChanged, this, [this](int row, int column) {
-    if (Refreshing) return;
+    if (Refreshing || Detached) return;
     const QTableWidgetItem* item = GridWidget->item(row, column);
     Model.CellChanged(row, item ? item->text().toStdString() : std::string());
   });

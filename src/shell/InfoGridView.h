@@ -25,6 +25,8 @@ class TInfoGridView : public QGroupBox {
   const std::vector<QPushButton*>& Buttons() const { return ButtonWidgets; }
   // Copies the model into the widgets.
   void Refresh();
+  // The model is going: an edit still open (committed when the window closes) no longer reaches it.
+  void Detach() { Detached = true; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -37,6 +39,7 @@ class TInfoGridView : public QGroupBox {
   QTableWidget* GridWidget = nullptr;
   std::vector<QPushButton*> ButtonWidgets;
   bool Refreshing = false;
+  bool Detached = false;
 };
 
 }  // namespace vorlan

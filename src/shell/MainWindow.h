@@ -94,6 +94,8 @@ class TMainWindow : public QMainWindow {
   void RepeatLastCommand();
   // A click on an object node of the geometry tree: its information in the grid, highlighted in the view.
   void GeometryObjectClicked(std::int32_t id);
+  // The Delete entry of an object node's context menu.
+  void DeleteFromTree(std::int32_t id);
 
  protected:
   void closeEvent(QCloseEvent* event) override;

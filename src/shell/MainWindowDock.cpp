@@ -39,6 +39,7 @@ struct TMainWindowDock {
     Panel.OnParameterEdited = nullptr;
     Tree->OnObjectClicked = nullptr;
     Tree->OnLayerClicked = nullptr;
+    Grid->Detach();
   }
 
   TQZCmp2D& Drawing;
@@ -156,6 +157,17 @@ void TMainWindow::GeometryObjectClicked(std::int32_t id) {
   Viewport().DrawObjectXor(*object, true);
 }
 
+void TMainWindow::DeleteFromTree(std::int32_t id) {
+  // A running command may hold the entity in its picks: it stops before the entity goes.
+  StopInteraction();
+  Dock->Panel.SetLiveInfo(false);
+  TEditResult result;
+  result.Kind = UndoKind::Delete;
+  result.Removed = {id};
+  ApplyEditResult(*LocalCad, &Dock->Undo, std::move(result));
+  RefreshStatistics();
+}
+
 void TMainWindow::GeometryTreeMenu(const QPoint& position) {
   QTreeWidgetItem* item = Dock->Tree->itemAt(position);
   if (!item) return;
@@ -182,16 +194,7 @@ void TMainWindow::GeometryTreeMenu(const QPoint& position) {
       Viewport().Repaint();
     });
   } else if (level == 2) {
-    menu.addAction(text("popGeoDelete.Caption"), this, [this, value] {
-      // A running command may hold the entity in its picks: it stops before the entity goes.
-      StopInteraction();
-      Dock->Panel.SetLiveInfo(false);
-      TEditResult result;
-      result.Kind = UndoKind::Delete;
-      result.Removed = {value};
-      ApplyEditResult(*LocalCad, &Dock->Undo, std::move(result));
-      RefreshStatistics();
-    });
+    menu.addAction(text("popGeoDelete.Caption"), this, [this, value] { DeleteFromTree(value); });
   } else {
     return;
   }
