@@ -8,8 +8,13 @@
 #include <functional>
 #include <string>
 
+#include "files/DocumentFiles.h"
 #include "model/VectFont.h"
 #include "platform/Folders.h"
+
+namespace vorlan {
+class TQZCmp2D;
+}
 
 namespace vorlan::cli {
 
@@ -37,6 +42,11 @@ class TCliFonts {
   TFontRegistryScope Scope;
 };
 
+// Reads any drawing file the program opens into the document; on failure prints one line to stderr and
+// returns false. The DXF importer's counters go to stderr.
+bool ReadDrawingOrReport(const std::string& fileName, TQZCmp2D& doc, TFileKind& kind);
+
+void AddChainsCommand(CLI::App& app, TCommands& commands);
 void AddConfigCommand(CLI::App& app, TCommands& commands);
 void AddDocumentCommands(CLI::App& app, TCommands& commands);
 void AddRenderCommand(CLI::App& app, TCommands& commands);

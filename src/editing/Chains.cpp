@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <limits>
-#include <unordered_map>
 #include <utility>
 
 #include <fmt/format.h>
@@ -20,6 +19,12 @@ namespace vorlan {
 namespace {
 
 // ---------------------------------------------------------------------------------- entity geometry
+
+// Control point index in world space; the common case of no transform reads the point as it is.
+TPointXY WorldXY(const TPrimitive2D& entity, std::uint32_t index) {
+  if (entity.HasTransform()) return EntityPointXY(entity, index);
+  return ToPointXY(NormalizePoint2D(entity.ControlPoints().Data()[index]));
+}
 
 // A point of the entity's own space in world space.
 TPointXY MapXY(const TPrimitive2D& entity, double x, double y) {
@@ -70,29 +75,114 @@ bool IsShown(const TGraphicObject& object, const TLayers& layers) {
 
 // ----------------------------------------------------------------------------------------- ordering
 
+// The entries by the square cells their end points lie in. Each cell holds its entries in list order,
+// in one flat array; the cells are found through an open-addressing table of their numbers.
+class TCellIndex {
+ public:
+  struct TKey {
+    std::int64_t X = 0;
+    std::int64_t Y = 0;
+    bool operator==(const TKey&) const = default;
+  };
+  // The entries of one cell: Items[Begin .. End), in list order. Begin moves past entries already used.
+  struct TCell {
+    TKey Key;
+    std::uint32_t Begin = 0;
+    std::uint32_t End = 0;
+    bool Filled = false;
+  };
+
+  // keys[k] is the cell of item owners[k]; the items of a cell keep the order they come in.
+  void Build(const std::vector<TKey>& keys, const std::vector<std::uint32_t>& owners) {
+    std::size_t capacity = 16;
+    while (capacity < keys.size() + keys.size() / 2 + 16) capacity *= 2;
+    Mask = capacity - 1;
+    Cells.assign(capacity, TCell());
+    std::vector<std::uint32_t> slotOf(keys.size());
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+      const std::size_t slot = Insert(keys[k]);
+      slotOf[k] = static_cast<std::uint32_t>(slot);
+      ++Cells[slot].End;  // a count for now
+    }
+    std::uint32_t offset = 0;
+    for (TCell& cell : Cells) {
+      if (!cell.Filled) continue;
+      const std::uint32_t count = cell.End;
+      cell.Begin = cell.End = offset;
+      offset += count;
+    }
+    Items.resize(keys.size());
+    for (std::size_t k = 0; k < keys.size(); ++k) Items[Cells[slotOf[k]].End++] = owners[k];
+  }
+
+  TCell* Find(const TKey& key) {
+    if (Cells.empty()) return nullptr;
+    for (std::size_t slot = Hash(key) & Mask;; slot = (slot + 1) & Mask) {
+      TCell& cell = Cells[slot];
+      if (!cell.Filled) return nullptr;
+      if (cell.Key == key) return &cell;
+    }
+  }
+
+  std::vector<std::uint32_t> Items;
+
+ private:
+  static std::size_t Hash(const TKey& k) {
+    std::uint64_t h = static_cast<std::uint64_t>(k.X) * 0x9E3779B97F4A7C15ull;
+    h ^= static_cast<std::uint64_t>(k.Y) * 0xC2B2AE3D27D4EB4Full;
+    return static_cast<std::size_t>(h ^ (h >> 31));
+  }
+
+  std::size_t Insert(const TKey& key) {
+    for (std::size_t slot = Hash(key) & Mask;; slot = (slot + 1) & Mask) {
+      TCell& cell = Cells[slot];
+      if (!cell.Filled) {
+        cell.Filled = true;
+        cell.Key = key;
+        return slot;
+      }
+      if (cell.Key == key) return slot;
+    }
+  }
+
+  std::vector<TCell> Cells;
+  std::size_t Mask = 0;
+};
+
 // Finds, for a path's end point, the unused entry earliest in the list with an end point within the
-// chain tolerance. End points are kept in square cells twice the tolerance wide, so that a match always
-// lies in the cell of the point or in one of its eight neighbours; points too far out for a cell number
-// go to a list that every search reads.
+// chain tolerance, and grows paths with it. A search reads only the cells its tolerance window touches.
+// Points too far out for a cell number go to a list that every search reads.
 class TChainOrderer {
  public:
   static constexpr std::size_t None = std::numeric_limits<std::size_t>::max();
 
   explicit TChainOrderer(TListEntXCatena& entries)
-      : Entries(entries), Used(entries.size(), false), UnusedCount(entries.size()), Tol(ChainTol()) {
+      : Entries(entries), Used(entries.size(), 0), UnusedCount(entries.size()), Tol(ChainTol()) {
     // A tolerance that is not a number matches nothing; one of 0 only equal points.
     Matching = Tol >= 0;
-    Cell = Tol > 0 ? 2 * Tol : 1e-9;
+    // Cells several tolerances wide: a search window then mostly lies in one cell.
+    Cell = Tol > 0 ? 8 * Tol : 1e-9;
     if (!Matching) return;
-    Cells.reserve(entries.size() * 2);
+    std::vector<TCellIndex::TKey> keys;
+    std::vector<std::uint32_t> owners;
+    keys.reserve(entries.size() * 2);
+    owners.reserve(entries.size() * 2);
     for (std::size_t i = 0; i < entries.size(); ++i) {
-      TCellKey start, end;
+      TCellIndex::TKey start, end;
       const bool startInCell = CellOf(entries[i].StartPoint, start);
       const bool endInCell = CellOf(entries[i].EndPoint, end);
-      if (startInCell) Cells[start].push_back(static_cast<std::uint32_t>(i));
-      if (endInCell && !(startInCell && end == start)) Cells[end].push_back(static_cast<std::uint32_t>(i));
-      if (!startInCell || !endInCell) Far.push_back(static_cast<std::uint32_t>(i));
+      const auto owner = static_cast<std::uint32_t>(i);
+      if (startInCell) {
+        keys.push_back(start);
+        owners.push_back(owner);
+      }
+      if (endInCell && !(startInCell && end == start)) {
+        keys.push_back(end);
+        owners.push_back(owner);
+      }
+      if (!startInCell || !endInCell) Far.push_back(owner);
     }
+    Index.Build(keys, owners);
   }
 
   std::size_t FirstUnused(std::size_t from) const {
@@ -133,30 +223,19 @@ class TChainOrderer {
   }
 
  private:
-  struct TCellKey {
-    std::int64_t X = 0;
-    std::int64_t Y = 0;
-    bool operator==(const TCellKey&) const = default;
-  };
-  struct TCellHash {
-    std::size_t operator()(const TCellKey& k) const {
-      std::uint64_t h = static_cast<std::uint64_t>(k.X) * 0x9E3779B97F4A7C15ull;
-      h ^= static_cast<std::uint64_t>(k.Y) + 0x7F4A7C159E3779B9ull + (h << 6) + (h >> 2);
-      return static_cast<std::size_t>(h ^ (h >> 29));
-    }
-  };
+  // Cell numbers are kept where a rounding error of the division stays far below a cell.
+  static constexpr double CellLimit = 1e12;
 
-  bool CellOf(const TPointXY& p, TCellKey& key) const {
-    constexpr double Limit = 4e15;  // cell numbers stay exact integers well inside int64
+  bool CellOf(const TPointXY& p, TCellIndex::TKey& key) const {
     const double x = p.X / Cell;
     const double y = p.Y / Cell;
-    if (!(std::fabs(x) < Limit) || !(std::fabs(y) < Limit)) return false;
+    if (!(std::fabs(x) < CellLimit) || !(std::fabs(y) < CellLimit)) return false;
     key = {static_cast<std::int64_t>(std::floor(x)), static_cast<std::int64_t>(std::floor(y))};
     return true;
   }
 
   void MarkUsed(std::size_t i) {
-    Used[i] = true;
+    Used[i] = 1;
     --UnusedCount;
   }
 
@@ -170,21 +249,27 @@ class TChainOrderer {
     // A point that is not finite is within no tolerance of anything.
     if (!Matching || !std::isfinite(p.X) || !std::isfinite(p.Y)) return None;
     std::size_t best = None;
-    TCellKey key;
-    if (CellOf(p, key)) {
-      for (std::int64_t dx = -1; dx <= 1; ++dx) {
-        for (std::int64_t dy = -1; dy <= 1; ++dy) {
-          const auto found = Cells.find({key.X + dx, key.Y + dy});
-          if (found == Cells.end()) continue;
-          // Entries already placed leave the cell as it is read.
-          std::vector<std::uint32_t>& bucket = found->second;
-          std::size_t kept = 0;
-          for (const std::uint32_t j : bucket) {
-            if (Used[j]) continue;
-            bucket[kept++] = j;
-            Consider(j, p, best);
+    const double x = p.X / Cell;
+    const double y = p.Y / Cell;
+    if (std::fabs(x) < CellLimit && std::fabs(y) < CellLimit) {
+      // The cells the tolerance window touches, widened by far more than a rounding error.
+      const double reach = Tol / Cell + 1e-9 + 1e-12 * std::max(std::fabs(x), std::fabs(y));
+      const auto x0 = static_cast<std::int64_t>(std::floor(x - reach));
+      const auto x1 = static_cast<std::int64_t>(std::floor(x + reach));
+      const auto y0 = static_cast<std::int64_t>(std::floor(y - reach));
+      const auto y1 = static_cast<std::int64_t>(std::floor(y + reach));
+      for (std::int64_t cx = x0; cx <= x1; ++cx) {
+        for (std::int64_t cy = y0; cy <= y1; ++cy) {
+          TCellIndex::TCell* cell = Index.Find({cx, cy});
+          if (!cell) continue;
+          // Entries already placed at the front of the cell are passed for good; the rest are in list
+          // order, so the first one that joins is the cell's best.
+          while (cell->Begin < cell->End && Used[Index.Items[cell->Begin]]) ++cell->Begin;
+          for (std::uint32_t k = cell->Begin; k < cell->End; ++k) {
+            const std::uint32_t j = Index.Items[k];
+            if (j >= best) break;
+            if (!Used[j]) Consider(j, p, best);
           }
-          bucket.resize(kept);
         }
       }
     } else {
@@ -198,12 +283,12 @@ class TChainOrderer {
   }
 
   TListEntXCatena& Entries;
-  std::vector<bool> Used;
+  std::vector<std::uint8_t> Used;
   std::size_t UnusedCount;
   double Tol;
-  double Cell;
-  bool Matching;
-  std::unordered_map<TCellKey, std::vector<std::uint32_t>, TCellHash> Cells;
+  double Cell = 0;
+  bool Matching = false;
+  TCellIndex Index;
   std::vector<std::uint32_t> Far;
 };
 
@@ -213,7 +298,7 @@ void AppendEntityVertices(TCatena& chain, const TEntXCatena& entry, std::vector<
   TPrimitive2D& e = *entry.Entity;
   const bool reversed = entry.Reversed;
   if (e.Is<TLine2D>()) {
-    AddVertex(chain, StraightVertex(EntityPointXY(e, reversed ? 0 : 1)));
+    AddVertex(chain, StraightVertex(WorldXY(e, reversed ? 0 : 1)));
   } else if (e.Is<TFrame2D>()) {
     const TPoint2D p0 = NormalizePoint2D(e.ControlPoints()[0]);
     const TPoint2D p1 = NormalizePoint2D(e.ControlPoints()[1]);
@@ -300,8 +385,8 @@ TEntXCatena EntityEndpoints(TObject2D& entity) {
   const std::uint32_t count = e->ControlPoints().Count();
   if (e->Is<TLine2D>()) {
     if (count < 2) return entry;
-    entry.StartPoint = EntityPointXY(*e, 0);
-    entry.EndPoint = EntityPointXY(*e, 1);
+    entry.StartPoint = WorldXY(*e, 0);
+    entry.EndPoint = WorldXY(*e, 1);
   } else if (e->Is<TFrame2D>()) {
     if (count < 2) return entry;
     entry.StartPoint = entry.EndPoint = EntityPointXY(*e, 0);
@@ -317,8 +402,8 @@ TEntXCatena EntityEndpoints(TObject2D& entity) {
     entry.StartPoint = entry.EndPoint = MapXY(*e, centre.X + c.Radius, centre.Y);
   } else if (e->Is<TPolyline2D>()) {
     if (count < 1) return entry;
-    entry.StartPoint = EntityPointXY(*e, 0);
-    entry.EndPoint = EntityPointXY(*e, count - 1);
+    entry.StartPoint = WorldXY(*e, 0);
+    entry.EndPoint = WorldXY(*e, count - 1);
   } else if (IsOtherCurve(*e)) {
     std::vector<TPointXY> points;
     WorldOutline(*e, points);

@@ -276,6 +276,22 @@ TEST_F(ChainsTest, EntitiesThatCannotBeChainedAreRefusedAndLeftOut) {
   EXPECT_EQ(Chain(0).Count(), 2u);
 }
 
+TEST_F(ChainsTest, PointsFarOutStillJoinAndPointsThatAreNoNumbersJoinNothing) {
+  const double far = 1e20;
+  Line(far, 0, far, 5);
+  Line(0, 0, 1, 0);
+  Line(far, 5, far + 1e5, 5);
+  Line(std::nan(""), 1, std::nan(""), 0);
+  Line(1, 0, 1, 1);
+  EXPECT_EQ(AllChains(chains, doc), 3);
+  EXPECT_EQ(Chain(0).Count(), 3u);  // the two far lines
+  ExpectPoint(Chain(0).Vertices[2].Point, far + 1e5, 5);
+  EXPECT_EQ(Chain(1).Count(), 3u);  // (0, 0) - (1, 0) - (1, 1)
+  ExpectPoint(Chain(1).Vertices[2].Point, 1, 1);
+  EXPECT_EQ(Chain(2).Count(), 2u);  // the line that lies nowhere, on its own
+  EXPECT_FALSE(Chain(2).Closed);
+}
+
 // ------------------------------------------------------------------ the ordering against the list rule
 
 // The list-order rule read literally: search the entries after the path's end in list order, move the
