@@ -60,6 +60,8 @@ void WorldOutline(TPrimitive2D& entity, std::vector<TPointXY>& points) {
     add(entity.ControlPoints(), entity.ControlPoints().Count());
   } else if (auto* outline = dynamic_cast<TOutline2D*>(&entity)) {
     TProfileUse use(*outline);
+    // A curve whose profile was never made has no points to give.
+    if (auto* curve = dynamic_cast<TCurve2D*>(outline); curve && !curve->HasProfile()) return;
     add(outline->ProfilePoints(), outline->ProfilePointsCount());
   }
 }
