@@ -29,7 +29,7 @@ class TStream;
 // A contour built from drawing entities.
 class TCatena : public TACurva {
  public:
-  // The layer of the entities it was built from, or -1 for a point chain (not stored).
+  // The layer of the entity it starts with, or -1 for a point chain (not stored).
   int Layer = -1;
 };
 
