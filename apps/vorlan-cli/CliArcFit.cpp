@@ -35,7 +35,7 @@ int RunArcFit(const TArcFitArgs& args) {
   TCliFonts fonts;
   TQZCmp2D doc;
   TFileKind kind;
-  if (!ReadOrReport(args.In, doc, kind)) return 1;
+  if (!ReadDrawingOrReport(args.In, doc, kind)) return 1;
 
   filter.KeepSourceLayers = true;
   filter.Run(doc.ObjectList(), doc);

@@ -4,6 +4,7 @@ namespace vorlan::cli {
 
 void AddCommands(CLI::App& app, TCommands& commands) {
   // Sub-commands register here as the libraries that serve them arrive.
+  AddChainsCommand(app, commands);
   AddConfigCommand(app, commands);
   AddDocumentCommands(app, commands);
   AddArcFitCommand(app, commands);

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "files/DocumentFiles.h"
 #include "model/VectFont.h"
 #include "platform/Folders.h"
 
@@ -42,10 +43,12 @@ class TCliFonts {
   TFontRegistryScope Scope;
 };
 
-// Reads any drawing file vorlan-cli info reads; on failure prints one line and returns false.
-bool ReadOrReport(const std::string& fileName, TQZCmp2D& doc, TFileKind& kind);
+// Reads any drawing file the program opens into the document; on failure prints one line to stderr and
+// returns false. The DXF importer's counters go to stderr.
+bool ReadDrawingOrReport(const std::string& fileName, TQZCmp2D& doc, TFileKind& kind);
 
 void AddArcFitCommand(CLI::App& app, TCommands& commands);
+void AddChainsCommand(CLI::App& app, TCommands& commands);
 void AddConfigCommand(CLI::App& app, TCommands& commands);
 void AddDocumentCommands(CLI::App& app, TCommands& commands);
 void AddRenderCommand(CLI::App& app, TCommands& commands);

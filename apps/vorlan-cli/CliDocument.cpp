@@ -133,7 +133,8 @@ TJson DocumentJson(TQZCmp2D& doc, TFileKind kind, bool summary) {
 
 }  // namespace
 
-bool ReadOrReport(const std::string& fileName, TQZCmp2D& doc, TFileKind& kind) {
+// Reads the file; on failure prints one line and returns false.
+bool ReadDrawingOrReport(const std::string& fileName, TQZCmp2D& doc, TFileKind& kind) {
   doc.OnMessage = [&](const std::string& message) {
     std::fprintf(stderr, "%s: %s\n", fileName.c_str(), message.c_str());
   };
@@ -170,7 +171,7 @@ void AddDocumentCommands(CLI::App& app, TCommands& commands) {
       TCliFonts fonts;
       TQZCmp2D doc;
       TFileKind kind;
-      if (!ReadOrReport(*infoFile, doc, kind)) return 1;
+      if (!ReadDrawingOrReport(*infoFile, doc, kind)) return 1;
       std::puts(DocumentJson(doc, kind, *summary).dump(2).c_str());
       return 0;
     };
@@ -186,7 +187,7 @@ void AddDocumentCommands(CLI::App& app, TCommands& commands) {
       TCliFonts fonts;
       TQZCmp2D doc;
       TFileKind kind;
-      if (!ReadOrReport(*in, doc, kind)) return 1;
+      if (!ReadDrawingOrReport(*in, doc, kind)) return 1;
       try {
         doc.SaveToFile(*out);
       } catch (const std::exception& e) {

@@ -1,0 +1,201 @@
+#include "editing/ChainCommands.h"
+
+#include "interaction/QZViewport2D.h"
+#include "model/QZCmp2D.h"
+#include "model/TesrakException.h"
+#include "platform/UserServices.h"
+
+namespace vorlan {
+
+namespace {
+
+TChainDisplayOptions WithMarkers(TChainDisplayOptions display, bool markers) {
+  display.ShowMarkers = markers;
+  return display;
+}
+
+void DisableStartScroll(TChainContext& context) {
+  context.StartScroll.Enabled = false;
+}
+
+// The selection and chain setup a chain state was handed; raises when the parameter is not one.
+struct TChainStateInput {
+  TQZD2D_SelectObjectsParam* Select = nullptr;
+  TChainCommandSetup* Setup = nullptr;
+};
+
+TChainStateInput CheckedInput(TCADPrgParam* param, const char* error) {
+  auto* select = dynamic_cast<TQZD2D_SelectObjectsParam*>(param);
+  auto* part = dynamic_cast<TChainParamPart*>(param);
+  if (!select || !part || !part->Setup.Chains) throw ETesrakException(error);
+  return {select, &part->Setup};
+}
+
+std::vector<TObject2D*> SelectedEntities(TQZD2D_SelectObjectsParam& select) {
+  std::vector<TObject2D*> entities;
+  auto it = select.SelectedObjects.GetIterator();
+  for (TGraphicObject* item : it) entities.push_back(static_cast<TObject2D*>(item));
+  return entities;
+}
+
+void Done(const TChainCommandSetup& setup, TChainCommandKind kind) {
+  if (setup.OnDone) setup.OnDone(kind);
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------------------------------- functions
+
+bool ChainPickCommand(TChainContext& context, TQZViewport2D& view, TObject2D& picked,
+                      const TChainDisplayOptions& display) {
+  TQZCmp2D* drawing = view.CADCmp2D();
+  if (!drawing || !ChainFromPick(context, *drawing, picked)) return false;
+  SetupStartScroll(context);
+  DrawChains(view, context.WorkingChains, WithMarkers(display, false));
+  return true;
+}
+
+int ChainSelectionCommand(TChainContext& context, TQZViewport2D& view, const std::vector<TObject2D*>& entities,
+                          const TChainDisplayOptions& display) {
+  const int built = ChainsFromEntities(context, entities);
+  DisableStartScroll(context);
+  DrawChains(view, context.WorkingChains, WithMarkers(display, false));
+  return built;
+}
+
+int ChainAllCommand(TChainContext& context, TQZViewport2D& view, const TChainDisplayOptions& display) {
+  TQZCmp2D* drawing = view.CADCmp2D();
+  const int built = drawing ? AllChains(context, *drawing) : 0;
+  DisableStartScroll(context);
+  DrawChains(view, context.WorkingChains, WithMarkers(display, false));
+  return built;
+}
+
+TCatena* ChainAllPointsCommand(TChainContext& context, TQZViewport2D& view, int mode, const TDiameterFilter& filter,
+                               const TChainDisplayOptions& display) {
+  TQZCmp2D* drawing = view.CADCmp2D();
+  TCatena* chain = drawing ? AllPointsChain(context, *drawing, mode, filter) : nullptr;
+  DrawChains(view, context.WorkingChains, WithMarkers(display, true));
+  return chain;
+}
+
+TCatena& ChainSelectedPointsCommand(TChainContext& context, TQZViewport2D& view,
+                                    const std::vector<TObject2D*>& entities, int mode, const TDiameterFilter& filter,
+                                    const TChainDisplayOptions& display) {
+  TLayers fallback;
+  TQZCmp2D* drawing = view.CADCmp2D();
+  TCatena& chain = SelectedPointsChain(context, drawing ? drawing->Layers : fallback, entities, mode, filter);
+  DrawChains(view, context.WorkingChains, WithMarkers(display, true));
+  return chain;
+}
+
+void DrillOrderCommand(TChainContext& context, TQZViewport2D& view, int button, bool on,
+                       const TChainDisplayOptions& display) {
+  if (context.WorkingChains.Empty()) return;
+  OrderDrillPoints(context, DrillOrderCorner(button), on);
+  DrawChains(view, context.WorkingChains, WithMarkers(display, true));
+}
+
+void DeleteLastChainCommand(TChainContext& context, TQZViewport2D& view, const TChainDisplayOptions& display) {
+  DeleteLastChain(context);
+  DrawChains(view, context.WorkingChains, display);
+}
+
+void DeleteAllChainsCommand(TChainContext& context, TQZViewport2D& view) {
+  ClearChains(context);
+  view.Repaint();
+}
+
+void DeletePointChainsCommand(TChainContext& context, TQZViewport2D& view) {
+  RestoreChains(context);
+  DeleteAllChainsCommand(context, view);
+}
+
+void ReverseChainsCommand(TChainContext& context, TQZViewport2D& view, const TChainDisplayOptions& display) {
+  context.WorkingChains.ReverseDirection = !context.WorkingChains.ReverseDirection;
+  DrawChains(view, context.WorkingChains, display);
+}
+
+void ChainStartScrollCommand(TChainContext& context, TQZViewport2D& view, int position,
+                             const TChainDisplayOptions& display) {
+  if (ScrollStart(context, position)) DrawChains(view, context.WorkingChains, display);
+}
+
+// ---------------------------------------------------------------------------------------------- states
+
+TDefinizioneCatena1::TDefinizioneCatena1(TCADPrg& program, const TCADStateClass*& next, TCADPrgParam* param)
+    : TCADState(program, next, param) {
+  const TChainStateInput input = CheckedInput(param, "TDefinizioneCatena1: Invalid param");
+  auto& prg = static_cast<TQZPrg2D&>(program);
+  TQZViewport2D& view = *prg.Viewport2D();
+  TChainCommandSetup& setup = *input.Setup;
+  TChainContext& context = *setup.Chains;
+  auto* picked = static_cast<TObject2D*>(input.Select->SelectedObjects.LastObject());
+  TQZCmp2D* drawing = view.CADCmp2D();
+  if (picked && drawing) {
+    if (!EntityEndpoints(*picked).Entity) {
+      if (prg.Services)
+        prg.Services->MessageBox(program.LangString(463), program.LangString(450), TMessageIcon::Warning,
+                                 TMessageButtons::Ok);
+    } else if (setup.PointsAlong) {
+      ClearChains(context);
+      if (TCatena* chain = ChainFromPick(context, *drawing, *picked); chain && setup.OnPointsAlong)
+        setup.OnPointsAlong(*chain);
+    } else {
+      ChainPickCommand(context, view, *picked, setup.Display);
+      Done(setup, TChainCommandKind::Pick);
+    }
+  }
+  FreeParam();
+  next = program.DefaultState;
+}
+
+TSelezioneInCatena::TSelezioneInCatena(TCADPrg& program, const TCADStateClass*& next, TCADPrgParam* param)
+    : TCADState(program, next, param) {
+  const TChainStateInput input = CheckedInput(param, "TSelezioneInCatena: Invalid param");
+  auto& prg = static_cast<TQZPrg2D&>(program);
+  ChainSelectionCommand(*input.Setup->Chains, *prg.Viewport2D(), SelectedEntities(*input.Select), input.Setup->Display);
+  Done(*input.Setup, TChainCommandKind::Selection);
+  FreeParam();
+  next = program.DefaultState;
+}
+
+TSelezionePuntiInCatena::TSelezionePuntiInCatena(TCADPrg& program, const TCADStateClass*& next, TCADPrgParam* param)
+    : TCADState(program, next, param) {
+  const TChainStateInput input = CheckedInput(param, "TSelezionePuntiInCatena: Invalid param");
+  auto& prg = static_cast<TQZPrg2D&>(program);
+  const TChainCommandSetup& setup = *input.Setup;
+  ChainSelectedPointsCommand(*setup.Chains, *prg.Viewport2D(), SelectedEntities(*input.Select), setup.PointMode,
+                             setup.Filter, setup.Display);
+  Done(setup, TChainCommandKind::SelectedPoints);
+  FreeParam();
+  next = program.DefaultState;
+}
+
+void StartChainPick(TQZPrg2D& program, TChainCommandSetup setup) {
+  program.StopOperation();
+  program.ObjectSnapOn = false;
+  auto* param = new TChainSelectParam(5, &TDefinizioneCatena1::StaticClass(), std::move(setup));
+  program.StartOperation(TQZ2D_Select1Object::StaticClass(), param);
+}
+
+void StartChainSelection(TQZPrg2D& program, bool window, TChainCommandSetup setup) {
+  program.StopOperation();
+  program.ObjectSnapOn = false;
+  if (window) {
+    auto* param = new TChainSelectAreaParam(&TSelezioneInCatena::StaticClass(), std::move(setup));
+    program.StartOperation(TQZ2D_SelectObjectsInArea::StaticClass(), param);
+  } else {
+    auto* param = new TChainSelectParam(5, &TSelezioneInCatena::StaticClass(), std::move(setup));
+    program.StartOperation(TCAD2DSelectObjects::StaticClass(), param);
+  }
+}
+
+void StartPointChainSelection(TQZPrg2D& program, TChainCommandSetup setup) {
+  program.StopOperation();
+  program.ObjectSnapOn = false;
+  auto* param = new TChainSelectParam(5, &TSelezionePuntiInCatena::StaticClass(), std::move(setup));
+  program.StartOperation(TCAD2DSelectObjects::StaticClass(), param);
+}
+
+}  // namespace vorlan
