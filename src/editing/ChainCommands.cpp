@@ -123,9 +123,9 @@ void ChainStartScrollCommand(TChainContext& context, TQZViewport2D& view, int po
 
 // ---------------------------------------------------------------------------------------------- states
 
-TDefinizioneCatena1::TDefinizioneCatena1(TCADPrg& program, const TCADStateClass*& next, TCADPrgParam* param)
-    : TCADState(program, next, param) {
-  const TChainStateInput input = CheckedInput(param, "TDefinizioneCatena1: Invalid param");
+TDefinizioneCatena1::TDefinizioneCatena1(TCADPrg& program, const TCADStateClass*& next, TCADPrgParamPtr param)
+    : TCADState(program, next, std::move(param)) {
+  const TChainStateInput input = CheckedInput(Param.get(), "TDefinizioneCatena1: Invalid param");
   auto& prg = static_cast<TQZPrg2D&>(program);
   TQZViewport2D& view = *prg.Viewport2D();
   TChainCommandSetup& setup = *input.Setup;
@@ -150,9 +150,9 @@ TDefinizioneCatena1::TDefinizioneCatena1(TCADPrg& program, const TCADStateClass*
   next = program.DefaultState;
 }
 
-TSelezioneInCatena::TSelezioneInCatena(TCADPrg& program, const TCADStateClass*& next, TCADPrgParam* param)
-    : TCADState(program, next, param) {
-  const TChainStateInput input = CheckedInput(param, "TSelezioneInCatena: Invalid param");
+TSelezioneInCatena::TSelezioneInCatena(TCADPrg& program, const TCADStateClass*& next, TCADPrgParamPtr param)
+    : TCADState(program, next, std::move(param)) {
+  const TChainStateInput input = CheckedInput(Param.get(), "TSelezioneInCatena: Invalid param");
   auto& prg = static_cast<TQZPrg2D&>(program);
   ChainSelectionCommand(*input.Setup->Chains, *prg.Viewport2D(), SelectedEntities(*input.Select), input.Setup->Display);
   Done(*input.Setup, TChainCommandKind::Selection);
@@ -160,9 +160,9 @@ TSelezioneInCatena::TSelezioneInCatena(TCADPrg& program, const TCADStateClass*& 
   next = program.DefaultState;
 }
 
-TSelezionePuntiInCatena::TSelezionePuntiInCatena(TCADPrg& program, const TCADStateClass*& next, TCADPrgParam* param)
-    : TCADState(program, next, param) {
-  const TChainStateInput input = CheckedInput(param, "TSelezionePuntiInCatena: Invalid param");
+TSelezionePuntiInCatena::TSelezionePuntiInCatena(TCADPrg& program, const TCADStateClass*& next, TCADPrgParamPtr param)
+    : TCADState(program, next, std::move(param)) {
+  const TChainStateInput input = CheckedInput(Param.get(), "TSelezionePuntiInCatena: Invalid param");
   auto& prg = static_cast<TQZPrg2D&>(program);
   const TChainCommandSetup& setup = *input.Setup;
   ChainSelectedPointsCommand(*setup.Chains, *prg.Viewport2D(), SelectedEntities(*input.Select), setup.PointMode,
@@ -175,27 +175,101 @@ TSelezionePuntiInCatena::TSelezionePuntiInCatena(TCADPrg& program, const TCADSta
 void StartChainPick(TQZPrg2D& program, TChainCommandSetup setup) {
   program.StopOperation();
   program.ObjectSnapOn = false;
-  auto* param = new TChainSelectParam(5, &TDefinizioneCatena1::StaticClass(), std::move(setup));
-  program.StartOperation(TQZ2D_Select1Object::StaticClass(), param);
+  auto param = std::make_unique<TChainSelectParam>(5, &TDefinizioneCatena1::StaticClass(), std::move(setup));
+  program.StartOperation(TQZ2D_Select1Object::StaticClass(), std::move(param));
 }
 
 void StartChainSelection(TQZPrg2D& program, bool window, TChainCommandSetup setup) {
   program.StopOperation();
   program.ObjectSnapOn = false;
   if (window) {
-    auto* param = new TChainSelectAreaParam(&TSelezioneInCatena::StaticClass(), std::move(setup));
-    program.StartOperation(TQZ2D_SelectObjectsInArea::StaticClass(), param);
+    auto param = std::make_unique<TChainSelectAreaParam>(&TSelezioneInCatena::StaticClass(), std::move(setup));
+    program.StartOperation(TQZ2D_SelectObjectsInArea::StaticClass(), std::move(param));
   } else {
-    auto* param = new TChainSelectParam(5, &TSelezioneInCatena::StaticClass(), std::move(setup));
-    program.StartOperation(TCAD2DSelectObjects::StaticClass(), param);
+    auto param = std::make_unique<TChainSelectParam>(5, &TSelezioneInCatena::StaticClass(), std::move(setup));
+    program.StartOperation(TCAD2DSelectObjects::StaticClass(), std::move(param));
   }
 }
 
 void StartPointChainSelection(TQZPrg2D& program, TChainCommandSetup setup) {
   program.StopOperation();
   program.ObjectSnapOn = false;
-  auto* param = new TChainSelectParam(5, &TSelezionePuntiInCatena::StaticClass(), std::move(setup));
-  program.StartOperation(TCAD2DSelectObjects::StaticClass(), param);
+  auto param = std::make_unique<TChainSelectParam>(5, &TSelezionePuntiInCatena::StaticClass(), std::move(setup));
+  program.StartOperation(TCAD2DSelectObjects::StaticClass(), std::move(param));
+}
+
+namespace {
+
+TCommandRow ChainRow(int id, const char* name, const char* icon, std::function<void(TCommandContext&)> start) {
+  TCommandRow row;
+  row.Id = id;
+  row.Name = name;
+  row.Icon = icon;
+  row.Kind = TCommandKind::Edit;
+  row.Toolbar = "tbrChains";
+  row.Group = "sbtChains";
+  row.GroupText = "Chains";
+  // A chain command without the working chains (a program context that has none) does nothing.
+  row.Start = [start = std::move(start)](TCommandContext& c) {
+    if (c.Chains) start(c);
+  };
+  return row;
+}
+
+TChainCommandSetup Setup(TCommandContext& c, int pointMode = PointChainMode::Points) {
+  TChainCommandSetup setup;
+  setup.Chains = c.Chains;
+  setup.PointMode = pointMode;
+  return setup;
+}
+
+TChainDisplayOptions PointDisplay() {
+  TChainDisplayOptions display;
+  display.ShowMarkers = true;
+  return display;
+}
+
+}  // namespace
+
+std::vector<TCommandRow> ChainCommandRows() {
+  using C = TCommandContext;
+  auto view = [](C& c) -> TQZViewport2D& { return *c.Program.Viewport2D(); };
+  return {
+      ChainRow(CommandId::ChainPick, "mnuChainPick", "chain-pick", [](C& c) { StartChainPick(c.Program, Setup(c)); }),
+      ChainRow(CommandId::ChainSelect, "mnuChainSelect", "chain-select",
+               [](C& c) { StartChainSelection(c.Program, false, Setup(c)); }),
+      ChainRow(CommandId::ChainWindow, "mnuChainWindow", "chain-window",
+               [](C& c) { StartChainSelection(c.Program, true, Setup(c)); }),
+      ChainRow(CommandId::ChainAll, "mnuChainAll", "chain-all",
+               [view](C& c) { ChainAllCommand(*c.Chains, view(c), {}); }),
+      ChainRow(CommandId::ChainAllPoints, "mnuChainAllPoints", "chain-points",
+               [view](C& c) { ChainAllPointsCommand(*c.Chains, view(c), PointChainMode::Points, {}, PointDisplay()); }),
+      ChainRow(CommandId::ChainAllArcs, "mnuChainAllArcs", "chain-circles",
+               [view](C& c) {
+                 ChainAllPointsCommand(*c.Chains, view(c), PointChainMode::ArcsAndCircles, {}, PointDisplay());
+               }),
+      ChainRow(CommandId::ChainSelectPoints, "mnuChainSelectPoints", "chain-points",
+               [](C& c) {
+                 TChainCommandSetup setup = Setup(c, PointChainMode::Points);
+                 setup.Display = PointDisplay();
+                 StartPointChainSelection(c.Program, std::move(setup));
+               }),
+      ChainRow(CommandId::ChainSelectArcs, "mnuChainSelectArcs", "chain-circles",
+               [](C& c) {
+                 TChainCommandSetup setup = Setup(c, PointChainMode::ArcsAndCircles);
+                 setup.Display = PointDisplay();
+                 StartPointChainSelection(c.Program, std::move(setup));
+               }),
+      // A toggle: on orders the points from the top left corner, on again gives them back as they were.
+      ChainRow(CommandId::ChainDrillOrder, "mnuChainDrillOrder", "chain-order",
+               [view](C& c) { DrillOrderCommand(*c.Chains, view(c), 1, !c.Chains->SavedChains, PointDisplay()); }),
+      ChainRow(CommandId::ChainReverse, "mnuChainReverse", "chain-reverse",
+               [view](C& c) { ReverseChainsCommand(*c.Chains, view(c), {}); }),
+      ChainRow(CommandId::ChainDeleteLast, "mnuChainDeleteLast", "chain-delete",
+               [view](C& c) { DeleteLastChainCommand(*c.Chains, view(c), {}); }),
+      ChainRow(CommandId::ChainDeleteAll, "mnuChainDeleteAll", "chain-delete-all",
+               [view](C& c) { DeletePointChainsCommand(*c.Chains, view(c)); }),
+  };
 }
 
 }  // namespace vorlan

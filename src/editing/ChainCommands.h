@@ -10,6 +10,7 @@
 
 #include "editing/ChainDisplay.h"
 #include "editing/Chains.h"
+#include "editing/CommandTable.h"
 #include "interaction/ViewTasks.h"
 
 namespace vorlan {
@@ -91,22 +92,26 @@ class TChainSelectAreaParam : public TCAD2DSelectObjectsInAreaParam, public TCha
 class TDefinizioneCatena1 : public TCADState {
   VORLAN_CAD_STATE(TDefinizioneCatena1)
  public:
-  TDefinizioneCatena1(TCADPrg& program, const TCADStateClass*& next, TCADPrgParam* param);
+  TDefinizioneCatena1(TCADPrg& program, const TCADStateClass*& next, TCADPrgParamPtr param);
 };
 
 // The entities picked one by one or in a window -> the chains they form.
 class TSelezioneInCatena : public TCADState {
   VORLAN_CAD_STATE(TSelezioneInCatena)
  public:
-  TSelezioneInCatena(TCADPrg& program, const TCADStateClass*& next, TCADPrgParam* param);
+  TSelezioneInCatena(TCADPrg& program, const TCADStateClass*& next, TCADPrgParamPtr param);
 };
 
 // The entities picked -> one point chain.
 class TSelezionePuntiInCatena : public TCADState {
   VORLAN_CAD_STATE(TSelezionePuntiInCatena)
  public:
-  TSelezionePuntiInCatena(TCADPrg& program, const TCADStateClass*& next, TCADPrgParam* param);
+  TSelezionePuntiInCatena(TCADPrg& program, const TCADStateClass*& next, TCADPrgParamPtr param);
 };
+
+// The rows of the chain commands in the command table: a Chains drop-down of their own, so that they can
+// be reached before the chain pages of the machining panels exist.
+std::vector<TCommandRow> ChainCommandRows();
 
 // Start the pick tasks of the commands above.
 void StartChainPick(TQZPrg2D& program, TChainCommandSetup setup);

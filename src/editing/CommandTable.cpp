@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "editing/ChainCommands.h"
 #include "editing/DeleteObjects.h"
 #include "editing/DrawCommands.h"
 #include "editing/InfoEdit.h"
@@ -59,6 +60,7 @@ TCommandTable TCommandTable::Standard() {
   for (TCommandRow& row : DrawCommandRows()) table.Add(std::move(row));
   table.Add(DeleteRow(CommandId::Delete, "mnuDelete", "delete", "220", false));
   table.Add(DeleteRow(CommandId::WindowDelete, "mnuWindowDelete", "delete-window", "221", true));
+  for (TCommandRow& row : ChainCommandRows()) table.Add(std::move(row));
   return table;
 }
 

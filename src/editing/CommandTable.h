@@ -12,6 +12,7 @@
 
 namespace vorlan {
 
+struct TChainContext;
 class TInfoEdit;
 class TQZPrg2D;
 
@@ -19,6 +20,7 @@ class TQZPrg2D;
 struct TCommandContext {
   TQZPrg2D& Program;
   TInfoEdit& Panel;
+  TChainContext* Chains = nullptr;  // the working chains; the chain commands do nothing without them
 };
 
 enum class TCommandKind {
@@ -78,6 +80,18 @@ inline constexpr int Polyline = 501;
 inline constexpr int Spline = 601;
 inline constexpr int Delete = 1101;
 inline constexpr int WindowDelete = 1102;
+inline constexpr int ChainPick = 3001;
+inline constexpr int ChainSelect = 3002;
+inline constexpr int ChainWindow = 3003;
+inline constexpr int ChainAll = 3004;
+inline constexpr int ChainAllPoints = 3005;
+inline constexpr int ChainAllArcs = 3006;
+inline constexpr int ChainSelectPoints = 3007;
+inline constexpr int ChainSelectArcs = 3008;
+inline constexpr int ChainDrillOrder = 3009;
+inline constexpr int ChainReverse = 3010;
+inline constexpr int ChainDeleteLast = 3011;
+inline constexpr int ChainDeleteAll = 3012;
 inline constexpr int ZoomAll = 9001;
 inline constexpr int ZoomIn = 9002;
 inline constexpr int ZoomBack = 9003;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "editing/Chains.h"
 #include "editing/CommandTable.h"
 #include "model/VectFont.h"
 #include "platform/AppConfig.h"
@@ -38,6 +39,8 @@ class TAppContext {
 
   // The interactive commands the window offers; a test may add rows before it builds the window.
   TCommandTable& Commands() { return CommandTable; }
+  // The working chains and the chain ID counter of this run.
+  TChainContext& Chains() { return ChainContext; }
 
   // Releases the language file and loads the named one; returns whether it was found.
   bool SwitchLanguage(const std::string& name);
@@ -61,6 +64,7 @@ class TAppContext {
   TVectFontRegistry FontRegistry;
   TFontRegistryScope FontScope;
   TCommandTable CommandTable = TCommandTable::Standard();
+  TChainContext ChainContext;
 };
 
 }  // namespace vorlan

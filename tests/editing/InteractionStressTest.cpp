@@ -17,6 +17,7 @@
 #include <sstream>
 
 #include "EditingTestSupport.h"
+#include "editing/Chains.h"
 #include "editing/CommandTable.h"
 #include "editing/DrawCommands.h"
 #include "editing/EditResult.h"
@@ -222,7 +223,7 @@ class TStressSession {
   }
 
   void Run(int id) {
-    TCommandContext context{h.Prg, panel};
+    TCommandContext context{h.Prg, panel, &chains};
     if (Commands.Run(id, context) && Commands.Find(id)->Kind != TCommandKind::View) LastCommand = id;
   }
 
@@ -253,6 +254,7 @@ class TStressSession {
   test::TPanelTexts texts;
   TInfoEdit panel{true, texts.Language, texts.Formatter()};
   TUndoRedo undo{h.Doc};
+  TChainContext chains;
   TDrawingShape Initial;
   int LastCommand = 0;
   std::vector<std::string> Trail;

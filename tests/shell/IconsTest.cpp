@@ -29,10 +29,13 @@ const char* const CommandNames[] = {
     "circle-three-points", "arc-centre-angles", "arc-polar", "arc-three-points", "ellipse", "ellipse-open", "polyline",
     "spline", "text-truetype", "text-single-line",
     // edit
-    "delete", "delete-window", "snap", "ortho", "grid", "axes", "cancel", "done", "layer"};
+    "delete", "delete-window", "snap", "ortho", "grid", "axes", "cancel", "done", "layer",
+    // chains
+    "chain-pick", "chain-select", "chain-window", "chain-all", "chain-points", "chain-circles", "chain-order",
+    "chain-reverse", "chain-delete", "chain-delete-all"};
 
 // The only icons that may use the warning red.
-const std::set<std::string> RedIcons = {"delete", "delete-window", "cancel"};
+const std::set<std::string> RedIcons = {"delete", "delete-window", "cancel", "chain-delete", "chain-delete-all"};
 
 QString ResourcePath(const char* name) {
   return QStringLiteral(":/icons/%1.svg").arg(QLatin1String(name));
