@@ -184,6 +184,11 @@ void AddDocumentCommands(CLI::App& app, TCommands& commands) {
   convert->add_option("OUT", *out, "The project file to write")->required();
   convert->callback([&commands, in, out] {
     commands.Action = [in, out] {
+      // Only project files are written here; a DXF or any other name would get a project's bytes.
+      if (FileKindOfName(*out) != TFileKind::Project) {
+        std::fprintf(stderr, "vorlan-cli: convert writes project files (.fwp) only, not \"%s\"\n", out->c_str());
+        return 2;
+      }
       TCliFonts fonts;
       TQZCmp2D doc;
       TFileKind kind;
