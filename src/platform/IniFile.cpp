@@ -144,6 +144,9 @@ std::string TIniFile::ToString() const {
         text += '=';
       }
       text += line.Value;
+      // Reading takes one carriage return before the line feed as part of the line end, so a kept
+      // line that ends in one gets another to come back as it was.
+      if (!line.IsEntry && line.Value.ends_with('\r')) text += '\r';
       text += '\n';
     }
   };

@@ -36,6 +36,17 @@ TEST(IniFile, KeepsFileOrderCommentsAndValuesWithSemicolonsAndLooksUpWithoutCase
   EXPECT_EQ(ini.ReadInteger("color", "GRID", 0), 8388608);
 }
 
+TEST(IniFile, AKeptLineEndingInACarriageReturnKeepsItThroughEverySave) {
+  // Found by fuzzing: a line the class keeps as it is lost one trailing carriage return at every
+  // save, since reading takes one before the line feed as part of the line end.
+  const std::string bytes = ReadWholeFile(std::string(VORLAN_TEST_DATA_DIR) + "/platform/kept_line_cr_fuzz.ini");
+  ASSERT_EQ(bytes, "[s]\r\nk=v\r\nnote\r\r\n");
+  const std::string written = TIniFile::Parse(bytes).ToString();
+  EXPECT_EQ(written, "[s]\nk=v\nnote\r\r\n");
+  EXPECT_EQ(TIniFile::Parse(written).ToString(), written);
+  EXPECT_EQ(TIniFile::Parse(written).ReadString("s", "k", ""), "v");
+}
+
 TEST(IniFile, WritesNewKeysAfterTheLastKeyOfTheirSectionAndKeepsEverythingElse) {
   auto ini = TIniFile::Parse(
       "; head\n"
