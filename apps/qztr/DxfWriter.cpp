@@ -35,6 +35,17 @@ void AppendCode(fmt::memory_buffer& out, int code, std::string_view value) {
 
 std::string FormatDxf(const std::vector<TPolyline>& polylines) {
   fmt::memory_buffer out;
+  // LWPOLYLINE came with release 2000: a reader that takes a file without a version for release 12
+  // drops what it does not know there, the closed flag among it. The coordinates are pixels: no unit.
+  AppendCode(out, 0, "SECTION");
+  AppendCode(out, 2, "HEADER");
+  AppendCode(out, 9, "$ACADVER");
+  AppendCode(out, 1, "AC1015");
+  AppendCode(out, 9, "$INSUNITS");
+  AppendCode(out, 70, "0");
+  AppendCode(out, 9, "$MEASUREMENT");
+  AppendCode(out, 70, "1");
+  AppendCode(out, 0, "ENDSEC");
   AppendCode(out, 0, "SECTION");
   AppendCode(out, 2, "ENTITIES");
   for (const TPolyline& p : polylines) {

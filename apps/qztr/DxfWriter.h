@@ -1,5 +1,6 @@
 #pragma once
-// The tracer's output: an ASCII DXF file with only an ENTITIES section of LWPOLYLINEs on layer "0",
+// The tracer's output: an ASCII DXF file of release 2000 (a HEADER section with the version, no unit for
+// the pixel coordinates and metric measurement) and an ENTITIES section of LWPOLYLINEs on layer "0",
 // straight vertices, closed ones flagged 1 without repeating their first vertex.
 
 #include <stdexcept>

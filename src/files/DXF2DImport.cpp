@@ -109,6 +109,7 @@ void TDXF2DImport::BeginImport() {
   LayerByName.clear();
   Blocks.clear();
   BlockByName.clear();
+  BlockDepths.clear();
   LastLayerValid = false;
   CurrentLayer = Document ? Document->CurrentLayer : 0;
   ReaderValue->Reset();
@@ -289,6 +290,11 @@ void TDXF2DImport::ReadBlocks() {
       }
     }
     if (block->Objects.Count() == 0) continue;
+    // Each INSERT places an earlier block, so a file can nest blocks as deep as it has blocks; drawing
+    // and picking go down that far.
+    if (NestingDepth(*block, BlockDepths) > MaxNestingDepth)
+      throw EDxfError(fmt::format("Invalid DXF file. Line {}: the block \"{}\" nests blocks more than {} levels deep.",
+                                  reader.LineNumber(), name, MaxNestingDepth));
     block->UpdateExtent();
     block->Name = TBlockName(MakeUniqueBlockName(name, Document->SourceBlockNames()));
     TSourceBlock2D* added = Document->AddSourceBlock(-1, std::move(block));

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "files/DXFRead.h"
+#include "model/Container2D.h"
 #include "model/Geometry2D.h"
 
 namespace vorlan {
@@ -141,6 +142,7 @@ class TDXF2DImport {
   std::unordered_map<std::string, std::uint8_t> LayerByName;  // upper-cased name
   std::vector<std::string> Blocks;
   std::unordered_map<std::string, TSourceBlock2D*> BlockByName;  // upper-cased DXF name
+  TNestingDepthCache BlockDepths;
   // The last group-8 text looked up, so that runs of entities on one layer cost one comparison.
   std::string LastLayerText;
   bool LastLayerValid = false;

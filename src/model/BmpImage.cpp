@@ -277,7 +277,9 @@ TBmpImage TBmpImage::Decode(std::string_view bytes) {
               bits == 16 ? static_cast<std::uint32_t>(src[2 * x] | src[2 * x + 1] << 8)
                          : static_cast<std::uint32_t>(src[4 * x] | src[4 * x + 1] << 8 | src[4 * x + 2] << 16 |
                                                       static_cast<std::uint32_t>(src[4 * x + 3]) << 24);
-          dst[x] = {red.Get(p, 0), green.Get(p, 0), blue.Get(p, 0), alpha.Get(p, 255)};
+          // Only 32-bit pixels keep an alpha; a 16-bit one is opaque whatever its masks say, as the
+          // encoder writes it (24 bits) and as every conversion treats it.
+          dst[x] = {red.Get(p, 0), green.Get(p, 0), blue.Get(p, 0), bits == 32 ? alpha.Get(p, 255) : std::uint8_t{255}};
         }
       }
     }

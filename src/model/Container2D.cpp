@@ -51,12 +51,39 @@ namespace {
 // The smallest stored 2D object: class index, ID, layer, flags and the transform.
 constexpr std::uint64_t MinStoredObjectSize = 2 + 4 + 1 + 1 + 72;
 
-// Objects read from a stream come from the registry by their stored index.
-std::unique_ptr<TGraphicObject> ReadObject(TStream& stream, const std::string& version) {
+// A member read from a stream comes from the registry by its stored index; a container member is one
+// level deeper than the container that holds it.
+std::unique_ptr<TGraphicObject> ReadMember(TStream& stream, const std::string& version, int level) {
   const std::int16_t index = stream.ReadI16();
   std::unique_ptr<TGraphicObject> object = ModelClasses().CreateObject(index);
-  object->LoadFromStream(stream, version);
+  if (auto* container = dynamic_cast<TContainer2D*>(object.get()))
+    container->LoadNested(stream, version, level + 1);
+  else
+    object->LoadFromStream(stream, version);
   return object;
+}
+
+int Depth(const TObject2D& object, TNestingDepthCache& cache, int above) {
+  if (const auto* block = dynamic_cast<const TBlock2D*>(&object))
+    return block->SourceBlock() ? Depth(*block->SourceBlock(), cache, above) : 0;
+  const auto* container = dynamic_cast<const TContainer2D*>(&object);
+  if (!container) return 0;
+  const auto* source = dynamic_cast<const TSourceBlock2D*>(container);
+  if (source) {
+    const auto known = cache.find(source);
+    if (known != cache.end()) return known->second;
+  }
+  // Past the limit the answer is only "too deep"; such answers are not kept, so every kept depth is
+  // exact.
+  if (above >= MaxNestingDepth) return MaxNestingDepth + 1 - above;
+  int depth = 1;
+  auto it = const_cast<TGraphicObjList&>(container->Objects).GetIterator();
+  for (TGraphicObject* member : it) {
+    depth = std::max(depth, 1 + Depth(static_cast<const TObject2D&>(*member), cache, above + 1));
+    if (above + depth > MaxNestingDepth) return depth;
+  }
+  if (source) cache.emplace(source, depth);
+  return depth;
 }
 
 void WriteObject(TStream& stream, TGraphicObject& object) {
@@ -142,7 +169,19 @@ void TContainer2D::Assign(const TGraphicObject& source) {
   UpdateAndNotify();
 }
 
+int NestingDepth(const TObject2D& object, TNestingDepthCache& cache) {
+  return Depth(object, cache, 0);
+}
+
 void TContainer2D::LoadFromStream(TStream& stream, const std::string& version) {
+  LoadNested(stream, version, 1);
+}
+
+void TContainer2D::LoadNested(TStream& stream, const std::string& version, int level) {
+  // Reading a member container is a call deeper; a file must not decide how deep that goes.
+  if (level > MaxNestingDepth)
+    throw ECADFileNotValid(fmt::format(
+        "TContainer2D.LoadFromStream: Containers and blocks are nested more than {} levels deep.", MaxNestingDepth));
   TObject2D::LoadFromStream(stream, version);
   const std::int32_t count = stream.ReadI32();
   // Every member takes at least its class index and base fields: a count the stream cannot hold is a
@@ -151,7 +190,7 @@ void TContainer2D::LoadFromStream(TStream& stream, const std::string& version) {
     throw ECADFileNotValid("LoadFromStream: Invalid stream.");
   Objects.Clear();
   for (std::int32_t i = 0; i < count; ++i) {
-    std::unique_ptr<TGraphicObject> object = ReadObject(stream, version);
+    std::unique_ptr<TGraphicObject> object = ReadMember(stream, version, level);
     if (!object->Is<TObject2D>()) throw ECADFileNotValid("LoadFromStream: Invalid stream.");
     object->UpdateAndNotify();
     Objects.Add(std::move(object));
@@ -197,8 +236,8 @@ void TSourceBlock2D::Assign(const TGraphicObject& source) {
   if (source.Is<TSourceBlock2D>()) ToBeSaved = source.ToBeSaved;
 }
 
-void TSourceBlock2D::LoadFromStream(TStream& stream, const std::string& version) {
-  TContainer2D::LoadFromStream(stream, version);
+void TSourceBlock2D::LoadNested(TStream& stream, const std::string& version, int level) {
+  TContainer2D::LoadNested(stream, version, level);
   ToBeSaved = stream.ReadBool();
   IsLibraryBlock = stream.ReadBool();
   Name.Read(stream);

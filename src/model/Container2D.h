@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "model/GraphicObjList.h"
@@ -36,6 +37,20 @@ class TBlockName {
 // resolves to the wrong definition.
 std::string MakeUniqueBlockName(std::string_view wanted, const std::vector<std::string>& inUse);
 
+// Containers, source blocks and block references nest at most this many levels deep in a drawing read
+// from a file: far more than any drawing uses, and few enough that reading, drawing, picking and
+// freeing such a tree cannot run out of stack.
+constexpr int MaxNestingDepth = 256;
+
+// The depth of each source block measured so far. Valid while the blocks do not change.
+using TNestingDepthCache = std::unordered_map<const TSourceBlock2D*, int>;
+
+// The levels of containers and blocks an object holds: 0 for a primitive, one more than its deepest
+// member for a container (source blocks included), and for a block reference the depth of the block it
+// places (an unresolved reference counts 0). The walk stops once the depth passes MaxNestingDepth and
+// then answers some number above it, so it never goes deeper than that itself.
+int NestingDepth(const TObject2D& object, TNestingDepthCache& cache);
+
 class TContainer2D : public TObject2D {
   VORLAN_GRAPHIC_CLASS(TContainer2D)
  public:
@@ -53,6 +68,9 @@ class TContainer2D : public TObject2D {
   void DrawControlPoints(const TMatrix2D& view, TCanvas& canvas, const TRect2D& clip, int pointSize) override;
   void Assign(const TGraphicObject& source) override;
   void LoadFromStream(TStream& stream, const std::string& version) override;
+  // Reads the container as the level-th of the containers around it (1 for one that is in none);
+  // a level past MaxNestingDepth raises ECADFileNotValid before anything is read.
+  virtual void LoadNested(TStream& stream, const std::string& version, int level);
   void SaveToStream(TStream& stream) override;
   void ReleaseReferences() override;
 
@@ -74,7 +92,7 @@ class TSourceBlock2D : public TContainer2D {
   bool CanBeFreed() const override { return References == 0; }
   void CheckCanBeFreed() const override;
   void Assign(const TGraphicObject& source) override;
-  void LoadFromStream(TStream& stream, const std::string& version) override;
+  void LoadNested(TStream& stream, const std::string& version, int level) override;
   void SaveToStream(TStream& stream) override;
 };
 

@@ -55,6 +55,13 @@ bool IsSavedBlock(const TGraphicObject& object) {
   return block.ToBeSaved && !block.IsLibraryBlock;
 }
 
+// Block references add the depth of the blocks they place, which is known only once they are resolved.
+void CheckNestingDepth(const TObject2D& object, TNestingDepthCache& depths) {
+  if (NestingDepth(object, depths) > MaxNestingDepth)
+    throw ECADFileNotValid(fmt::format(
+        "TQZCmp.MergeFromStream: Containers and blocks are nested more than {} levels deep.", MaxNestingDepth));
+}
+
 std::string ReadVersionTag(TStream& stream) {
   char tag[6];
   stream.Read(tag, sizeof tag);
@@ -187,6 +194,7 @@ void TQZCmp2D::LoadBlocks(TStream& stream, const std::string& version) {
   const std::int32_t count = stream.ReadI32();
   if (count < 0 || std::uint64_t(count) * MinStoredObjectSize > stream.Remaining())
     throw ECADFileNotValid("TQZCmp.MergeFromStream: Invalid block count.");
+  TNestingDepthCache depths;
   for (std::int32_t i = 0; i < count; ++i) {
     std::unique_ptr<TGraphicObject> object = CreateStoredObject(stream.ReadI16());
     object->LoadFromStream(stream, version);
@@ -199,6 +207,7 @@ void TQZCmp2D::LoadBlocks(TStream& stream, const std::string& version) {
       Message("Source block not found. The block will not be loaded");
       continue;
     }
+    CheckNestingDepth(*block, depths);
     AddSourceBlock(-1, std::move(block));
   }
 }
@@ -207,6 +216,7 @@ void TQZCmp2D::LoadObjects(TStream& stream, const std::string& version) {
   std::int32_t count = stream.ReadI32();
   if (count < 0) throw ECADFileNotValid("TQZCmp.MergeFromStream: Invalid object count.");
   const std::uint8_t share = count > 0 ? static_cast<std::uint8_t>(100 / count) : 0;
+  TNestingDepthCache depths;
   while (count > 0) {
     const std::int16_t index = stream.ReadI16();
     if (index == -1) break;
@@ -228,6 +238,7 @@ void TQZCmp2D::LoadObjects(TStream& stream, const std::string& version) {
       Message("Source block not found. The block will not be loaded");
       continue;
     }
+    CheckNestingDepth(*object2d, depths);
     CurrentLayer = object2d->Layer;
     object.release();
     AddObject(-1, std::unique_ptr<TObject2D>(object2d));

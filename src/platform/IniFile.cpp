@@ -32,6 +32,8 @@ bool SameName(std::string_view a, std::string_view b) {
          std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return FoldCase(x) == FoldCase(y); });
 }
 
+constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+
 bool IsBlankLine(const std::string& line) {
   return Trim(line).empty();
 }
@@ -93,7 +95,7 @@ std::string FormatFloat(double value) {
 
 TIniFile TIniFile::Parse(std::string_view text) {
   TIniFile ini;
-  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);  // a byte order mark left by an editor
+  if (text.starts_with(ByteOrderMark)) text.remove_prefix(3);  // left by an editor
   std::vector<TLine>* lines = &ini.Preamble;
   while (!text.empty()) {
     const auto eol = text.find('\n');
@@ -144,6 +146,9 @@ std::string TIniFile::ToString() const {
         text += '=';
       }
       text += line.Value;
+      // Reading takes one carriage return before the line feed as part of the line end, so a kept
+      // line that ends in one gets another to come back as it was.
+      if (!line.IsEntry && line.Value.ends_with('\r')) text += '\r';
       text += '\n';
     }
   };
@@ -154,6 +159,9 @@ std::string TIniFile::ToString() const {
     text += "]\n";
     writeLines(section.Lines);
   }
+  // Reading drops a byte order mark at the start of the file; a first line that begins with one more
+  // (a file that had two) gets one in front to drop.
+  if (text.starts_with(ByteOrderMark)) text.insert(0, ByteOrderMark);
   return text;
 }
 

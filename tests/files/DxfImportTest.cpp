@@ -13,6 +13,7 @@
 #include "platform/Stream.h"
 #include "platform/Tolerances.h"
 #include "support/ScriptedUserServices.h"
+#include "support/TempDir.h"
 
 namespace vorlan {
 namespace {
@@ -453,6 +454,62 @@ TEST(DxfImport, AsContainerWithOffsetsIdsAndNoInserts) {
   TDXF2DImport broken(DxfFixture("truncated.dxf"), &doc);
   EXPECT_EQ(broken.ImportAsContainer(), nullptr);
   EXPECT_TRUE(broken.ErrorFlag);
+}
+
+// Blocks B1 .. Bn, B1 holding a line and each further one an INSERT of the one before, and an INSERT of
+// Bn in the entities: blocks n levels deep.
+std::string ChainedBlocks(int levels) {
+  std::vector<std::pair<int, std::string>> pairs = {{0, "SECTION"}, {2, "BLOCKS"}};
+  for (int i = 1; i <= levels; ++i) {
+    pairs.insert(pairs.end(), {{0, "BLOCK"}, {2, "B" + std::to_string(i)}, {70, "0"}, {10, "0"}, {20, "0"}});
+    if (i == 1)
+      pairs.insert(pairs.end(), {{0, "LINE"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "0"}});
+    else
+      pairs.insert(pairs.end(), {{0, "INSERT"}, {2, "B" + std::to_string(i - 1)}, {10, "1"}, {20, "0"}});
+    pairs.push_back({0, "ENDBLK"});
+  }
+  pairs.insert(pairs.end(), {{0, "ENDSEC"},
+                             {0, "SECTION"},
+                             {2, "ENTITIES"},
+                             {0, "INSERT"},
+                             {2, "B" + std::to_string(levels)},
+                             {10, "0"},
+                             {20, "0"},
+                             {0, "ENDSEC"},
+                             {0, "EOF"}});
+  return test::DxfText(pairs);
+}
+
+TEST(DxfImport, BlocksNestAtMostTheLimitOfTheDrawingStream) {
+  test::TTempDir dir;
+  for (int levels : {MaxNestingDepth, MaxNestingDepth + 1}) {
+    SCOPED_TRACE(levels);
+    const std::string text = ChainedBlocks(levels);
+    auto run = ImportDxfText(text);
+    const bool fits = levels <= MaxNestingDepth;
+    EXPECT_EQ(run->Complete, fits);
+    EXPECT_EQ(run->Document.SourceBlocksCount(), std::min(levels, MaxNestingDepth));
+    if (!fits) {
+      EXPECT_NE(run->Importer->LastError.find("\"B257\" nests blocks more than 256 levels deep"), std::string::npos)
+          << run->Importer->LastError;
+      EXPECT_EQ(run->Document.ObjectsCount(), 0);
+    }
+    // The drawing goes into the document as a drawing stream, whose reader has the same limit.
+    const std::string file = dir.File("chain.dxf");
+    WriteFileAtomically(file, text);
+    TQZCmp2D doc;
+    doc.AddObject(-1, std::make_unique<TLine2D>(-1, MakePoint2D(0, 0), MakePoint2D(1, 1)));
+    if (fits) {
+      ReadDrawingFile(file, doc);
+      ASSERT_EQ(doc.ObjectsCount(), 1);
+      TNestingDepthCache depths;
+      EXPECT_EQ(NestingDepth(*doc.ObjectsInOrder().front(), depths), MaxNestingDepth);
+    } else {
+      EXPECT_THROW(ReadDrawingFile(file, doc), EDxfImportFailed);
+      EXPECT_EQ(doc.ObjectsCount(), 1);
+      EXPECT_EQ(doc.SourceBlocksCount(), 0);
+    }
+  }
 }
 
 TEST(DxfImport, ReadDrawingFileReplacesTheDrawingOnlyWhenTheWholeFileReads) {

@@ -75,6 +75,16 @@ TEST(BmpImage, HandWrittenFilesDecode) {
   EXPECT_EQ(mono.Palette().size(), 2u);
 }
 
+TEST(BmpImage, SixteenBitPixelsAreOpaqueWhateverTheirAlphaMask) {
+  // Found by fuzzing: a 16-bit pixel took its alpha from an alpha mask, which the encoder (24 bits)
+  // cannot keep, so the image changed on its way through a drawing. The pixel here is red with the
+  // alpha bit clear.
+  const TBmpImage image = TBmpImage::Decode(ReadFixture("alpha1555_1x1_fuzz.bmp"));
+  EXPECT_EQ(image.Bits(), 16);
+  EXPECT_EQ(image.Rgb(0, 0), (TBmpColor{255, 0, 0, 255}));
+  EXPECT_EQ(TBmpImage::Decode(image.Encode()).Rgb(0, 0), image.Rgb(0, 0));
+}
+
 TEST(BmpImage, EncoderWritesTheHandWrittenBytes) {
   TBmpImage image = TBmpImage::Create(3, 3, 24);
   image.SetResolution(2835, 2835);

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "model/ClassRegistry.h"
 #include "model/Entities.h"
 #include "model/QZCmp2D.h"
 #include "model/TesrakException.h"
@@ -355,6 +356,90 @@ TEST(DrawingStream, DamagedStreamsFailCleanlyAndLeaveTheDrawing) {
   }
   EXPECT_EQ(failedCuts, cuts);
   EXPECT_GT(failures, cuts);  // the huge count and many flips fail too
+}
+
+// An object as a drawing stream stores it: its class index, then its fields.
+std::string Stored(TObject2D& object) {
+  TMemoryStream s;
+  s.WriteI16(static_cast<std::int16_t>(TesrakFindClassIndex(ModelClasses(), object.ClassName())));
+  object.SaveToStream(s);
+  return s.Bytes();
+}
+
+// A drawing stream of one object: the given count of containers, each holding the next, around a line.
+// Built as bytes, since a tree that deep could not even be freed in memory.
+std::string NestedContainers(int levels) {
+  std::string header = Stored(*std::make_unique<TContainer2D>());
+  header.replace(header.size() - 4, 4, std::string("\x01\x00\x00\x00", 4));  // one member
+  TLine2D line(0, MakePoint2D(0, 0), MakePoint2D(1, 0));
+  TQZCmp2D empty;
+  const std::string frame = Save(empty);
+  const std::size_t objects = frame.find(std::string("\x03\x00\x00\x00\x00", 5));
+  std::string bytes = frame.substr(0, objects) + std::string("\x03\x01\x00\x00\x00", 5);
+  bytes.reserve(bytes.size() + std::size_t(levels) * header.size() + 200);
+  for (int i = 0; i < levels; ++i) bytes += header;
+  return bytes + Stored(line) + frame.substr(objects + 5);
+}
+
+// Block definitions B1 .. Bn, where B1 holds a line and every further one two references to the one
+// before: n levels of blocks in n small definitions (and 2^n paths through them).
+std::string BlockChain(int levels, bool placeInContainer) {
+  TQZCmp2D doc;
+  std::vector<std::unique_ptr<TObject2D>> members;
+  members.push_back(std::make_unique<TLine2D>(0, MakePoint2D(0, 0), MakePoint2D(1, 0)));
+  TSourceBlock2D* last = doc.AddSourceBlock(-1, std::make_unique<TSourceBlock2D>(0, std::move(members), "B1"));
+  for (int i = 2; i <= levels; ++i) {
+    members.clear();
+    members.push_back(std::make_unique<TBlock2D>(0, last));
+    members.push_back(std::make_unique<TBlock2D>(1, last));
+    last = doc.AddSourceBlock(-1, std::make_unique<TSourceBlock2D>(0, std::move(members), "B" + std::to_string(i)));
+  }
+  if (placeInContainer) {
+    members.clear();
+    members.push_back(std::make_unique<TBlock2D>(0, last));
+    doc.AddObject(-1, std::make_unique<TContainer2D>(0, std::move(members)));
+  } else {
+    doc.AddObject(-1, std::make_unique<TBlock2D>(0, last));
+  }
+  return Save(doc);
+}
+
+TEST(DrawingStream, ContainersAndBlocksNestAtMostTheLimit) {
+  struct TCase {
+    const char* What;
+    std::string Bytes;
+    bool Loads;
+  };
+  const TCase cases[] = {
+      {"containers at the limit", NestedContainers(MaxNestingDepth), true},
+      {"containers one beyond", NestedContainers(MaxNestingDepth + 1), false},
+      {"100,000 containers", NestedContainers(100000), false},
+      {"blocks at the limit", BlockChain(MaxNestingDepth, false), true},
+      {"blocks one beyond", BlockChain(MaxNestingDepth + 1, false), false},
+      {"blocks at the limit in a container", BlockChain(MaxNestingDepth, true), false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    TQZCmp2D doc;
+    doc.AddObject(-1, std::make_unique<TCerchio2D>(0, MakePoint2D(1, 1), MakePoint2D(2, 1)));
+    doc.Layers.Item(4).SetName("Mine");
+    const std::string before = Save(doc);
+    if (c.Loads) {
+      Load(doc, c.Bytes);
+      EXPECT_EQ(doc.ObjectsCount(), 1);
+      TNestingDepthCache depths;
+      auto it = doc.ObjectsIterator();
+      EXPECT_EQ(NestingDepth(*static_cast<TObject2D*>(it.First()), depths), MaxNestingDepth);
+      continue;
+    }
+    try {
+      Load(doc, c.Bytes);
+      ADD_FAILURE() << "loaded";
+    } catch (const ECADFileNotValid& e) {
+      EXPECT_NE(std::string(e.what()).find("nested more than 256 levels deep"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(Save(doc), before);
+  }
 }
 
 TEST(DrawingStream, MergeAddsOrLeavesEverythingAsItWas) {

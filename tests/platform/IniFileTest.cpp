@@ -36,6 +36,31 @@ TEST(IniFile, KeepsFileOrderCommentsAndValuesWithSemicolonsAndLooksUpWithoutCase
   EXPECT_EQ(ini.ReadInteger("color", "GRID", 0), 8388608);
 }
 
+TEST(IniFile, KeptLinesComeBackAsTheyWereThroughEverySave) {
+  // Found by fuzzing: reading takes one carriage return before a line feed as part of the line end,
+  // and one byte order mark at the start of the file, so a kept line ending in a carriage return, or
+  // a first line beginning with a second byte order mark, lost one of them at every save (and the
+  // second mark then turned the line into a section header).
+  struct TCase {
+    const char* File;
+    std::string Bytes;
+    std::string Written;
+  };
+  const TCase cases[] = {
+      {"kept_line_cr_fuzz.ini", "[s]\r\nk=v\r\nnote\r\r\n", "[s]\nk=v\nnote\r\r\n"},
+      {"double_bom_fuzz.ini", "\xEF\xBB\xBF\xEF\xBB\xBF[a]\nk=v\n", "\xEF\xBB\xBF\xEF\xBB\xBF[a]\nk=v\n"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.File);
+    const std::string bytes = ReadWholeFile(std::string(VORLAN_TEST_DATA_DIR) + "/platform/" + c.File);
+    ASSERT_EQ(bytes, c.Bytes);
+    const TIniFile ini = TIniFile::Parse(bytes);
+    EXPECT_EQ(ini.ToString(), c.Written);
+    EXPECT_EQ(TIniFile::Parse(c.Written).ToString(), c.Written);
+    EXPECT_EQ(TIniFile::Parse(c.Written).Sections(), ini.Sections());
+  }
+}
+
 TEST(IniFile, WritesNewKeysAfterTheLastKeyOfTheirSectionAndKeepsEverythingElse) {
   auto ini = TIniFile::Parse(
       "; head\n"

@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <unistd.h>
+
 #include <clocale>
+#include <cstdlib>
 #include <filesystem>
 #include <locale>
+#include <sstream>
 
 #include "QztrTestSupport.h"
 #include "platform/Stream.h"
@@ -40,6 +44,43 @@ TEST(DxfWriter, WritesPolylinesAStandardReaderTakes) {
   EXPECT_EQ(back[1].Points[0].Y, -2.5);
   EXPECT_EQ(back[1].Points[1].X, 1234.568);
   EXPECT_EQ(test::ReadDxf(FormatDxf({})).size(), 0u);
+}
+
+// A Python interpreter that has the ezdxf module (Debian's python3-ezdxf installs it for the system's
+// interpreter), or none.
+std::string PythonWithEzdxf() {
+  std::vector<std::string> candidates = {"/usr/bin/python3"};
+  if (const char* path = std::getenv("PATH")) {
+    std::istringstream dirs(path);
+    for (std::string dir; std::getline(dirs, dir, ':');)
+      if (!dir.empty()) candidates.push_back(dir + "/python3");
+  }
+  for (const std::string& python : candidates) {
+    if (access(python.c_str(), X_OK) != 0) continue;
+    if (test::RunProgram(python, {"-c", "import ezdxf"}).ExitCode == 0) return python;
+  }
+  return {};
+}
+
+TEST(DxfWriter, AnOutsideReaderKeepsVersionUnitsAndClosedFlags) {
+  const std::string python = PythonWithEzdxf();
+  if (python.empty()) GTEST_SKIP() << "no Python interpreter with the ezdxf module (python3-ezdxf)";
+  vorlan::test::TTempDir dir;
+  const std::string file = dir.File("csq.tmp");
+  WriteDxf(file, {{{{0, 0}, {10.25, 0}, {10.25, 7.5}}, true}, {{{1, -2.5}, {4, 0.125}}, false}});
+  const char* script =
+      "import sys, ezdxf\n"
+      "doc = ezdxf.readfile(sys.argv[1])\n"
+      "print(doc.dxfversion, doc.header.get('$INSUNITS'), doc.header.get('$MEASUREMENT'))\n"
+      "for e in doc.modelspace():\n"
+      "    points = ' '.join('%g,%g' % (x, y) for x, y in e.get_points('xy'))\n"
+      "    print(e.dxftype(), e.dxf.layer, int(e.closed), points)\n";
+  const test::TProcessResult run = test::RunProgram(python, {"-c", script, file});
+  ASSERT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_EQ(run.Out,
+            "AC1015 0 1\n"
+            "LWPOLYLINE 0 1 0,0 10.25,0 10.25,7.5\n"
+            "LWPOLYLINE 0 0 1,-2.5 4,0.125\n");
 }
 
 TEST(DxfWriter, OutputAppearsWholeOrNotAtAll) {

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 
 #include "support/TempDir.h"
@@ -72,6 +73,20 @@ std::vector<TPolyline> ReadDxf(const std::string& text) {
     ++i;
     return true;
   };
+  // The header names a version that has LWPOLYLINE (2000, AC1015, or later) and says that the
+  // coordinates have no unit.
+  if (!expect(0, "SECTION") || !expect(2, "HEADER")) return result;
+  std::map<std::string, std::pair<int, std::string>> header;
+  while (i + 1 < pairs.size() && pairs[i].first == 9) {
+    header[pairs[i].second] = pairs[i + 1];
+    i += 2;
+  }
+  const auto version = header.find("$ACADVER");
+  EXPECT_TRUE(version != header.end() && version->second.first == 1 && version->second.second >= "AC1015")
+      << "no $ACADVER of release 2000 or later";
+  EXPECT_EQ(header["$INSUNITS"], std::make_pair(70, std::string("0")));
+  EXPECT_EQ(header["$MEASUREMENT"], std::make_pair(70, std::string("1")));
+  if (!expect(0, "ENDSEC")) return result;
   if (!expect(0, "SECTION") || !expect(2, "ENTITIES")) return result;
   while (i < pairs.size() && pairs[i] != std::pair<int, std::string>{0, "ENDSEC"}) {
     if (!expect(0, "LWPOLYLINE")) return result;
