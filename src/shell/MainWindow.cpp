@@ -17,8 +17,12 @@
 #include "platform/UserServices.h"
 #include "shell/AppContext.h"
 #include "shell/ApplyLanguage.h"
+#include "shell/CoordDialog.h"
 #include "shell/GraphicView.h"
+#include "shell/GridDialog.h"
 #include "shell/Icons.h"
+#include "shell/LayerDialog.h"
+#include "shell/ToolWindow.h"
 
 namespace vorlan {
 
@@ -45,7 +49,13 @@ TMainWindow::TMainWindow(TAppContext& appContext, QWidget* parent) : QMainWindow
   BuildCommands();
   BuildInteraction();
   BuildDock();
+  BuildPanels();
   ApplyLanguage(*this, context.Language(), context.Services());
+  // A missing language file has been reported for the main window; the other windows keep their texts.
+  if (context.Language().File())
+    ApplyLanguage({ToolWin, LayerDlg, &LayerDlg->AttrDialog(), GridDlg, CoordDlg}, context.Language(),
+                  context.Services());
+  UpdateLayerIndicator();
 }
 
 TMainWindow::~TMainWindow() {
@@ -109,6 +119,7 @@ void TMainWindow::BuildCommands() {
   AddCommand(file, "sbtNew", "new", "New", QKeySequence(Qt::CTRL | Qt::Key_N), [this] { NewDrawing(); });
   AddCommand(file, "sbtOpen", "open", "Open", QKeySequence(Qt::CTRL | Qt::Key_O), [this] { OpenGeo(""); });
   AddCommand(file, "sbtSave", "save", "Save", QKeySequence(Qt::CTRL | Qt::Key_S), [this] { SaveProject(); });
+  AddCommand(file, "sbtSetting", "settings", "Settings", QKeySequence(), [this] { ShowSettings(); });
 
   // The toolbars of the command table, in this order; a row may name a toolbar of its own.
   addToolBar("View")->setObjectName("tbrView");
@@ -153,6 +164,7 @@ void TMainWindow::ClearDrawing() {
   LocalCad->SetDefaultLayersColor(color);
   LocalCad->CurrentLayer = 0;
   Viewport().Repaint();
+  UpdateLayerIndicator();
   FileKind = TFileKind::None;
   FileName.clear();
   UpdateTitle();
@@ -215,6 +227,7 @@ void TMainWindow::OpenGeo(const std::string& requested) {
   context.Services().SetBusy(false);
   FileKind = kind;
   RefreshStatistics();
+  UpdateLayerIndicator();
   if (kind == TFileKind::Failed) {
     context.Services().MessageBox(Lang("458"), Lang("450"), TMessageIcon::Warning, TMessageButtons::Ok);
     FileName.clear();

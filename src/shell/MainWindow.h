@@ -20,10 +20,16 @@ class QIcon;
 class QString;
 class QLabel;
 class QToolBar;
+class QToolButton;
 
 namespace vorlan {
 
 class TAppContext;
+class TCoordDialog;
+class TGridDialog;
+class TLayerDialog;
+class TSettingsPanel;
+class TToolWindow;
 class TGeometryTreeView;
 class TGraphicView;
 class TInfoEdit;
@@ -71,7 +77,28 @@ class TMainWindow : public QMainWindow {
   // The object-snap mode of the status bar: 0 none, 1 end point, 2 mid point, 3 centre, 4 point, 5 auto.
   void SetSnapMode(int mode);
   int SnapModeIndex() const { return SnapModeValue; }
-  void SetGridSnap(bool on);
+  // Snapping to the grid, kept the same in every place that shows it (the program, the configuration,
+  // the snap menu's Grid entry, the grid dialog, the snap button's image); re-entry from those places'
+  // own handlers is ignored.
+  void SetSnapToGrid(bool on);
+  void SetGridSnap(bool on) { SetSnapToGrid(on); }
+  // The image of the snap button: the snap mode, plus 6 while snapping to the grid.
+  int SnapButtonImage() const { return SnapImage; }
+
+  // The tool window and the dialogs (MainWindowPanels.cpp).
+  TToolWindow& ToolWindow() const { return *ToolWin; }
+  TSettingsPanel& SettingsPanel() const { return *Settings; }
+  TLayerDialog& LayerDialog() const { return *LayerDlg; }
+  TGridDialog& GridDialog() const { return *GridDlg; }
+  TCoordDialog& CoordDialog() const { return *CoordDlg; }
+  void ShowSettings();
+  void OpenLayerDialog();
+  void OpenGridDialog();
+  void OpenCoordDialog();
+  // The current layer's name and colour on the status bar.
+  void UpdateLayerIndicator();
+  // Loads the named language file and puts its texts on every window at once.
+  bool SwitchLanguage(const std::string& name);
 
   // The dock with the geometry tree and the parameter panel, undo, statistics (MainWindowDock.cpp).
   TUndoRedo& UndoManager() const;
@@ -130,6 +157,8 @@ class TMainWindow : public QMainWindow {
   // The drawing was discarded: its undo steps and the panel's contents go with it.
   void ForgetDrawingHistory();
   void GeometryTreeMenu(const QPoint& position);
+  void BuildPanels();
+  void ApplyConfiguredView();
 
   TAppContext& context;
   std::unique_ptr<TQZCmp2D> LocalCad;
@@ -141,6 +170,16 @@ class TMainWindow : public QMainWindow {
   std::vector<QAction*> snapActions;
   QAction* gridSnapAction = nullptr;
   int SnapModeValue = 0;
+  int SnapImage = 0;
+  bool SetGridReady = true;
+  TToolWindow* ToolWin = nullptr;
+  TSettingsPanel* Settings = nullptr;
+  TLayerDialog* LayerDlg = nullptr;
+  TGridDialog* GridDlg = nullptr;
+  TCoordDialog* CoordDlg = nullptr;
+  QToolButton* layerButton = nullptr;
+  QToolButton* snapButton = nullptr;
+  QToolButton* coordButton = nullptr;
   std::string FileName;
   TFileKind FileKind = TFileKind::None;
   std::string ProgramTitle = "Vorlan";

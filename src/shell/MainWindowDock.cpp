@@ -193,6 +193,8 @@ void TMainWindow::GeometryTreeMenu(const QPoint& position) {
       for (int i = 0; i < TLayers::Count; ++i) setShown(i, true);
       Viewport().Repaint();
     });
+    menu.addSeparator();
+    menu.addAction(text("popGeoLayerDialog.Caption"), this, [this] { OpenLayerDialog(); });
   } else if (level == 2) {
     menu.addAction(text("popGeoDelete.Caption"), this, [this, value] { DeleteFromTree(value); });
   } else {

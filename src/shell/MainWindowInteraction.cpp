@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QBitmap>
+#include <QCheckBox>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -16,6 +17,7 @@
 #include "platform/UserServices.h"
 #include "shell/AppContext.h"
 #include "shell/GraphicView.h"
+#include "shell/GridDialog.h"
 #include "shell/Icons.h"
 #include "shell/MainWindow.h"
 
@@ -72,6 +74,7 @@ void TMainWindow::BuildInteraction() {
   prg.Services = &context.Services();
   prg.OnStartOperation = [this](const TCADStateClass* operation, TCADPrgParam*) {
     if (operation == &TCADPrgRealTimePan::StaticClass()) ApplyCursor(SnapCursor::Pan);
+    coordButton->setEnabled(true);
   };
   prg.OnEndOperation = [this](const TCADStateClass*, TCADPrgParam*) { ApplyCursor(SnapCursor::Cross); };
   prg.OnStopOperation = [this](const TCADStateClass*, TCADPrgParam*) { ApplyCursor(SnapCursor::Cross); };
@@ -79,6 +82,7 @@ void TMainWindow::BuildInteraction() {
   // once nothing runs any more; a zoom or pan that ends over a command leaves the command's mode alone.
   prg.OnIdle = [this] {
     SetStatus("");
+    coordButton->setEnabled(false);
     if (Dock && InfoPanel().ActiveTab() == TInfoEdit::GeometryTab) InfoPanel().SetMode(0);
   };
   prg.OnError = [this](const std::string& message) {
@@ -132,14 +136,21 @@ void TMainWindow::AcceptInteraction() {
 
 void TMainWindow::SetSnapMode(int mode) {
   SnapModeValue = (mode >= 0 && mode <= 5) ? mode : 0;
+  SnapImage = SnapModeValue + (context.Config().SnapToGrid ? 6 : 0);
   LocalPrg->ObjectSnapMode = SnapMarkers[SnapModeValue];
   for (std::size_t i = 0; i < snapActions.size(); ++i) snapActions[i]->setChecked(int(i) + 1 == SnapModeValue);
 }
 
-void TMainWindow::SetGridSnap(bool on) {
+void TMainWindow::SetSnapToGrid(bool on) {
+  if (!SetGridReady || on == context.Config().SnapToGrid) return;
+  SetGridReady = false;
   context.Config().SnapToGrid = on;
   if (LocalPrg) LocalPrg->UseSnap = on;
+  if (GridDlg) GridDlg->SnapToGridBox()->setChecked(on);
   if (gridSnapAction) gridSnapAction->setChecked(on);
+  SnapImage = SnapModeValue + (on ? 6 : 0);
+  if (snapButton) snapButton->setIcon(CommandIcon(on ? "grid" : "snap"));
+  SetGridReady = true;
 }
 
 void TMainWindow::BuildStatusBar() {
@@ -154,7 +165,13 @@ void TMainWindow::BuildStatusBar() {
 
   // Snap: one object-snap mode at a time (choosing the checked one again switches snapping off), and
   // the grid snap.
-  auto* snapButton = new QToolButton(this);
+  // The layer indicator: the current layer's name and colour; a click opens the layer dialog.
+  layerButton = new QToolButton(this);
+  layerButton->setObjectName("sbtLayer");
+  layerButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  connect(layerButton, &QToolButton::clicked, this, [this] { OpenLayerDialog(); });
+  statusBar()->addPermanentWidget(layerButton);
+  snapButton = new QToolButton(this);
   snapButton->setObjectName("sbtSnap");
   snapButton->setText("Snap");
   snapButton->setIcon(CommandIcon("snap"));
@@ -172,10 +189,13 @@ void TMainWindow::BuildStatusBar() {
   }
   menu->addSeparator();
   gridSnapAction = menu->addAction("Grid");
-  gridSnapAction->setObjectName("mnuSnapGrid");
+  gridSnapAction->setObjectName("mnuSBSnap2Grid");
   gridSnapAction->setCheckable(true);
   gridSnapAction->setChecked(context.Config().SnapToGrid);
-  connect(gridSnapAction, &QAction::triggered, this, [this](bool checked) { SetGridSnap(checked); });
+  connect(gridSnapAction, &QAction::triggered, this, [this](bool checked) { SetSnapToGrid(checked); });
+  QAction* gridSettings = menu->addAction("Grid Settings");
+  gridSettings->setObjectName("mnuGridSettings");
+  connect(gridSettings, &QAction::triggered, this, [this] { OpenGridDialog(); });
   snapButton->setMenu(menu);
   statusBar()->addPermanentWidget(snapButton);
 
@@ -212,6 +232,13 @@ void TMainWindow::BuildStatusBar() {
     connect(button, &QToolButton::clicked, this, [run = std::move(run)] { run(); });
     statusBar()->addPermanentWidget(button);
   };
+  coordButton = new QToolButton(this);
+  coordButton->setObjectName("sbtCoordinate");
+  coordButton->setText("Coordinate");
+  coordButton->setToolTip("Type the next point of the running command");
+  coordButton->setEnabled(false);
+  connect(coordButton, &QToolButton::clicked, this, [this] { OpenCoordDialog(); });
+  statusBar()->addPermanentWidget(coordButton);
   addButton("sbtCancel", "cancel", "Cancel", [this] { CancelInteraction(); });
   addButton("sbtDone", "done", "Done", [this] { AcceptInteraction(); });
 }

@@ -1,0 +1,68 @@
+#include "shell/NumberFilters.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+#include "platform/UserServices.h"
+
+namespace vorlan {
+
+namespace {
+
+class TNumberKeyFilter : public QObject {
+ public:
+  TNumberKeyFilter(QObject* parent, TNumberKeys keys) : QObject(parent), Keys(keys) {}
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    // Editing and moving keys and shortcuts are not characters the box would take.
+    if (key->text().isEmpty() || (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) return false;
+    if (key->key() == Qt::Key_Backspace) return false;
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) return Keys != TNumberKeys::SignedWithEnter;
+    const QChar c = key->text().front();
+    if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) return false;
+    if (c == QLatin1Char('.') && Keys != TNumberKeys::Integers) return false;
+    if (c == QLatin1Char('-') && (Keys == TNumberKeys::Signed || Keys == TNumberKeys::SignedWithEnter)) return false;
+    return true;  // dropped
+  }
+
+ private:
+  TNumberKeys Keys;
+};
+
+}  // namespace
+
+void AttachNumberKeys(QLineEdit& box, TNumberKeys keys) {
+  box.installEventFilter(new TNumberKeyFilter(&box, keys));
+}
+
+std::optional<double> ParseNumberField(const std::string& text) {
+  std::size_t first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return std::nullopt;
+  const std::size_t last = text.find_last_not_of(" \t");
+  const std::string body = text.substr(first, last - first + 1);
+  // Only plain decimal numbers: no hexadecimal, no infinity or NaN, no locale.
+  for (char c : body)
+    if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E')) return std::nullopt;
+  errno = 0;
+  char* end = nullptr;
+  const double value = std::strtod(body.c_str(), &end);
+  if (end != body.c_str() + body.size() || errno == ERANGE || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+std::optional<double> ReadNumberField(const QLineEdit& box, const std::string& fieldCaption, TUserServices& services,
+                                      const std::string& messageCaption) {
+  const std::string text = box.text().toStdString();
+  if (std::optional<double> value = ParseNumberField(text)) return value;
+  services.MessageBox(fieldCaption + ": \"" + text + "\" is not a valid number", messageCaption, TMessageIcon::Warning,
+                      TMessageButtons::Ok);
+  return std::nullopt;
+}
+
+}  // namespace vorlan

@@ -1,0 +1,287 @@
+// The tool window and the shell's dialogs on the real widgets: panels that come and go with the command
+// toolbars, the layer dialog's Cancel and OK, the grid dialog's linked boxes, snapping to the grid kept
+// the same everywhere, the coordinate dialog's click, the settings that apply at once, and switching
+// the language while the windows are open.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <filesystem>
+#include <fstream>
+
+#include "interaction/QZViewport2D.h"
+#include "model/Entities.h"
+#include "shell/AppContext.h"
+#include "shell/CoordDialog.h"
+#include "shell/GraphicView.h"
+#include "shell/GridDialog.h"
+#include "shell/LayerDialog.h"
+#include "shell/MainWindow.h"
+#include "shell/SettingsPanel.h"
+#include "shell/ToolWindow.h"
+#include "support/ScriptedUserServices.h"
+#include "support/TempDir.h"
+
+namespace vorlan {
+namespace {
+
+struct Panels : ::testing::Test {
+  Panels() {
+    window.resize(900, 700);
+    window.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+  }
+  QToolBar* Toolbar(const char* name) { return window.findChild<QToolBar*>(name); }
+  // A sheet of the tool window, as the panels of later commands will be.
+  QWidget* AddSheet(const char* name) {
+    auto* sheet = new QWidget;
+    sheet->setObjectName(name);
+    window.ToolWindow().AddSheet(sheet, name);
+    return sheet;
+  }
+
+  test::TTempDir user;
+  test::TScriptedUserServices services;
+  TAppContext context{services, user.Path().string(), VORLAN_PROGRAM_DIR};
+  TMainWindow window{context};
+};
+
+TEST_F(Panels, APanelShowsAloneUntilItGoesAndTheToolbarsFollow) {
+  TToolWindow& tools = window.ToolWindow();
+  AddSheet("tabTranslate");
+  AddSheet("tabRotate");
+  AddSheet("tabTool");
+  AddSheet("tabChain");
+  AddSheet("tabContour");
+
+  tools.ShowPanel({"tabTranslate"}, "twTrans", 250, 214);
+  const QSize shown = tools.size();
+  EXPECT_TRUE(tools.isVisible());
+  EXPECT_FALSE(tools.Tabs()->tabBar()->isVisible());  // a single tab shows no strip
+  EXPECT_FALSE(Toolbar("tbrCreate")->isEnabled());
+  EXPECT_FALSE(Toolbar("tbrMRU")->isEnabled());
+  EXPECT_TRUE(Toolbar("tbrView")->isEnabled());
+  // Another panel while one shows is ignored: the first stays with its caption and size.
+  tools.ShowPanel({"tabRotate"}, "twRotate", 250, 213);
+  EXPECT_EQ(tools.PanelTitleKey(), "twTrans");
+  EXPECT_EQ(tools.Tabs()->currentWidget()->objectName(), "tabTranslate");
+  EXPECT_EQ(tools.size(), shown);
+
+  // Hiding cancels the running command and gives the toolbars back.
+  QTest::keyClick(&window, Qt::Key_F4);
+  ASSERT_TRUE(window.Program().IsBusy());
+  tools.HideNow();
+  EXPECT_FALSE(tools.isVisible());
+  EXPECT_TRUE(Toolbar("tbrCreate")->isEnabled());
+  EXPECT_FALSE(window.Program().IsBusy());
+
+  // A machining panel: three tabs, the tool page first and active.
+  tools.ShowPanel({"tabTool", "tabChain", "tabContour"}, "twContour", 494, 388);
+  EXPECT_TRUE(tools.Tabs()->tabBar()->isVisible());
+  EXPECT_EQ(tools.Tabs()->currentWidget()->objectName(), "tabTool");
+  EXPECT_FALSE(tools.Tabs()->isTabVisible(tools.Tabs()->indexOf(tools.Sheet("tabTranslate"))));
+  tools.HideNow();
+}
+
+TEST_F(Panels, AButtonOfThePanelHidesItOnlyAfterItsHandler) {
+  TToolWindow& tools = window.ToolWindow();
+  QWidget* sheet = AddSheet("tabOffset");
+  auto* done = new QPushButton("Done", sheet);
+  bool stillShowingInHandler = false;
+  QObject::connect(done, &QPushButton::clicked, [&] {
+    tools.HidePanel();
+    stillShowingInHandler = tools.PanelShowing();
+  });
+  tools.ShowPanel({"tabOffset"}, "twOffset", 250, 180);
+  done->click();
+  EXPECT_TRUE(stillShowingInHandler);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(tools.PanelShowing());
+  EXPECT_TRUE(Toolbar("tbrFile")->isEnabled());
+}
+
+TEST_F(Panels, LayerDialogCancelRestoresAndOkKeeps) {
+  TQZCmp2D& doc = window.Document();
+  TLayerDialog& dialog = window.LayerDialog();
+  const TColor before = doc.Layers.Item(7).Pen.Color;
+  for (int result : {QDialog::Rejected, QDialog::Accepted}) {
+    SCOPED_TRACE(result);
+    doc.CurrentLayer = 0;
+    dialog.Load();
+    QTableWidget* grid = dialog.Grid();
+    ASSERT_EQ(grid->rowCount(), 256);
+    grid->item(3, TLayerDialog::ColName)->setText("Engrave");
+    dialog.CellClicked(5, TLayerDialog::ColVisible);
+    dialog.CellClicked(2, TLayerDialog::ColCurrent);
+    QTimer::singleShot(0, [&] {
+      TLayerAttrDialog& attr = dialog.AttrDialog();
+      attr.ColourBox()->setCurrentIndex(attr.ColourBox()->findText("Red"));
+      emit attr.ColourBox()->activated(attr.ColourBox()->currentIndex());
+      attr.WidthBox()->setCurrentIndex(2);
+      attr.accept();
+    });
+    dialog.CellClicked(7, TLayerDialog::ColColour);
+    EXPECT_EQ(doc.Layers.Item(3).Name(), "Engrave");  // applied at once
+    EXPECT_EQ(doc.Layers.Item(7).Pen.Color, ColorRed);
+    EXPECT_EQ(doc.Layers.Item(7).Pen.Width, 3);
+    EXPECT_EQ(doc.CurrentLayer, 2);
+    dialog.done(result);
+    const bool kept = result == QDialog::Accepted;
+    EXPECT_EQ(doc.Layers.Item(3).Name() == "Engrave", kept);
+    EXPECT_EQ(doc.Layers.Item(5).Visible, !kept);
+    EXPECT_EQ(doc.Layers.Item(7).Pen.Color, kept ? ColorRed : before);
+    EXPECT_EQ(doc.CurrentLayer, kept ? 2 : 0);
+  }
+  // The last layer has a row of its own and is edited like the others.
+  dialog.Load();
+  dialog.Grid()->item(255, TLayerDialog::ColName)->setText("Last");
+  dialog.CellClicked(255, TLayerDialog::ColCurrent);
+  dialog.done(QDialog::Accepted);
+  EXPECT_EQ(doc.Layers.Item(255).Name(), "Last");
+  EXPECT_EQ(doc.CurrentLayer, 255);
+  EXPECT_NE(window.findChild<QToolButton*>("sbtLayer")->text().indexOf("Last"), -1);
+}
+
+TEST_F(Panels, GridDialogLinksItsBoxesAndCancelKeepsTheGridHidden) {
+  TGridDialog& dialog = window.GridDialog();
+  TQZViewport2D& view = window.Viewport();
+  dialog.Load();
+  dialog.StepX()->setCurrentText("5");
+  EXPECT_EQ(dialog.StepY()->currentText(), "5");
+  EXPECT_EQ(view.GridDeltaX, 5);
+  EXPECT_EQ(view.GridDeltaY, 5);
+  dialog.LinkSteps()->setChecked(false);
+  dialog.StepX()->setCurrentText("2.5");
+  EXPECT_EQ(view.GridDeltaX, 2.5);
+  EXPECT_EQ(view.GridDeltaY, 5);
+  ASSERT_TRUE(dialog.ShowGridBox()->isChecked());
+  dialog.ShowGridBox()->setChecked(false);
+  EXPECT_FALSE(view.ShowGrid);
+  dialog.done(QDialog::Rejected);
+  EXPECT_EQ(view.GridDeltaX, 10);  // the steps come back from the configuration
+  EXPECT_EQ(view.GridDeltaY, 10);
+  EXPECT_FALSE(view.ShowGrid);  // the grid stays hidden
+  dialog.LinkSteps()->setChecked(true);
+
+  // A box that holds no number refuses OK with a message naming it; nothing is kept.
+  dialog.Load();
+  dialog.SnapX()->setEditText("1.2.3");
+  dialog.done(QDialog::Accepted);
+  ASSERT_FALSE(services.Messages.empty());
+  EXPECT_NE(services.Messages.back().Text.find("\"1.2.3\""), std::string::npos);
+  EXPECT_NE(services.Messages.back().Text.find("X"), std::string::npos);
+  EXPECT_EQ(context.Config().SnapX, 10);
+  dialog.done(QDialog::Rejected);
+}
+
+TEST_F(Panels, SnappingToTheGridIsTheSameEverywhere) {
+  QAction* entry = window.findChild<QAction*>("mnuSBSnap2Grid");
+  ASSERT_NE(entry, nullptr);
+  window.SetSnapMode(2);
+  EXPECT_EQ(window.SnapButtonImage(), 2);
+  entry->trigger();
+  EXPECT_TRUE(entry->isChecked());
+  EXPECT_TRUE(context.Config().SnapToGrid);
+  EXPECT_TRUE(window.Program().UseSnap);
+  EXPECT_TRUE(window.GridDialog().SnapToGridBox()->isChecked());
+  EXPECT_EQ(window.SnapButtonImage(), 8);
+  // The dialog's box goes the same way back.
+  window.GridDialog().SnapToGridBox()->setChecked(false);
+  EXPECT_FALSE(entry->isChecked());
+  EXPECT_FALSE(window.Program().UseSnap);
+  EXPECT_EQ(window.SnapButtonImage(), 2);
+}
+
+TEST_F(Panels, TheCoordinateDialogClicksForTheRunningTask) {
+  window.Viewport().ZoomWindow(MakeRect2D(-50, -50, 50, 50));
+  QTest::keyClick(&window, Qt::Key_F4);
+  TCoordDialog& dialog = window.CoordDialog();
+  for (const auto& [x, y] : {std::pair{"12.5", "-3"}, std::pair{"20", "-3"}}) {
+    QTimer::singleShot(0, [&, x = x, y = y] {
+      dialog.XBox()->setText(x);
+      dialog.YBox()->setText(y);
+      dialog.accept();
+    });
+    window.OpenCoordDialog();
+  }
+  ASSERT_EQ(window.Document().ObjectsCount(), 1);
+  auto* line = dynamic_cast<TLine2D*>(window.Document().GetObject(0));
+  ASSERT_NE(line, nullptr);
+  EXPECT_DOUBLE_EQ(line->WorldPoint(0).X, 12.5);
+  EXPECT_DOUBLE_EQ(line->WorldPoint(0).Y, -3);
+  EXPECT_DOUBLE_EQ(line->WorldPoint(1).X, 20);
+}
+
+TEST_F(Panels, SettingsApplyAtOnceAndRefuseANonNumber) {
+  window.ShowSettings();
+  TSettingsPanel& settings = window.SettingsPanel();
+  ASSERT_TRUE(window.ToolWindow().PanelShowing());
+  auto* background = settings.findChild<QComboBox*>("ColorBoxBackground");
+  background->setCurrentIndex(background->findText("Navy"));
+  EXPECT_EQ(context.Config().BackgroundColor, MakeColorRef(0, 0, 128));
+  EXPECT_EQ(window.Viewport().BackGroundColor(), RGBColor(0, 0, 128));
+  auto* segments = settings.findChild<QLineEdit*>("txtMaxCurveSeg");
+  segments->clear();
+  QTest::keyClicks(segments, "1a2.");  // a count takes digits only
+  EXPECT_EQ(segments->text(), "12");
+  EXPECT_EQ(context.Config().MaxCurveSeg, 12);
+  QTest::keyClicks(segments, "34");  // above 1000: 1000
+  EXPECT_EQ(context.Config().MaxCurveSeg, 1000);
+  EXPECT_EQ(segments->text(), "1000");
+  auto* units = settings.findChild<QComboBox*>("cboUnits");
+  units->setCurrentIndex(1);
+  EXPECT_FALSE(context.Config().UnitIsMM);
+  auto* chainTol = settings.findChild<QLineEdit*>("txtChainTol");
+  chainTol->setText("0.0.1");
+  EXPECT_FALSE(settings.Ok());
+  EXPECT_TRUE(window.ToolWindow().PanelShowing());
+  chainTol->setText("0.01");
+  EXPECT_TRUE(settings.Ok());
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(window.ToolWindow().PanelShowing());
+}
+
+// A second language file re-labels the open windows without a restart.
+TEST(LanguageSwitch, TheOpenWindowsTakeTheNewTexts) {
+  test::TTempDir user, program;
+  namespace fs = std::filesystem;
+  fs::create_directories(program.Path() / "languages");
+  fs::copy_file(fs::path(VORLAN_PROGRAM_DIR) / "languages" / "english.lng",
+                program.Path() / "languages" / "english.lng");
+  fs::copy_file(fs::path(VORLAN_TEST_DATA_DIR) / "shell" / "testlang.lng",
+                program.Path() / "languages" / "testlang.lng");
+  test::TScriptedUserServices services;
+  TAppContext context{services, user.Path().string(), program.Path().string()};
+  TMainWindow window(context);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  auto* open = window.findChild<QAction*>("sbtOpen");
+  const QString english = open->text();
+  window.ShowSettings();
+  auto* languages = window.SettingsPanel().findChild<QComboBox*>("nol_cboLang");
+  ASSERT_GE(languages->findText("testlang"), 0);
+  emit languages->textActivated("testlang");
+  EXPECT_EQ(open->text(), "Aprire");
+  EXPECT_EQ(window.SettingsPanel().findChild<QCheckBox*>("chkShowHints")->text(), "Suggerimenti");
+  EXPECT_EQ(window.GridDialog().SnapToGridBox()->text(), "Aggancia alla griglia");
+  EXPECT_EQ(context.Config().Language, "testlang");
+  emit languages->textActivated("english");
+  EXPECT_EQ(open->text(), english);
+  window.ToolWindow().HideNow();
+}
+
+}  // namespace
+}  // namespace vorlan
