@@ -23,7 +23,8 @@ class TNumberKeyFilter : public QObject {
     // Editing and moving keys and shortcuts are not characters the box would take.
     if (key->text().isEmpty() || (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) return false;
     if (key->key() == Qt::Key_Backspace) return false;
-    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) return Keys != TNumberKeys::SignedWithEnter;
+    // Enter never goes into a box; it reaches the box (and the panel's default action) in every kind.
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) return false;
     const QChar c = key->text().front();
     if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) return false;
     if (c == QLatin1Char('.') && Keys != TNumberKeys::Integers) return false;

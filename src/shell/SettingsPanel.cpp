@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -282,6 +283,14 @@ void TSettingsPanel::Reset() {
   Fill(true);
   for (int i = 0; i < 5; ++i) ToolbarBoxes[i]->setChecked(true);
   if (OnViewChanged) OnViewChanged();
+}
+
+void TSettingsPanel::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    Ok();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 bool TSettingsPanel::Ok() {

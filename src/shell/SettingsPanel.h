@@ -44,6 +44,10 @@ class TSettingsPanel : public QWidget {
 
   QTabWidget* Pages() const { return PageTabs; }
 
+ protected:
+  // Enter is OK.
+  void keyPressEvent(QKeyEvent* event) override;
+
  private:
   void NumberChanged(QLineEdit* box, const std::function<void(double)>& apply);
 

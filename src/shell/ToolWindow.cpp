@@ -1,6 +1,7 @@
 #include "shell/ToolWindow.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -75,6 +76,25 @@ void TToolWindow::HideNow() {
   if (OnHidden) OnHidden();
   for (const auto& step : CleanUps) step();
   lower();
+}
+
+bool TToolWindow::event(QEvent* event) {
+  if (event->type() == QEvent::ShortcutOverride) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) {
+      event->accept();
+      return true;
+    }
+  }
+  return QWidget::event(event);
+}
+
+void TToolWindow::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape) {
+    HidePanel();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void TToolWindow::closeEvent(QCloseEvent* event) {

@@ -49,6 +49,10 @@ class TToolWindow : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  // Escape closes the panel as its Cancel does. Enter and Escape belong to the panel while it has the
+  // keyboard, not to the main window's shortcuts.
+  void keyPressEvent(QKeyEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   const TLanguage& Language;

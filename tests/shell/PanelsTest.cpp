@@ -252,6 +252,17 @@ TEST_F(Panels, SettingsApplyAtOnceAndRefuseANonNumber) {
   EXPECT_TRUE(settings.Ok());
   QCoreApplication::processEvents();
   EXPECT_FALSE(window.ToolWindow().PanelShowing());
+
+  // From the keyboard: Enter is OK, Escape closes.
+  window.ShowSettings();
+  QTest::keyClick(chainTol, Qt::Key_Return);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(window.ToolWindow().PanelShowing());
+  window.ShowSettings();
+  QTest::keyClick(&window.ToolWindow(), Qt::Key_Escape);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(window.ToolWindow().PanelShowing());
+  EXPECT_FALSE(settings.Pages()->widget(0)->whatsThis().isEmpty());
 }
 
 // A second language file re-labels the open windows without a restart.
