@@ -201,18 +201,11 @@ void StartPointChainSelection(TQZPrg2D& program, TChainCommandSetup setup) {
 namespace {
 
 TCommandRow ChainRow(int id, const char* name, const char* icon, std::function<void(TCommandContext&)> start) {
-  TCommandRow row;
-  row.Id = id;
-  row.Name = name;
-  row.Icon = icon;
-  row.Kind = TCommandKind::Edit;
-  row.Toolbar = "tbrChains";
-  row.Group = "sbtChains";
-  row.GroupText = "Chains";
   // A chain command without the working chains (a program context that has none) does nothing.
-  row.Start = [start = std::move(start)](TCommandContext& c) {
-    if (c.Chains) start(c);
-  };
+  TCommandRow row = MakeCommandRow(id, name, icon, TCommandKind::Edit, "tbrChains", "sbtChains", "Chains",
+                                   [start = std::move(start)](TCommandContext& c) {
+                                     if (c.Chains) start(c);
+                                   });
   return row;
 }
 

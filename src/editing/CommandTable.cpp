@@ -13,33 +13,34 @@ namespace vorlan {
 namespace {
 
 TCommandRow DeleteRow(int id, const char* name, const char* icon, const char* hint, bool window) {
-  TCommandRow row;
-  row.Id = id;
-  row.Name = name;
+  TCommandRow row = MakeCommandRow(id, name, icon, TCommandKind::Edit, "tbrEdit", "sbtDelete", "Delete",
+                                   [window](TCommandContext& c) { StartDeleteCommand(c.Program, c.Panel, window); });
   row.HintKey = hint;
-  row.Icon = icon;
-  row.Kind = TCommandKind::Edit;
-  row.Toolbar = "tbrEdit";
-  row.Group = "sbtDelete";
-  row.GroupText = "Delete";
-  row.Start = [window](TCommandContext& c) { StartDeleteCommand(c.Program, c.Panel, window); };
   return row;
 }
 
 TCommandRow ViewRow(int id, const char* name, const char* icon, const char* shortcut,
                     std::function<void(TCommandContext&)> start) {
-  TCommandRow row;
-  row.Id = id;
-  row.Name = name;
-  row.Icon = icon;
+  TCommandRow row = MakeCommandRow(id, name, icon, TCommandKind::View, "tbrView", "", "", std::move(start));
   row.Shortcut = shortcut;
-  row.Kind = TCommandKind::View;
-  row.Toolbar = "tbrView";
-  row.Start = std::move(start);
   return row;
 }
 
 }  // namespace
+
+TCommandRow MakeCommandRow(int id, const char* name, const char* icon, TCommandKind kind, const char* toolbar,
+                           const char* group, const char* groupText, std::function<void(TCommandContext&)> start) {
+  TCommandRow row;
+  row.Id = id;
+  row.Name = name;
+  row.Icon = icon;
+  row.Kind = kind;
+  row.Toolbar = toolbar;
+  row.Group = group;
+  row.GroupText = groupText;
+  row.Start = std::move(start);
+  return row;
+}
 
 TCommandTable TCommandTable::Standard() {
   TCommandTable table;

@@ -43,6 +43,10 @@ struct TCommandRow {
   std::function<void(TCommandContext&)> Start;
 };
 
+// A row with its place: the toolbar, and the drop-down button (with its caption) it is an entry of.
+TCommandRow MakeCommandRow(int id, const char* name, const char* icon, TCommandKind kind, const char* toolbar,
+                           const char* group, const char* groupText, std::function<void(TCommandContext&)> start);
+
 class TCommandTable {
  public:
   // The commands the program has.

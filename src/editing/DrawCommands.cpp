@@ -42,20 +42,13 @@ void StartThreePoints(TQZPrg2D& program, bool arc) {
 // A row of a creation command, placed in the Create toolbar.
 TCommandRow Row(int id, const char* name, const char* icon, int mode, const char* group,
                 std::function<void(TCommandContext&)> start, const char* hint = "", const char* shortcut = "") {
-  TCommandRow row;
-  row.Id = id;
-  row.Name = name;
+  const std::string_view g = group;
+  const char* groupText = g == "sbtPoint" ? "Point" : g == "sbtLine" ? "Line" : g == "sbtArc" ? "Circle and arc" : "";
+  TCommandRow row =
+      MakeCommandRow(id, name, icon, TCommandKind::Create, "tbrCreate", group, groupText, std::move(start));
   row.HintKey = hint;
-  row.Icon = icon;
   row.Shortcut = shortcut;
   row.PanelMode = mode;
-  row.Kind = TCommandKind::Create;
-  row.Toolbar = "tbrCreate";
-  row.Group = group;
-  if (row.Group == "sbtPoint") row.GroupText = "Point";
-  if (row.Group == "sbtLine") row.GroupText = "Line";
-  if (row.Group == "sbtArc") row.GroupText = "Circle and arc";
-  row.Start = std::move(start);
   return row;
 }
 
