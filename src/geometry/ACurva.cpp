@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "geometry/Angles.h"
 #include "geometry/PlaneGeometry.h"
@@ -17,6 +18,12 @@ namespace {
 // The direction of an arc vertex as +1 or -1 (0 for a straight one), whatever value a stream brought.
 int Direction(std::int32_t kind) {
   return kind > 0 ? 1 : (kind < 0 ? -1 : 0);
+}
+
+// The kind of a segment run the other way. A stream may bring any value; the most negative one has no
+// opposite and becomes the largest, so that the direction still turns.
+std::int32_t Opposite(std::int32_t kind) {
+  return kind == std::numeric_limits<std::int32_t>::min() ? std::numeric_limits<std::int32_t>::max() : -kind;
 }
 
 [[noreturn]] void InvalidStream(TACurva& contour) {
@@ -56,7 +63,7 @@ void ReverseContour(TACurva& contour) {
     if (i > 0) {
       // The segment that ended at the vertex after q now ends at q, run the other way.
       const TAVertice& follower = old[n - i];
-      v.Kind = -follower.Kind;
+      v.Kind = Opposite(follower.Kind);
       v.Centre = follower.Centre;
     }
   }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 namespace vorlan {
 
@@ -43,6 +44,38 @@ void EnsureUserFolder(const std::string& userFolder) {
     const fs::path folder = *sub ? fs::path(userFolder) / sub : fs::path(userFolder);
     fs::create_directories(folder, ec);
     if (ec) throw EFolderError("cannot create the folder " + folder.string() + ": " + ec.message());
+  }
+}
+
+void InstallShippedFiles(const std::string& programFolder, const std::string& userFolder, const std::string& folder) {
+  const fs::path source = fs::path(programFolder) / folder;
+  const fs::path target = fs::path(userFolder) / folder;
+  std::error_code ec;
+  if (!fs::is_directory(source, ec)) return;
+  fs::create_directories(target, ec);
+  if (ec) throw EFolderError("cannot create the folder " + target.string() + ": " + ec.message());
+  std::vector<fs::path> shipped;
+  try {
+    for (const fs::directory_entry& entry : fs::directory_iterator(source))
+      if (entry.is_regular_file()) shipped.push_back(entry.path());
+  } catch (const fs::filesystem_error& e) {
+    throw EFolderError("cannot read the folder " + source.string() + ": " + e.code().message());
+  }
+  for (const fs::path& file : shipped) {
+    const fs::path destination = target / file.filename();
+    if (fs::exists(fs::symlink_status(destination, ec))) continue;
+    // Copied under a temporary name and then linked to its own name, which fails rather than replace a
+    // file that appeared meanwhile; the user never sees half a file.
+    const fs::path temporary = target / (".install-" + file.filename().string());
+    fs::remove(temporary, ec);
+    std::string failure;
+    if (!fs::copy_file(file, temporary, ec))
+      failure = ec.message();
+    else if (::link(temporary.c_str(), destination.c_str()) != 0 && errno != EEXIST)
+      failure = std::strerror(errno);
+    fs::remove(temporary, ec);
+    if (!failure.empty())
+      throw EFolderError("cannot copy " + file.string() + " to " + destination.string() + ": " + failure);
   }
 }
 

@@ -23,6 +23,11 @@ std::string UserFolder();
 std::string ConfigFileName(const std::string& userFolder);  // userFolder + "/vorlan.ini"
 // Creates the user folder with its "pst" and "tools" folders when they are missing. Raises EFolderError.
 void EnsureUserFolder(const std::string& userFolder);
+// Gives the user a copy of what the program ships for a folder of the user data (the default tool
+// library in "tools"): every file of programFolder/folder that userFolder/folder lacks is copied there.
+// A file the user already has is never touched, whatever it holds, and a copy that fails half-way
+// leaves nothing behind. Raises EFolderError when the folder cannot be created or a copy fails.
+void InstallShippedFiles(const std::string& programFolder, const std::string& userFolder, const std::string& folder);
 
 std::string ProgramFolder();
 

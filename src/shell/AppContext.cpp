@@ -28,6 +28,12 @@ TAppContext::TAppContext(TUserServices& services, std::string userFolder, std::s
       ToleranceScope(Configuration->ToleranceRefs()),
       FontScope(&FontRegistry) {
   Texts.Open(ProgramPath, Configuration->Language);
+  // A first run gives the user the shipped tool library. Without a writable user folder the tool page
+  // simply starts with an empty list; the settings save at exit tells the user about the folder.
+  try {
+    InstallShippedFiles(ProgramPath, UserPath, "tools");
+  } catch (const EFolderError&) {
+  }
   FontRegistry.SetMessageSink([this](const std::string& message) {
     UserServices.MessageBox(message, "Vorlan", TMessageIcon::Error, TMessageButtons::Ok);
   });

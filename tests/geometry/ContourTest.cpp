@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "geometry/ACurva.h"
@@ -53,6 +54,19 @@ TEST(Contour, ReversingTwiceRestoresTheVerticesAndTheReversedFlag) {
   ReverseContour(c);
   EXPECT_FALSE(c.Reversed);
   EXPECT_EQ(c.Vertices, original);
+}
+
+TEST(Contour, ReversalTurnsAnyKindAStreamMayBring) {
+  // Found by fuzzing the NC curve reader: the most negative kind has no opposite in 32 bits.
+  for (std::int32_t kind :
+       {std::numeric_limits<std::int32_t>::min(), -7, 5, std::numeric_limits<std::int32_t>::max()}) {
+    TACurva c;
+    AddVertex(c, StraightVertex({1, 0}));
+    AddVertex(c, ArcVertex(kind, {-1, 0}, {0, 0}));
+    ReverseContour(c);
+    EXPECT_EQ(c.Vertices[1].Kind > 0, kind < 0) << kind;
+    EXPECT_NE(c.Vertices[1].Kind, 0) << kind;
+  }
 }
 
 TEST(Contour, ReversalMovesEachSegmentToTheVertexThatNowEndsIt) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 
@@ -76,6 +77,39 @@ TEST(Folders, EnsureUserFolderCreatesItsSubfolders) {
   EnsureUserFolder(user);  // again: nothing to do, no error
   std::ofstream(dir.File("file")) << "x";
   EXPECT_THROW(EnsureUserFolder(dir.File("file")), EFolderError);
+}
+
+TEST(Folders, ShippedFilesAreCopiedOnlyWhereTheUserHasNone) {
+  test::TTempDir dir;
+  const auto program = dir.File("program"), user = dir.File("user");
+  fs::create_directories(program + "/tools");
+  std::ofstream(program + "/tools/Tools_mm.tlb") << "shipped";
+  std::ofstream(program + "/tools/Extra.tlb") << "extra";
+  fs::create_directories(user + "/tools");
+  std::ofstream(user + "/tools/Extra.tlb") << "mine";
+
+  InstallShippedFiles(program, user, "tools");
+  const auto text = [](const std::string& file) {
+    std::ifstream in(file);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  EXPECT_EQ(text(user + "/tools/Tools_mm.tlb"), "shipped");
+  EXPECT_EQ(text(user + "/tools/Extra.tlb"), "mine");                        // never overwritten
+  EXPECT_EQ(std::distance(fs::directory_iterator(user + "/tools"), {}), 2);  // nothing temporary left
+
+  // A library the user changed stays changed at the next start; one the user deleted comes back.
+  std::ofstream(user + "/tools/Tools_mm.tlb") << "edited";
+  InstallShippedFiles(program, user, "tools");
+  EXPECT_EQ(text(user + "/tools/Tools_mm.tlb"), "edited");
+  fs::remove(user + "/tools/Tools_mm.tlb");
+  InstallShippedFiles(program, user, "tools");
+  EXPECT_EQ(text(user + "/tools/Tools_mm.tlb"), "shipped");
+  // Nothing shipped for a folder: nothing to do.
+  InstallShippedFiles(program, user, "pst");
+  EXPECT_FALSE(fs::exists(user + "/pst"));
+  // A user folder that is a file cannot take the copies.
+  std::ofstream(dir.File("plain")) << "x";
+  EXPECT_THROW(InstallShippedFiles(program, dir.File("plain"), "tools"), EFolderError);
 }
 
 TEST(Folders, TheProgramFolderIsTheExecutablesFolderUnlessOverridden) {

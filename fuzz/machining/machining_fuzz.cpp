@@ -1,0 +1,124 @@
+// Fuzz target: any bytes as a tool library file, a single tool record or a list of NC curves (in an old
+// or a current stream version); the first byte chooses which. A read must end with the data read or
+// with ECADFileNotValid; a refused tool leaves its target as it was and a refused curve is cleared. What
+// was read must write a stream that reads back to the same stream, and the page's caption and the
+// contour functions must take whatever numbers were read.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "geometry/ACurva.h"
+#include "machining/CurvaNci.h"
+#include "machining/ToolLibrary.h"
+#include "model/TesrakException.h"
+#include "platform/AppConfig.h"
+#include "platform/Stream.h"
+
+namespace {
+
+using namespace vorlan;
+
+[[noreturn]] void Fault(const char* what) {
+  std::fprintf(stderr, "machining_fuzz: %s\n", what);
+  std::abort();
+}
+
+const TAppConfig& Config() {
+  static const TAppConfig config("unused.ini", TIniFile());
+  return config;
+}
+
+void ToolLibrary(const std::string& bytes) {
+  TMemoryStream stream(bytes);
+  TToolList tools;
+  try {
+    tools = ReadToolLibrary(stream);
+  } catch (const ECADFileNotValid&) {
+    return;
+  }
+  TMemoryStream written;
+  WriteToolLibrary(written, tools);
+  TMemoryStream again(written.Bytes());
+  TMemoryStream rewritten;
+  WriteToolLibrary(rewritten, ReadToolLibrary(again));
+  if (rewritten.Bytes() != written.Bytes()) Fault("a library does not read back as it was written");
+  for (const TDatiUtensile& tool : tools) (void)ToolCaption(tool, "diameter", Config());
+}
+
+void Tool(const std::string& bytes) {
+  TMemoryStream stream(bytes);
+  TDatiUtensile tool;
+  tool.ToolName = "kept";
+  while (stream.Remaining() > 0) {
+    TMemoryStream before;
+    WriteTool(before, tool);
+    try {
+      ReadTool(stream, tool);
+    } catch (const ECADFileNotValid&) {
+      TMemoryStream after;
+      WriteTool(after, tool);
+      if (after.Bytes() != before.Bytes()) Fault("a refused record changed the tool");
+      return;
+    }
+    if (tool.ToolName.size() > MaxToolNameLength) Fault("a name longer than the limit");
+    TMemoryStream written;
+    WriteTool(written, tool);
+    if (written.Size() != ToolRecordFixedBytes + tool.ToolName.size()) Fault("a record of the wrong size");
+    TMemoryStream again(written.Bytes());
+    TDatiUtensile read;
+    ReadTool(again, read);
+    TMemoryStream rewritten;
+    WriteTool(rewritten, read);
+    if (rewritten.Bytes() != written.Bytes()) Fault("a record does not read back as it was written");
+  }
+}
+
+void NcCurves(const std::string& bytes, const std::string& version) {
+  TMemoryStream stream(bytes);
+  while (stream.Remaining() > 0) {
+    TCurvaNci curve;
+    AddVertex(curve, StraightVertex({1, 2}));
+    try {
+      ReadNcCurve(stream, version, curve);
+    } catch (const ECADFileNotValid&) {
+      if (curve.Count() != 0) Fault("a refused curve kept vertices");
+      return;
+    }
+    TMemoryStream written;
+    WriteNcCurve(written, curve);
+    TMemoryStream again(written.Bytes());
+    TCurvaNci read;
+    ReadNcCurve(again, "QZ-001", read);
+    TMemoryStream rewritten;
+    WriteNcCurve(rewritten, read);
+    if (rewritten.Bytes() != written.Bytes()) Fault("a curve does not read back as it was written");
+    (void)ContourLength(curve);
+    (void)ContourSignedArea(curve);
+    ReverseContour(curve);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
+  switch (data[0] % 4) {
+    case 0:
+      ToolLibrary(bytes);
+      break;
+    case 1:
+      Tool(bytes);
+      break;
+    case 2:
+      NcCurves(bytes, "QZ-001");
+      break;
+    default:
+      NcCurves(bytes, "CAD422");
+      break;
+  }
+  return 0;
+}

@@ -1,0 +1,72 @@
+// Writes seed inputs for machining_fuzz into a folder: a tool library, single tool records and NC
+// curves in both stream versions, each behind the byte that chooses its reader.
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "machining/CurvaNci.h"
+#include "machining/ToolLibrary.h"
+#include "platform/Stream.h"
+
+using namespace vorlan;
+
+namespace {
+
+void Seed(const std::string& folder, const char* name, char kind, const std::string& bytes) {
+  std::ofstream(folder + "/" + name, std::ios::binary) << kind << bytes;
+}
+
+TCurvaNci Curve(std::int32_t cycle) {
+  TCurvaNci c;
+  AddVertex(c, StraightVertex({0, 0}));
+  AddVertex(c, StraightVertex({0, 5}));
+  AddVertex(c, ArcVertex(VertexKind::ArcCCW, {5, 10}, {5, 5}));
+  AddVertex(c, ArcVertex(VertexKind::ArcCW, {10, 5}, {5, 5}));
+  c.Z = -1;
+  c.CycleCode = cycle;
+  c.ID = 3;
+  return c;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: machining_fuzz_seeds FOLDER\n");
+    return 2;
+  }
+  const std::string folder = argv[1];
+  TToolList tools(3);
+  tools[0].ToolName = "End mill 3";
+  tools[1].ToolType = ToolType::Ball;
+  tools[1].ToolName = std::string(50, 'b');
+  tools[2].ToolType = ToolType::Conical;
+  tools[2].Angle = 60;
+  TMemoryStream library;
+  WriteToolLibrary(library, tools);
+  Seed(folder, "library", 0, library.Bytes());
+  TMemoryStream record;
+  WriteTool(record, tools[0]);
+  WriteTool(record, tools[2]);
+  Seed(folder, "records", 1, record.Bytes());
+  TMemoryStream curves;
+  WriteNcCurve(curves, Curve(0));
+  WriteNcCurve(curves, Curve(82));
+  WriteNcCurve(curves, TCurvaNci());
+  Seed(folder, "curves", 2, curves.Bytes());
+  // The old form: no Aux and ID after the closed flag.
+  TMemoryStream old;
+  old.WriteI32(1);
+  old.WriteBool(true);
+  for (double x : {0.0, 4.0}) {
+    old.WriteI32(0);
+    for (double v : {x, 1.0, 0.0, 0.0}) old.WriteF64(v);
+    old.WriteI32(0);
+    old.WriteI32(-1);
+  }
+  old.WriteF64(-2);
+  old.WriteI32(81);
+  Seed(folder, "old-curves", 3, old.Bytes());
+  return 0;
+}

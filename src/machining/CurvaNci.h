@@ -1,0 +1,42 @@
+#pragma once
+// An NC curve: one piece of toolpath at one height. For a path operation the tool plunges to Z at the
+// first vertex and cuts the rest of the contour at that height; for a drilling operation every vertex
+// is a hole drilled to Z with the cycle named by CycleCode. An operation's NC curves, in order, are its
+// whole toolpath, stored with it in the project file.
+
+#include <cstdint>
+#include <string>
+
+#include "geometry/ACurva.h"
+
+namespace vorlan {
+
+class TStream;
+
+namespace NcCycle {
+constexpr std::int32_t None = 0;  // every curve of a path operation
+constexpr std::int32_t SimpleDrilling = 81;
+constexpr std::int32_t PeckDrilling = 82;
+constexpr std::int32_t Tapping = 83;
+// A drilling curve's cycle number (1 to 3) is its code less this.
+constexpr std::int32_t CycleBase = 80;
+}  // namespace NcCycle
+
+class TCurvaNci : public TACurva {
+ public:
+  double Z = 0;
+  std::int32_t CycleCode = NcCycle::None;
+};
+
+using TListaCurveNci = TCurveList<TCurvaNci>;
+
+// Dest gets Src's vertices, Closed, Aux, ID, Z and CycleCode (not Reversed).
+void CopyNcCurve(TCurvaNci& dest, const TCurvaNci& src);
+
+// The stream form: the contour's (ReadContour / WriteContour, with the enclosing stream's version tag),
+// then Z (float64) and CycleCode (int32). Data that end anywhere inside, or a cycle code other than 0
+// and 81 to 83, clear the curve and raise ECADFileNotValid "LoadFromStream: Invalid stream.".
+void ReadNcCurve(TStream& stream, const std::string& version, TCurvaNci& curve);
+void WriteNcCurve(TStream& stream, const TCurvaNci& curve);
+
+}  // namespace vorlan

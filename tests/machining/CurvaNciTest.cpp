@@ -1,0 +1,166 @@
+// NC curves: a contour with its height and drilling cycle, in the contour's stream form followed by Z
+// and CycleCode, with the contour's refusal of a vertex list that ends early.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "machining/CurvaNci.h"
+#include "model/TesrakException.h"
+#include "platform/Stream.h"
+
+namespace vorlan {
+namespace {
+
+TCurvaNci Path() {
+  TCurvaNci c;
+  AddVertex(c, StraightVertex({0, 0}));
+  AddVertex(c, StraightVertex({0, 5}));
+  AddVertex(c, ArcVertex(VertexKind::ArcCCW, {5, 10}, {5, 5}));
+  AddVertex(c, ArcVertex(VertexKind::ArcCW, {10, 5}, {5, 5}));
+  c.Vertices[1].Tag = 4;
+  c.Vertices[2].Link = 2;
+  c.Aux = 0x0102;
+  c.ID = 17;
+  c.Z = -1.25;
+  return c;
+}
+
+std::string Written(const TCurvaNci& c) {
+  TMemoryStream s;
+  WriteNcCurve(s, c);
+  return s.TakeBytes();
+}
+
+TEST(NcCurve, ANewCurveHasNoVerticesAndHeightAndCycleZero) {
+  const TCurvaNci c;
+  EXPECT_EQ(c.Count(), 0u);
+  EXPECT_EQ(c.Z, 0);
+  EXPECT_EQ(c.CycleCode, 0);
+  // Its stream: no vertices, then Z and the cycle; it reads back.
+  const std::string bytes = Written(c);
+  EXPECT_EQ(bytes.size(), 4 + 1 + 2 + 4 + 8 + 4u);
+  TMemoryStream s(bytes);
+  TCurvaNci read = Path();
+  ReadNcCurve(s, "QZ-001", read);
+  EXPECT_EQ(read.Count(), 0u);
+  EXPECT_EQ(read.Z, 0);
+}
+
+TEST(NcCurve, RoundTripsByteForByteInsideALongerStream) {
+  for (std::int32_t cycle : {0, 81, 82, 83}) {
+    TCurvaNci c = Path();
+    c.CycleCode = cycle;
+    const std::string bytes = Written(c);
+    ASSERT_EQ(bytes.size(), 11 + 4 * ContourVertexBytes + 12);
+    // Z and the cycle follow the contour.
+    TMemoryStream tail(bytes.substr(bytes.size() - 12));
+    EXPECT_EQ(tail.ReadF64(), -1.25);
+    EXPECT_EQ(tail.ReadI32(), cycle);
+
+    TMemoryStream s(bytes + Written(Path()));
+    TCurvaNci first, second;
+    ReadNcCurve(s, "QZ-001", first);
+    ReadNcCurve(s, "QZ-001", second);
+    EXPECT_EQ(s.Remaining(), 0u);
+    EXPECT_EQ(first.Vertices, c.Vertices);
+    EXPECT_EQ(first.Aux, c.Aux);
+    EXPECT_EQ(first.ID, c.ID);
+    EXPECT_EQ(first.CycleCode, cycle);
+    EXPECT_EQ(Written(first), bytes);
+    EXPECT_EQ(Written(second), Written(Path()));
+  }
+}
+
+TEST(NcCurve, OlderStreamsHaveNoAuxAndNoIDBeforeTheVertices) {
+  TMemoryStream s;
+  s.WriteI32(1);  // two vertices
+  s.WriteBool(false);
+  for (double x : {1.0, 2.0}) {
+    s.WriteI32(0);
+    for (double v : {x, 0.0, 0.0, 0.0}) s.WriteF64(v);
+    s.WriteI32(0);
+    s.WriteI32(-1);
+  }
+  s.WriteF64(-3);
+  s.WriteI32(82);
+  s.Seek(0);
+  TCurvaNci read;
+  ReadNcCurve(s, "CAD422", read);
+  ASSERT_EQ(read.Count(), 2u);
+  EXPECT_EQ(read.Vertices[1].Point.X, 2);
+  EXPECT_EQ(read.Z, -3);
+  EXPECT_EQ(read.CycleCode, NcCycle::PeckDrilling);
+  EXPECT_EQ(s.Remaining(), 0u);
+}
+
+TEST(NcCurve, DamagedInputClearsTheCurveAndRaisesInvalidStream) {
+  TCurvaNci c = Path();
+  c.CycleCode = 81;
+  const std::string bytes = Written(c);
+  auto withCycle = [&](std::int32_t code) {
+    TMemoryStream s;
+    s.WriteI32(code);
+    return bytes.substr(0, bytes.size() - 4) + s.TakeBytes();
+  };
+  struct Row {
+    const char* Name;
+    std::string Bytes;
+  };
+  std::vector<Row> rows = {
+      {"cycle 80", withCycle(80)},
+      {"cycle 84", withCycle(84)},
+      {"cycle -81", withCycle(-81)},
+  };
+  // Every truncation: inside the header, inside or between vertices, after the last vertex (the
+  // contour never ends a stream), inside Z or the cycle.
+  for (std::size_t cut = 0; cut < bytes.size(); ++cut) rows.push_back({"truncated", bytes.substr(0, cut)});
+  for (const Row& row : rows) {
+    TMemoryStream s(row.Bytes);
+    TCurvaNci read = Path();
+    try {
+      ReadNcCurve(s, "QZ-001", read);
+      ADD_FAILURE() << row.Name << " (" << row.Bytes.size() << " bytes): no error";
+    } catch (const ECADFileNotValid& e) {
+      EXPECT_STREQ(e.what(), "LoadFromStream: Invalid stream.") << row.Name;
+    }
+    EXPECT_EQ(read.Count(), 0u) << row.Name << " " << row.Bytes.size();
+  }
+}
+
+TEST(NcCurve, FlippedBytesNeverCrashTheReader) {
+  TCurvaNci c = Path();
+  c.CycleCode = 83;
+  const std::string bytes = Written(c);
+  for (const char* version : {"QZ-001", "CAD422"}) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      for (unsigned char mask : {0x01, 0x80, 0xFF}) {
+        std::string damaged = bytes;
+        damaged[i] = static_cast<char>(damaged[i] ^ mask);
+        TMemoryStream s(damaged);
+        TCurvaNci read;
+        try {
+          ReadNcCurve(s, version, read);
+        } catch (const ECADFileNotValid&) {
+          EXPECT_EQ(read.Count(), 0u);
+        }
+      }
+    }
+  }
+}
+
+TEST(NcCurve, CopyTakesTheHeightAndTheCycleWithTheContour) {
+  TCurvaNci src = Path();
+  src.CycleCode = 83;
+  src.Reversed = true;
+  TCurvaNci dest;
+  CopyNcCurve(dest, src);
+  EXPECT_EQ(dest.Vertices, src.Vertices);
+  EXPECT_EQ(dest.Z, src.Z);
+  EXPECT_EQ(dest.CycleCode, 83);
+  EXPECT_EQ(dest.ID, 17);
+  EXPECT_FALSE(dest.Reversed);
+}
+
+}  // namespace
+}  // namespace vorlan
