@@ -105,7 +105,9 @@ class TConverter {
   }
 
  private:
-  TPoint2D Transformed(double x, double y) const {
+  TPoint2D Transformed(double x, double y) {
+    if (++TotalPoints > SvgMaxPoints)
+      throw ESvgError(fmt::format("Svg: the drawing has more than {} points at line {}", SvgMaxPoints, Line), true);
     M.transform(&x, &y);
     if (!std::isfinite(x) || !std::isfinite(y))
       throw ESvgError(fmt::format("Svg: coordinates out of range at line {}", Line), true);
@@ -161,6 +163,7 @@ class TConverter {
   std::uint8_t Layer = 0;
   std::uint32_t Line = 0;
   std::vector<TPoint2D> Points;
+  std::size_t TotalPoints = 0;
 };
 
 }  // namespace

@@ -31,6 +31,9 @@ constexpr int SvgCurvePoints = 50;
 // Points on the outline of a circle that a skew or an unequal scale has made an ellipse.
 constexpr int SvgEllipsePoints = 4 * (SvgCurvePoints - 1) + 1;
 
+// A drawing of more points than this is refused rather than filling the memory.
+constexpr std::size_t SvgMaxPoints = 50'000'000;
+
 struct TSvgDrawingItem {
   std::uint8_t Layer = 0;
   std::unique_ptr<TObject2D> Object;
@@ -49,7 +52,7 @@ struct TSvgDrawing {
 };
 
 // The objects of every element of the storage. Raises ESvgError when a transformed point is not a
-// finite number.
+// finite number or the drawing would have more than SvgMaxPoints points.
 TSvgDrawing ConvertSvg(const TSvgPathStorage& storage, const TSvgProgress& onProgress = {});
 
 // Adds the objects to the document, each on its layer, and gives the layers they use their colour.

@@ -26,7 +26,7 @@ class TSvgParser {
   static constexpr int MaxDepth = 1024;
   // "use" references may repeat at most this many vertices in all, so that references of references
   // cannot multiply a small file into an endless drawing.
-  static constexpr std::size_t MaxInstancedVertices = 4'000'000;
+  static constexpr std::size_t MaxInstancedVertices = 1'000'000;
 
  private:
   TSvgPathStorage& Storage;

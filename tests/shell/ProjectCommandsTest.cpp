@@ -113,5 +113,34 @@ TEST_F(ProjectCommands, DxfDrawingsOpenAndBrokenOnesAreReported) {
   EXPECT_EQ(services.Messages.back().Text, context.Language().LangString("458"));
 }
 
+TEST_F(ProjectCommands, SvgDrawingsOpenZoomedAndBrokenOnesAreReported) {
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  const std::string file = std::string(VORLAN_TEST_DATA_DIR) + "/files/svg_shapes.svg";
+  window.OpenGeo(file);
+  EXPECT_EQ(window.CurrentFileKind(), TFileKind::Svg);
+  EXPECT_EQ(window.Document().ObjectsCount(), 5);
+  EXPECT_EQ(window.windowTitle().toStdString(), "Vorlan - " + file);
+  EXPECT_EQ(services.Progress, (std::vector<int>{20, 0}));
+  // Zoomed to the drawing's extents, (0, -50)-(100, 0): their centre is in the middle of the view.
+  const TPoint2D centre = window.Viewport().WorldToScreen(MakePoint2D(50, -25));
+  const TScreenRect client = window.Viewport().ClientRect();
+  EXPECT_NEAR(centre.X, (client.Right - client.Left) / 2.0, client.Right * 0.05);
+  EXPECT_NEAR(centre.Y, (client.Bottom - client.Top) / 2.0, client.Bottom * 0.05);
+
+  // A broken file after clearing: the reader's message with its line, then the general one; nothing of
+  // the file in the drawing and the layers untouched.
+  services.Answer(TMessageResult::Yes);
+  const std::size_t before = services.Messages.size();
+  window.OpenGeo(std::string(VORLAN_TEST_DATA_DIR) + "/files/svg_broken.svg");
+  EXPECT_EQ(window.CurrentFileKind(), TFileKind::Failed);
+  ASSERT_EQ(services.Messages.size(), before + 3);  // the question, the reader's message, String/458
+  EXPECT_EQ(services.Messages[before + 1].Text, "not well-formed (invalid token) at line 5");
+  EXPECT_EQ(services.Messages.back().Text, context.Language().LangString("458"));
+  EXPECT_EQ(window.Document().ObjectsCount(), 0);
+  EXPECT_FALSE(window.Document().Layers.Item(155).Modified);
+  EXPECT_EQ(window.windowTitle().toStdString(), "Vorlan");
+}
+
 }  // namespace
 }  // namespace vorlan
