@@ -4,6 +4,8 @@
 
 #include <QTest>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 #include "interaction/QZViewport2D.h"
@@ -122,11 +124,20 @@ TEST_F(ProjectCommands, SvgDrawingsOpenZoomedAndBrokenOnesAreReported) {
   EXPECT_EQ(window.Document().ObjectsCount(), 5);
   EXPECT_EQ(window.windowTitle().toStdString(), "Vorlan - " + file);
   EXPECT_EQ(services.Progress, (std::vector<int>{20, 0}));
-  // Zoomed to the drawing's extents, (0, -50)-(100, 0): their centre is in the middle of the view.
-  const TPoint2D centre = window.Viewport().WorldToScreen(MakePoint2D(50, -25));
+  // Zoomed to the drawing's extents, (0, -50)-(100, 0): all of it in the view, and filling it in one
+  // direction but for the margin.
+  const TPoint2D corner1 = window.Viewport().WorldToScreen(MakePoint2D(0, -50));
+  const TPoint2D corner2 = window.Viewport().WorldToScreen(MakePoint2D(100, 0));
   const TScreenRect client = window.Viewport().ClientRect();
-  EXPECT_NEAR(centre.X, (client.Right - client.Left) / 2.0, client.Right * 0.05);
-  EXPECT_NEAR(centre.Y, (client.Bottom - client.Top) / 2.0, client.Bottom * 0.05);
+  for (const TPoint2D& p : {corner1, corner2}) {
+    EXPECT_GE(p.X, client.Left);
+    EXPECT_LE(p.X, client.Right);
+    EXPECT_GE(p.Y, client.Top);
+    EXPECT_LE(p.Y, client.Bottom);
+  }
+  const double fill = std::max(std::abs(corner2.X - corner1.X) / (client.Right - client.Left),
+                               std::abs(corner2.Y - corner1.Y) / (client.Bottom - client.Top));
+  EXPECT_GT(fill, 0.8);
 
   // A broken file after clearing: the reader's message with its line, then the general one; nothing of
   // the file in the drawing and the layers untouched.
