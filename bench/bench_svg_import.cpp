@@ -70,7 +70,8 @@ void WritePicture(const std::string& path) {
         x = std::clamp(x + r.Next(-12, 12), 0.0, 1000.0);
         y = std::clamp(y + r.Next(-12, 12), 0.0, 1000.0);
         const double x2 = x + r.Next(-15, 15), y2 = y + r.Next(-15, 15);
-        fmt::format_to(std::back_inserter(out), "\nC {:.5f} {:.5f} {:.5f} {:.5f} {:.5f} {:.5f}", x1, y1, x2, y2, x, y);
+        fmt::format_to(std::back_inserter(out), "\nC {:.5f} {:.5f}, {:.5f} {:.5f}, {:.6f} {:.6f}", x1, y1, x2, y2, x,
+                       y);
       }
       fmt::format_to(std::back_inserter(out), " Z\"/>\n");
       if (out.size() > (1u << 20)) flush();
