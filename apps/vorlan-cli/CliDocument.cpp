@@ -164,7 +164,8 @@ void AddDocumentCommands(CLI::App& app, TCommands& commands) {
   // The option values live as long as the callbacks that read them.
   auto infoFile = std::make_shared<std::string>();
   auto summary = std::make_shared<bool>(false);
-  info->add_option("FILE", *infoFile, "Project (.fwp), block library (.blk) or DXF drawing (.dxf)")->required();
+  info->add_option("FILE", *infoFile, "Project (.fwp), block library (.blk), DXF drawing (.dxf) or SVG drawing (.svg)")
+      ->required();
   info->add_flag("--summary", *summary, "Leave out the objects and blocks (fast on big files)");
   info->callback([&commands, infoFile, summary] {
     commands.Action = [infoFile, summary] {

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "files/DXF2DImport.h"
+#include "files/SvgImport.h"
 #include "model/QZCmp2D.h"
 #include "platform/Stream.h"
 
@@ -46,7 +47,8 @@ const char* FileKindName(TFileKind kind) {
   }
 }
 
-TFileKind ReadDrawingFile(const std::string& fileName, TQZCmp2D& document) {
+TFileKind ReadDrawingFile(const std::string& fileName, TQZCmp2D& document,
+                          const std::function<void(int percent)>& onProgress) {
   const TFileKind kind = FileKindOfName(fileName);
   switch (kind) {
     case TFileKind::Project:
@@ -54,6 +56,9 @@ TFileKind ReadDrawingFile(const std::string& fileName, TQZCmp2D& document) {
       return kind;
     case TFileKind::Dxf:
       ReadDxfDrawing(fileName, document);
+      return kind;
+    case TFileKind::Svg:
+      ReadSvgDrawing(fileName, document, onProgress);
       return kind;
     case TFileKind::BlockLibrary: {
       TFileStream file(fileName, TFileStream::TMode::Read);

@@ -214,16 +214,21 @@ void TMainWindow::OpenGeo(const std::string& requested) {
     } else if (kind == TFileKind::Dxf) {
       ReadDrawingFile(fileName, *LocalCad);
       Viewport().ZoomToExtension();
+    } else if (kind == TFileKind::Svg) {
+      // A large picture takes a while: the progress bar moves every 50 elements.
+      ReadDrawingFile(fileName, *LocalCad, [this](int percent) { context.Services().SetProgress(percent); });
+      Viewport().ZoomToExtension();
     } else {
       kind = TFileKind::Failed;
     }
   } catch (const std::exception& e) {
     // The reader's own message first (what went wrong, where), then the general one.
-    if (kind == TFileKind::Dxf)
+    if (kind == TFileKind::Dxf || kind == TFileKind::Svg)
       context.Services().MessageBox(e.what(), Lang("450"), TMessageIcon::Warning, TMessageButtons::Ok);
     kind = TFileKind::Failed;
     SetStatus(e.what());
   }
+  context.Services().SetProgress(0);
   context.Services().SetBusy(false);
   FileKind = kind;
   RefreshStatistics();

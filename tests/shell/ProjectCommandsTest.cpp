@@ -4,6 +4,8 @@
 
 #include <QTest>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 #include "interaction/QZViewport2D.h"
@@ -111,6 +113,44 @@ TEST_F(ProjectCommands, DxfDrawingsOpenAndBrokenOnesAreReported) {
   ASSERT_GE(services.Messages.size(), 3u);
   EXPECT_NE(services.Messages[services.Messages.size() - 2].Text.find("truncated"), std::string::npos);
   EXPECT_EQ(services.Messages.back().Text, context.Language().LangString("458"));
+}
+
+TEST_F(ProjectCommands, SvgDrawingsOpenZoomedAndBrokenOnesAreReported) {
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  const std::string file = std::string(VORLAN_TEST_DATA_DIR) + "/files/svg_shapes.svg";
+  window.OpenGeo(file);
+  EXPECT_EQ(window.CurrentFileKind(), TFileKind::Svg);
+  EXPECT_EQ(window.Document().ObjectsCount(), 5);
+  EXPECT_EQ(window.windowTitle().toStdString(), "Vorlan - " + file);
+  EXPECT_EQ(services.Progress, (std::vector<int>{20, 0}));
+  // Zoomed to the drawing's extents, (0, -50)-(100, 0): all of it in the view, and filling it in one
+  // direction but for the margin.
+  const TPoint2D corner1 = window.Viewport().WorldToScreen(MakePoint2D(0, -50));
+  const TPoint2D corner2 = window.Viewport().WorldToScreen(MakePoint2D(100, 0));
+  const TScreenRect client = window.Viewport().ClientRect();
+  for (const TPoint2D& p : {corner1, corner2}) {
+    EXPECT_GE(p.X, client.Left);
+    EXPECT_LE(p.X, client.Right);
+    EXPECT_GE(p.Y, client.Top);
+    EXPECT_LE(p.Y, client.Bottom);
+  }
+  const double fill = std::max(std::abs(corner2.X - corner1.X) / (client.Right - client.Left),
+                               std::abs(corner2.Y - corner1.Y) / (client.Bottom - client.Top));
+  EXPECT_GT(fill, 0.8);
+
+  // A broken file after clearing: the reader's message with its line, then the general one; nothing of
+  // the file in the drawing and the layers untouched.
+  services.Answer(TMessageResult::Yes);
+  const std::size_t before = services.Messages.size();
+  window.OpenGeo(std::string(VORLAN_TEST_DATA_DIR) + "/files/svg_broken.svg");
+  EXPECT_EQ(window.CurrentFileKind(), TFileKind::Failed);
+  ASSERT_EQ(services.Messages.size(), before + 3);  // the question, the reader's message, String/458
+  EXPECT_EQ(services.Messages[before + 1].Text, "not well-formed (invalid token) at line 5");
+  EXPECT_EQ(services.Messages.back().Text, context.Language().LangString("458"));
+  EXPECT_EQ(window.Document().ObjectsCount(), 0);
+  EXPECT_FALSE(window.Document().Layers.Item(155).Modified);
+  EXPECT_EQ(window.windowTitle().toStdString(), "Vorlan");
 }
 
 }  // namespace
