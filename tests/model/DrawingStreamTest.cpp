@@ -442,6 +442,23 @@ TEST(DrawingStream, ContainersAndBlocksNestAtMostTheLimit) {
   }
 }
 
+TEST(DrawingStream, AContainerMemberOfAClassIndexOutsideTheRegistryIsAnUnknownClass) {
+  // Found by fuzzing: an index beyond the 512 registry slots raised the registry's out-of-bound error
+  // about a registration, which no reader of a drawing expects.
+  const std::string bytes =
+      ReadWholeFile(std::string(VORLAN_TEST_DATA_DIR) + "/model/member_class_out_of_range_fuzz.fwp");
+  TQZCmp2D doc;
+  doc.AddObject(-1, std::make_unique<TCerchio2D>(0, MakePoint2D(1, 1), MakePoint2D(2, 1)));
+  const std::string before = Save(doc);
+  try {
+    Load(doc, bytes);
+    ADD_FAILURE() << "loaded";
+  } catch (const ECADObjClassNotFound& e) {
+    EXPECT_NE(std::string(e.what()).find("unknown class 512"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(Save(doc), before);
+}
+
 TEST(DrawingStream, MergeAddsOrLeavesEverythingAsItWas) {
   TQZCmp2D source;
   FillDrawing(source);
