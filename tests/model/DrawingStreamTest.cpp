@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "model/ClassRegistry.h"
@@ -457,6 +458,45 @@ TEST(DrawingStream, AContainerMemberOfAClassIndexOutsideTheRegistryIsAnUnknownCl
     EXPECT_NE(std::string(e.what()).find("unknown class 512"), std::string::npos) << e.what();
   }
   EXPECT_EQ(Save(doc), before);
+}
+
+// Whether every block reference inside the document's blocks uses a block of the document.
+bool BlockReferencesStayInside(TQZCmp2D& doc) {
+  std::vector<const TGraphicObject*> blocks;
+  auto all = doc.SourceBlocksIterator();
+  for (TGraphicObject* block : all) blocks.push_back(block);
+  for (const TGraphicObject* block : blocks) {
+    auto members = const_cast<TGraphicObjList&>(static_cast<const TSourceBlock2D*>(block)->Objects).GetIterator();
+    for (TGraphicObject* member : members)
+      if (auto* reference = dynamic_cast<TBlock2D*>(member);
+          reference && std::find(blocks.begin(), blocks.end(), reference->SourceBlock()) == blocks.end())
+        return false;
+  }
+  return true;
+}
+
+TEST(DrawingStream, BlocksThatStayKeepTheBlocksTheyUse) {
+  // Found by fuzzing: the fixture holds a block saved with the drawing (BOLT) and one that is not (X,
+  // which uses BOLT), and then breaks off. A failed load took back only the saved block and left X in
+  // the document, pointing at the freed BOLT.
+  const std::string broken =
+      ReadWholeFile(std::string(VORLAN_TEST_DATA_DIR) + "/model/unsaved_block_failed_load_fuzz.fwp");
+  TQZCmp2D doc;
+  doc.AddObject(-1, std::make_unique<TCerchio2D>(0, MakePoint2D(1, 1), MakePoint2D(2, 1)));
+  const std::string before = Save(doc);
+  EXPECT_THROW(Load(doc, broken), ECADFileNotValid);
+  EXPECT_EQ(doc.SourceBlocksCount(), 0);
+  EXPECT_EQ(Save(doc), before);
+
+  // The same blocks in a whole stream, then another drawing: X stays (it is not the drawing's), and so
+  // does BOLT, which X uses.
+  TQZCmp2D empty;
+  const std::string frame = Save(empty);
+  Load(doc, broken.substr(0, broken.size() - 1) + frame.substr(frame.find(std::string("\x03\x00\x00\x00\x00", 5))));
+  EXPECT_EQ(doc.SourceBlocksCount(), 2);
+  Load(doc, frame);
+  EXPECT_EQ(doc.SourceBlocksCount(), 2);
+  EXPECT_TRUE(BlockReferencesStayInside(doc));
 }
 
 TEST(DrawingStream, MergeAddsOrLeavesEverythingAsItWas) {
