@@ -460,6 +460,31 @@ TEST(DrawingStream, AContainerMemberOfAClassIndexOutsideTheRegistryIsAnUnknownCl
   EXPECT_EQ(Save(doc), before);
 }
 
+TEST(DrawingStream, ACurveOfMoreSegmentsThanItsProfileHoldsIsRefused) {
+  // Found by fuzzing: a circle stored with a precision of 65535 asked for a profile of 65536 points,
+  // one more than a point set holds, and adding it to the document raised a point-set error.
+  std::string bytes = ReadWholeFile(std::string(VORLAN_TEST_DATA_DIR) + "/model/curve_precision_65535_fuzz.fwp");
+  const std::size_t precision = bytes.find(std::string("\xff\xff\x00\x04", 4));
+  ASSERT_NE(precision, std::string::npos);
+  TQZCmp2D doc;
+  doc.AddObject(-1, std::make_unique<TLine2D>(0, MakePoint2D(0, 0), MakePoint2D(1, 0)));
+  const std::string before = Save(doc);
+  try {
+    Load(doc, bytes);
+    ADD_FAILURE() << "loaded";
+  } catch (const ECADFileNotValid& e) {
+    EXPECT_NE(std::string(e.what()).find("65535 segments"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(Save(doc), before);
+  bytes[precision] = '\xfe';  // 65534: the most there is
+  Load(doc, bytes);
+  auto it = doc.ObjectsIterator();
+  auto* circle = dynamic_cast<TCerchio2D*>(it.First());
+  ASSERT_NE(circle, nullptr);
+  EXPECT_EQ(circle->CurvePrecision(), 65534);
+  EXPECT_NEAR(circle->Box().Right(), 1, 1e-9);
+}
+
 // Whether every block reference inside the document's blocks uses a block of the document.
 bool BlockReferencesStayInside(TQZCmp2D& doc) {
   std::vector<const TGraphicObject*> blocks;
