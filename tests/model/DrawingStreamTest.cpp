@@ -485,6 +485,43 @@ TEST(DrawingStream, ACurveOfMoreSegmentsThanItsProfileHoldsIsRefused) {
   EXPECT_NEAR(circle->Box().Right(), 1, 1e-9);
 }
 
+TEST(DrawingStream, SplinesOfADegreeAboveTheLimitDrawAsTheirControlPolygon) {
+  // Found by fuzzing: every profile point costs the square of the degree, and degree and precision
+  // both come from the file; the fixture's spline of order 200 and precision 65534 took seconds to
+  // load, a NURBS of degree 10,000 would take days.
+  TQZCmp2D doc;
+  Load(doc, ReadWholeFile(std::string(VORLAN_TEST_DATA_DIR) + "/model/spline_order_200_fuzz.fwp"));
+  auto it = doc.ObjectsIterator();
+  auto* spline = dynamic_cast<TBSpline2D*>(it.First());
+  ASSERT_NE(spline, nullptr);
+  EXPECT_EQ(spline->Order, 200);  // kept as read, and written back so
+  {
+    TProfileUse use(*spline);
+    EXPECT_EQ(spline->ProfilePointsCount(), 200u);
+  }
+
+  // At the limit a spline is still a curve; one degree more, its polygon.
+  for (int degree : {MaxSplineDegree, MaxSplineDegree + 1}) {
+    SCOPED_TRACE(degree);
+    std::vector<TPoint2D> points;
+    for (int i = 0; i <= degree; ++i) points.push_back(MakePoint2D(i, i % 2));
+    TBSpline2D uniform(0, points);
+    uniform.Order = static_cast<std::uint8_t>(degree + 1);
+    TQZBSpline2D nurbs(0, points);
+    nurbs.Degree = degree;
+    for (int i = 0; i < 2 * (degree + 1); ++i) nurbs.Knots.Add(i <= degree ? 0 : 1);
+    for (TCurve2D* curve : std::initializer_list<TCurve2D*>{&uniform, &nurbs}) {
+      curve->SetCurvePrecision(40);
+      curve->UpdateAndNotify();
+      TProfileUse use(*curve);
+      if (degree <= MaxSplineDegree)
+        EXPECT_GE(curve->ProfilePointsCount(), 40u);  // the precision's points (and the last one)
+      else
+        EXPECT_EQ(curve->ProfilePointsCount(), points.size());
+    }
+  }
+}
+
 // Whether every block reference inside the document's blocks uses a block of the document.
 bool BlockReferencesStayInside(TQZCmp2D& doc) {
   std::vector<const TGraphicObject*> blocks;
