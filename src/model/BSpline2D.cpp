@@ -55,8 +55,9 @@ TRect2D TBSpline2D::PopulateProfile(std::uint32_t capacity) {
   const std::uint32_t segments = CurvePrecision();
   if (segments == 0 || m == 0) return MakeRect2D(0, 0, 0, 0);
   TPointsSet2D& profile = MutableProfile();
-  // Fewer points than the order, or an order that makes no curve: the control polygon.
-  if (m < k || k < 2) {
+  // Fewer points than the order, or an order that makes no curve or costs too much: the control
+  // polygon.
+  if (m < k || k < 2 || k > MaxSplineDegree + 1) {
     CopyPointsToProfile(points, profile);
     return ProfileExtent();
   }
@@ -128,10 +129,11 @@ TRect2D TQZBSpline2D::PopulateProfile(std::uint32_t capacity) {
   if (n == 0 || count == 0) return MakeRect2D(0, 0, 0, 0);
   TPointsSet2D& profile = MutableProfile();
   const std::vector<double>& knots = Knots.Data();
-  // Data that is no consistent NURBS (too few points, a degree out of range, a knot vector of the wrong
-  // length or running backwards) draws as its control polygon instead of reading past its arrays.
-  const bool consistent =
-      p >= 1 && count > p && knots.size() == std::size_t(count + p + 1) && std::is_sorted(knots.begin(), knots.end());
+  // Data that is no consistent NURBS (too few points, a degree out of range or above MaxSplineDegree, a
+  // knot vector of the wrong length or running backwards) draws as its control polygon instead of
+  // reading past its arrays or computing for ever.
+  const bool consistent = p >= 1 && p <= MaxSplineDegree && count > p && knots.size() == std::size_t(count + p + 1) &&
+                          std::is_sorted(knots.begin(), knots.end());
   if (!consistent) {
     CopyPointsToProfile(points, profile);
     return ProfileExtent();

@@ -8,6 +8,10 @@
 
 namespace vorlan {
 
+// Every profile point of a spline costs the square of its degree, and the degree comes from the file:
+// a spline of a higher degree than this (far above what drawings use) draws as its control polygon.
+constexpr int MaxSplineDegree = 25;
+
 class TBSpline2D : public TCurve2D {
   VORLAN_GRAPHIC_CLASS(TBSpline2D)
  public:

@@ -55,6 +55,10 @@ constexpr std::uint64_t MinStoredObjectSize = 2 + 4 + 1 + 1 + 72;
 // level deeper than the container that holds it.
 std::unique_ptr<TGraphicObject> ReadMember(TStream& stream, const std::string& version, int level) {
   const std::int16_t index = stream.ReadI16();
+  // An index outside the registry is as unknown as an empty slot in it.
+  if (!ModelClasses().IsRegistered(index))
+    throw ECADObjClassNotFound(
+        fmt::format("TContainer2D.LoadFromStream: Member of unknown class {}: the file is damaged or newer.", index));
   std::unique_ptr<TGraphicObject> object = ModelClasses().CreateObject(index);
   if (auto* container = dynamic_cast<TContainer2D*>(object.get()))
     container->LoadNested(stream, version, level + 1);

@@ -1,5 +1,7 @@
 #include "model/Curve2D.h"
 
+#include <fmt/format.h>
+
 #include "model/TesrakException.h"
 #include "platform/Canvas.h"
 #include "platform/Stream.h"
@@ -138,7 +140,11 @@ void TCurve2D::Assign(const TGraphicObject& source) {
 
 void TCurve2D::LoadFromStream(TStream& stream, const std::string& version) {
   TPrimitive2D::LoadFromStream(stream, version);
-  Precision = stream.ReadU16();
+  const std::uint16_t precision = stream.ReadU16();
+  if (precision > MaxCurvePrecision)
+    throw ECADFileNotValid(fmt::format("TCurve2D.LoadFromStream: Invalid stream. A curve of {} segments (at most {}).",
+                                       precision, MaxCurvePrecision));
+  Precision = precision;
   Caching = stream.ReadU8();
 }
 

@@ -44,6 +44,9 @@ class TCurve2D : public TOutline2D {
   TCurve2D();
   ~TCurve2D() override;
 
+  // A profile holds the precision plus one points, and a point set at most TPointsSet2D::MaxPoints.
+  static constexpr std::uint16_t MaxCurvePrecision = TPointsSet2D::MaxPoints - 1;
+
   std::uint16_t CurvePrecision() const { return Precision; }
   void SetCurvePrecision(std::uint16_t value) { Precision = value; }
   std::uint8_t ProfileCaching() const { return Caching; }

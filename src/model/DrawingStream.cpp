@@ -295,6 +295,9 @@ void TQZCmp2D::LoadFromStream(TStream& stream) {
   TGraphicObjList oldObjects, oldBlocks;
   Objects.MoveAllTo(oldObjects);
   MoveWhere(SourceBlocks, oldBlocks, 0, IsSavedBlock);
+  // The blocks that stay (the library's, those not saved with the drawing) come first; whatever the
+  // stream adds comes after them, whether it is saved with the drawing or not.
+  const std::int32_t keptBlocks = SourceBlocks.Count();
   NextObjectId = 0;
   IndexedGeneration = ~Objects.Generation();
   TGeometryTree* tree = TreeGeo;
@@ -313,7 +316,7 @@ void TQZCmp2D::LoadFromStream(TStream& stream) {
     TGraphicObjList loadedObjects, loadedBlocks;
     try {
       Objects.MoveAllTo(loadedObjects);
-      MoveWhere(SourceBlocks, loadedBlocks, 0, IsSavedBlock);
+      MoveWhere(SourceBlocks, loadedBlocks, keptBlocks, [](const TGraphicObject&) { return true; });
     } catch (...) {
     }
     FreeLists(loadedObjects, loadedBlocks);
@@ -329,7 +332,7 @@ void TQZCmp2D::LoadFromStream(TStream& stream) {
     KeptMachining.LoadFromStream(kept, LastReadVersion);
   }
   TreeGeo = tree;
-  FreeLists(oldObjects, oldBlocks);
+  ReleaseSetAside(oldObjects, oldBlocks);
   if (TreeGeo) {
     TreeGeo->BeginUpdate();
     TreeGeo->Clear();
@@ -337,6 +340,35 @@ void TQZCmp2D::LoadFromStream(TStream& stream) {
     auto it = Objects.GetIterator();
     for (TGraphicObject* object : it) AddTreeNode(*static_cast<TObject2D*>(object));
     TreeGeo->EndUpdate();
+  }
+}
+
+void TQZCmp2D::ReleaseSetAside(TGraphicObjList& objects, TGraphicObjList& blocks) noexcept {
+  try {
+    {
+      TGraphicObjList gone;
+      objects.MoveAllTo(gone);
+    }
+    // A block that stays may use one of the drawing's blocks (a file can hold both kinds); that one
+    // stays as well, since freeing it would leave the other pointing at nothing.
+    for (bool freed = true; freed;) {
+      freed = false;
+      auto it = blocks.GetExclusiveIterator();
+      for (TGraphicObject* object = it.First(); object;) {
+        if (object->CanBeFreed()) {
+          const bool last = object == blocks.LastObject();
+          it.DeleteCurrent();
+          freed = true;
+          if (last) break;
+          object = it.CurrentObject();
+        } else {
+          object = it.Next();
+        }
+      }
+    }
+    blocks.MoveAllTo(SourceBlocks);
+  } catch (...) {
+    FreeLists(objects, blocks);
   }
 }
 

@@ -172,6 +172,8 @@ class TQZCmp2D {
   void RebuildIndexIfStale();
   // Frees objects and blocks in an order that keeps block references valid.
   static void FreeLists(TGraphicObjList& objects, TGraphicObjList& blocks) noexcept;
+  // Frees the drawing that a load replaced; its blocks that blocks of the document still use go back.
+  void ReleaseSetAside(TGraphicObjList& objects, TGraphicObjList& blocks) noexcept;
 
   TGraphicObjList Objects;
   TGraphicObjList SourceBlocks;

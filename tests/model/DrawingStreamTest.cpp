@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "model/ClassRegistry.h"
@@ -440,6 +441,124 @@ TEST(DrawingStream, ContainersAndBlocksNestAtMostTheLimit) {
     }
     EXPECT_EQ(Save(doc), before);
   }
+}
+
+TEST(DrawingStream, AContainerMemberOfAClassIndexOutsideTheRegistryIsAnUnknownClass) {
+  // Found by fuzzing: an index beyond the 512 registry slots raised the registry's out-of-bound error
+  // about a registration, which no reader of a drawing expects.
+  const std::string bytes =
+      ReadWholeFile(std::string(VORLAN_TEST_DATA_DIR) + "/model/member_class_out_of_range_fuzz.fwp");
+  TQZCmp2D doc;
+  doc.AddObject(-1, std::make_unique<TCerchio2D>(0, MakePoint2D(1, 1), MakePoint2D(2, 1)));
+  const std::string before = Save(doc);
+  try {
+    Load(doc, bytes);
+    ADD_FAILURE() << "loaded";
+  } catch (const ECADObjClassNotFound& e) {
+    EXPECT_NE(std::string(e.what()).find("unknown class 512"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(Save(doc), before);
+}
+
+TEST(DrawingStream, ACurveOfMoreSegmentsThanItsProfileHoldsIsRefused) {
+  // Found by fuzzing: a circle stored with a precision of 65535 asked for a profile of 65536 points,
+  // one more than a point set holds, and adding it to the document raised a point-set error.
+  std::string bytes = ReadWholeFile(std::string(VORLAN_TEST_DATA_DIR) + "/model/curve_precision_65535_fuzz.fwp");
+  const std::size_t precision = bytes.find(std::string("\xff\xff\x00\x04", 4));
+  ASSERT_NE(precision, std::string::npos);
+  TQZCmp2D doc;
+  doc.AddObject(-1, std::make_unique<TLine2D>(0, MakePoint2D(0, 0), MakePoint2D(1, 0)));
+  const std::string before = Save(doc);
+  try {
+    Load(doc, bytes);
+    ADD_FAILURE() << "loaded";
+  } catch (const ECADFileNotValid& e) {
+    EXPECT_NE(std::string(e.what()).find("65535 segments"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(Save(doc), before);
+  bytes[precision] = '\xfe';  // 65534: the most there is
+  Load(doc, bytes);
+  auto it = doc.ObjectsIterator();
+  auto* circle = dynamic_cast<TCerchio2D*>(it.First());
+  ASSERT_NE(circle, nullptr);
+  EXPECT_EQ(circle->CurvePrecision(), 65534);
+  EXPECT_NEAR(circle->Box().Right(), 1, 1e-9);
+}
+
+TEST(DrawingStream, SplinesOfADegreeAboveTheLimitDrawAsTheirControlPolygon) {
+  // Found by fuzzing: every profile point costs the square of the degree, and degree and precision
+  // both come from the file; the fixture's spline of order 200 and precision 65534 took seconds to
+  // load, a NURBS of degree 10,000 would take days.
+  TQZCmp2D doc;
+  Load(doc, ReadWholeFile(std::string(VORLAN_TEST_DATA_DIR) + "/model/spline_order_200_fuzz.fwp"));
+  auto it = doc.ObjectsIterator();
+  auto* spline = dynamic_cast<TBSpline2D*>(it.First());
+  ASSERT_NE(spline, nullptr);
+  EXPECT_EQ(spline->Order, 200);  // kept as read, and written back so
+  {
+    TProfileUse use(*spline);
+    EXPECT_EQ(spline->ProfilePointsCount(), 200u);
+  }
+
+  // At the limit a spline is still a curve; one degree more, its polygon.
+  for (int degree : {MaxSplineDegree, MaxSplineDegree + 1}) {
+    SCOPED_TRACE(degree);
+    std::vector<TPoint2D> points;
+    for (int i = 0; i <= degree; ++i) points.push_back(MakePoint2D(i, i % 2));
+    TBSpline2D uniform(0, points);
+    uniform.Order = static_cast<std::uint8_t>(degree + 1);
+    TQZBSpline2D nurbs(0, points);
+    nurbs.Degree = degree;
+    for (int i = 0; i < 2 * (degree + 1); ++i) nurbs.Knots.Add(i <= degree ? 0 : 1);
+    for (TCurve2D* curve : std::initializer_list<TCurve2D*>{&uniform, &nurbs}) {
+      curve->SetCurvePrecision(40);
+      curve->UpdateAndNotify();
+      TProfileUse use(*curve);
+      if (degree <= MaxSplineDegree)
+        EXPECT_GE(curve->ProfilePointsCount(), 40u);  // the precision's points (and the last one)
+      else
+        EXPECT_EQ(curve->ProfilePointsCount(), points.size());
+    }
+  }
+}
+
+// Whether every block reference inside the document's blocks uses a block of the document.
+bool BlockReferencesStayInside(TQZCmp2D& doc) {
+  std::vector<const TGraphicObject*> blocks;
+  auto all = doc.SourceBlocksIterator();
+  for (TGraphicObject* block : all) blocks.push_back(block);
+  for (const TGraphicObject* block : blocks) {
+    auto members = const_cast<TGraphicObjList&>(static_cast<const TSourceBlock2D*>(block)->Objects).GetIterator();
+    for (TGraphicObject* member : members)
+      if (auto* reference = dynamic_cast<TBlock2D*>(member);
+          reference && std::find(blocks.begin(), blocks.end(), reference->SourceBlock()) == blocks.end())
+        return false;
+  }
+  return true;
+}
+
+TEST(DrawingStream, BlocksThatStayKeepTheBlocksTheyUse) {
+  // Found by fuzzing: the fixture holds a block saved with the drawing (BOLT) and one that is not (X,
+  // which uses BOLT), and then breaks off. A failed load took back only the saved block and left X in
+  // the document, pointing at the freed BOLT.
+  const std::string broken =
+      ReadWholeFile(std::string(VORLAN_TEST_DATA_DIR) + "/model/unsaved_block_failed_load_fuzz.fwp");
+  TQZCmp2D doc;
+  doc.AddObject(-1, std::make_unique<TCerchio2D>(0, MakePoint2D(1, 1), MakePoint2D(2, 1)));
+  const std::string before = Save(doc);
+  EXPECT_THROW(Load(doc, broken), ECADFileNotValid);
+  EXPECT_EQ(doc.SourceBlocksCount(), 0);
+  EXPECT_EQ(Save(doc), before);
+
+  // The same blocks in a whole stream, then another drawing: X stays (it is not the drawing's), and so
+  // does BOLT, which X uses.
+  TQZCmp2D empty;
+  const std::string frame = Save(empty);
+  Load(doc, broken.substr(0, broken.size() - 1) + frame.substr(frame.find(std::string("\x03\x00\x00\x00\x00", 5))));
+  EXPECT_EQ(doc.SourceBlocksCount(), 2);
+  Load(doc, frame);
+  EXPECT_EQ(doc.SourceBlocksCount(), 2);
+  EXPECT_TRUE(BlockReferencesStayInside(doc));
 }
 
 TEST(DrawingStream, MergeAddsOrLeavesEverythingAsItWas) {
