@@ -15,6 +15,7 @@
 #include "model/QZCmp2D.h"
 #include "platform/AppConfig.h"
 #include "platform/Folders.h"
+#include "platform/VectorState.h"
 #include "render/ImageSurface.h"
 
 namespace vorlan::cli {
@@ -40,6 +41,9 @@ int Render(const TRenderOptions& options) {
   char name[] = "vorlan-cli";
   char* argv[] = {name, nullptr};
   QGuiApplication application(argc, argv);
+  // Creating the application leaves the upper halves of the vector registers dirty (see
+  // platform/VectorState.h); reading and drawing the file would pay for it on every instruction.
+  ClearUpperVectorState();
 
   TCliFonts fonts;
   TQZCmp2D doc;

@@ -13,6 +13,7 @@
 #include "platform/Stream.h"
 #include "platform/Tolerances.h"
 #include "platform/UserServices.h"
+#include "platform/VectorState.h"
 
 namespace vorlan {
 
@@ -124,6 +125,8 @@ std::string TDXF2DImport::Decode(std::string_view raw) const {
 
 bool TDXF2DImport::ImportIntoDocument() {
   if (!Document || ReaderValue->OpenFailed) return false;
+  // Callers in the window come straight from Qt, which may leave the vector registers dirty.
+  ClearUpperVectorState();
   TTreeUpdateScope treeUpdates(Document);
   try {
     BeginImport();
@@ -159,6 +162,7 @@ bool TDXF2DImport::ImportIntoDocument() {
 
 std::unique_ptr<TContainer2D> TDXF2DImport::ImportAsContainer() {
   if (ReaderValue->OpenFailed) return nullptr;
+  ClearUpperVectorState();
   try {
     BeginImport();
     TDXFRead& reader = *ReaderValue;

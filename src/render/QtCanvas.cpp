@@ -8,6 +8,8 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/VectorState.h"
+
 namespace vorlan {
 
 namespace {
@@ -256,6 +258,8 @@ void TQtCanvas::FastLine(int x0, int y0, int x1, int y1, bool lastPixel, std::ui
 void TQtCanvas::DoPolyline(const TScreenPoint* points, std::size_t count) {
   if (count == 0 || Pen().Mode == TPenMode::Nop) return;
   if (FastPolyline(points, count)) return;
+  // Qt may return with the upper halves of the vector registers dirty (see platform/VectorState.h).
+  const TUpperVectorStateGuard clean;
   if (!ApplyPen(false)) return;
   if (count == 1) {
     PainterValue.drawPoint(ToQPoint(points[0]));
@@ -271,6 +275,7 @@ void TQtCanvas::DoPolyline(const TScreenPoint* points, std::size_t count) {
 }
 
 void TQtCanvas::Polygon(const TScreenPoint* points, std::size_t count) {
+  const TUpperVectorStateGuard clean;
   if (count == 0 || !ApplyPen(true)) return;
   QPolygon polygon(static_cast<int>(count));
   for (std::size_t i = 0; i < count; ++i) polygon[static_cast<int>(i)] = ToQPoint(points[i]);
@@ -278,6 +283,7 @@ void TQtCanvas::Polygon(const TScreenPoint* points, std::size_t count) {
 }
 
 void TQtCanvas::Rectangle(const TScreenRect& rect) {
+  const TUpperVectorStateGuard clean;
   if (!ApplyPen(true)) return;
   // The right and bottom edges are left out, as the rectangles of drawing files expect.
   const int l = Pull(std::min(rect.Left, rect.Right)), r = Pull(std::max(rect.Left, rect.Right));
@@ -287,6 +293,7 @@ void TQtCanvas::Rectangle(const TScreenRect& rect) {
 }
 
 void TQtCanvas::FillRect(const TScreenRect& rect) {
+  const TUpperVectorStateGuard clean;
   PainterStateValid = false;
   const int l = Pull(std::min(rect.Left, rect.Right)), r = Pull(std::max(rect.Left, rect.Right));
   const int t = Pull(std::min(rect.Top, rect.Bottom)), b = Pull(std::max(rect.Top, rect.Bottom));
@@ -295,6 +302,7 @@ void TQtCanvas::FillRect(const TScreenRect& rect) {
 }
 
 void TQtCanvas::Ellipse(const TScreenRect& rect) {
+  const TUpperVectorStateGuard clean;
   if (!ApplyPen(true)) return;
   const int l = Pull(std::min(rect.Left, rect.Right)), r = Pull(std::max(rect.Left, rect.Right));
   const int t = Pull(std::min(rect.Top, rect.Bottom)), b = Pull(std::max(rect.Top, rect.Bottom));
@@ -306,6 +314,7 @@ QFont TQtCanvas::MakeFont() const {
 }
 
 void TQtCanvas::TextOut(int x, int y, std::string_view text) {
+  const TUpperVectorStateGuard clean;
   PainterStateValid = false;
   const QFont font = MakeFont();
   PainterValue.setFont(font);
@@ -327,12 +336,14 @@ void TQtCanvas::TextOut(int x, int y, std::string_view text) {
 }
 
 TScreenPoint TQtCanvas::TextExtent(std::string_view text) {
+  const TUpperVectorStateGuard clean;
   const QFontMetrics metrics(MakeFont());
   const QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
   return {metrics.horizontalAdvance(s), metrics.height()};
 }
 
 TScreenRect TQtCanvas::DrawText(const TScreenRect& rect, std::string_view text, std::uint32_t format) {
+  const TUpperVectorStateGuard clean;
   const QFont font = MakeFont();
   const QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
   const QRect box(rect.Left, rect.Top, rect.Right - rect.Left, rect.Bottom - rect.Top);
@@ -353,6 +364,7 @@ TScreenRect TQtCanvas::DrawText(const TScreenRect& rect, std::string_view text, 
 }
 
 void TQtCanvas::StretchDraw(const TScreenRect& dest, const TCanvasImage& image, std::uint32_t copyMode) {
+  const TUpperVectorStateGuard clean;
   PainterStateValid = false;
   if (!image.Pixels || image.Width <= 0 || image.Height <= 0) return;
   const QImage source(reinterpret_cast<const uchar*>(image.Pixels), image.Width, image.Height, image.Width * 4,
@@ -391,6 +403,7 @@ void TQtCanvas::StretchDraw(const TScreenRect& dest, const TCanvasImage& image, 
 }
 
 void TQtCanvas::SetClipRect(const TScreenRect& rect) {
+  const TUpperVectorStateGuard clean;
   Clip = rect;
   PainterValue.setClipRect(QRect(rect.Left, rect.Top, rect.Right - rect.Left, rect.Bottom - rect.Top));
 }
