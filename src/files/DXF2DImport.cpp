@@ -774,11 +774,9 @@ TDxfImportSummary ReadDxfDrawing(const std::string& fileName, TQZCmp2D& document
   const bool complete = importer.ImportIntoDocument();
   TDxfImportSummary summary{importer.Counters, importer.SkippedEntities, importer.DxfVersion, importer.AcadVersion};
   if (!complete) throw EDxfImportFailed(importer.LastError, std::move(summary));
-  // The drawing goes over as a drawing stream, which replaces the document's drawing in one step.
-  TMemoryStream stream;
-  fresh.SaveToStream(stream);
-  stream.Seek(0);
-  document.LoadFromStream(stream);
+  // The drawing replaces the document's in one step, exactly as loading it from a drawing stream
+  // would, without copying the points.
+  document.TakeDrawingFrom(fresh);
   return summary;
 }
 

@@ -494,7 +494,7 @@ TEST(DxfImport, BlocksNestAtMostTheLimitOfTheDrawingStream) {
           << run->Importer->LastError;
       EXPECT_EQ(run->Document.ObjectsCount(), 0);
     }
-    // The drawing goes into the document as a drawing stream, whose reader has the same limit.
+    // The document takes the drawing with the limit of the drawing stream's reader.
     const std::string file = dir.File("chain.dxf");
     WriteFileAtomically(file, text);
     TQZCmp2D doc;
@@ -529,6 +529,57 @@ TEST(DxfImport, ReadDrawingFileReplacesTheDrawingOnlyWhenTheWholeFileReads) {
   EXPECT_EQ(doc.Layers.Item(1).Name(), "Walls");
   EXPECT_THROW(ReadDrawingFile("/nonexistent/x.dxf", doc), EDxfImportFailed);
   EXPECT_EQ(doc.ObjectsCount(), 4);
+}
+
+// Opening a DXF drawing replaces the document's drawing with exactly what it got when the import went
+// over as a drawing stream: the bytes of a saved project, block references resolved by name (a block
+// of the library that has the name of one of the file's wins), layers, IDs and counters.
+TEST(DxfImport, ReadDrawingGivesWhatTheDrawingStreamGave) {
+  auto open = [](TQZCmp2D& doc) {
+    std::vector<std::unique_ptr<TObject2D>> members;
+    members.push_back(std::make_unique<TLine2D>(0, MakePoint2D(0, 0), MakePoint2D(9, 9)));
+    auto library = std::make_unique<TSourceBlock2D>(0, std::move(members), "SQUARE");
+    library->IsLibraryBlock = true;
+    doc.AddSourceBlock(-1, std::move(library));
+    doc.AddObject(-1, std::make_unique<TCerchio2D>(0, MakePoint2D(1, 1), MakePoint2D(2, 1)));
+    doc.Layers.Item(40).SetName("Mine");
+  };
+  auto save = [](TQZCmp2D& doc) {
+    TMemoryStream s;
+    doc.SaveToStream(s);
+    return s.TakeBytes();
+  };
+  for (const char* name : {"blocks.dxf", "layers.dxf", "polylines.dxf", "extrusion.dxf", "entities_lf.dxf",
+                           "header_variants.dxf", "lwpolyline_bulge.dxf", "spline_short.dxf", "utf8_2007.dxf"}) {
+    SCOPED_TRACE(name);
+    TQZCmp2D streamed;
+    open(streamed);
+    {
+      TQZCmp2D fresh;
+      TDXF2DImport importer(DxfFixture(name), &fresh);
+      ASSERT_TRUE(importer.ImportIntoDocument());
+      TMemoryStream stream;
+      fresh.SaveToStream(stream);
+      stream.Seek(0);
+      streamed.LoadFromStream(stream);
+    }
+    TQZCmp2D read;
+    open(read);
+    ReadDxfDrawing(DxfFixture(name), read);
+    EXPECT_EQ(save(read), save(streamed));
+    EXPECT_EQ(read.NextObjectID(), streamed.NextObjectID());
+    EXPECT_EQ(read.NextBlockID(), streamed.NextBlockID());
+    EXPECT_EQ(read.CurrentLayer, streamed.CurrentLayer);
+    const auto a = read.ObjectsInOrder();
+    const auto b = streamed.ObjectsInOrder();
+    ASSERT_EQ(a.size(), b.size());
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      EXPECT_TRUE(a[i]->Box().Left() == b[i]->Box().Left() && a[i]->Box().Top() == b[i]->Box().Top()) << i;
+      if (auto* block = dynamic_cast<TBlock2D*>(a[i])) {
+        EXPECT_EQ(block->SourceBlock()->ID, static_cast<TBlock2D*>(b[i])->SourceBlock()->ID) << i;
+      }
+    }
+  }
 }
 
 }  // namespace
