@@ -531,6 +531,58 @@ TEST(DxfImport, ReadDrawingFileReplacesTheDrawingOnlyWhenTheWholeFileReads) {
   EXPECT_EQ(doc.ObjectsCount(), 4);
 }
 
+// A polyline holds at most 65535 points: a longer one continues in the next polyline from the point
+// the two share. The bulged segments of traced outlines make such polylines from a few thousand
+// vertices; the heavy and the light form, as written and mirrored by their extrusion.
+TEST(DxfImport, LongPolylinesContinueFromTheSharedPoint) {
+  const int vertices = 1600;
+  auto vertex = [](int i) { return MakePoint2D(i, i % 3); };
+  auto bulge = [](int i) { return i % 7 == 3 ? 0.0 : 0.5; };
+  std::vector<TPointXY> expected{{vertex(0).X, vertex(0).Y}};
+  for (int i = 0; i + 1 < vertices; ++i) {
+    if (bulge(i) != 0)
+      BulgeArcPoints(vertex(i), vertex(i + 1), bulge(i), expected);
+    else
+      expected.push_back({vertex(i + 1).X, vertex(i + 1).Y});
+  }
+  ASSERT_GT(expected.size(), std::size_t(TPointsSet2D::MaxPoints));
+  struct TCase {
+    const char* What;
+    bool Heavy;
+    bool Mirrored;
+  };
+  for (const TCase& c :
+       {TCase{"LWPOLYLINE", false, false}, TCase{"mirrored LWPOLYLINE", false, true}, TCase{"POLYLINE", true, false}}) {
+    SCOPED_TRACE(c.What);
+    std::vector<std::pair<int, std::string>> pairs = {{0, "SECTION"}, {2, "ENTITIES"}};
+    if (c.Heavy)
+      pairs.insert(pairs.end(), {{0, "POLYLINE"}, {8, "0"}, {66, "1"}, {70, "0"}});
+    else
+      pairs.insert(pairs.end(), {{0, "LWPOLYLINE"}, {8, "0"}, {90, std::to_string(vertices)}, {70, "0"}});
+    for (int i = 0; i < vertices; ++i) {
+      if (c.Heavy) pairs.insert(pairs.end(), {{0, "VERTEX"}, {8, "0"}});
+      pairs.insert(pairs.end(), {{10, std::to_string(int(vertex(i).X))}, {20, std::to_string(int(vertex(i).Y))}});
+      if (bulge(i) != 0) pairs.push_back({42, "0.5"});
+    }
+    if (c.Heavy) pairs.push_back({0, "SEQEND"});
+    if (c.Mirrored) pairs.insert(pairs.end(), {{210, "0"}, {220, "0"}, {230, "-1"}});
+    pairs.insert(pairs.end(), {{0, "ENDSEC"}, {0, "EOF"}});
+    auto run = ImportDxfText(test::DxfText(pairs));
+    ASSERT_TRUE(run->Complete);
+    EXPECT_EQ(run->Importer->Counters.PolylineCount, 1u);
+    const auto polylines = run->ObjectsOf<TPolyline2D>();
+    ASSERT_EQ(polylines.size(), 2u);
+    EXPECT_EQ(polylines[0]->ControlPoints().Count(), TPointsSet2D::MaxPoints);
+    std::vector<TPointXY> read = WorldPoints(*polylines[0]);
+    const std::vector<TPointXY> rest = WorldPoints(*polylines[1]);
+    EXPECT_TRUE(rest.front().X == read.back().X && rest.front().Y == read.back().Y);
+    read.insert(read.end(), rest.begin() + 1, rest.end());
+    ASSERT_EQ(read.size(), expected.size());
+    for (std::size_t i = 0; i < read.size(); ++i)
+      ASSERT_TRUE(read[i].X == (c.Mirrored ? -expected[i].X : expected[i].X) && read[i].Y == expected[i].Y) << i;
+  }
+}
+
 // Opening a DXF drawing replaces the document's drawing with exactly what it got when the import went
 // over as a drawing stream: the bytes of a saved project, block references resolved by name (a block
 // of the library that has the name of one of the file's wins), layers, IDs and counters.
