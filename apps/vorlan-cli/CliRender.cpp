@@ -63,10 +63,12 @@ int Render(const TRenderOptions& options) {
   view.SetBackGroundColor(config.BackgroundColor);
   view.AspectRatio = 1;
   view.IsMM = config.UnitIsMM;
+  // Attaching the drawing and zooming to it would each draw it: the one drawing is made at the end.
+  view.BeginUpdate();
   view.SetSurface(&surface);
   view.SetCADCmp2D(&doc);
   view.ZoomToExtension();
-  view.Repaint();
+  view.EndUpdate();
   const QImage image = surface.Image().copy();
   view.SetCADCmp2D(nullptr);
   if (!image.save(QString::fromStdString(options.Out), "PNG")) {

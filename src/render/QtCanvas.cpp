@@ -187,10 +187,19 @@ bool TQtCanvas::FastPolyline(const TScreenPoint* points, std::size_t count) {
     return true;
   }
   // In XOR mode a shared corner must be touched once, or it would be drawn and erased again: every
-  // segment but the last leaves out its end pixel.
-  for (std::size_t i = 1; i < count; ++i)
-    FastLine(points[i - 1].X, points[i - 1].Y, points[i].X, points[i].Y, !xorMode || i + 1 == count,
-             xorMode ? color & 0xFFFFFF : color, xorMode);
+  // segment but the last leaves out its end pixel. A point on the pixel of the one before adds
+  // nothing (a traced photo seen whole puts dozens of points on one pixel), so it is skipped; the last
+  // segment drawn is the one that keeps its end pixel. (The painter is different: its thin pens
+  // draw a cap for every segment, so what goes to it keeps every point.)
+  const std::uint32_t ink = xorMode ? color & 0xFFFFFF : color;
+  std::size_t from = 0, to = 0;  // the segment waiting to be drawn, once it is known not to be the last
+  for (std::size_t i = 1; i < count; ++i) {
+    if (points[i] == points[to]) continue;
+    if (to != from) FastLine(points[from].X, points[from].Y, points[to].X, points[to].Y, !xorMode, ink, xorMode);
+    from = to;
+    to = i;
+  }
+  FastLine(points[from].X, points[from].Y, points[to].X, points[to].Y, true, ink, xorMode);
   return true;
 }
 

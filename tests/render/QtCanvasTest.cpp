@@ -238,5 +238,35 @@ TEST(QtCanvas, ReturnsFromQtWithTheVectorRegistersClean) {
   }
 }
 
+// A traced photo seen whole puts many consecutive points on one pixel; the canvas skips them. The
+// lines must come out as if every point were there, at the start, the middle and the end of a line, in
+// copy and in XOR mode.
+TEST(QtCanvas, PointsRepeatedOnOnePixelChangeNothing) {
+  std::uint32_t state = 7;
+  auto next = [&state](int n) {
+    state = state * 1103515245u + 12345u;
+    return static_cast<int>((state >> 16) % static_cast<std::uint32_t>(n));
+  };
+  for (const TPenMode mode : {TPenMode::Copy, TPenMode::Xor}) {
+    for (int round = 0; round < 200; ++round) {
+      std::vector<TScreenPoint> with, without;
+      const int n = 1 + next(7);
+      for (int i = 0; i < n; ++i) {
+        const TScreenPoint p = round % 10 == 0 ? TScreenPoint{20, 20} : TScreenPoint{next(60) - 10, next(60) - 10};
+        const int copies = 1 + (next(3) == 0 ? next(4) : 0);
+        for (int k = 0; k < copies; ++k) with.push_back(p);
+        if (without.empty() || !(without.back() == p)) without.push_back(p);
+      }
+      QImage a = BlankImage(40, 40), b = BlankImage(40, 40);
+      for (auto [image, points] : {std::pair{&a, &with}, std::pair{&b, &without}}) {
+        TQtCanvas canvas(*image);
+        canvas.SetPen({RGBColor(200, 30, 90), TPenStyle::Solid, mode, 1});
+        canvas.Polyline(*points);
+      }
+      ASSERT_EQ(a, b) << "mode " << int(mode) << ", round " << round;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vorlan
