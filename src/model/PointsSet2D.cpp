@@ -98,7 +98,7 @@ void TPointsSet2D::Assign(const TPoint2D* points, std::size_t count) {
   if (count > MaxPoints) throw ECADOutOfBound("TPointsSet2D.Put: Vector out of bound");
   const auto n = static_cast<std::uint32_t>(count);
   if (n <= CapacityValue || (n <= InlineCapacity && Storage == InlineSlots)) {
-    std::memmove(Storage, points, count * sizeof(TPoint2D));  // the points may be this set's own
+    if (count > 0) std::memmove(Storage, points, count * sizeof(TPoint2D));  // the points may be this set's own
     CapacityValue = std::max(CapacityValue, static_cast<std::uint16_t>(n));
   } else {
     std::unique_ptr<TPoint2D[], TStorageDeleter> storage(AllocatePoints(n));

@@ -193,7 +193,7 @@ TEST(PointsSet2D, ExtentFollowsEveryChange) {
   }
 }
 
-TEST(PointsSet2D, BulkCopiesKeepThePointLimit) {
+TEST(PointsSet2D, BulkCopiesKeepThePointLimitAndTakeEmptyRanges) {
   TPointsSet2D set(0);
   std::vector<TPoint2D> many(TPointsSet2D::MaxPoints + 1, TPoint2D{1, 2, 1});
   ExpectOutOfBound([&] { set.Assign(many.data(), many.size()); }, "TPointsSet2D.Put: Vector out of bound");
@@ -202,6 +202,9 @@ TEST(PointsSet2D, BulkCopiesKeepThePointLimit) {
   EXPECT_EQ(set.Count(), TPointsSet2D::MaxPoints);
   EXPECT_EQ(set.Capacity(), TPointsSet2D::MaxPoints);
   EXPECT_EQ(set.Get(65534).Y, 2);
+  const std::vector<TPoint2D> none;  // an empty vector may hand out no storage at all
+  set.Assign(none.data(), none.size());
+  EXPECT_EQ(set.Count(), 0);
 }
 
 }  // namespace
