@@ -15,6 +15,7 @@
 #include "model/QZCmp2D.h"
 #include "platform/AppConfig.h"
 #include "platform/Folders.h"
+#include "platform/VectorState.h"
 #include "render/ImageSurface.h"
 
 namespace vorlan::cli {
@@ -40,6 +41,9 @@ int Render(const TRenderOptions& options) {
   char name[] = "vorlan-cli";
   char* argv[] = {name, nullptr};
   QGuiApplication application(argc, argv);
+  // Creating the application leaves the upper halves of the vector registers dirty (see
+  // platform/VectorState.h); reading and drawing the file would pay for it on every instruction.
+  ClearUpperVectorState();
 
   TCliFonts fonts;
   TQZCmp2D doc;
@@ -59,10 +63,12 @@ int Render(const TRenderOptions& options) {
   view.SetBackGroundColor(config.BackgroundColor);
   view.AspectRatio = 1;
   view.IsMM = config.UnitIsMM;
+  // Attaching the drawing and zooming to it would each draw it: the one drawing is made at the end.
+  view.BeginUpdate();
   view.SetSurface(&surface);
   view.SetCADCmp2D(&doc);
   view.ZoomToExtension();
-  view.Repaint();
+  view.EndUpdate();
   const QImage image = surface.Image().copy();
   view.SetCADCmp2D(nullptr);
   if (!image.save(QString::fromStdString(options.Out), "PNG")) {

@@ -6,12 +6,17 @@
 #include <memory>
 
 #include "platform/Folders.h"
+#include "platform/VectorState.h"
 #include "shell/AppContext.h"
 #include "shell/MainWindow.h"
 #include "shell/QtUserServices.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
+  // Creating the application hashes long keys with Qt's 256-bit AES code (on processors that have it),
+  // which leaves the upper halves of the vector registers dirty: our SSE code would run several times
+  // slower in that state. Later returns from Qt are cleared where they reach our loops.
+  vorlan::ClearUpperVectorState();
   // Qt takes the user's locale for the C library too; numbers of ours never go through it, but
   // libraries below us may, and a comma there would corrupt the files they write.
   std::setlocale(LC_NUMERIC, "C");

@@ -4,8 +4,10 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -83,14 +85,15 @@ class TRecords : public DL_CreationAdapter {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: dxflib-peer FILE.dxf\n");
+  if (argc < 2 || argc > 3) {
+    std::fprintf(stderr, "usage: dxflib-peer FILE.dxf [RUNS]\n");
     return 2;
   }
+  const int runs = argc == 3 ? std::max(1, std::atoi(argv[2])) : 3;
   const double megabytes = static_cast<double>(std::filesystem::file_size(argv[1])) / (1 << 20);
   double best = 1e300;
   std::size_t entities = 0;
-  for (int run = 0; run < 3; ++run) {
+  for (int run = 0; run < runs; ++run) {
     auto records = std::make_unique<TRecords>();
     DL_Dxf dxf;
     const auto start = std::chrono::steady_clock::now();

@@ -13,6 +13,7 @@
 #include "platform/Stream.h"
 #include "platform/Tolerances.h"
 #include "platform/UserServices.h"
+#include "platform/VectorState.h"
 
 namespace vorlan {
 
@@ -111,6 +112,7 @@ void TDXF2DImport::BeginImport() {
   BlockByName.clear();
   BlockDepths.clear();
   LastLayerValid = false;
+  MirrorPoints = false;
   CurrentLayer = Document ? Document->CurrentLayer : 0;
   ReaderValue->Reset();
 }
@@ -124,6 +126,8 @@ std::string TDXF2DImport::Decode(std::string_view raw) const {
 
 bool TDXF2DImport::ImportIntoDocument() {
   if (!Document || ReaderValue->OpenFailed) return false;
+  // Callers in the window come straight from Qt, which may leave the vector registers dirty.
+  ClearUpperVectorState();
   TTreeUpdateScope treeUpdates(Document);
   try {
     BeginImport();
@@ -159,6 +163,7 @@ bool TDXF2DImport::ImportIntoDocument() {
 
 std::unique_ptr<TContainer2D> TDXF2DImport::ImportAsContainer() {
   if (ReaderValue->OpenFailed) return nullptr;
+  ClearUpperVectorState();
   try {
     BeginImport();
     TDXFRead& reader = *ReaderValue;
@@ -438,25 +443,50 @@ void TDXF2DImport::EmitPolyline(TObjects& out) {
   // A polyline holds at most MaxPoints points; longer ones continue in the next from the shared point.
   constexpr std::size_t Max = TPointsSet2D::MaxPoints;
   if (Points.size() <= Max) {
-    out.push_back(std::make_unique<TPolyline2D>(-1, Points));
+    out.push_back(std::make_unique<TPolyline2D>(-1, Points.data(), Points.size()));
     return;
   }
   for (std::size_t first = 0; first + 1 < Points.size(); first += Max - 1) {
     const std::size_t last = std::min(first + Max, Points.size());
-    out.push_back(
-        std::make_unique<TPolyline2D>(-1, std::vector<TPoint2D>(Points.begin() + static_cast<std::ptrdiff_t>(first),
-                                                                Points.begin() + static_cast<std::ptrdiff_t>(last))));
+    out.push_back(std::make_unique<TPolyline2D>(-1, Points.data() + first, last - first));
   }
 }
 
-void TDXF2DImport::AppendSegment(const TVertex& from, const TVertex& to, double bulge) {
+void TDXF2DImport::AppendPoint(double x, double y, TObjects& out) {
+  if (Points.size() == TPointsSet2D::MaxPoints) {
+    // The same split as EmitPolyline makes of the whole list: full polylines sharing their end points.
+    out.push_back(std::make_unique<TPolyline2D>(-1, Points.data(), Points.size()));
+    const TPoint2D shared = Points.back();
+    Points.clear();
+    Points.push_back(shared);
+  }
+  Points.push_back({MirrorPoints ? -x : x, y, 1});
+}
+
+void TDXF2DImport::AppendSegment(const TVertex& from, const TVertex& to, double bulge, TObjects& out) {
   if (std::abs(bulge) > SystemTol()) {
     ArcPoints.clear();
     BulgeArcPoints(MakePoint2D(from.X, from.Y), MakePoint2D(to.X, to.Y), bulge, ArcPoints);
-    for (const TPointXY& p : ArcPoints) Points.push_back({p.X, p.Y, 1});
+    for (const TPointXY& p : ArcPoints) AppendPoint(p.X, p.Y, out);
   } else {
-    Points.push_back({to.X, to.Y, 1});
+    AppendPoint(to.X, to.Y, out);
   }
+}
+
+void TDXF2DImport::AppendVertices(bool closed, TObjects& out) {
+  Points.clear();
+  AppendPoint(Vertices[0].X, Vertices[0].Y, out);
+  for (std::size_t i = 1; i < Vertices.size(); ++i)
+    AppendSegment(Vertices[i - 1], Vertices[i], Vertices[i - 1].Bulge, out);
+  if (closed) AppendSegment(Vertices.back(), Vertices.front(), Vertices.back().Bulge, out);
+  EmitPolyline(out);
+}
+
+void TDXF2DImport::TrimScratch() {
+  // Beyond this many points the buffers are given back after the entity that grew them.
+  constexpr std::size_t Kept = 1u << 16;
+  if (Vertices.capacity() > Kept) std::vector<TVertex>().swap(Vertices);
+  if (Points.capacity() > 2 * Kept) std::vector<TPoint2D>().swap(Points);
 }
 
 void TDXF2DImport::ReadLwPolyline(TObjects& out) {
@@ -506,13 +536,10 @@ done:
     Skip("LWPOLYLINE");
     return;
   }
-  Points.clear();
-  Points.push_back({Vertices[0].X, Vertices[0].Y, 1});
-  for (std::size_t i = 1; i < Vertices.size(); ++i) AppendSegment(Vertices[i - 1], Vertices[i], Vertices[i - 1].Bulge);
-  if ((flags & 1) != 0) AppendSegment(Vertices.back(), Vertices.front(), Vertices.back().Bulge);
-  if (IsMirrorExtrusion(nx, ny, nz))
-    for (TPoint2D& p : Points) p.X = -p.X;
-  EmitPolyline(out);
+  MirrorPoints = IsMirrorExtrusion(nx, ny, nz);
+  AppendVertices((flags & 1) != 0, out);
+  MirrorPoints = false;
+  TrimScratch();
   ++Counters.PolylineCount;
 }
 
@@ -685,11 +712,8 @@ void TDXF2DImport::ReadPolyline(TObjects& out) {
     Skip("POLYLINE");
     return;
   }
-  Points.clear();
-  Points.push_back({Vertices[0].X, Vertices[0].Y, 1});
-  for (std::size_t i = 1; i < Vertices.size(); ++i) AppendSegment(Vertices[i - 1], Vertices[i], Vertices[i - 1].Bulge);
-  if (closed) AppendSegment(Vertices.back(), Vertices.front(), Vertices.back().Bulge);
-  EmitPolyline(out);
+  AppendVertices(closed, out);
+  TrimScratch();
   ++Counters.PolylineCount;
 }
 
@@ -770,11 +794,9 @@ TDxfImportSummary ReadDxfDrawing(const std::string& fileName, TQZCmp2D& document
   const bool complete = importer.ImportIntoDocument();
   TDxfImportSummary summary{importer.Counters, importer.SkippedEntities, importer.DxfVersion, importer.AcadVersion};
   if (!complete) throw EDxfImportFailed(importer.LastError, std::move(summary));
-  // The drawing goes over as a drawing stream, which replaces the document's drawing in one step.
-  TMemoryStream stream;
-  fresh.SaveToStream(stream);
-  stream.Seek(0);
-  document.LoadFromStream(stream);
+  // The drawing replaces the document's in one step, exactly as loading it from a drawing stream
+  // would, without copying the points.
+  document.TakeDrawingFrom(fresh);
   return summary;
 }
 

@@ -126,7 +126,14 @@ class TDXF2DImport {
   void Skip(std::string_view type);
   // Appends the polyline of Points (split where it exceeds the points a polyline holds).
   void EmitPolyline(TObjects& out);
-  void AppendSegment(const TVertex& from, const TVertex& to, double bulge);
+  // The points of a polyline entity go to Points one by one; a polyline that reaches the points a
+  // polyline holds goes out at once and the next one starts at its last point, so Points stays small
+  // however long the entity is.
+  void AppendPoint(double x, double y, TObjects& out);
+  void AppendSegment(const TVertex& from, const TVertex& to, double bulge, TObjects& out);
+  void AppendVertices(bool closed, TObjects& out);
+  // Gives back the memory of scratch buffers that one very large entity grew.
+  void TrimScratch();
   void SelectLayer(std::string_view rawName);
   void SelectLayerOf(const TDxfRecord& record);
   std::string Decode(std::string_view raw) const;
@@ -153,6 +160,7 @@ class TDXF2DImport {
   std::vector<TVertex> Vertices;
   std::vector<TPoint2D> Points;
   std::vector<TPointXY> ArcPoints;
+  bool MirrorPoints = false;  // the polyline being read lies in a mirrored coordinate system
 };
 
 // A sink that shows each message in a warning box with the given caption.

@@ -8,6 +8,7 @@
 
 #include "model/Object2D.h"
 #include "model/Primitive2D.h"
+#include "platform/VectorState.h"
 
 namespace vorlan {
 
@@ -215,6 +216,8 @@ void TQZViewport2D::Repaint() {
 
 void TQZViewport2D::Redraw(const TRect2D& box) {
   if (SuspendCount > 0 || !SurfaceRef) return;
+  // A redraw is often asked for straight from Qt, which may leave the vector registers dirty.
+  ClearUpperVectorState();
   TCanvas& canvas = SurfaceRef->OffscreenCanvas();
   if (OnClearCanvas) {
     OnClearCanvas(canvas, box, Background);

@@ -5,9 +5,12 @@
 #include <fmt/format.h>
 
 #include "model/ClassRegistry.h"
+#include "model/Polyline2D.h"
+#include "model/Punto2D.h"
 #include "model/QZCmp2D.h"
 #include "model/TesrakException.h"
 #include "platform/Stream.h"
+#include "platform/VectorState.h"
 
 namespace vorlan {
 
@@ -62,6 +65,40 @@ void CheckNestingDepth(const TObject2D& object, TNestingDepthCache& depths) {
         "TQZCmp.MergeFromStream: Containers and blocks are nested more than {} levels deep.", MaxNestingDepth));
 }
 
+// A block section entry read from a stream must be a block.
+std::unique_ptr<TSourceBlock2D> AsSourceBlock(std::unique_ptr<TGraphicObject> object) {
+  std::unique_ptr<TSourceBlock2D> block(dynamic_cast<TSourceBlock2D*>(object.get()));
+  if (!block) throw ECADFileNotValid("TQZCmp.MergeFromStream: A block section entry is no block.");
+  object.release();
+  return block;
+}
+
+// The share of the progress that one of count objects read stands for.
+std::uint8_t ProgressShare(std::int32_t count) {
+  return count > 0 ? static_cast<std::uint8_t>(100 / count) : 0;
+}
+
+// Objects whose stream form is exactly their state: the common fields, the transform and the points.
+// Everything else they hold follows from those. They can go from one document to another as they are.
+bool MovesAsItIs(const TGraphicObject& object) {
+  const TGraphicObjectClass& c = object.Class();
+  return &c == &TPolyline2D::StaticClass() || &c == &TPolygon2D::StaticClass() || &c == &TLine2D::StaticClass() ||
+         &c == &TPunto2D::StaticClass();
+}
+
+// A fresh object of the same class made from the object's stream form, as reading a drawing makes it.
+// The scratch stream is reused from one object to the next.
+std::unique_ptr<TGraphicObject> CopyThroughStream(TGraphicObject& object, const std::string& version,
+                                                  TMemoryStream& scratch) {
+  const std::int16_t index = ClassIndexOf(object);
+  scratch.Clear();
+  object.SaveToStream(scratch);
+  scratch.Seek(0);
+  std::unique_ptr<TGraphicObject> copy = CreateStoredObject(index);
+  copy->LoadFromStream(scratch, version);
+  return copy;
+}
+
 std::string ReadVersionTag(TStream& stream) {
   char tag[6];
   stream.Read(tag, sizeof tag);
@@ -114,6 +151,8 @@ struct TQZCmp2D::TRollback {
 // -------------------------------------------------------------------------------------------- writing
 
 void TQZCmp2D::SaveToStream(TStream& stream) {
+  // The long loops of reading and writing may be entered straight from the window's code.
+  ClearUpperVectorState();
   stream.Write(Version.data(), 6);
   stream.WriteU16(1);
   for (int i = 0; i < TLayers::Count; ++i) {
@@ -190,6 +229,38 @@ void TQZCmp2D::SaveLibrary(TStream& stream) {
 
 // -------------------------------------------------------------------------------------------- reading
 
+void TQZCmp2D::AddReadBlock(std::unique_ptr<TSourceBlock2D> block, TNestingDepthCache& depths) {
+  try {
+    block->UpdateSourceReferences(SourceBlocks);
+  } catch (const ECADListObjNotFound&) {
+    Message("Source block not found. The block will not be loaded");
+    return;
+  }
+  CheckNestingDepth(*block, depths);
+  AddSourceBlock(-1, std::move(block));
+}
+
+void TQZCmp2D::AddReadObject(std::unique_ptr<TGraphicObject> object, TNestingDepthCache& depths) {
+  auto* object2d = dynamic_cast<TObject2D*>(object.get());
+  if (!object2d) {
+    Message("Not 2D Object. Object discarded.");
+    return;
+  }
+  try {
+    if (auto* container = dynamic_cast<TContainer2D*>(object2d))
+      container->UpdateSourceReferences(SourceBlocks);
+    else if (auto* block = dynamic_cast<TBlock2D*>(object2d))
+      block->UpdateReference(SourceBlocks);
+  } catch (const ECADListObjNotFound&) {
+    Message("Source block not found. The block will not be loaded");
+    return;
+  }
+  CheckNestingDepth(*object2d, depths);
+  CurrentLayer = object2d->Layer;
+  object.release();
+  AddObject(-1, std::unique_ptr<TObject2D>(object2d));
+}
+
 void TQZCmp2D::LoadBlocks(TStream& stream, const std::string& version) {
   const std::int32_t count = stream.ReadI32();
   if (count < 0 || std::uint64_t(count) * MinStoredObjectSize > stream.Remaining())
@@ -198,24 +269,14 @@ void TQZCmp2D::LoadBlocks(TStream& stream, const std::string& version) {
   for (std::int32_t i = 0; i < count; ++i) {
     std::unique_ptr<TGraphicObject> object = CreateStoredObject(stream.ReadI16());
     object->LoadFromStream(stream, version);
-    std::unique_ptr<TSourceBlock2D> block(dynamic_cast<TSourceBlock2D*>(object.get()));
-    if (!block) throw ECADFileNotValid("TQZCmp.MergeFromStream: A block section entry is no block.");
-    object.release();
-    try {
-      block->UpdateSourceReferences(SourceBlocks);
-    } catch (const ECADListObjNotFound&) {
-      Message("Source block not found. The block will not be loaded");
-      continue;
-    }
-    CheckNestingDepth(*block, depths);
-    AddSourceBlock(-1, std::move(block));
+    AddReadBlock(AsSourceBlock(std::move(object)), depths);
   }
 }
 
 void TQZCmp2D::LoadObjects(TStream& stream, const std::string& version) {
   std::int32_t count = stream.ReadI32();
   if (count < 0) throw ECADFileNotValid("TQZCmp.MergeFromStream: Invalid object count.");
-  const std::uint8_t share = count > 0 ? static_cast<std::uint8_t>(100 / count) : 0;
+  const std::uint8_t share = ProgressShare(count);
   TNestingDepthCache depths;
   while (count > 0) {
     const std::int16_t index = stream.ReadI16();
@@ -224,24 +285,7 @@ void TQZCmp2D::LoadObjects(TStream& stream, const std::string& version) {
     std::unique_ptr<TGraphicObject> object = CreateStoredObject(index);
     object->LoadFromStream(stream, version);
     if (OnLoadProgress) OnLoadProgress(share);
-    auto* object2d = dynamic_cast<TObject2D*>(object.get());
-    if (!object2d) {
-      Message("Not 2D Object. Object discarded.");
-      continue;
-    }
-    try {
-      if (auto* container = dynamic_cast<TContainer2D*>(object2d))
-        container->UpdateSourceReferences(SourceBlocks);
-      else if (auto* block = dynamic_cast<TBlock2D*>(object2d))
-        block->UpdateReference(SourceBlocks);
-    } catch (const ECADListObjNotFound&) {
-      Message("Source block not found. The block will not be loaded");
-      continue;
-    }
-    CheckNestingDepth(*object2d, depths);
-    CurrentLayer = object2d->Layer;
-    object.release();
-    AddObject(-1, std::unique_ptr<TObject2D>(object2d));
+    AddReadObject(std::move(object), depths);
   }
 }
 
@@ -268,6 +312,7 @@ void TQZCmp2D::ReadHeaderAndMerge(TStream& stream) {
 }
 
 void TQZCmp2D::MergeFromStream(TStream& stream) {
+  ClearUpperVectorState();
   TRollback rollback(*this);
   TGeometryTree* tree = TreeGeo;
   TreeGeo = nullptr;  // the new objects get their nodes once the whole stream has been read
@@ -289,7 +334,8 @@ void TQZCmp2D::MergeFromStream(TStream& stream) {
   }
 }
 
-void TQZCmp2D::LoadFromStream(TStream& stream) {
+void TQZCmp2D::ReplaceDrawing(const std::function<std::string()>& read) {
+  ClearUpperVectorState();
   // The current drawing is set aside, not freed, until the new one has been read completely.
   const TRollback saved(*this);
   TGraphicObjList oldObjects, oldBlocks;
@@ -304,13 +350,7 @@ void TQZCmp2D::LoadFromStream(TStream& stream) {
   TreeGeo = nullptr;
   std::string machining;
   try {
-    ReadHeaderAndMerge(stream);
-    if (stream.Remaining() > 0 && stream.ReadU8() == MachiningMarker) {
-      if (MachiningHook)
-        MachiningHook->LoadFromStream(stream, LastReadVersion);
-      else
-        machining = stream.ReadBytes(static_cast<std::size_t>(stream.Remaining()));
-    }
+    machining = read();
   } catch (...) {
     // Put the old drawing back exactly as it was.
     TGraphicObjList loadedObjects, loadedBlocks;
@@ -372,6 +412,95 @@ void TQZCmp2D::ReleaseSetAside(TGraphicObjList& objects, TGraphicObjList& blocks
   }
 }
 
+void TQZCmp2D::LoadFromStream(TStream& stream) {
+  ReplaceDrawing([&] {
+    ReadHeaderAndMerge(stream);
+    std::string machining;
+    if (stream.Remaining() > 0 && stream.ReadU8() == MachiningMarker) {
+      if (MachiningHook)
+        MachiningHook->LoadFromStream(stream, LastReadVersion);
+      else
+        machining = stream.ReadBytes(static_cast<std::size_t>(stream.Remaining()));
+    }
+    return machining;
+  });
+}
+
+void TQZCmp2D::TakeLayersBlocksAndObjects(TQZCmp2D& source) {
+  // The same steps, in the same order, as writing the source (SaveToStream) and reading that stream
+  // (ReadHeaderAndMerge), with one object at a time in between instead of the whole stream.
+  const std::string& version = source.Version;
+  LastReadVersion = version;
+  TMemoryStream scratch;
+  for (int i = 0; i < TLayers::Count; ++i) {
+    const TLayer& layer = source.Layers.Item(i);
+    if (!layer.Modified) continue;
+    scratch.Clear();
+    layer.SaveToStream(scratch);
+    scratch.Seek(0);
+    Layers.Item(i).LoadFromStream(scratch, version);
+  }
+  {
+    TNestingDepthCache depths;
+    auto it = source.SourceBlocks.GetIterator();
+    for (TGraphicObject* object : it) {
+      auto* block = static_cast<TSourceBlock2D*>(object);
+      if (!block->ToBeSaved || block->IsLibraryBlock) continue;
+      AddReadBlock(AsSourceBlock(CopyThroughStream(*block, version, scratch)), depths);
+    }
+  }
+  const std::uint8_t share = ProgressShare(source.Objects.Count());
+  TNestingDepthCache depths;
+  auto it = source.Objects.GetExclusiveIterator();
+  TGraphicObject* object = it.First();
+  while (object) {
+    if (!object->ToBeSaved || !source.Layers.Item(object->Layer).Streamable) {
+      object = it.Next();
+      continue;
+    }
+    std::unique_ptr<TGraphicObject> taken;
+    TGraphicObject* next = nullptr;
+    if (MovesAsItIs(*object)) {
+      // Taking the last object makes the previous one current, which was looked at already.
+      const bool last = object == source.Objects.LastObject();
+      taken.reset(it.RemoveCurrent());
+      next = last ? nullptr : it.CurrentObject();
+      // What writing and reading would do to it: the pending transform merged into the model matrix,
+      // and the fields a stream does not hold at their defaults.
+      static_cast<TObject2D&>(*taken).ApplyTransform();
+      taken->TreeNode = nullptr;
+      taken->Regular = true;
+      taken->OwnerCAD = nullptr;
+    } else {
+      taken = CopyThroughStream(*object, version, scratch);
+      next = it.Next();
+    }
+    if (OnLoadProgress) OnLoadProgress(share);
+    AddReadObject(std::move(taken), depths);
+    object = next;
+  }
+}
+
+void TQZCmp2D::TakeDrawingFrom(TQZCmp2D& source) {
+  if (&source == this) return;  // a drawing already is its own
+  ReplaceDrawing([&] {
+    TakeLayersBlocksAndObjects(source);
+    // The machining section goes over as the bytes the source would write.
+    TMemoryStream section;
+    if (source.MachiningHook)
+      source.MachiningHook->SaveToStream(section);
+    else
+      source.KeptMachining.SaveToStream(section);
+    section.Seek(0);
+    std::string machining;
+    if (MachiningHook)
+      MachiningHook->LoadFromStream(section, LastReadVersion);
+    else
+      machining = section.ReadBytes(static_cast<std::size_t>(section.Remaining()));
+    return machining;
+  });
+}
+
 void TQZCmp2D::LoadFromFile(const std::string& fileName) {
   TFileStream file(fileName, TFileStream::TMode::Read);
   LoadFromStream(file);
@@ -379,6 +508,7 @@ void TQZCmp2D::LoadFromFile(const std::string& fileName) {
 }
 
 void TQZCmp2D::LoadLibrary(TStream& stream) {
+  ClearUpperVectorState();
   const std::string version = ReadVersionTag(stream);
   if (version != Version) {
     bool resume = false;

@@ -7,9 +7,12 @@ namespace vorlan {
 VORLAN_DEFINE_GRAPHIC_CLASS(TPolyline2D, TOutline2D)
 VORLAN_DEFINE_GRAPHIC_CLASS(TPolygon2D, TPolyline2D)
 
-TPolyline2D::TPolyline2D(std::int32_t id, const std::vector<TPoint2D>& points) {
+TPolyline2D::TPolyline2D(std::int32_t id, const std::vector<TPoint2D>& points)
+    : TPolyline2D(id, points.data(), points.size()) {}
+
+TPolyline2D::TPolyline2D(std::int32_t id, const TPoint2D* points, std::size_t count) {
   ID = id;
-  InitPoints(points, true);
+  InitPoints(points, count, true);
 }
 
 void TPolyline2D::Assign(const TGraphicObject& source) {

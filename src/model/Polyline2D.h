@@ -14,6 +14,7 @@ class TPolyline2D : public TOutline2D {
  public:
   TPolyline2D() = default;
   TPolyline2D(std::int32_t id, const std::vector<TPoint2D>& points);
+  TPolyline2D(std::int32_t id, const TPoint2D* points, std::size_t count);
 
   const TPointsSet2D& ProfilePoints() const override { return ControlPoints(); }
   std::uint32_t ProfilePointsCount() const override { return ControlPoints().Count(); }

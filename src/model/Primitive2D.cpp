@@ -23,18 +23,18 @@ void TPrimitive2D::AttachPoints() {
 }
 
 void TPrimitive2D::InitPoints(const std::vector<TPoint2D>& points, bool growing) {
-  Points.DisableNotifications(true);
-  Points.Clear();
-  Points.Expand(static_cast<std::uint32_t>(std::min<std::size_t>(points.size(), TPointsSet2D::MaxPoints)));
-  Points.GrowingEnabled = true;
-  for (std::uint32_t i = 0; i < points.size(); ++i) Points.Put(i, points[i]);
-  Points.GrowingEnabled = growing;
-  Points.DisableNotifications(false);
-  UpdateAndNotify();
+  InitPoints(points.data(), points.size(), growing);
 }
 
 void TPrimitive2D::InitPoints(std::initializer_list<TPoint2D> points, bool growing) {
-  InitPoints(std::vector<TPoint2D>(points), growing);
+  InitPoints(points.begin(), points.size(), growing);
+}
+
+void TPrimitive2D::InitPoints(const TPoint2D* points, std::size_t count, bool growing) {
+  // One block copy into storage of exactly the size needed.
+  Points.Assign(points, count);
+  Points.GrowingEnabled = growing;
+  UpdateAndNotify();
 }
 
 void TPrimitive2D::UpdateExtent() {
@@ -60,19 +60,15 @@ void TPrimitive2D::LoadFromStream(TStream& stream, const std::string& version) {
   TObject2D::LoadFromStream(stream, version);
   const std::uint16_t count = stream.ReadU16();
   if (std::uint64_t(count) * sizeof(TPoint2D) > stream.Remaining()) throw EStreamError("Stream read error");
-  // The points are filled without notifications; the document computes the extent when it adds the
-  // object.
-  Points.DisableNotifications(true);
-  Points.Clear();
-  Points.Expand(count);
-  Points.GrowingEnabled = true;
-  for (std::uint32_t i = 0; i < count; ++i) {
-    TPoint2D p;
-    stream.Read(&p, sizeof p);
-    Points.Put(i, p);
+  // The points arrive in one read; the document computes the extent when it adds the object.
+  TPoint2D* storage = Points.Overwrite(count);
+  try {
+    stream.Read(storage, std::size_t(count) * sizeof(TPoint2D));
+  } catch (...) {
+    Points.Clear();
+    throw;
   }
   Points.GrowingEnabled = stream.ReadBool();
-  Points.DisableNotifications(false);
 }
 
 void TPrimitive2D::SaveToStream(TStream& stream) {

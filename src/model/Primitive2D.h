@@ -30,6 +30,7 @@ class TPrimitive2D : public TObject2D {
   // Replaces the control points by the given ones with one notification; growing stays as asked.
   void InitPoints(std::initializer_list<TPoint2D> points, bool growing);
   void InitPoints(const std::vector<TPoint2D>& points, bool growing);
+  void InitPoints(const TPoint2D* points, std::size_t count, bool growing);
   void AttachPoints();
 
  private:

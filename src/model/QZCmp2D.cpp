@@ -7,6 +7,7 @@
 #include "model/Entities.h"
 #include "model/TesrakException.h"
 #include "platform/Stream.h"
+#include "platform/VectorState.h"
 
 namespace vorlan {
 
@@ -260,6 +261,7 @@ void TQZCmp2D::DeleteAllObjects() {
 
 void TQZCmp2D::GetExtent(TRect2D& box) {
   if (Objects.Count() == 0) return;
+  ClearUpperVectorState();
   double left = 1e8, bottom = 1e8, right = -1e8, top = -1e8;
   auto it = Objects.GetIterator();
   for (TGraphicObject* object : it) {

@@ -155,6 +155,12 @@ class TQZCmp2D {
   void LoadFromFile(const std::string& fileName);
   // Adds the stream's blocks and objects to the drawing; on failure nothing of the stream stays.
   void MergeFromStream(TStream& stream);
+  // Replaces the drawing by the source document's, giving what saving the source as a drawing stream
+  // and loading that stream would give (layers, blocks and their references, IDs in order, the
+  // machining section, progress events and the geometry tree), without the copies: objects that are
+  // nothing but their points move over as they are, the others go over one by one in their stream
+  // form. The source is used up. On failure the drawing stays as it was.
+  void TakeDrawingFrom(TQZCmp2D& source);
   void LoadLibrary(TStream& stream);
   void SaveLibrary(TStream& stream);
 
@@ -166,6 +172,15 @@ class TQZCmp2D {
  private:
   struct TRollback;
   void ReadHeaderAndMerge(TStream& stream);
+  // What LoadFromStream and TakeDrawingFrom share: the drawing is set aside, read adds the new
+  // layers, blocks and objects and hands back the machining bytes to keep, and the old drawing comes
+  // back whole when read fails.
+  void ReplaceDrawing(const std::function<std::string()>& read);
+  // The steps after one block or object has been read: references resolved against the source
+  // blocks, depth checked, added with a new ID (or reported and skipped).
+  void AddReadBlock(std::unique_ptr<TSourceBlock2D> block, TNestingDepthCache& depths);
+  void AddReadObject(std::unique_ptr<TGraphicObject> object, TNestingDepthCache& depths);
+  void TakeLayersBlocksAndObjects(TQZCmp2D& source);
   void Message(const std::string& text);
   void AddTreeNode(TObject2D& object);
   void RemoveTreeNode(TGraphicObject& object);

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/VectorState.h"
+
 namespace vorlan {
 
 TImageSurface::TImageSurface(int width, int height)
@@ -10,6 +12,8 @@ TImageSurface::TImageSurface(int width, int height)
   Front.fill(Qt::white);
   BackCanvas = std::make_unique<TQtCanvas>(Back);
   FrontCanvas = std::make_unique<TQtCanvas>(Front);
+  // Qt's fills leave the upper halves of the vector registers dirty.
+  ClearUpperVectorState();
 }
 
 TImageSurface::~TImageSurface() {

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/VectorState.h"
+
 namespace vorlan {
 
 namespace {
@@ -185,10 +187,19 @@ bool TQtCanvas::FastPolyline(const TScreenPoint* points, std::size_t count) {
     return true;
   }
   // In XOR mode a shared corner must be touched once, or it would be drawn and erased again: every
-  // segment but the last leaves out its end pixel.
-  for (std::size_t i = 1; i < count; ++i)
-    FastLine(points[i - 1].X, points[i - 1].Y, points[i].X, points[i].Y, !xorMode || i + 1 == count,
-             xorMode ? color & 0xFFFFFF : color, xorMode);
+  // segment but the last leaves out its end pixel. A point on the pixel of the one before adds
+  // nothing (a traced photo seen whole puts dozens of points on one pixel), so it is skipped; the last
+  // segment drawn is the one that keeps its end pixel. (The painter is different: its thin pens
+  // draw a cap for every segment, so what goes to it keeps every point.)
+  const std::uint32_t ink = xorMode ? color & 0xFFFFFF : color;
+  std::size_t from = 0, to = 0;  // the segment waiting to be drawn, once it is known not to be the last
+  for (std::size_t i = 1; i < count; ++i) {
+    if (points[i] == points[to]) continue;
+    if (to != from) FastLine(points[from].X, points[from].Y, points[to].X, points[to].Y, !xorMode, ink, xorMode);
+    from = to;
+    to = i;
+  }
+  FastLine(points[from].X, points[from].Y, points[to].X, points[to].Y, true, ink, xorMode);
   return true;
 }
 
@@ -256,6 +267,8 @@ void TQtCanvas::FastLine(int x0, int y0, int x1, int y1, bool lastPixel, std::ui
 void TQtCanvas::DoPolyline(const TScreenPoint* points, std::size_t count) {
   if (count == 0 || Pen().Mode == TPenMode::Nop) return;
   if (FastPolyline(points, count)) return;
+  // Qt may return with the upper halves of the vector registers dirty (see platform/VectorState.h).
+  const TUpperVectorStateGuard clean;
   if (!ApplyPen(false)) return;
   if (count == 1) {
     PainterValue.drawPoint(ToQPoint(points[0]));
@@ -271,6 +284,7 @@ void TQtCanvas::DoPolyline(const TScreenPoint* points, std::size_t count) {
 }
 
 void TQtCanvas::Polygon(const TScreenPoint* points, std::size_t count) {
+  const TUpperVectorStateGuard clean;
   if (count == 0 || !ApplyPen(true)) return;
   QPolygon polygon(static_cast<int>(count));
   for (std::size_t i = 0; i < count; ++i) polygon[static_cast<int>(i)] = ToQPoint(points[i]);
@@ -278,6 +292,7 @@ void TQtCanvas::Polygon(const TScreenPoint* points, std::size_t count) {
 }
 
 void TQtCanvas::Rectangle(const TScreenRect& rect) {
+  const TUpperVectorStateGuard clean;
   if (!ApplyPen(true)) return;
   // The right and bottom edges are left out, as the rectangles of drawing files expect.
   const int l = Pull(std::min(rect.Left, rect.Right)), r = Pull(std::max(rect.Left, rect.Right));
@@ -287,6 +302,7 @@ void TQtCanvas::Rectangle(const TScreenRect& rect) {
 }
 
 void TQtCanvas::FillRect(const TScreenRect& rect) {
+  const TUpperVectorStateGuard clean;
   PainterStateValid = false;
   const int l = Pull(std::min(rect.Left, rect.Right)), r = Pull(std::max(rect.Left, rect.Right));
   const int t = Pull(std::min(rect.Top, rect.Bottom)), b = Pull(std::max(rect.Top, rect.Bottom));
@@ -295,6 +311,7 @@ void TQtCanvas::FillRect(const TScreenRect& rect) {
 }
 
 void TQtCanvas::Ellipse(const TScreenRect& rect) {
+  const TUpperVectorStateGuard clean;
   if (!ApplyPen(true)) return;
   const int l = Pull(std::min(rect.Left, rect.Right)), r = Pull(std::max(rect.Left, rect.Right));
   const int t = Pull(std::min(rect.Top, rect.Bottom)), b = Pull(std::max(rect.Top, rect.Bottom));
@@ -306,6 +323,7 @@ QFont TQtCanvas::MakeFont() const {
 }
 
 void TQtCanvas::TextOut(int x, int y, std::string_view text) {
+  const TUpperVectorStateGuard clean;
   PainterStateValid = false;
   const QFont font = MakeFont();
   PainterValue.setFont(font);
@@ -327,12 +345,14 @@ void TQtCanvas::TextOut(int x, int y, std::string_view text) {
 }
 
 TScreenPoint TQtCanvas::TextExtent(std::string_view text) {
+  const TUpperVectorStateGuard clean;
   const QFontMetrics metrics(MakeFont());
   const QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
   return {metrics.horizontalAdvance(s), metrics.height()};
 }
 
 TScreenRect TQtCanvas::DrawText(const TScreenRect& rect, std::string_view text, std::uint32_t format) {
+  const TUpperVectorStateGuard clean;
   const QFont font = MakeFont();
   const QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
   const QRect box(rect.Left, rect.Top, rect.Right - rect.Left, rect.Bottom - rect.Top);
@@ -353,6 +373,7 @@ TScreenRect TQtCanvas::DrawText(const TScreenRect& rect, std::string_view text, 
 }
 
 void TQtCanvas::StretchDraw(const TScreenRect& dest, const TCanvasImage& image, std::uint32_t copyMode) {
+  const TUpperVectorStateGuard clean;
   PainterStateValid = false;
   if (!image.Pixels || image.Width <= 0 || image.Height <= 0) return;
   const QImage source(reinterpret_cast<const uchar*>(image.Pixels), image.Width, image.Height, image.Width * 4,
@@ -391,6 +412,7 @@ void TQtCanvas::StretchDraw(const TScreenRect& dest, const TCanvasImage& image, 
 }
 
 void TQtCanvas::SetClipRect(const TScreenRect& rect) {
+  const TUpperVectorStateGuard clean;
   Clip = rect;
   PainterValue.setClipRect(QRect(rect.Left, rect.Top, rect.Right - rect.Left, rect.Bottom - rect.Top));
 }

@@ -6,6 +6,7 @@
 #include <QPixmap>
 
 #include "platform/Language.h"
+#include "platform/VectorState.h"
 
 namespace vorlan {
 
@@ -93,6 +94,8 @@ QTreeWidgetItem* TGeometryTreeView::ObjectItem(std::int32_t id) const {
 
 TTreeNodeHandle TGeometryTreeView::AddLayerNode(int layerIndex, const std::string& captionKey,
                                                 const std::string& layerName) {
+  // The document calls these in its loops; Qt may return with the vector registers dirty.
+  const TUpperVectorStateGuard clean;
   if (QTreeWidgetItem* existing = LayerItem(layerIndex)) return existing;
   auto* item = new QTreeWidgetItem(RootItem, {QString::fromStdString(Language.LangMain(captionKey) + " " + layerName)});
   item->setIcon(0, NodeIcon(1));
@@ -106,6 +109,7 @@ TTreeNodeHandle TGeometryTreeView::AddLayerNode(int layerIndex, const std::strin
 
 TTreeNodeHandle TGeometryTreeView::AddObjectNode(TTreeNodeHandle layerNode, std::int32_t id,
                                                  const std::string& captionKey, int image) {
+  const TUpperVectorStateGuard clean;
   auto* parent = static_cast<QTreeWidgetItem*>(layerNode);
   auto* item = new QTreeWidgetItem({QString::fromStdString(Language.LangMain(captionKey) + " " + std::to_string(id))});
   item->setIcon(0, NodeIcon(image));
@@ -121,6 +125,7 @@ TTreeNodeHandle TGeometryTreeView::AddObjectNode(TTreeNodeHandle layerNode, std:
 }
 
 void TGeometryTreeView::DeleteNode(TTreeNodeHandle node) {
+  const TUpperVectorStateGuard clean;
   auto* item = static_cast<QTreeWidgetItem*>(node);
   if (const auto pending = PendingIndex.find(item); pending != PendingIndex.end()) {
     Pending[pending->second].second = nullptr;
@@ -135,6 +140,7 @@ void TGeometryTreeView::DeleteNode(TTreeNodeHandle node) {
 }
 
 void TGeometryTreeView::Clear() {
+  const TUpperVectorStateGuard clean;
   for (const auto& [item, index] : PendingIndex) delete item;
   Pending.clear();
   PendingIndex.clear();
@@ -148,6 +154,7 @@ void TGeometryTreeView::BeginUpdate() {
 }
 
 void TGeometryTreeView::EndUpdate() {
+  const TUpperVectorStateGuard clean;
   if (Depth == 0 || --Depth > 0) return;
   Flush();
   setUpdatesEnabled(true);

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/VectorState.h"
 #include "render/QtCanvas.h"
 
 namespace vorlan {
@@ -64,6 +65,7 @@ void TGraphicView::MakeImages(int width, int height) {
   Front.fill(background);
   BackCanvas = std::make_unique<TQtCanvas>(Back);
   FrontCanvas = std::make_unique<TQtCanvas>(Front);
+  ClearUpperVectorState();  // after Qt's fills
 }
 
 TScreenRect TGraphicView::ClientRect() const {
@@ -93,6 +95,8 @@ void TGraphicView::paintEvent(QPaintEvent* /*event*/) {
 }
 
 void TGraphicView::resizeEvent(QResizeEvent* event) {
+  // Events come from Qt, which may leave the vector registers dirty (platform/VectorState.h).
+  ClearUpperVectorState();
   QWidget::resizeEvent(event);
   MakeImages(std::max(1, width()), std::max(1, height()));
   ViewportValue.Resized();
@@ -103,6 +107,7 @@ bool TGraphicView::ProgramRaisesMouseEvents() const {
 }
 
 void TGraphicView::mouseMoveEvent(QMouseEvent* event) {
+  ClearUpperVectorState();
   const QPoint p = event->position().toPoint();
   const std::uint32_t shift = ShiftOf(event->modifiers(), event->buttons());
   if (Gesture == TGesture::Pan) {
@@ -130,6 +135,7 @@ void TGraphicView::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void TGraphicView::mousePressEvent(QMouseEvent* event) {
+  ClearUpperVectorState();
   const QPoint p = event->position().toPoint();
   setFocus();
   if (DragGesturesEnabled && event->button() == Qt::LeftButton &&
@@ -148,6 +154,7 @@ void TGraphicView::mousePressEvent(QMouseEvent* event) {
 }
 
 void TGraphicView::mouseReleaseEvent(QMouseEvent* event) {
+  ClearUpperVectorState();
   const QPoint p = event->position().toPoint();
   if (Gesture != TGesture::None && event->button() == Qt::LeftButton) {
     if (Gesture == TGesture::Pan) unsetCursor();
@@ -165,6 +172,7 @@ void TGraphicView::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void TGraphicView::mouseDoubleClickEvent(QMouseEvent* event) {
+  ClearUpperVectorState();
   const QPoint p = event->position().toPoint();
   if (Program)
     Program->DoubleClick(ButtonOf(event->button()), p.x(), p.y(), ShiftOf(event->modifiers(), event->buttons()));
@@ -198,18 +206,21 @@ int VirtualKeyOf(int qtKey) {
 }
 
 void TGraphicView::keyPressEvent(QKeyEvent* event) {
+  ClearUpperVectorState();
   if (Program && !event->isAutoRepeat())
     Program->KeyDown(VirtualKeyOf(event->key()), ShiftOf(event->modifiers(), QApplication::mouseButtons()));
   QWidget::keyPressEvent(event);
 }
 
 void TGraphicView::keyReleaseEvent(QKeyEvent* event) {
+  ClearUpperVectorState();
   if (Program && !event->isAutoRepeat())
     Program->KeyUp(VirtualKeyOf(event->key()), ShiftOf(event->modifiers(), QApplication::mouseButtons()));
   QWidget::keyReleaseEvent(event);
 }
 
 void TGraphicView::wheelEvent(QWheelEvent* event) {
+  ClearUpperVectorState();
   // A wheel notch (120) is 30 pixels' worth on each side, about the cursor: up magnifies.
   const int steps = event->angleDelta().y() / 4;
   if (steps == 0) return;

@@ -494,7 +494,7 @@ TEST(DxfImport, BlocksNestAtMostTheLimitOfTheDrawingStream) {
           << run->Importer->LastError;
       EXPECT_EQ(run->Document.ObjectsCount(), 0);
     }
-    // The drawing goes into the document as a drawing stream, whose reader has the same limit.
+    // The document takes the drawing with the limit of the drawing stream's reader.
     const std::string file = dir.File("chain.dxf");
     WriteFileAtomically(file, text);
     TQZCmp2D doc;
@@ -529,6 +529,109 @@ TEST(DxfImport, ReadDrawingFileReplacesTheDrawingOnlyWhenTheWholeFileReads) {
   EXPECT_EQ(doc.Layers.Item(1).Name(), "Walls");
   EXPECT_THROW(ReadDrawingFile("/nonexistent/x.dxf", doc), EDxfImportFailed);
   EXPECT_EQ(doc.ObjectsCount(), 4);
+}
+
+// A polyline holds at most 65535 points: a longer one continues in the next polyline from the point
+// the two share. The bulged segments of traced outlines make such polylines from a few thousand
+// vertices; the heavy and the light form, as written and mirrored by their extrusion.
+TEST(DxfImport, LongPolylinesContinueFromTheSharedPoint) {
+  const int vertices = 1600;
+  auto vertex = [](int i) { return MakePoint2D(i, i % 3); };
+  auto bulge = [](int i) { return i % 7 == 3 ? 0.0 : 0.5; };
+  std::vector<TPointXY> expected{{vertex(0).X, vertex(0).Y}};
+  for (int i = 0; i + 1 < vertices; ++i) {
+    if (bulge(i) != 0)
+      BulgeArcPoints(vertex(i), vertex(i + 1), bulge(i), expected);
+    else
+      expected.push_back({vertex(i + 1).X, vertex(i + 1).Y});
+  }
+  ASSERT_GT(expected.size(), std::size_t(TPointsSet2D::MaxPoints));
+  struct TCase {
+    const char* What;
+    bool Heavy;
+    bool Mirrored;
+  };
+  for (const TCase& c :
+       {TCase{"LWPOLYLINE", false, false}, TCase{"mirrored LWPOLYLINE", false, true}, TCase{"POLYLINE", true, false}}) {
+    SCOPED_TRACE(c.What);
+    std::vector<std::pair<int, std::string>> pairs = {{0, "SECTION"}, {2, "ENTITIES"}};
+    if (c.Heavy)
+      pairs.insert(pairs.end(), {{0, "POLYLINE"}, {8, "0"}, {66, "1"}, {70, "0"}});
+    else
+      pairs.insert(pairs.end(), {{0, "LWPOLYLINE"}, {8, "0"}, {90, std::to_string(vertices)}, {70, "0"}});
+    for (int i = 0; i < vertices; ++i) {
+      if (c.Heavy) pairs.insert(pairs.end(), {{0, "VERTEX"}, {8, "0"}});
+      pairs.insert(pairs.end(), {{10, std::to_string(int(vertex(i).X))}, {20, std::to_string(int(vertex(i).Y))}});
+      if (bulge(i) != 0) pairs.push_back({42, "0.5"});
+    }
+    if (c.Heavy) pairs.push_back({0, "SEQEND"});
+    if (c.Mirrored) pairs.insert(pairs.end(), {{210, "0"}, {220, "0"}, {230, "-1"}});
+    pairs.insert(pairs.end(), {{0, "ENDSEC"}, {0, "EOF"}});
+    auto run = ImportDxfText(test::DxfText(pairs));
+    ASSERT_TRUE(run->Complete);
+    EXPECT_EQ(run->Importer->Counters.PolylineCount, 1u);
+    const auto polylines = run->ObjectsOf<TPolyline2D>();
+    ASSERT_EQ(polylines.size(), 2u);
+    EXPECT_EQ(polylines[0]->ControlPoints().Count(), TPointsSet2D::MaxPoints);
+    std::vector<TPointXY> read = WorldPoints(*polylines[0]);
+    const std::vector<TPointXY> rest = WorldPoints(*polylines[1]);
+    EXPECT_TRUE(rest.front().X == read.back().X && rest.front().Y == read.back().Y);
+    read.insert(read.end(), rest.begin() + 1, rest.end());
+    ASSERT_EQ(read.size(), expected.size());
+    for (std::size_t i = 0; i < read.size(); ++i)
+      ASSERT_TRUE(read[i].X == (c.Mirrored ? -expected[i].X : expected[i].X) && read[i].Y == expected[i].Y) << i;
+  }
+}
+
+// Opening a DXF drawing replaces the document's drawing with exactly what it got when the import went
+// over as a drawing stream: the bytes of a saved project, block references resolved by name (a block
+// of the library that has the name of one of the file's wins), layers, IDs and counters.
+TEST(DxfImport, ReadDrawingGivesWhatTheDrawingStreamGave) {
+  auto open = [](TQZCmp2D& doc) {
+    std::vector<std::unique_ptr<TObject2D>> members;
+    members.push_back(std::make_unique<TLine2D>(0, MakePoint2D(0, 0), MakePoint2D(9, 9)));
+    auto library = std::make_unique<TSourceBlock2D>(0, std::move(members), "SQUARE");
+    library->IsLibraryBlock = true;
+    doc.AddSourceBlock(-1, std::move(library));
+    doc.AddObject(-1, std::make_unique<TCerchio2D>(0, MakePoint2D(1, 1), MakePoint2D(2, 1)));
+    doc.Layers.Item(40).SetName("Mine");
+  };
+  auto save = [](TQZCmp2D& doc) {
+    TMemoryStream s;
+    doc.SaveToStream(s);
+    return s.TakeBytes();
+  };
+  for (const char* name : {"blocks.dxf", "layers.dxf", "polylines.dxf", "extrusion.dxf", "entities_lf.dxf",
+                           "header_variants.dxf", "lwpolyline_bulge.dxf", "spline_short.dxf", "utf8_2007.dxf"}) {
+    SCOPED_TRACE(name);
+    TQZCmp2D streamed;
+    open(streamed);
+    {
+      TQZCmp2D fresh;
+      TDXF2DImport importer(DxfFixture(name), &fresh);
+      ASSERT_TRUE(importer.ImportIntoDocument());
+      TMemoryStream stream;
+      fresh.SaveToStream(stream);
+      stream.Seek(0);
+      streamed.LoadFromStream(stream);
+    }
+    TQZCmp2D read;
+    open(read);
+    ReadDxfDrawing(DxfFixture(name), read);
+    EXPECT_EQ(save(read), save(streamed));
+    EXPECT_EQ(read.NextObjectID(), streamed.NextObjectID());
+    EXPECT_EQ(read.NextBlockID(), streamed.NextBlockID());
+    EXPECT_EQ(read.CurrentLayer, streamed.CurrentLayer);
+    const auto a = read.ObjectsInOrder();
+    const auto b = streamed.ObjectsInOrder();
+    ASSERT_EQ(a.size(), b.size());
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      EXPECT_TRUE(a[i]->Box().Left() == b[i]->Box().Left() && a[i]->Box().Top() == b[i]->Box().Top()) << i;
+      if (auto* block = dynamic_cast<TBlock2D*>(a[i])) {
+        EXPECT_EQ(block->SourceBlock()->ID, static_cast<TBlock2D*>(b[i])->SourceBlock()->ID) << i;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -383,9 +383,8 @@ std::string NestedContainers(int levels) {
 }
 
 // Block definitions B1 .. Bn, where B1 holds a line and every further one two references to the one
-// before: n levels of blocks in n small definitions (and 2^n paths through them).
-std::string BlockChain(int levels, bool placeInContainer) {
-  TQZCmp2D doc;
+// before: n levels of blocks in n small definitions (and 2^n paths through them), placed once.
+void FillBlockChain(TQZCmp2D& doc, int levels, bool placeInContainer) {
   std::vector<std::unique_ptr<TObject2D>> members;
   members.push_back(std::make_unique<TLine2D>(0, MakePoint2D(0, 0), MakePoint2D(1, 0)));
   TSourceBlock2D* last = doc.AddSourceBlock(-1, std::make_unique<TSourceBlock2D>(0, std::move(members), "B1"));
@@ -402,6 +401,11 @@ std::string BlockChain(int levels, bool placeInContainer) {
   } else {
     doc.AddObject(-1, std::make_unique<TBlock2D>(0, last));
   }
+}
+
+std::string BlockChain(int levels, bool placeInContainer) {
+  TQZCmp2D doc;
+  FillBlockChain(doc, levels, placeInContainer);
   return Save(doc);
 }
 
@@ -574,6 +578,151 @@ TEST(DrawingStream, MergeAddsOrLeavesEverythingAsItWas) {
   TMemoryStream whole(bytes);
   doc.MergeFromStream(whole);
   EXPECT_EQ(doc.ObjectsCount(), 1 + source.ObjectsCount());
+}
+
+// Everything a document tells the outside while a drawing comes in.
+struct TLoadWatch {
+  class TTree : public TGeometryTree {
+   public:
+    TTreeNodeHandle AddLayerNode(int layer, const std::string& key, const std::string& name) override {
+      Log.push_back("layer " + std::to_string(layer) + " " + key + " " + name);
+      return reinterpret_cast<TTreeNodeHandle>(static_cast<std::intptr_t>(1000 + layer));
+    }
+    TTreeNodeHandle AddObjectNode(TTreeNodeHandle, std::int32_t id, const std::string& key, int image) override {
+      Log.push_back("object " + std::to_string(id) + " " + key + " " + std::to_string(image));
+      return reinterpret_cast<TTreeNodeHandle>(static_cast<std::intptr_t>(id + 1));
+    }
+    void DeleteNode(TTreeNodeHandle node) override {
+      Log.push_back("delete " + std::to_string(reinterpret_cast<std::intptr_t>(node)));
+    }
+    void Clear() override { Log.push_back("clear"); }
+    void BeginUpdate() override { Log.push_back("begin"); }
+    void EndUpdate() override { Log.push_back("end"); }
+    std::vector<std::string> Log;
+  } Tree;
+  std::vector<std::string> Events;
+
+  void Attach(TQZCmp2D& doc) {
+    doc.SetTreeGeo(&Tree);
+    doc.OnLoadProgress = [this](std::uint8_t share) { Events.push_back("progress " + std::to_string(share)); };
+    doc.OnAddObject = [this](TGraphicObject& o) { Events.push_back("add " + std::to_string(o.ID)); };
+    doc.OnMessage = [this](const std::string& m) { Events.push_back("message " + m); };
+  }
+};
+
+// A drawing the user has open: objects, a library block named like one of the drawing's blocks, a
+// layer of their own, a tree and listeners.
+void FillOpenDrawing(TQZCmp2D& doc, TLoadWatch& watch) {
+  std::vector<std::unique_ptr<TObject2D>> members;
+  members.push_back(std::make_unique<TLine2D>(0, MakePoint2D(0, 0), MakePoint2D(9, 9)));
+  auto library = std::make_unique<TSourceBlock2D>(0, std::move(members), "BOLT");
+  library->IsLibraryBlock = true;
+  doc.AddSourceBlock(-1, std::move(library));
+  doc.AddObject(-1, std::make_unique<TCerchio2D>(0, MakePoint2D(1, 1), MakePoint2D(2, 1)));
+  doc.Layers.Item(4).SetName("Mine");
+  watch.Attach(doc);
+}
+
+// A drawing to be taken over: every class, transforms, and objects that drawing files leave out.
+void FillTakenDrawing(TQZCmp2D& doc) {
+  FillDrawing(doc);
+  auto* moved = doc.AddObjectOnLayer(
+      -1, 1, std::make_unique<TPolyline2D>(0, std::vector{MakePoint2D(0, 0), MakePoint2D(3, 1), MakePoint2D(4, 4)}));
+  moved->Transform(TranslationMatrix2D(5, 6));  // pending
+  doc.AddObjectOnLayer(-1, 1, std::make_unique<TLine2D>(0, MakePoint2D(0, 0), MakePoint2D(1, 1)))->ToBeSaved = false;
+  doc.AddObjectOnLayer(-1, 9, std::make_unique<TPunto2D>(0, MakePoint2D(7, 7)));
+  doc.Layers.Item(9).Streamable = false;
+  doc.Layers.Item(9).Modified = true;
+  doc.AddObjectOnLayer(-1, 3, std::make_unique<TPunto2D>(0, MakePoint2D(-2, 8)))->Enabled = false;
+  doc.AddObjectOnLayer(-1, 3, std::make_unique<TArco2D>(0, MakePoint2D(0, 0), MakePoint2D(2, 0), 6.0, 0.5));
+}
+
+TEST(DrawingStream, TakingADrawingGivesWhatLoadingItsStreamGives) {
+  TQZCmp2D streamed, taken;
+  TLoadWatch streamedWatch, takenWatch;
+  FillOpenDrawing(streamed, streamedWatch);
+  FillOpenDrawing(taken, takenWatch);
+  {
+    TQZCmp2D source;
+    FillTakenDrawing(source);
+    Load(streamed, Save(source));
+  }
+  {
+    TQZCmp2D source;
+    FillTakenDrawing(source);
+    taken.TakeDrawingFrom(source);
+    // Points, lines, polylines and polygons moved over; the others were copied, the two that drawing
+    // files leave out stayed.
+    EXPECT_EQ(source.ObjectsCount(), 18);
+  }
+  EXPECT_EQ(Save(taken), Save(streamed));
+  EXPECT_EQ(takenWatch.Tree.Log, streamedWatch.Tree.Log);
+  EXPECT_EQ(takenWatch.Events, streamedWatch.Events);
+  EXPECT_EQ(taken.NextObjectID(), streamed.NextObjectID());
+  EXPECT_EQ(taken.NextBlockID(), streamed.NextBlockID());
+  EXPECT_EQ(taken.CurrentLayer, streamed.CurrentLayer);
+  EXPECT_EQ(taken.LastReadVersion, streamed.LastReadVersion);
+  for (int i = 0; i < TLayers::Count; ++i) {
+    const TLayer& a = taken.Layers.Item(i);
+    const TLayer& b = streamed.Layers.Item(i);
+    EXPECT_TRUE(a.Name() == b.Name() && a.Pen == b.Pen && a.Brush == b.Brush && a.Pattern == b.Pattern &&
+                a.Modified == b.Modified && a.Streamable == b.Streamable && a.Opaque == b.Opaque &&
+                (a.TreeNode != nullptr) == (b.TreeNode != nullptr))
+        << "layer " << i;
+  }
+  // What the stream does not hold: extents, arcs' angles, the blocks references resolve to (the
+  // library's BOLT comes first), owners and nodes.
+  auto a = taken.ObjectsIterator();
+  auto b = streamed.ObjectsIterator();
+  ASSERT_EQ(a.Count(), b.Count());
+  for (TGraphicObject *x = a.First(), *y = b.First(); x && y; x = a.Next(), y = b.Next()) {
+    SCOPED_TRACE(std::string(x->ClassName()) + " " + std::to_string(x->ID));
+    const auto& p = static_cast<TObject2D&>(*x);
+    const auto& q = static_cast<TObject2D&>(*y);
+    EXPECT_EQ(p.ClassName(), q.ClassName());
+    EXPECT_EQ(p.ID, q.ID);
+    EXPECT_TRUE(p.Box().Left() == q.Box().Left() && p.Box().Bottom() == q.Box().Bottom() &&
+                p.Box().Right() == q.Box().Right() && p.Box().Top() == q.Box().Top());
+    EXPECT_EQ(p.OwnerCAD, &taken);
+    EXPECT_EQ(p.TreeNode, q.TreeNode);
+    EXPECT_TRUE(p.Regular);
+    EXPECT_EQ(p.StoredPendingMatrix(), nullptr);
+    EXPECT_EQ(p.StoredModelMatrix() != nullptr, q.StoredModelMatrix() != nullptr);
+    if (const auto* arc = dynamic_cast<const TArco2D*>(&p)) {
+      EXPECT_EQ(arc->StartAngle(), static_cast<const TArco2D&>(q).StartAngle());
+      EXPECT_EQ(arc->EndAngle(), static_cast<const TArco2D&>(q).EndAngle());
+    }
+    if (const auto* block = dynamic_cast<const TBlock2D*>(&p)) {
+      const TSourceBlock2D* other = static_cast<const TBlock2D&>(q).SourceBlock();
+      ASSERT_NE(block->SourceBlock(), nullptr);
+      EXPECT_EQ(block->SourceBlock()->ID, other->ID);
+      EXPECT_EQ(block->SourceBlock()->References, other->References);
+    }
+  }
+}
+
+TEST(DrawingStream, ATakenDrawingThatFailsLeavesTheDrawingAsItWas) {
+  TQZCmp2D doc;
+  TLoadWatch watch;
+  FillOpenDrawing(doc, watch);
+  const std::string before = Save(doc);
+  const auto nextId = doc.NextObjectID();
+  TQZCmp2D source;
+  for (int i = 0; i < 3; ++i)
+    source.AddObject(-1, std::make_unique<TPolyline2D>(0, std::vector{MakePoint2D(i, 0), MakePoint2D(i, 5)}));
+  source.Layers.Item(4).SetName("Theirs");
+  FillBlockChain(source, MaxNestingDepth, true);  // one level too deep in its container
+  try {
+    doc.TakeDrawingFrom(source);
+    ADD_FAILURE() << "taken";
+  } catch (const ECADFileNotValid& e) {
+    EXPECT_NE(std::string(e.what()).find("nested more than 256 levels deep"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(Save(doc), before);
+  EXPECT_EQ(doc.NextObjectID(), nextId);
+  EXPECT_EQ(doc.Layers.Item(4).Name(), "Mine");
+  EXPECT_EQ(doc.GetObject(0)->OwnerCAD, &doc);
+  EXPECT_TRUE(watch.Tree.Log.empty());
 }
 
 TEST(DrawingStream, FilesAreReplacedOnlyWhenTheSaveSucceeds) {

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 #include "model/TesrakException.h"
 
 namespace vorlan {
@@ -130,6 +134,77 @@ TEST(PointsSet2D, ExtentOfNormalisedPoints) {
   EXPECT_EQ(r.Bottom(), 1);
   EXPECT_EQ(r.Right(), 2);
   EXPECT_EQ(r.Top(), 5);
+}
+
+// The extent is kept between changes; every way of changing the points must renew it.
+TEST(PointsSet2D, ExtentFollowsEveryChange) {
+  auto scanned = [](const TPointsSet2D& set) {
+    TPointsSet2D copy(0);
+    for (std::uint32_t i = 0; i < set.Count(); ++i) copy.Put(i, set.Data()[i]);
+    return copy.Extent();
+  };
+  TPointsSet2D source(0);
+  for (int i = 0; i < 6; ++i) source.Add({double(40 + i), double(-40 - i), 1});
+  const TPoint2D far[] = {{100, 100, 1}, {-100, 3, 1}, {5, -300, 1}};
+  TPointsSet2D set(0);
+  set.Add({1, 1, 1});
+  set.Add({2, 3, 1});
+  const std::pair<const char*, std::function<void()>> changes[] = {
+      {"Put",
+       [&] {
+         set.Put(1, {9, 9, 1});
+       }},
+      {"SetPoint",
+       [&] {
+         set.SetPoint(0, {-5, 2, 1});
+       }},
+      {"Add",
+       [&] {
+         set.Add({0, 20, 1});
+       }},
+      {"Insert",
+       [&] {
+         set.Insert(0, {30, 0, 1});
+       }},
+      {"Delete", [&] { set.Delete(0); }},
+      {"AddPoints", [&] { set.AddPoints(far, 3); }},
+      {"CopyFrom", [&] { set.CopyFrom(source, 1, 4); }},
+      {"Assign", [&] { set.Assign(far + 1, 2); }},
+      {"Assign from itself", [&] { set.Assign(set.Data() + 1, 1); }},
+      {"Overwrite",
+       [&] {
+         TPoint2D* points = set.Overwrite(2);
+         points[0] = {7, 7, 1};
+         points[1] = {8, -8, 2};
+       }},
+      {"Clear and Put",
+       [&] {
+         set.Clear();
+         set.Put(0, {3, 3, 1});
+       }},
+  };
+  for (const auto& [name, change] : changes) {
+    set.Extent();  // kept from here on
+    change();
+    const TRect2D kept = set.Extent(), fresh = scanned(set);
+    EXPECT_TRUE(kept.Left() == fresh.Left() && kept.Bottom() == fresh.Bottom() && kept.Right() == fresh.Right() &&
+                kept.Top() == fresh.Top())
+        << name;
+  }
+}
+
+TEST(PointsSet2D, BulkCopiesKeepThePointLimitAndTakeEmptyRanges) {
+  TPointsSet2D set(0);
+  std::vector<TPoint2D> many(TPointsSet2D::MaxPoints + 1, TPoint2D{1, 2, 1});
+  ExpectOutOfBound([&] { set.Assign(many.data(), many.size()); }, "TPointsSet2D.Put: Vector out of bound");
+  ExpectOutOfBound([&] { set.Overwrite(TPointsSet2D::MaxPoints + 1); }, "TPointsSet2D.Put: Vector out of bound");
+  set.Assign(many.data(), TPointsSet2D::MaxPoints);
+  EXPECT_EQ(set.Count(), TPointsSet2D::MaxPoints);
+  EXPECT_EQ(set.Capacity(), TPointsSet2D::MaxPoints);
+  EXPECT_EQ(set.Get(65534).Y, 2);
+  const std::vector<TPoint2D> none;  // an empty vector may hand out no storage at all
+  set.Assign(none.data(), none.size());
+  EXPECT_EQ(set.Count(), 0);
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include <QDir>
 #include <QImage>
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 #include "model/Arco2D.h"
 #include "model/BSpline2D.h"
@@ -13,6 +15,7 @@
 #include "model/Frame2D.h"
 #include "model/Polyline2D.h"
 #include "model/Punto2D.h"
+#include "support/VectorStateHelpers.h"
 
 namespace vorlan {
 namespace {
@@ -179,6 +182,90 @@ TEST(QtCanvas, StretchedImagesUseTheCopyMode) {
     canvas.StretchDraw({0, 0, 20, 20}, {2, 2, pixels}, CopyMode::SrcInvert);
   }
   EXPECT_EQ(image.pixel(17, 17), qRgb(0, 0, 0));  // XOR with itself
+}
+
+// Qt's fills and hashes return with the upper halves of the vector registers dirty, which slows every
+// SSE instruction of the caller; no call of the canvas that goes through Qt may hand that state back.
+TEST(QtCanvas, ReturnsFromQtWithTheVectorRegistersClean) {
+  if (UpperVectorStateDirty() < 0) GTEST_SKIP() << "this processor cannot report the register state";
+  QImage image = BlankImage(64, 64);
+  TQtCanvas canvas(image);
+  const std::uint32_t pixels[4] = {0xFF000000, 0xFFFFFFFF, 0xFFFF0000, 0xFF00FF00};
+  const TScreenPoint zigzag[4] = {{2, 2}, {30, 40}, {50, 5}, {60, 60}};
+  const std::pair<const char*, std::function<void()>> calls[] = {
+      {"FillRect",
+       [&] {
+         canvas.FillRect({0, 0, 64, 64});
+       }},
+      {"wide Polyline",
+       [&] {
+         canvas.SetPen({RGBColor(0, 0, 160), TPenStyle::Solid, TPenMode::Copy, 3});
+         canvas.Polyline(zigzag, 4);
+       }},
+      {"dashed Polyline",
+       [&] {
+         canvas.SetPen({RGBColor(0, 0, 160), TPenStyle::Dash, TPenMode::Copy, 1});
+         canvas.Polyline(zigzag, 4);
+       }},
+      {"Polygon", [&] { canvas.Polygon(zigzag, 4); }},
+      {"Rectangle",
+       [&] {
+         canvas.Rectangle({5, 5, 40, 40});
+       }},
+      {"Ellipse",
+       [&] {
+         canvas.Ellipse({5, 5, 40, 40});
+       }},
+      {"TextOut", [&] { canvas.TextOut(3, 3, "A somewhat longer text to measure and draw"); }},
+      {"TextExtent", [&] { canvas.TextExtent("A somewhat longer text to measure and draw"); }},
+      {"DrawText",
+       [&] {
+         canvas.DrawText({0, 0, 64, 64}, "Text", TextFormat::WordBreak);
+       }},
+      {"StretchDraw",
+       [&] {
+         canvas.StretchDraw({0, 0, 64, 64}, {2, 2, pixels}, CopyMode::SrcCopy);
+       }},
+      {"SetClipRect",
+       [&] {
+         canvas.SetClipRect({1, 1, 63, 63});
+       }},
+  };
+  for (const auto& [name, call] : calls) {
+    test::DirtyUpperVectorState();
+    call();
+    EXPECT_EQ(UpperVectorStateDirty(), 0) << name;
+  }
+}
+
+// A traced photo seen whole puts many consecutive points on one pixel; the canvas skips them. The
+// lines must come out as if every point were there, at the start, the middle and the end of a line, in
+// copy and in XOR mode.
+TEST(QtCanvas, PointsRepeatedOnOnePixelChangeNothing) {
+  std::uint32_t state = 7;
+  auto next = [&state](int n) {
+    state = state * 1103515245u + 12345u;
+    return static_cast<int>((state >> 16) % static_cast<std::uint32_t>(n));
+  };
+  for (const TPenMode mode : {TPenMode::Copy, TPenMode::Xor}) {
+    for (int round = 0; round < 200; ++round) {
+      std::vector<TScreenPoint> with, without;
+      const int n = 1 + next(7);
+      for (int i = 0; i < n; ++i) {
+        const TScreenPoint p = round % 10 == 0 ? TScreenPoint{20, 20} : TScreenPoint{next(60) - 10, next(60) - 10};
+        const int copies = 1 + (next(3) == 0 ? next(4) : 0);
+        for (int k = 0; k < copies; ++k) with.push_back(p);
+        if (without.empty() || !(without.back() == p)) without.push_back(p);
+      }
+      QImage a = BlankImage(40, 40), b = BlankImage(40, 40);
+      for (auto [image, points] : {std::pair{&a, &with}, std::pair{&b, &without}}) {
+        TQtCanvas canvas(*image);
+        canvas.SetPen({RGBColor(200, 30, 90), TPenStyle::Solid, mode, 1});
+        canvas.Polyline(*points);
+      }
+      ASSERT_EQ(a, b) << "mode " << int(mode) << ", round " << round;
+    }
+  }
 }
 
 }  // namespace
