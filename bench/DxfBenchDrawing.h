@@ -17,6 +17,8 @@
 
 #include <fmt/format.h>
 
+#include "BenchInputFile.h"
+
 namespace vorlan::bench {
 
 inline constexpr std::size_t TargetBytes = 50u << 20;
@@ -176,41 +178,11 @@ inline void WriteDrawing(const std::string& path) {
 
 // The drawing on disk for the life of the program: the file VORLAN_DXF_BENCH_INPUT names, or the
 // generated one, removed at exit unless VORLAN_DXF_BENCH_FILE asks to keep it there.
-class TBenchFile {
- public:
-  TBenchFile() {
-    if (const char* input = std::getenv("VORLAN_DXF_BENCH_INPUT"); input && *input) {
-      Path = input;
-      Keep = true;
-    } else {
-      if (const char* kept = std::getenv("VORLAN_DXF_BENCH_FILE"); kept && *kept) {
-        Path = kept;
-        Keep = true;
-      } else {
-        Path = (std::filesystem::temp_directory_path() / fmt::format("vorlan-bench-{}.dxf", ::getpid())).string();
-      }
-      WriteDrawing(Path);
-    }
-    Bytes = std::filesystem::file_size(Path);
-  }
-  ~TBenchFile() {
-    std::error_code ignored;
-    if (!Keep) std::filesystem::remove(Path, ignored);
-  }
-  std::string Path;
-  std::uintmax_t Bytes = 0;
-  bool Keep = false;
-};
+using TBenchFile = TBenchInputFile;
 
 inline const TBenchFile& BenchFile() {
-  static const TBenchFile file;
+  static const TBenchFile file(".dxf", "VORLAN_DXF_BENCH_INPUT", "VORLAN_DXF_BENCH_FILE", WriteDrawing);
   return file;
-}
-
-inline double PeakMegabytes() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
 }  // namespace vorlan::bench

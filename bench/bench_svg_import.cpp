@@ -20,6 +20,7 @@
 
 #include <fmt/format.h>
 
+#include "BenchInputFile.h"
 #include "files/SvgImport.h"
 #include "model/QZCmp2D.h"
 
@@ -83,41 +84,14 @@ void WritePicture(const std::string& path) {
   if (std::fclose(file) != 0) throw std::runtime_error("cannot write " + path);
 }
 
-// The picture on disk for the life of the program; removed at exit unless the caller asked to keep it.
-class TBenchFile {
- public:
-  TBenchFile() {
-    if (const char* kept = std::getenv("VORLAN_SVG_BENCH_FILE"); kept && *kept) {
-      Path = kept;
-      Keep = true;
-    } else {
-      Path = (std::filesystem::temp_directory_path() / fmt::format("vorlan-bench-{}.svg", ::getpid())).string();
-    }
-    WritePicture(Path);
-    Bytes = std::filesystem::file_size(Path);
-  }
-  ~TBenchFile() {
-    std::error_code ignored;
-    if (!Keep) std::filesystem::remove(Path, ignored);
-  }
-  std::string Path;
-  std::uintmax_t Bytes = 0;
-  bool Keep = false;
-};
-
-const TBenchFile& BenchFile() {
-  static const TBenchFile file;
+// The picture on disk for the life of the program; removed at exit unless VORLAN_SVG_BENCH_FILE keeps it.
+const bench::TBenchInputFile& BenchFile() {
+  static const bench::TBenchInputFile file(".svg", nullptr, "VORLAN_SVG_BENCH_FILE", WritePicture);
   return file;
 }
 
-double PeakMegabytes() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
-
 void BM_SvgImportIntoDocument(benchmark::State& state) {
-  const TBenchFile& file = BenchFile();
+  const bench::TBenchInputFile& file = BenchFile();
   std::int32_t objects = 0;
   for (auto _ : state) {
     auto document = std::make_unique<TQZCmp2D>();
@@ -138,7 +112,7 @@ void BM_SvgImportIntoDocument(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(state.iterations()) * Cubics, benchmark::Counter::kIsRate);
   state.counters["objects"] = objects;
   state.counters["file_MB"] = static_cast<double>(file.Bytes) / (1 << 20);
-  state.counters["peak_MB"] = PeakMegabytes();
+  state.counters["peak_MB"] = bench::PeakMegabytes();
 }
 BENCHMARK(BM_SvgImportIntoDocument)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
