@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "RecordingTree.h"
+
 #include "model/Entities.h"
 #include "model/TesrakException.h"
 #include "model/Text2D.h"
@@ -14,23 +16,7 @@ std::unique_ptr<TLine2D> Line(double x0, double y0, double x1, double y1) {
   return std::make_unique<TLine2D>(0, MakePoint2D(x0, y0), MakePoint2D(x1, y1));
 }
 
-// A tree that records what the document asks of it.
-class TRecordingTree : public TGeometryTree {
- public:
-  TTreeNodeHandle AddLayerNode(int layer, const std::string& key, const std::string& name) override {
-    Log.push_back("layer " + std::to_string(layer) + " " + key + " " + name);
-    return reinterpret_cast<TTreeNodeHandle>(static_cast<std::intptr_t>(1000 + layer));
-  }
-  TTreeNodeHandle AddObjectNode(TTreeNodeHandle, std::int32_t id, const std::string& key, int image) override {
-    Log.push_back("object " + std::to_string(id) + " " + key + " " + std::to_string(image));
-    return reinterpret_cast<TTreeNodeHandle>(static_cast<std::intptr_t>(id + 1));
-  }
-  void DeleteNode(TTreeNodeHandle node) override {
-    Log.push_back("delete " + std::to_string(reinterpret_cast<std::intptr_t>(node)));
-  }
-  void Clear() override { Log.push_back("clear"); }
-  std::vector<std::string> Log;
-};
+using test::TRecordingTree;
 
 TEST(Document, IdsGrowFromTheLargestGiven) {
   TQZCmp2D doc;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "RecordingTree.h"
+
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -582,24 +584,7 @@ TEST(DrawingStream, MergeAddsOrLeavesEverythingAsItWas) {
 
 // Everything a document tells the outside while a drawing comes in.
 struct TLoadWatch {
-  class TTree : public TGeometryTree {
-   public:
-    TTreeNodeHandle AddLayerNode(int layer, const std::string& key, const std::string& name) override {
-      Log.push_back("layer " + std::to_string(layer) + " " + key + " " + name);
-      return reinterpret_cast<TTreeNodeHandle>(static_cast<std::intptr_t>(1000 + layer));
-    }
-    TTreeNodeHandle AddObjectNode(TTreeNodeHandle, std::int32_t id, const std::string& key, int image) override {
-      Log.push_back("object " + std::to_string(id) + " " + key + " " + std::to_string(image));
-      return reinterpret_cast<TTreeNodeHandle>(static_cast<std::intptr_t>(id + 1));
-    }
-    void DeleteNode(TTreeNodeHandle node) override {
-      Log.push_back("delete " + std::to_string(reinterpret_cast<std::intptr_t>(node)));
-    }
-    void Clear() override { Log.push_back("clear"); }
-    void BeginUpdate() override { Log.push_back("begin"); }
-    void EndUpdate() override { Log.push_back("end"); }
-    std::vector<std::string> Log;
-  } Tree;
+  test::TRecordingTree Tree{true};
   std::vector<std::string> Events;
 
   void Attach(TQZCmp2D& doc) {
