@@ -1,6 +1,6 @@
 #pragma once
-// What the benchmarks that read a big generated file share: the file on disk for the life of the
-// program, and the peak memory of the process.
+// What the benchmarks that read a big generated file share: a deterministic number sequence to generate
+// it, the file on disk for the life of the program, and the peak memory of the process.
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -15,6 +15,20 @@
 #include <fmt/format.h>
 
 namespace vorlan::bench {
+
+// A small deterministic generator (the same input on every machine).
+class TSequence {
+ public:
+  explicit TSequence(std::uint64_t seed = 12345) : State(seed) {}
+  double Next(double low, double high) {
+    State = State * 6364136223846793005ULL + 1442695040888963407ULL;
+    return low + (high - low) * static_cast<double>(State >> 11) / 9007199254740992.0;
+  }
+  int Pick(int n) { return static_cast<int>(Next(0, n)) % n; }
+
+ private:
+  std::uint64_t State;
+};
 
 // The file the environment variable inputVar names (read as it is), or one that write generates: at the
 // path keepVar names (kept), or in the temporary folder (removed at exit). A null variable is not read.

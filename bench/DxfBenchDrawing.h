@@ -23,19 +23,6 @@ namespace vorlan::bench {
 
 inline constexpr std::size_t TargetBytes = 50u << 20;
 
-// A small deterministic generator (the same drawing on every machine).
-class TSequence {
- public:
-  double Next(double low, double high) {
-    State = State * 6364136223846793005ULL + 1442695040888963407ULL;
-    return low + (high - low) * static_cast<double>(State >> 11) / 9007199254740992.0;
-  }
-  int Pick(int n) { return static_cast<int>(Next(0, n)) % n; }
-
- private:
-  std::uint64_t State = 12345;
-};
-
 class TDxfWriter {
  public:
   explicit TDxfWriter(std::FILE* file) : File(file) {}

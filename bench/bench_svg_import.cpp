@@ -32,19 +32,6 @@ constexpr int PathsPerGroup = 50;
 constexpr int CubicsPerPath = 50;
 constexpr int Cubics = Groups * PathsPerGroup * CubicsPerPath;  // 170,000
 
-// A small deterministic generator (the same picture on every machine).
-class TSequence {
- public:
-  double Next(double low, double high) {
-    State = State * 6364136223846793005ULL + 1442695040888963407ULL;
-    return low + (high - low) * static_cast<double>(State >> 11) / 9007199254740992.0;
-  }
-  int Pick(int n) { return static_cast<int>(Next(0, n)) % n; }
-
- private:
-  std::uint64_t State = 2718281828;
-};
-
 void WritePicture(const std::string& path) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) throw std::runtime_error("cannot create " + path);
@@ -53,7 +40,7 @@ void WritePicture(const std::string& path) {
     if (std::fwrite(out.data(), 1, out.size(), file) != out.size()) throw std::runtime_error("cannot write " + path);
     out.clear();
   };
-  TSequence r;
+  bench::TSequence r(2718281828);
   fmt::format_to(std::back_inserter(out),
                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                  "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1000\" height=\"1000\" viewBox=\"0 0 1000 1000\">\n"
