@@ -3,10 +3,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
-#include <cerrno>
-#include <cmath>
-#include <cstdlib>
-
+#include "platform/NumberText.h"
 #include "platform/UserServices.h"
 
 namespace vorlan {
@@ -43,18 +40,7 @@ void AttachNumberKeys(QLineEdit& box, TNumberKeys keys) {
 }
 
 std::optional<double> ParseNumberField(const std::string& text) {
-  std::size_t first = text.find_first_not_of(" \t");
-  if (first == std::string::npos) return std::nullopt;
-  const std::size_t last = text.find_last_not_of(" \t");
-  const std::string body = text.substr(first, last - first + 1);
-  // Only plain decimal numbers: no hexadecimal, no infinity or NaN, no locale.
-  for (char c : body)
-    if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E')) return std::nullopt;
-  errno = 0;
-  char* end = nullptr;
-  const double value = std::strtod(body.c_str(), &end);
-  if (end != body.c_str() + body.size() || errno == ERANGE || !std::isfinite(value)) return std::nullopt;
-  return value;
+  return ParseNumberText(text);
 }
 
 std::optional<double> ReadNumberField(const QLineEdit& box, const std::string& fieldCaption, TUserServices& services,

@@ -1,0 +1,133 @@
+#include "machining/OpManager.h"
+
+#include "model/TesrakException.h"
+#include "platform/Stream.h"
+
+namespace vorlan {
+
+namespace {
+
+[[noreturn]] void InvalidStream() {
+  throw ECADFileNotValid("LoadFromStream: Invalid stream.");
+}
+
+// The fewest bytes an operation can take: a tool record with an empty name and the three counts. Used to
+// refuse a count that cannot fit before anything is allocated.
+constexpr std::uint64_t SmallestOperationBytes = ToolRecordFixedBytes + 3 * 4;
+
+}  // namespace
+
+std::unique_ptr<TOpManagerField> ReadOperation(TStream& stream, const std::string& version, TGestioneID& chainIds) {
+  auto op = std::make_unique<TOpManagerField>();
+  try {
+    ReadParams(stream, version, op->Params);
+    ReadChainList(stream, version, op->Chains, chainIds);
+    const std::int32_t curvesLessOne = stream.ReadI32();
+    const std::uint64_t curves = curvesLessOne < 0 ? 0 : std::uint64_t(curvesLessOne) + 1;
+    // A curve takes at least its count, its closed flag, Z and the cycle code.
+    if (curves > stream.Remaining() / 17) InvalidStream();
+    for (std::uint64_t i = 0; i < curves; ++i) {
+      auto curve = std::make_unique<TCurvaNci>();
+      ReadNcCurve(stream, version, *curve);
+      op->NcCurves.Add(std::move(curve));
+    }
+    const std::int32_t kind = stream.ReadI32();
+    if (kind < OpKind::Contour || kind > OpKind::FourAxis) InvalidStream();
+    op->OpKind = static_cast<std::uint8_t>(kind);
+  } catch (const EStreamError&) {
+    InvalidStream();
+  }
+  return op;
+}
+
+void WriteOperation(TStream& stream, const TOpManagerField& op) {
+  WriteParams(stream, op.Params);
+  WriteChainList(stream, op.Chains);
+  stream.WriteI32(static_cast<std::int32_t>(op.NcCurves.Count()) - 1);
+  for (const auto& curve : op.NcCurves) WriteNcCurve(stream, *curve);
+  stream.WriteI32(op.OpKind);
+}
+
+TOpManager::~TOpManager() = default;
+
+int TOpManager::IndexOf(const TOpManagerField* op) const {
+  for (std::size_t i = 0; i < Operations.size(); ++i)
+    if (Operations[i].get() == op) return static_cast<int>(i);
+  return -1;
+}
+
+TOpManagerField& TOpManager::AddOperation(std::unique_ptr<TOpManagerField> op) {
+  Operations.push_back(std::move(op));
+  TOpManagerField& added = *Operations.back();
+  if (Tree) Tree->AddOperationNode(added);
+  return added;
+}
+
+void TOpManager::DeleteOperation(std::size_t index) {
+  if (index >= Operations.size()) return;
+  std::unique_ptr<TOpManagerField> gone = std::move(Operations[index]);
+  Operations.erase(Operations.begin() + static_cast<std::ptrdiff_t>(index));
+  if (Tree) Tree->DeleteOperationNode(*gone);
+  if (CurrentOperation == gone.get()) CurrentOperation = nullptr;
+}
+
+void TOpManager::DeleteAllOperations() {
+  while (!Operations.empty()) DeleteOperation(Operations.size() - 1);
+  CurrentOperation = nullptr;
+}
+
+TOpManagerField* TOpManager::NextOperation(const TOpManagerField* op) {
+  const int index = IndexOf(op);
+  if (index < 0 || std::size_t(index) + 1 >= Operations.size()) return nullptr;
+  return Operations[std::size_t(index) + 1].get();
+}
+
+TOpManagerField* TOpManager::PreviousOperation(const TOpManagerField* op) {
+  const int index = IndexOf(op);
+  if (index <= 0) return nullptr;
+  return Operations[std::size_t(index) - 1].get();
+}
+
+void TOpManager::SaveToStream(TStream& stream) {
+  stream.WriteI32(static_cast<std::int32_t>(Operations.size()) - 1);
+  for (const auto& op : Operations) WriteOperation(stream, *op);
+}
+
+void TOpManager::LoadFromStream(TStream& stream, const std::string& version) {
+  std::vector<std::unique_ptr<TOpManagerField>> read;
+  try {
+    const std::int32_t countLessOne = stream.ReadI32();
+    const std::uint64_t count = countLessOne < 0 ? 0 : std::uint64_t(countLessOne) + 1;
+    if (count > stream.Remaining() / SmallestOperationBytes) InvalidStream();
+    for (std::uint64_t i = 0; i < count; ++i) read.push_back(ReadOperation(stream, version, ChainIds));
+  } catch (const EStreamError&) {
+    InvalidStream();
+  }
+  // Only a whole list joins the manager: a project that fails to open must not leave half of its
+  // operations beside the drawing that stays.
+  for (auto& op : read) AddOperation(std::move(op));
+}
+
+void TOpManager::ReplaceOperations(const std::function<void()>& load) {
+  std::vector<std::unique_ptr<TOpManagerField>> aside;
+  aside.swap(Operations);
+  TOpManagerField* const current = CurrentOperation;
+  CurrentOperation = nullptr;
+  if (Tree)
+    for (auto& op : aside) Tree->DeleteOperationNode(*op);
+  try {
+    load();
+  } catch (...) {
+    // Whatever the failed load added goes; the operations that were there come back.
+    std::vector<std::unique_ptr<TOpManagerField>> added;
+    added.swap(Operations);
+    if (Tree)
+      for (auto& op : added) Tree->DeleteOperationNode(*op);
+    added.clear();
+    for (auto& op : aside) AddOperation(std::move(op));
+    CurrentOperation = current;
+    throw;
+  }
+}
+
+}  // namespace vorlan

@@ -1,0 +1,123 @@
+#pragma once
+// Machining operations and the operation manager. An operation is one job on the machine: its kind, its
+// parameters (with its own tool), the chains of drawing geometry it works on and the NC curves of its
+// toolpath. The manager keeps the operations in machining order for the whole run, saves them in the
+// project file behind the drawing (it is the document's machining hook) and tells the machining tree
+// about every operation that comes and goes.
+//
+// The operation list in the project file (little-endian):
+//   int32   number of operations - 1 (-1: none; any negative value reads as none)
+//   per operation:
+//     the parameter record
+//     the chain list (int32 count - 1, then the contours)
+//     int32 number of NC curves - 1, then the NC-curve records
+//     int32 the kind (1 to 4)
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "editing/Chains.h"
+#include "machining/CurvaNci.h"
+#include "machining/ParametriOperazione.h"
+#include "model/GraphicObject.h"
+#include "model/QZCmp2D.h"
+
+namespace vorlan {
+
+namespace OpKind {
+constexpr std::uint8_t None = 0;
+constexpr std::uint8_t Contour = 1;
+constexpr std::uint8_t Pocket = 2;
+constexpr std::uint8_t Drill = 3;
+constexpr std::uint8_t FourAxis = 4;
+}  // namespace OpKind
+
+class TOpManagerField {
+ public:
+  // A new operation: empty lists, parameters at zero except one depth pass, not accepted, on.
+  explicit TOpManagerField(std::uint8_t kind = OpKind::None) : OpKind(kind) {}
+  TOpManagerField(const TOpManagerField&) = delete;
+  TOpManagerField& operator=(const TOpManagerField&) = delete;
+
+  TParametriOperazione Params;
+  TListaCatene Chains;  // for a drilling operation its vertices are the holes
+  TListaCurveNci NcCurves;
+  std::uint8_t OpKind = OpKind::None;
+  // Set when the operation is opened for editing; an operation under construction that never joined
+  // the manager is discarded when the tool window hides.
+  bool Accepted = false;
+  TTreeNodeHandle TreeNode = nullptr;  // its node in the machining tree
+  bool Off = false;                    // skipped by posting
+  // The depth-pass calculator's two lines for the pass labels of the contour and pocket pages.
+  std::string PassInfo1;
+  std::string PassInfo2;
+};
+
+// The machining tree of the main window; the shell implements it.
+class TOperationTree {
+ public:
+  virtual ~TOperationTree() = default;
+  // Adds the operation's node (and sets its TreeNode); nothing while the tree has no root.
+  virtual void AddOperationNode(TOpManagerField& op) = 0;
+  // Removes the operation's node, if it has one.
+  virtual void DeleteOperationNode(TOpManagerField& op) = 0;
+};
+
+class TOpManager : public TMachiningStreamHook {
+ public:
+  // Chains read from a project take their IDs into account in chainIds, so new chains never repeat one.
+  explicit TOpManager(TGestioneID& chainIds) : ChainIds(chainIds) {}
+  TOpManager(const TOpManager&) = delete;
+  TOpManager& operator=(const TOpManager&) = delete;
+  ~TOpManager() override;
+
+  std::size_t Count() const { return Operations.size(); }
+  bool Empty() const { return Operations.empty(); }
+  TOpManagerField& Operation(std::size_t index) { return *Operations[index]; }
+  const TOpManagerField& Operation(std::size_t index) const { return *Operations[index]; }
+  // The operation's place in the list, or -1.
+  int IndexOf(const TOpManagerField* op) const;
+
+  // Appends the operation and gives it a tree node.
+  TOpManagerField& AddOperation(std::unique_ptr<TOpManagerField> op);
+  // Removes and frees the operation at index (its tree node goes too); clears CurrentOperation when it
+  // was that one. An index outside the list does nothing.
+  void DeleteOperation(std::size_t index);
+  // Removes every operation, last to first, and clears CurrentOperation.
+  void DeleteAllOperations();
+  // The neighbour in the list, or none when op is not in the list or has no neighbour on that side.
+  TOpManagerField* NextOperation(const TOpManagerField* op);
+  TOpManagerField* PreviousOperation(const TOpManagerField* op);
+
+  // The operation being edited or posted alone; none at start.
+  TOpManagerField* CurrentOperation = nullptr;
+
+  void SetTree(TOperationTree* tree) { Tree = tree; }
+
+  // The operation list of a project file. Loading appends the stream's operations to those present,
+  // all or none: a damaged list (data cut short, a count larger than what is left, a kind or choice
+  // out of range) raises ECADFileNotValid "LoadFromStream: Invalid stream." and adds nothing.
+  void SaveToStream(TStream& stream) override;
+  void LoadFromStream(TStream& stream, const std::string& version) override;
+
+  // Opens a project in place of the present one: load (which reads the project through the document)
+  // runs with the present operations set aside. When it succeeds they are freed, so the manager holds
+  // the project's operations only; when it throws they come back as they were, with their tree nodes
+  // and the current operation, and the exception goes on.
+  void ReplaceOperations(const std::function<void()>& load);
+
+ private:
+  TGestioneID& ChainIds;
+  TOperationTree* Tree = nullptr;
+  std::vector<std::unique_ptr<TOpManagerField>> Operations;
+};
+
+// Reads one operation as the list holds it; raises ECADFileNotValid on damaged data.
+std::unique_ptr<TOpManagerField> ReadOperation(TStream& stream, const std::string& version, TGestioneID& chainIds);
+void WriteOperation(TStream& stream, const TOpManagerField& op);
+
+}  // namespace vorlan
