@@ -21,6 +21,9 @@ std::unique_ptr<TOpManagerField> ReadOperation(TStream& stream, const std::strin
   auto op = std::make_unique<TOpManagerField>();
   try {
     ReadParams(stream, version, op->Params);
+    // The off switch travels in the record's first reserved byte.
+    op->Off = (op->Params.Reserved1 & OffBit) != 0;
+    op->Params.Reserved1 &= static_cast<std::uint8_t>(~OffBit);
     ReadChainList(stream, version, op->Chains, chainIds);
     const std::int32_t curvesLessOne = stream.ReadI32();
     const std::uint64_t curves = curvesLessOne < 0 ? 0 : std::uint64_t(curvesLessOne) + 1;
@@ -41,7 +44,7 @@ std::unique_ptr<TOpManagerField> ReadOperation(TStream& stream, const std::strin
 }
 
 void WriteOperation(TStream& stream, const TOpManagerField& op) {
-  WriteParams(stream, op.Params);
+  WriteParams(stream, op.Params, op.Off);
   WriteChainList(stream, op.Chains);
   stream.WriteI32(static_cast<std::int32_t>(op.NcCurves.Count()) - 1);
   for (const auto& curve : op.NcCurves) WriteNcCurve(stream, *curve);

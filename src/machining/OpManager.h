@@ -51,7 +51,7 @@ class TOpManagerField {
   // the manager is discarded when the tool window hides.
   bool Accepted = false;
   TTreeNodeHandle TreeNode = nullptr;  // its node in the machining tree
-  bool Off = false;                    // skipped by posting
+  bool Off = false;                    // skipped by posting; saved as bit 0 of Params.Reserved1
   // The depth-pass calculator's two lines for the pass labels of the contour and pocket pages.
   std::string PassInfo1;
   std::string PassInfo2;

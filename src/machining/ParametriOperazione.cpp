@@ -97,7 +97,7 @@ void ReadParams(TStream& stream, const std::string& version, TParametriOperazion
   params = std::move(read);
 }
 
-void WriteParams(TStream& stream, const TParametriOperazione& params) {
+void WriteParams(TStream& stream, const TParametriOperazione& params, bool offFlag) {
   WriteTool(stream, params.Tool);
   stream.WriteI32(params.CompSide);
   stream.WriteF64(params.CompOffset);
@@ -108,7 +108,7 @@ void WriteParams(TStream& stream, const TParametriOperazione& params) {
   stream.WriteF64(params.LeadOutSize);
   stream.WriteBool(params.LeadInOutMid);
   stream.WriteBool(params.MakeTabs);
-  stream.WriteU8(params.Reserved1);
+  stream.WriteU8(static_cast<std::uint8_t>(offFlag ? params.Reserved1 | OffBit : params.Reserved1 & ~OffBit));
   stream.WriteU8(params.Reserved2);
   stream.WriteF64(params.ReservedValue);
   SaveTabs(stream, params.Tabs);

@@ -73,6 +73,7 @@ constexpr std::int32_t DrillCycles = 3;  // simple, peck, tapping
 }  // namespace ParamChoices
 
 constexpr std::uint8_t MethodZigZag = 1;
+constexpr std::uint8_t OffBit = 1;
 constexpr std::size_t ParamReservedBytes = 76;
 
 struct TParametriOperazione {
@@ -111,7 +112,7 @@ struct TParametriOperazione {
   std::int32_t DrillCycle = 0;
   bool MakeTabs = false;
   TListaTab Tabs;
-  std::uint8_t Reserved1 = 0;
+  std::uint8_t Reserved1 = 0;  // bit 0 holds the operation's off switch in the file (OffBit)
   std::uint8_t Reserved2 = 0;
   double ReservedValue = 0;
 };
@@ -124,6 +125,7 @@ bool HasFullParamRecord(const std::string& version);
 // choice, flag or count out of its range raises ECADFileNotValid "LoadFromStream: Invalid stream." and
 // leaves params as they were.
 void ReadParams(TStream& stream, const std::string& version, TParametriOperazione& params);
-void WriteParams(TStream& stream, const TParametriOperazione& params);
+// offFlag goes into bit 0 of Reserved1, where an operation keeps whether it is switched off.
+void WriteParams(TStream& stream, const TParametriOperazione& params, bool offFlag = false);
 
 }  // namespace vorlan

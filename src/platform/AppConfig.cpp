@@ -14,6 +14,7 @@ namespace {
 constexpr const char* SectionDefault = "Default";
 constexpr const char* SectionColor = "Color";
 constexpr const char* SectionToolbar = "Toolbar";
+constexpr const char* SectionRecentFiles = "MRURF";
 
 // The unit-dependent values; the millimetre row doubles as the default of the tolerance keys.
 struct TUnitDefaults {
@@ -149,6 +150,12 @@ void TAppConfig::ReadFrom(const TIniFile& ini) {
   TbrImagesOnly = ini.ReadBool(SectionToolbar, "TbrImagesOnly", true);
   FilePathGeo = ini.ReadString(SectionDefault, "FilePath_Geo", "");
   FilePathCnc = ini.ReadString(SectionDefault, "FilePath_Cnc", "");
+  Machining = ini.ReadBool(SectionDefault, "Machining", false);
+  RecentFiles.clear();
+  for (std::size_t i = 1; i <= MaxRecentFiles; ++i) {
+    std::string file = ini.ReadString(SectionRecentFiles, "File" + std::to_string(i), "");
+    if (!file.empty()) RecentFiles.push_back(std::move(file));
+  }
   SubGridX = 0;
   SubGridY = 0;
   SnapToGrid = false;
@@ -178,6 +185,14 @@ void TAppConfig::WriteTo(TIniFile& ini) const {
   ini.WriteBool(SectionToolbar, "TbrImagesOnly", TbrImagesOnly);
   ini.WriteString(SectionDefault, "FilePath_Geo", FilePathGeo);
   ini.WriteString(SectionDefault, "FilePath_Cnc", FilePathCnc);
+  ini.WriteBool(SectionDefault, "Machining", Machining);
+  for (std::size_t i = 1; i <= MaxRecentFiles; ++i) {
+    const std::string key = "File" + std::to_string(i);
+    if (i <= RecentFiles.size())
+      ini.WriteString(SectionRecentFiles, key, RecentFiles[i - 1]);
+    else
+      ini.DeleteKey(SectionRecentFiles, key);
+  }
 }
 
 void TAppConfig::Save() const {
@@ -207,6 +222,12 @@ std::string TAppConfig::FormatLengthPadded(double value) const {
   RemoveTrailingZeros(text);
   DropSignOfZero(text);
   return " " + text;
+}
+
+void TAppConfig::AddRecentFile(const std::string& fileName) {
+  std::erase(RecentFiles, fileName);
+  RecentFiles.insert(RecentFiles.begin(), fileName);
+  if (RecentFiles.size() > MaxRecentFiles) RecentFiles.resize(MaxRecentFiles);
 }
 
 }  // namespace vorlan

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/IniFile.h"
 #include "platform/Tolerances.h"
@@ -83,6 +84,14 @@ class TAppConfig {
   std::string ExtEditor;
   std::string FilePathGeo;
   std::string FilePathCnc;
+  // The machining part of the window (menu, tab, post-processor buttons); off unless the user switched
+  // it on in the settings.
+  bool Machining = false;
+  // The files opened or saved last, newest first (section "MRURF").
+  std::vector<std::string> RecentFiles;
+  static constexpr std::size_t MaxRecentFiles = 8;
+  // Puts fileName first, without a second entry for it, keeping MaxRecentFiles.
+  void AddRecentFile(const std::string& fileName);
 
  private:
   void ReadFrom(const TIniFile& ini);

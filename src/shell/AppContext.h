@@ -8,6 +8,7 @@
 
 #include "editing/Chains.h"
 #include "editing/CommandTable.h"
+#include "machining/OpManager.h"
 #include "model/VectFont.h"
 #include "platform/AppConfig.h"
 #include "platform/Language.h"
@@ -41,6 +42,8 @@ class TAppContext {
   TCommandTable& Commands() { return CommandTable; }
   // The working chains and the chain ID counter of this run.
   TChainContext& Chains() { return ChainContext; }
+  // The machining operations of the open project.
+  TOpManager& Operations() { return OperationManager; }
 
   // Releases the language file and loads the named one; returns whether it was found.
   bool SwitchLanguage(const std::string& name);
@@ -65,6 +68,7 @@ class TAppContext {
   TFontRegistryScope FontScope;
   TCommandTable CommandTable = TCommandTable::Standard();
   TChainContext ChainContext;
+  TOpManager OperationManager{ChainContext.ChainIDCounter};
 };
 
 }  // namespace vorlan

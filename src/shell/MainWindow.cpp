@@ -4,8 +4,10 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <algorithm>
 #include <exception>
@@ -22,6 +24,8 @@
 #include "shell/GridDialog.h"
 #include "shell/Icons.h"
 #include "shell/LayerDialog.h"
+#include "shell/OperationPages.h"
+#include "shell/SettingsPanel.h"
 #include "shell/ToolWindow.h"
 
 namespace vorlan {
@@ -49,16 +53,24 @@ TMainWindow::TMainWindow(TAppContext& appContext, QWidget* parent) : QMainWindow
   BuildCommands();
   BuildInteraction();
   BuildDock();
+  BuildMachiningTab();
   BuildPanels();
+  BuildMachiningPages();
   ApplyLanguage(*this, context.Language(), context.Services());
   // A missing language file has been reported for the main window; the other windows keep their texts.
   if (context.Language().File())
     ApplyLanguage({ToolWin, LayerDlg, &LayerDlg->AttrDialog(), GridDlg, CoordDlg}, context.Language(),
                   context.Services());
   UpdateLayerIndicator();
+  // The machining part starts as the configuration has it: off unless the user switched it on.
+  SetMachiningOn(context.Config().Machining);
+  Settings->OnMachining = [this](bool on) { SetMachiningOn(on); };
 }
 
 TMainWindow::~TMainWindow() {
+  // The operations outlive the window; their tree goes with it.
+  context.Operations().SetTree(nullptr);
+  for (std::size_t i = 0; i < context.Operations().Count(); ++i) context.Operations().Operation(i).TreeNode = nullptr;
   // The program and the view go before the document they work on.
   View->SetProgram(nullptr);
   LocalPrg.reset();
@@ -117,9 +129,17 @@ void TMainWindow::BuildCommands() {
   QToolBar* file = addToolBar("File");
   file->setObjectName("tbrFile");
   AddCommand(file, "sbtNew", "new", "New", QKeySequence(Qt::CTRL | Qt::Key_N), [this] { NewDrawing(); });
-  AddCommand(file, "sbtOpen", "open", "Open", QKeySequence(Qt::CTRL | Qt::Key_O), [this] { OpenGeo(""); });
+  QAction* open =
+      AddCommand(file, "sbtOpen", "open", "Open", QKeySequence(Qt::CTRL | Qt::Key_O), [this] { OpenGeo(""); });
+  RecentMenu = new QMenu(this);
+  RecentMenu->setObjectName("mruRecentFiles");
+  open->setMenu(RecentMenu);
+  if (auto* button = qobject_cast<QToolButton*>(file->widgetForAction(open)))
+    button->setPopupMode(QToolButton::MenuButtonPopup);
+  UpdateRecentFiles();
   AddCommand(file, "sbtSave", "save", "Save", QKeySequence(Qt::CTRL | Qt::Key_S), [this] { SaveProject(); });
   AddCommand(file, "sbtSetting", "settings", "Settings", QKeySequence(), [this] { ShowSettings(); });
+  BuildMachiningMenu(file);
 
   // The toolbars of the command table, in this order; a row may name a toolbar of its own.
   addToolBar("View")->setObjectName("tbrView");
@@ -158,6 +178,14 @@ void TMainWindow::UpdateTitle() {
 }
 
 void TMainWindow::ClearDrawing() {
+  // The clear confirmation's box "also delete the machining operations" is always ticked.
+  if (OpPages && OpPages->Shown()) {
+    OpPages->Forget(OpPages->Shown());
+    ToolWin->HideNow();
+  }
+  context.Operations().DeleteAllOperations();
+  context.Chains().SavedChains.reset();
+  context.Chains().WorkingChains.Clear();
   LocalCad->DeleteAllObjects();
   const TColor color = context.Config().DefLayersColor;
   LocalCad->Layers = TLayers();
@@ -209,7 +237,8 @@ void TMainWindow::OpenGeo(const std::string& requested) {
   TFileKind kind = FileKindOfName(fileName);
   try {
     if (kind == TFileKind::Project) {
-      LocalCad->LoadFromFile(fileName);
+      // The project's operations take the place of those present, or, when it fails, leave them be.
+      context.Operations().ReplaceOperations([&] { LocalCad->LoadFromFile(fileName); });
       Viewport().ZoomAll();
     } else if (kind == TFileKind::Dxf) {
       ReadDrawingFile(fileName, *LocalCad);
@@ -239,6 +268,8 @@ void TMainWindow::OpenGeo(const std::string& requested) {
     return;
   }
   SetStatus(kind == TFileKind::Project ? "" : Lang("416"));
+  context.Config().AddRecentFile(fileName);
+  UpdateRecentFiles();
   UpdateTitle();
 }
 
@@ -256,14 +287,15 @@ void TMainWindow::SaveProject() {
       "Ferrowyn/Vorlan files (*.fwp)|*.FWP|Dxf files (*.dxf)|*.DXF|Txt files (*.txt)|*.TXT|Hpgl files (*.hgl)|*.HGL",
       proposed, &filter);
   if (chosen.empty()) return;
+  filter = std::clamp(filter, 1, 4);
+  // The extension of the chosen file type, when the name has none.
   if (std::filesystem::path(chosen).extension().empty()) {
     static const char* const extensions[] = {".fwp", ".dxf", ".txt", ".hgl"};
-    chosen += extensions[std::clamp(filter, 1, 4) - 1];
+    chosen += extensions[filter - 1];
   }
-  FileName = chosen;
   SetStatus("");
-  UpdateTitle();
   if (filter != 1) {
+    // Nothing is written: the name, the title and the recent files stay as they were.
     context.Services().MessageBox(Lang("403"), Lang("404"), TMessageIcon::Information, TMessageButtons::Ok);
     return;
   }
@@ -271,7 +303,12 @@ void TMainWindow::SaveProject() {
     LocalCad->SaveToFile(chosen);
   } catch (const std::exception& e) {
     context.Services().MessageBox(chosen + ": " + e.what(), Lang("450"), TMessageIcon::Error, TMessageButtons::Ok);
+    return;
   }
+  FileName = chosen;
+  context.Config().AddRecentFile(chosen);
+  UpdateRecentFiles();
+  UpdateTitle();
 }
 
 void TMainWindow::closeEvent(QCloseEvent* event) {

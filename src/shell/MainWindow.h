@@ -4,6 +4,7 @@
 // language file, and writes the configuration back when it closes.
 
 #include <QMainWindow>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -21,6 +22,9 @@ class QString;
 class QLabel;
 class QToolBar;
 class QToolButton;
+class QTreeWidgetItem;
+class QMenu;
+class QPoint;
 
 namespace vorlan {
 
@@ -37,6 +41,9 @@ class TInfoGridView;
 class TQZViewport2D;
 class TStatisticsView;
 class TUndoRedo;
+class TMachiningTreeView;
+class TOperationPages;
+class TToolPage;
 struct TMainWindowDock;
 
 class TMainWindow : public QMainWindow {
@@ -119,6 +126,25 @@ class TMainWindow : public QMainWindow {
   std::vector<int> RecentCommands() const;
   // Enter while nothing runs: the first recent command again.
   void RepeatLastCommand();
+  // The machining part (MainWindowMachining.cpp): the tree of operations, the operation pages, the
+  // machining menu, and the switch that shows or hides all of it.
+  TMachiningTreeView& MachiningTree() const { return *TreeCnc; }
+  TOperationPages& OperationPages() const { return *OpPages; }
+  TToolPage& ToolPage() const { return *ToolPg; }
+  void SetMachiningOn(bool on);
+  bool MachiningOn() const { return MachiningShown; }
+  // The context menu of the machining tree at a point of its viewport; the entries a node offers.
+  void MachiningTreeMenu(const QPoint& position);
+  QStringList MachiningMenuEntries(QTreeWidgetItem* item) const;
+  // mnuEditParam, mnuDeleteOp, mnuOpOnOff for a node of the tree.
+  void EditOperation(QTreeWidgetItem* item);
+  void DeleteOperation(QTreeWidgetItem* item);
+  void SwitchOperation(QTreeWidgetItem* item);
+  // mnuNew and mnuCncNew: asks, then removes every operation.
+  void NewMachining();
+  // The recent-files menu after a change of the list.
+  void UpdateRecentFiles();
+
   // A click on an object node of the geometry tree: its information in the grid, highlighted in the view.
   void GeometryObjectClicked(std::int32_t id);
   // The Delete entry of an object node's context menu.
@@ -159,6 +185,9 @@ class TMainWindow : public QMainWindow {
   void GeometryTreeMenu(const QPoint& position);
   void BuildPanels();
   void ApplyConfiguredView();
+  void BuildMachiningTab();
+  void BuildMachiningPages();
+  void BuildMachiningMenu(QToolBar* toolbar);
 
   TAppContext& context;
   std::unique_ptr<TQZCmp2D> LocalCad;
@@ -180,6 +209,12 @@ class TMainWindow : public QMainWindow {
   QToolButton* layerButton = nullptr;
   QToolButton* snapButton = nullptr;
   QToolButton* coordButton = nullptr;
+  TMachiningTreeView* TreeCnc = nullptr;
+  TOperationPages* OpPages = nullptr;
+  TToolPage* ToolPg = nullptr;
+  QAction* CncMenuAction = nullptr;
+  QMenu* RecentMenu = nullptr;
+  bool MachiningShown = false;
   std::string FileName;
   TFileKind FileKind = TFileKind::None;
   std::string ProgramTitle = "Vorlan";

@@ -20,6 +20,8 @@
 #include "shell/GridDialog.h"
 #include "shell/Icons.h"
 #include "shell/MainWindow.h"
+#include "shell/OperationPages.h"
+#include "shell/ToolWindow.h"
 
 namespace vorlan {
 
@@ -76,7 +78,14 @@ void TMainWindow::BuildInteraction() {
     if (operation == &TCADPrgRealTimePan::StaticClass()) ApplyCursor(SnapCursor::Pan);
     coordButton->setEnabled(true);
   };
-  prg.OnEndOperation = [this](const TCADStateClass*, TCADPrgParam*) { ApplyCursor(SnapCursor::Cross); };
+  prg.OnEndOperation = [this](const TCADStateClass*, TCADPrgParam*) {
+    ApplyCursor(SnapCursor::Cross);
+    // After a chain command, the operation pages show the new chains' numbers and the scroll bar.
+    if (OpPages && ToolWin && ToolWin->PanelShowing() && OpPages->Shown()) {
+      OpPages->UpdateChainInfo();
+      OpPages->SyncStartScroll();
+    }
+  };
   prg.OnStopOperation = [this](const TCADStateClass*, TCADPrgParam*) { ApplyCursor(SnapCursor::Cross); };
   // Whatever way a command ends (finished, cancelled, stopped from outside), the panel leaves its mode
   // once nothing runs any more; a zoom or pan that ends over a command leaves the command's mode alone.

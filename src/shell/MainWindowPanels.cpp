@@ -21,6 +21,7 @@
 #include "shell/GeometryTreeView.h"
 #include "shell/GridDialog.h"
 #include "shell/LayerDialog.h"
+#include "shell/MachiningTree.h"
 #include "shell/MainWindow.h"
 #include "shell/SettingsPanel.h"
 #include "shell/ToolWindow.h"
@@ -175,6 +176,7 @@ bool TMainWindow::SwitchLanguage(const std::string& name) {
       if (tabs->widget(i)->objectName() == "tabCnc" && !tabs->isTabEnabled(i) && !tabs->tabText(i).endsWith(" (Off)"))
         tabs->setTabText(i, tabs->tabText(i) + " (Off)");
   }
+  if (TreeCnc) TreeCnc->Retranslate();
   UpdateLayerIndicator();
   return found;
 }

@@ -106,6 +106,9 @@ TSettingsPanel::TSettingsPanel(TAppContext& context, QWidget* parent) : QWidget(
   form->addRow(label("lblSimulTol", "Simulation tolerance", general), SimulTolBox);
   form->addRow(label("lblMaxCurveSeg", "Curve segments", general), MaxCurveSegBox);
   form->addRow(label("lblLanguage", "Language", general), Languages);
+  MachiningBox = new QCheckBox("Machining", general);
+  MachiningBox->setObjectName("chkMachining");
+  form->addRow(MachiningBox);
   PageTabs->addTab(general, "General");
 
   // Colours.
@@ -232,6 +235,11 @@ TSettingsPanel::TSettingsPanel(TAppContext& context, QWidget* parent) : QWidget(
   connect(UseExtEditor, &QCheckBox::toggled, this, [this, &config](bool on) {
     if (!Filling) config.UseExtEditor = on;
   });
+  connect(MachiningBox, &QCheckBox::toggled, this, [this, &config](bool on) {
+    if (Filling) return;
+    config.Machining = on;
+    if (OnMachining) OnMachining(on);
+  });
   connect(reset, &QPushButton::clicked, this, [this] { Reset(); });
   connect(ok, &QPushButton::clicked, this, [this] { Ok(); });
   Fill();
@@ -269,6 +277,7 @@ void TSettingsPanel::Fill(bool afterReset) {
   StyleImages->setChecked(config.TbrImagesOnly);
   StyleText->setChecked(!config.TbrImagesOnly);
   UseExtEditor->setChecked(config.UseExtEditor);
+  MachiningBox->setChecked(config.Machining);
   Filling = false;
 }
 

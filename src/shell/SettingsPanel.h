@@ -33,7 +33,8 @@ class TSettingsPanel : public QWidget {
   std::function<void(bool imagesOnly)> OnToolbarStyle;
   std::function<void(const std::string& skin)> OnSkin;
   std::function<void(bool shown)> OnHints;
-  std::function<void()> OnClose;  // OK: the panel goes (the values are applied already)
+  std::function<void()> OnClose;             // OK: the panel goes (the values are applied already)
+  std::function<void(bool on)> OnMachining;  // the machining part was switched on or off
 
   // Shows the configuration in the controls.
   void Fill(bool afterReset = false);
@@ -68,6 +69,7 @@ class TSettingsPanel : public QWidget {
   QRadioButton* StyleImages = nullptr;
   QRadioButton* StyleText = nullptr;
   QCheckBox* UseExtEditor = nullptr;
+  QCheckBox* MachiningBox = nullptr;
   bool Filling = false;
 };
 

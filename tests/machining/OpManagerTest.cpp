@@ -257,6 +257,23 @@ TEST(OpManager, AnOldRecordHasNoLeadInTabsOrReservedFieldsAndNoCutRule) {
   EXPECT_EQ(tabs.Bytes(), std::string(4, '\0'));
 }
 
+TEST(OpManager, AnOperationSwitchedOffStaysOffInTheFileAndKeepsTheOtherReservedBits) {
+  TProject p;
+  test::FillSampleProjectDrawing(p.doc);
+  test::AddSampleOperations(p.ops);
+  p.ops.Operation(1).Off = true;
+  p.ops.Operation(2).Params.Reserved1 = 0x80;
+  const std::string bytes = p.Bytes();
+  TProject read;
+  read.Open(bytes);
+  EXPECT_FALSE(read.ops.Operation(0).Off);
+  EXPECT_TRUE(read.ops.Operation(1).Off);
+  EXPECT_EQ(read.ops.Operation(1).Params.Reserved1, 0);
+  EXPECT_FALSE(read.ops.Operation(2).Off);
+  EXPECT_EQ(read.ops.Operation(2).Params.Reserved1, 0x80);
+  EXPECT_EQ(read.Bytes(), bytes);
+}
+
 TEST(OpManager, DeletingAndNeighboursFollowTheList) {
   TProject p;
   test::AddSampleOperations(p.ops);

@@ -37,6 +37,7 @@ const char* const FreshFile =
     "ToolsLib=Tools_mm.tlb\n"
     "FilePath_Geo=\n"
     "FilePath_Cnc=\n"
+    "Machining=0\n"
     "\n"
     "[Color]\n"
     "DefLayers=65280\n"
@@ -255,6 +256,41 @@ TEST_F(CommaLocaleConfig, LengthsAndTheSavedFileKeepThePoint) {
   config.Save();
   EXPECT_NE(ReadWholeFile(dir.File("vorlan.ini")).find("GridX=12.5\n"), std::string::npos);
   EXPECT_EQ(TAppConfig(dir.File("vorlan.ini")).GridX, 12.5);
+}
+
+}  // namespace
+}  // namespace vorlan
+
+namespace vorlan {
+namespace {
+
+TEST(AppConfigMachining, TheMachiningSwitchAndTheRecentFilesAreKept) {
+  const TIniFile defaults = TIniFile::Parse("");
+  TAppConfig fresh("unused.ini", defaults);
+  EXPECT_FALSE(fresh.Machining);
+  EXPECT_TRUE(fresh.RecentFiles.empty());
+
+  const TIniFile ini = TIniFile::Parse("[Default]\nMachining=1\n[MRURF]\nFile1=/a/one.fwp\nFile2=/a/two.dxf\n");
+  TAppConfig config("unused.ini", ini);
+  EXPECT_TRUE(config.Machining);
+  ASSERT_EQ(config.RecentFiles, (std::vector<std::string>{"/a/one.fwp", "/a/two.dxf"}));
+  // A file used again moves to the front; the list keeps the newest eight.
+  config.AddRecentFile("/a/two.dxf");
+  EXPECT_EQ(config.RecentFiles.front(), "/a/two.dxf");
+  EXPECT_EQ(config.RecentFiles.size(), 2u);
+  for (int i = 0; i < 10; ++i) config.AddRecentFile("/b/" + std::to_string(i));
+  EXPECT_EQ(config.RecentFiles.size(), TAppConfig::MaxRecentFiles);
+  EXPECT_EQ(config.RecentFiles.front(), "/b/9");
+
+  config.Machining = false;
+  TIniFile written = TIniFile::Parse("[MRURF]\nFile8=old\n");
+  config.WriteTo(written);
+  TAppConfig again("unused.ini", written);
+  EXPECT_FALSE(again.Machining);
+  EXPECT_EQ(again.RecentFiles, config.RecentFiles);
+  config.RecentFiles.resize(1);
+  config.WriteTo(written);
+  EXPECT_FALSE(written.Find("MRURF", "File2").has_value());
 }
 
 }  // namespace

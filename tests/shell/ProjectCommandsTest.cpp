@@ -59,7 +59,30 @@ TEST_F(ProjectCommands, OtherFileTypesWriteNothing) {
   EXPECT_FALSE(std::filesystem::exists(files.File("part.fwp")));
   ASSERT_EQ(services.Messages.size(), 1u);
   EXPECT_EQ(services.Messages[0].Text, context.Language().LangString("403"));
-  EXPECT_EQ(window.windowTitle().toStdString(), "Vorlan - " + files.File("part.dxf"));
+  // Nothing was written: the title names no file that does not exist, and the list of recent files
+  // does not offer it.
+  EXPECT_EQ(window.windowTitle().toStdString(), "Vorlan");
+  EXPECT_TRUE(window.CurrentFileName().empty());
+  EXPECT_TRUE(context.Config().RecentFiles.empty());
+}
+
+TEST_F(ProjectCommands, AFailedSaveKeepsTheNameTitleAndPreviousFile) {
+  Draw();
+  const std::string file = files.File("part.fwp");
+  services.ReturnPath(file);
+  window.SaveProject();
+  const std::string saved = ReadWholeFile(file);
+  EXPECT_EQ(context.Config().RecentFiles, std::vector<std::string>{file});
+  // A folder that does not exist cannot take the file.
+  window.Document().AddObject(-1, std::make_unique<TLine2D>(0, MakePoint2D(1, 1), MakePoint2D(2, 2)));
+  services.ReturnPath(files.File("missing/other.fwp"));
+  window.SaveProject();
+  EXPECT_EQ(window.CurrentFileName(), file);
+  EXPECT_EQ(window.windowTitle().toStdString(), "Vorlan - " + file);
+  EXPECT_EQ(context.Config().RecentFiles, std::vector<std::string>{file});
+  EXPECT_EQ(ReadWholeFile(file), saved);
+  ASSERT_FALSE(services.Messages.empty());
+  EXPECT_EQ(services.Messages.back().Icon, TMessageIcon::Error);
 }
 
 TEST_F(ProjectCommands, ASavedProjectOpensAgainWithTheSameDrawing) {

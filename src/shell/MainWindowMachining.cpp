@@ -1,0 +1,250 @@
+// The machining part of the main window: the machining tab of the dock with the tree of operations and
+// the post-processor buttons, the tree's context menu, the operation pages of the tool window, the
+// machining menu, and the switch that shows or hides the whole part at once.
+
+#include <QDockWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "editing/ChainCommands.h"
+#include "editing/CommandTable.h"
+#include "interaction/QZViewport2D.h"
+#include "machining/OpManager.h"
+#include "platform/UserServices.h"
+#include "shell/AppContext.h"
+#include "shell/Icons.h"
+#include "shell/MachiningTree.h"
+#include "shell/MainWindow.h"
+#include "shell/OperationPages.h"
+#include "shell/SettingsPanel.h"
+#include "shell/ToolPage.h"
+#include "shell/ToolWindow.h"
+
+namespace vorlan {
+
+namespace {
+
+constexpr const char* OffSuffix = " (Off)";
+
+// The context menu's entries in their order.
+constexpr const char* MenuEntries[] = {"mnuSelPost", "mnuEditParam", "mnuShowNci",  "mnuSimulate",
+                                       "mnuOpOnOff", "mnuPostThis",  "mnuDeleteOp", "mnuNew",
+                                       "mnuContour", "mnuPocket",    "mnuDrill"};
+
+}  // namespace
+
+void TMainWindow::BuildMachiningTab() {
+  auto* tabs = findChild<QTabWidget*>("pgCtrGeoCnc");
+  auto* page = new QWidget(tabs);
+  page->setObjectName("tabCnc");
+  auto* layout = new QVBoxLayout(page);
+  layout->setContentsMargins(2, 2, 2, 2);
+  auto* buttons = new QHBoxLayout;
+  auto* changePst = new QPushButton("Post-processor", page);
+  changePst->setObjectName("sbtChangePst");
+  auto* runPst = new QPushButton("Post", page);
+  runPst->setObjectName("sbtRunPst");
+  buttons->addWidget(changePst);
+  buttons->addWidget(runPst);
+  layout->addLayout(buttons);
+  TreeCnc = new TMachiningTreeView(context.Language(), context.Config(), page);
+  layout->addWidget(TreeCnc, 1);
+  tabs->addTab(page, "Machining");
+
+  TOpManager& ops = context.Operations();
+  ops.SetTree(TreeCnc);
+  // Operations already in the manager (a window built again in the same run) get their nodes.
+  for (std::size_t i = 0; i < ops.Count(); ++i) TreeCnc->AddOperationNode(ops.Operation(i));
+  LocalCad->SetMachiningHook(&ops);
+  connect(TreeCnc, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) { MachiningTreeMenu(p); });
+  connect(TreeCnc, &QTreeWidget::itemChanged, this, [](QTreeWidgetItem* item, int) {
+    // An operation's text is the user's to change; nothing else follows from it.
+    (void)item;
+  });
+}
+
+void TMainWindow::BuildMachiningPages() {
+  ToolPg = new TToolPage(context);
+  ToolWin->AddSheet(ToolPg, "Tool");
+  OpPages = new TOperationPages(context, *ToolWin, *ToolPg);
+  ToolWin->AddSheet(OpPages->ChainPage, "Chains");
+  ToolWin->AddSheet(OpPages->ChainPointPage, "Points");
+  ToolWin->AddSheet(OpPages->ContourPage, "Contour");
+  ToolWin->AddSheet(OpPages->PocketPage, "Pocket");
+  ToolWin->AddSheet(OpPages->DrillPage, "Drill");
+  ToolWin->AddSheet(OpPages->CammaPage, "Four-axis");
+  OpPages->RunCommand = [this](int id) {
+    RunCommand(id);
+    // The commands that need no picks are done already.
+    OpPages->UpdateChainInfo();
+    OpPages->SyncStartScroll();
+  };
+  OpPages->RefreshChains = [this](const TChainDisplayOptions& display) {
+    DrawChains(Viewport(), context.Chains().WorkingChains, display);
+  };
+  OpPages->OnStartScroll = [this](int position) {
+    ChainStartScrollCommand(context.Chains(), Viewport(), position, OpPages->Display(false));
+  };
+  OpPages->OnDrillOrder = [this](int button, bool on) {
+    DrillOrderCommand(context.Chains(), Viewport(), button, on, OpPages->Display(true));
+  };
+  // The pages of an operation go with the panel.
+  ToolWin->AddCleanUp([this] { Viewport().Repaint(); });
+}
+
+void TMainWindow::BuildMachiningMenu(QToolBar* toolbar) {
+  auto* menu = new QMenu(this);
+  menu->setObjectName("popCnc");
+  auto add = [this, menu](const char* name, const char* text, std::function<void()> run) {
+    QAction* action = menu->addAction(QString::fromLatin1(text));
+    action->setObjectName(name);
+    if (run) connect(action, &QAction::triggered, this, [run = std::move(run)] { run(); });
+    return action;
+  };
+  add("mnuCncNew", "Delete all operations", [this] { NewMachining(); });
+  menu->addSeparator();
+  // Creating operations and their toolpaths comes with the toolpath generators.
+  add("mnuCncContour", "Contour", nullptr)->setEnabled(false);
+  add("mnuCncPocket", "Pocket", nullptr)->setEnabled(false);
+  add("mnuCncDrill", "Drill", nullptr)->setEnabled(false);
+  CncMenuAction = new QAction(CommandIcon("settings"), "Machining", this);
+  CncMenuAction->setObjectName("sbtCnc");
+  CncMenuAction->setMenu(menu);
+  toolbar->addAction(CncMenuAction);
+  if (auto* button = qobject_cast<QToolButton*>(toolbar->widgetForAction(CncMenuAction)))
+    button->setPopupMode(QToolButton::InstantPopup);
+}
+
+void TMainWindow::SetMachiningOn(bool on) {
+  MachiningShown = on;
+  if (CncMenuAction) CncMenuAction->setVisible(on);
+  if (auto* tabs = findChild<QTabWidget*>("pgCtrGeoCnc")) {
+    for (int i = 0; i < tabs->count(); ++i) {
+      if (tabs->widget(i)->objectName() != "tabCnc") continue;
+      tabs->setTabEnabled(i, on);
+      QString caption = tabs->tabText(i);
+      if (caption.endsWith(OffSuffix)) caption.chop(int(std::strlen(OffSuffix)));
+      tabs->setTabText(i, on ? caption : caption + OffSuffix);
+      if (!on && tabs->currentIndex() == i) tabs->setCurrentIndex(0);
+    }
+  }
+  for (const char* name : {"sbtChangePst", "sbtRunPst", "txtSimulTol"})
+    if (auto* widget = findChild<QWidget*>(name)) widget->setEnabled(on);
+  if (ToolWin)
+    if (auto* box = ToolWin->findChild<QWidget*>("txtSimulTol")) box->setEnabled(on);
+}
+
+QStringList TMainWindow::MachiningMenuEntries(QTreeWidgetItem* item) const {
+  QStringList shown;
+  const int level = item ? TMachiningTreeView::Level(item) : -1;
+  for (const char* name : MenuEntries) {
+    const std::string entry = name;
+    bool show = false;
+    if (level < 0)
+      show = entry == "mnuSelPost" || entry == "mnuNew" || entry == "mnuContour" || entry == "mnuPocket" ||
+             entry == "mnuDrill";
+    else if (level == 0)
+      show = entry == "mnuSelPost";
+    else if (level == 1)
+      show = entry == "mnuDeleteOp" || entry == "mnuEditParam" || entry == "mnuShowNci" || entry == "mnuSimulate" ||
+             entry == "mnuOpOnOff" || entry == "mnuPostThis";
+    else
+      show = entry == "mnuEditParam" || entry == "mnuShowNci" || entry == "mnuSimulate";
+    if (show) shown << QString::fromLatin1(name);
+  }
+  return shown;
+}
+
+void TMainWindow::MachiningTreeMenu(const QPoint& position) {
+  QTreeWidgetItem* item = TreeCnc->itemAt(position);
+  if (item) TreeCnc->setCurrentItem(item);
+  const QStringList shown = MachiningMenuEntries(item);
+  QMenu menu(this);
+  auto caption = [this](const char* name) {
+    const std::string text = context.Language().LangMain(std::string(name) + ".Caption");
+    return QString::fromStdString(text.empty() ? name : text);
+  };
+  for (const char* name : MenuEntries) {
+    if (!shown.contains(QString::fromLatin1(name))) continue;
+    QAction* action = menu.addAction(caption(name));
+    action->setObjectName(name);
+    const std::string entry = name;
+    if (entry == "mnuEditParam")
+      connect(action, &QAction::triggered, this, [this, item] { EditOperation(item); });
+    else if (entry == "mnuDeleteOp")
+      connect(action, &QAction::triggered, this, [this, item] { DeleteOperation(item); });
+    else if (entry == "mnuOpOnOff")
+      connect(action, &QAction::triggered, this, [this, item] { SwitchOperation(item); });
+    else if (entry == "mnuNew")
+      connect(action, &QAction::triggered, this, [this] { NewMachining(); });
+    else
+      // Posting, the post-processor choice, showing and simulating toolpaths and creating operations come
+      // with the writer, the simulator and the toolpath generators.
+      action->setEnabled(false);
+  }
+  menu.exec(TreeCnc->viewport()->mapToGlobal(position));
+}
+
+void TMainWindow::EditOperation(QTreeWidgetItem* item) {
+  TOpManagerField* op = TMachiningTreeView::OperationOf(item);
+  if (!op) return;
+  StopInteraction();
+  TOpManager& ops = context.Operations();
+  ops.CurrentOperation = op;
+  op->TreeNode = TreeCnc->ItemOf(*op);
+  OpPages->EditParams(*op);
+}
+
+void TMainWindow::DeleteOperation(QTreeWidgetItem* item) {
+  if (TMachiningTreeView::Level(item) != 1) return;
+  TOpManagerField* op = TMachiningTreeView::OperationOf(item);
+  TOpManager& ops = context.Operations();
+  const int index = ops.IndexOf(op);
+  if (index < 0) return;
+  // Its pages go first: they must not keep showing an operation that is gone.
+  if (OpPages->Shown() == op) {
+    OpPages->Forget(op);
+    ToolWin->HideNow();
+  }
+  ops.DeleteOperation(std::size_t(index));
+  ops.CurrentOperation = nullptr;
+  Viewport().Repaint();
+}
+
+void TMainWindow::SwitchOperation(QTreeWidgetItem* item) {
+  if (TMachiningTreeView::Level(item) != 1) return;
+  TOpManagerField* op = TMachiningTreeView::OperationOf(item);
+  if (!op) return;
+  op->Off = !op->Off;
+  TreeCnc->ShowOnOff(*op);
+}
+
+void TMainWindow::NewMachining() {
+  TOpManager& ops = context.Operations();
+  if (ops.Empty()) return;
+  const TMessageResult answer =
+      context.Services().MessageBox(Lang("466"), Lang("450"), TMessageIcon::Warning, TMessageButtons::YesNo);
+  if (answer != TMessageResult::Yes) return;
+  if (OpPages->Shown()) {
+    OpPages->Forget(OpPages->Shown());
+    ToolWin->HideNow();
+  }
+  ops.DeleteAllOperations();
+  Viewport().Repaint();
+}
+
+void TMainWindow::UpdateRecentFiles() {
+  if (!RecentMenu) return;
+  RecentMenu->clear();
+  for (const std::string& file : context.Config().RecentFiles) {
+    QAction* action = RecentMenu->addAction(QString::fromStdString(file));
+    connect(action, &QAction::triggered, this, [this, file] { OpenGeo(file); });
+  }
+  RecentMenu->setEnabled(!context.Config().RecentFiles.empty());
+}
+
+}  // namespace vorlan

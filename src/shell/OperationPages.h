@@ -1,0 +1,163 @@
+#pragma once
+// The pages of a machining operation in the tool window: the chain page ("tabChain": the chain buttons,
+// the start scroll bar, the compensation and lead-in/lead-out boxes), the point-chain page
+// ("tabChainPt": point chains, drilling order, the diameter mask), and one page for each kind of
+// operation: contour ("tabContour"), pocket ("tabPocket"), drill ("tabDrill") and four-axis
+// ("tabCamma"). EditParams shows an operation on them (its tool on the tool page, its chains as the
+// working chains) and opens the tool window with the pages of its kind. The boxes follow the page rules
+// as the user changes them; the height boxes of the contour and pocket pages run the depth-pass
+// calculator while the user types.
+
+#include <QObject>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "editing/ChainDisplay.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollBar;
+class QSpinBox;
+class QWidget;
+
+namespace vorlan {
+
+class TAppContext;
+class TOpManagerField;
+class TToolPage;
+class TToolWindow;
+struct TParametriOperazione;
+
+class TOperationPages : public QObject {
+  Q_OBJECT
+
+ public:
+  TOperationPages(TAppContext& context, TToolWindow& toolWindow, TToolPage& toolPage);
+
+  // Opens op for editing: marks it accepted, shows its parameters, makes copies of its chains the
+  // working chains and shows the tool window with the pages of its kind, the tool page first.
+  void EditParams(TOpManagerField& op);
+  // Puts the parameters on the pages for an operation of the kind.
+  void ShowParams(const TParametriOperazione& params, std::uint8_t kind);
+  // The operation the pages show, or none.
+  TOpManagerField* Shown() const { return Operation; }
+  // Forgets the operation (it is being deleted).
+  void Forget(const TOpManagerField* op);
+
+  // Run a chain command of the command table (the chain buttons).
+  std::function<void(int commandId)> RunCommand;
+  // Shows the working chains again (after a change of the compensation side).
+  std::function<void(const TChainDisplayOptions&)> RefreshChains;
+  // The chain-page scroll bar moved; the drilling-order buttons (1 to 4) were toggled.
+  std::function<void(int position)> OnStartScroll;
+  std::function<void(int button, bool on)> OnDrillOrder;
+  // Whether the post-processor cuts the whole depth in one pass (Omit_Z or LPJ_Post), and whether it is
+  // of the LPJ kind (its own help picture).
+  std::function<bool()> CutsInOnePass = [] { return false; };
+  std::function<bool()> LpjPost = [] { return false; };
+
+  // The chain page's info line for the working chains.
+  void UpdateChainInfo();
+  // The start scroll bar as the chain context says.
+  void SyncStartScroll();
+  // The display options of the chain page (compensation side).
+  TChainDisplayOptions Display(bool markers) const;
+
+  // The pages, for the tool window.
+  QWidget* ChainPage = nullptr;
+  QWidget* ChainPointPage = nullptr;
+  QWidget* ContourPage = nullptr;
+  QWidget* PocketPage = nullptr;
+  QWidget* DrillPage = nullptr;
+  QWidget* CammaPage = nullptr;
+
+ protected:
+  // Entering a height box of the contour page shows its help picture.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void BuildChainPage();
+  void BuildChainPointPage();
+  void BuildContourPage();
+  void BuildPocketPage();
+  void BuildDrillPage();
+  void BuildCammaPage();
+
+  void CompensationSideRule();
+  void RoughCutsRule();
+  void FinishCutsRule();
+  void MethodRule();
+  void PocketTypeRule();
+  void CycleRule();
+  void MaskChanged();
+  // A height box of the contour (pocket false) or pocket page changed.
+  void HeightChanged(bool pocket, int box);
+  void ShowPassLabels(bool pocket);
+  void ShowHelpPicture(int image);
+  QString Length(double value) const;
+  std::string Message(int key) const;
+
+  TAppContext& Context;
+  TToolWindow& ToolWin;
+  TToolPage& ToolPg;
+  TOpManagerField* Operation = nullptr;
+  bool Filling = false;  // the boxes are being filled: their change handlers stay quiet
+
+  // Chain page.
+  QScrollBar* StartScroll = nullptr;
+  QLabel* ChainInfo = nullptr;
+  QCheckBox* LayerPriority = nullptr;
+  QComboBox* CCDir = nullptr;
+  QLineEdit* CCOffset = nullptr;
+  QComboBox* LeadIn = nullptr;
+  QLineEdit* LeadInSize = nullptr;
+  QComboBox* LeadOut = nullptr;
+  QLineEdit* LeadOutSize = nullptr;
+  QCheckBox* InOutMid = nullptr;
+  QLabel* LeadInLabel = nullptr;
+  QLabel* LeadOutLabel = nullptr;
+  // Point-chain page.
+  QLabel* ChainPtInfo = nullptr;
+  QCheckBox* MaskArcs = nullptr;
+  QLineEdit* MaskDia = nullptr;
+  QLineEdit* MaskTol = nullptr;
+  // Contour page.
+  QLineEdit* ConBoxes[5] = {};  // feed plane, top, depth, increment, stock
+  QSpinBox* ConRoughCuts = nullptr;
+  QLineEdit* ConRoughSize = nullptr;
+  QSpinBox* ConFinishCuts = nullptr;
+  QLineEdit* ConFinishSize = nullptr;
+  QLabel* ConRoughLabel = nullptr;
+  QLabel* ConFinishLabel = nullptr;
+  QComboBox* DepthCutOrder = nullptr;
+  QLabel* DepthCutOrderLabel = nullptr;
+  QComboBox* Method = nullptr;
+  QComboBox* CutRules = nullptr;
+  QCheckBox* MakeTab = nullptr;
+  QPushButton* CncTab = nullptr;
+  QLabel* ConPass[2] = {};
+  QLabel* HelpPicture = nullptr;
+  int RememberedDepthCutOrder = 0;
+  // Pocket page.
+  QLineEdit* PocBoxes[5] = {};
+  QSpinBox* PocFinishCuts = nullptr;
+  QLineEdit* PocFinishSize = nullptr;
+  QLineEdit* PocStepOver = nullptr;
+  QCheckBox* PocSpiralInOut = nullptr;
+  QLineEdit* AngZigZag = nullptr;
+  QLabel* AngZigZagLabel = nullptr;
+  QComboBox* PocType = nullptr;
+  QLabel* PocPass[2] = {};
+  // Drill page.
+  QLineEdit* DriBoxes[4] = {};  // feed plane, top, depth, increment
+  QLineEdit* DriPitch = nullptr;
+  QLabel* DriIncLabel = nullptr;
+  QComboBox* Cycle = nullptr;
+};
+
+}  // namespace vorlan

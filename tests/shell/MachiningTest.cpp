@@ -1,0 +1,282 @@
+// The machining part of the window on the real widgets: the switch that shows or hides it, the tree of a
+// project's operations with its context menu, editing, switching off and deleting operations, the
+// operation pages with their rules and the pass labels, and projects that keep their operations.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTest>
+
+#include <filesystem>
+
+#include "machining/OpManager.h"
+#include "platform/Stream.h"
+#include "shell/AppContext.h"
+#include "shell/MachiningTree.h"
+#include "shell/MainWindow.h"
+#include "shell/OperationPages.h"
+#include "shell/SettingsPanel.h"
+#include "shell/ToolPage.h"
+#include "shell/ToolWindow.h"
+#include "support/SampleProject.h"
+#include "support/ScriptedUserServices.h"
+#include "support/TempDir.h"
+
+namespace vorlan {
+namespace {
+
+std::string SampleProjectFile() {
+  return std::string(VORLAN_TEST_DATA_DIR) + "/machining/three-operations.fwp";
+}
+
+struct Machining : ::testing::Test {
+  Machining() {
+    window.resize(900, 700);
+    window.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+  }
+  QTabWidget* DockTabs() { return window.findChild<QTabWidget*>("pgCtrGeoCnc"); }
+  int MachiningTab() {
+    QTabWidget* tabs = DockTabs();
+    for (int i = 0; i < tabs->count(); ++i)
+      if (tabs->widget(i)->objectName() == "tabCnc") return i;
+    return -1;
+  }
+  QTreeWidgetItem* OperationItem(int index) { return window.MachiningTree().Root()->child(index); }
+  template <typename T>
+  T* Find(const char* name) {
+    return window.ToolWindow().findChild<T*>(name);
+  }
+
+  test::TTempDir user, files;
+  test::TScriptedUserServices services;
+  TAppContext context{services, user.Path().string(), VORLAN_PROGRAM_DIR};
+  TMainWindow window{context};
+};
+
+TEST_F(Machining, TheSwitchShowsAndHidesThePartAndIsKeptForTheNextStart) {
+  // Off at start, as a fresh configuration has it.
+  const int tab = MachiningTab();
+  ASSERT_GE(tab, 0);
+  EXPECT_FALSE(DockTabs()->isTabEnabled(tab));
+  EXPECT_TRUE(DockTabs()->tabText(tab).endsWith(" (Off)"));
+  auto* menu = window.findChild<QAction*>("sbtCnc");
+  ASSERT_NE(menu, nullptr);
+  EXPECT_FALSE(menu->isVisible());
+  EXPECT_FALSE(window.findChild<QWidget*>("sbtRunPst")->isEnabled());
+
+  // The settings panel's box switches everything at once.
+  auto* box = window.SettingsPanel().findChild<QCheckBox*>("chkMachining");
+  ASSERT_NE(box, nullptr);
+  box->setChecked(true);
+  EXPECT_TRUE(DockTabs()->isTabEnabled(tab));
+  EXPECT_FALSE(DockTabs()->tabText(tab).contains("(Off)"));
+  EXPECT_TRUE(menu->isVisible());
+  EXPECT_TRUE(window.findChild<QWidget*>("sbtChangePst")->isEnabled());
+  // Switching the language keeps the caption without the suffix while the part is on.
+  window.SwitchLanguage("english");
+  EXPECT_FALSE(DockTabs()->tabText(tab).contains("(Off)"));
+  box->setChecked(false);
+  EXPECT_TRUE(DockTabs()->tabText(tab).endsWith(" (Off)"));
+  EXPECT_FALSE(DockTabs()->tabText(tab).endsWith(" (Off) (Off)"));
+  box->setChecked(true);
+
+  // Saved with the configuration, the next start has it on.
+  ASSERT_TRUE(context.SaveConfig());
+  test::TScriptedUserServices otherServices;
+  TAppContext next(otherServices, user.Path().string(), VORLAN_PROGRAM_DIR);
+  TMainWindow other(next);
+  EXPECT_TRUE(other.MachiningOn());
+}
+
+TEST_F(Machining, AProjectShowsItsOperationsAndTheContextMenuFollowsTheLevel) {
+  window.OpenGeo(SampleProjectFile());
+  ASSERT_EQ(window.CurrentFileKind(), TFileKind::Project);
+  TMachiningTreeView& tree = window.MachiningTree();
+  QTreeWidgetItem* root = tree.Root();
+  ASSERT_EQ(root->childCount(), 3);
+  EXPECT_EQ(root->text(0).toStdString(), context.Language().LangMain("twCnc01") + " " + context.Config().Pst);
+  EXPECT_EQ(
+      OperationItem(0)->text(0).toStdString(),
+      context.Language().LangMain("twCnc10") + "1 " + context.Language().LangMain("twCnc09") + "6 (Flat end mill 6)");
+  EXPECT_EQ(OperationItem(1)->text(0).toStdString().rfind(context.Language().LangMain("twCnc20"), 0), 0u);
+  EXPECT_EQ(OperationItem(2)->text(0).toStdString().rfind(context.Language().LangMain("twCnc30"), 0), 0u);
+  EXPECT_EQ(OperationItem(0)->childCount(), 2);
+  EXPECT_TRUE(OperationItem(0)->isExpanded());
+
+  EXPECT_EQ(window.MachiningMenuEntries(nullptr),
+            QStringList({"mnuSelPost", "mnuNew", "mnuContour", "mnuPocket", "mnuDrill"}));
+  EXPECT_EQ(window.MachiningMenuEntries(root), QStringList({"mnuSelPost"}));
+  EXPECT_EQ(window.MachiningMenuEntries(OperationItem(0)),
+            QStringList({"mnuEditParam", "mnuShowNci", "mnuSimulate", "mnuOpOnOff", "mnuPostThis", "mnuDeleteOp"}));
+  EXPECT_EQ(window.MachiningMenuEntries(OperationItem(0)->child(1)),
+            QStringList({"mnuEditParam", "mnuShowNci", "mnuSimulate"}));
+}
+
+TEST_F(Machining, SwitchingOffAndDeletingAreSavedWithTheProject) {
+  window.OpenGeo(SampleProjectFile());
+  TOpManager& ops = context.Operations();
+  ASSERT_EQ(ops.Count(), 3u);
+  // Off: collapsed; on again: expanded.
+  window.SwitchOperation(OperationItem(1));
+  EXPECT_TRUE(ops.Operation(1).Off);
+  EXPECT_FALSE(OperationItem(1)->isExpanded());
+  window.SwitchOperation(OperationItem(1));
+  EXPECT_FALSE(ops.Operation(1).Off);
+  EXPECT_TRUE(OperationItem(1)->isExpanded());
+  window.SwitchOperation(OperationItem(1));
+
+  // Deleting the operation being edited leaves no current operation and closes its pages.
+  window.EditOperation(OperationItem(0)->child(0));
+  EXPECT_EQ(ops.CurrentOperation, &ops.Operation(0));
+  window.DeleteOperation(OperationItem(0));
+  EXPECT_EQ(ops.CurrentOperation, nullptr);
+  EXPECT_FALSE(window.ToolWindow().PanelShowing());
+  ASSERT_EQ(ops.Count(), 2u);
+  // The child line and the root are not deleted through the operation entry.
+  window.DeleteOperation(OperationItem(0)->child(0));
+  window.DeleteOperation(window.MachiningTree().Root());
+  EXPECT_EQ(ops.Count(), 2u);
+
+  const std::string file = files.File("kept.fwp");
+  services.ReturnPath(file);
+  window.SaveProject();
+  ASSERT_TRUE(std::filesystem::exists(file));
+
+  test::TScriptedUserServices otherServices;
+  TAppContext otherContext(otherServices, user.Path().string(), VORLAN_PROGRAM_DIR);
+  TMainWindow other(otherContext);
+  other.OpenGeo(file);
+  ASSERT_EQ(otherContext.Operations().Count(), 2u);
+  EXPECT_EQ(other.MachiningTree().Root()->childCount(), 2);
+  EXPECT_EQ(otherContext.Operations().Operation(0).OpKind, OpKind::Pocket);
+  EXPECT_TRUE(otherContext.Operations().Operation(0).Off);
+  EXPECT_EQ(otherContext.Operations().Operation(1).OpKind, OpKind::Drill);
+}
+
+TEST_F(Machining, AProjectThatFailsToOpenLeavesTheOperationsAsTheyWere) {
+  window.OpenGeo(SampleProjectFile());
+  ASSERT_EQ(context.Operations().Count(), 3u);
+  // The drawing is cleared by the confirmation before the file is read; the operations of a broken
+  // file never join.
+  std::string bytes = ReadWholeFile(SampleProjectFile());
+  bytes.resize(bytes.size() - 10);
+  const std::string broken = files.File("broken.fwp");
+  WriteFileAtomically(broken, bytes);
+  services.Answer(TMessageResult::No);
+  window.OpenGeo(broken);
+  EXPECT_EQ(context.Operations().Count(), 3u);
+  EXPECT_EQ(window.MachiningTree().Root()->childCount(), 3);
+  // Saying yes clears the drawing and its operations; the broken file adds none.
+  services.Answer(TMessageResult::Yes);
+  window.OpenGeo(broken);
+  EXPECT_EQ(window.CurrentFileKind(), TFileKind::Failed);
+  EXPECT_EQ(context.Operations().Count(), 0u);
+  EXPECT_EQ(window.MachiningTree().Root()->childCount(), 0);
+  EXPECT_EQ(context.Config().RecentFiles, std::vector<std::string>{SampleProjectFile()});
+}
+
+TEST_F(Machining, NewMachiningAsksAndRemovesEveryOperation) {
+  window.OpenGeo(SampleProjectFile());
+  services.Answer(TMessageResult::No);
+  window.NewMachining();
+  EXPECT_EQ(context.Operations().Count(), 3u);
+  ASSERT_EQ(services.Messages.size(), 1u);
+  EXPECT_EQ(services.Messages[0].Text, context.Language().LangString("466"));
+  services.Answer(TMessageResult::Yes);
+  window.NewMachining();
+  EXPECT_TRUE(context.Operations().Empty());
+  EXPECT_EQ(window.MachiningTree().Root()->childCount(), 0);
+}
+
+TEST_F(Machining, EditingShowsThePagesOfTheKindWithTheOperationsValues) {
+  window.OpenGeo(SampleProjectFile());
+  TOpManager& ops = context.Operations();
+  TToolWindow& tw = window.ToolWindow();
+
+  window.EditOperation(OperationItem(0));
+  ASSERT_TRUE(tw.PanelShowing());
+  EXPECT_EQ(tw.PanelTitleKey(), "twContour");
+  EXPECT_TRUE(ops.Operation(0).Accepted);
+  EXPECT_EQ(tw.Tabs()->currentWidget()->objectName(), "tabTool");
+  QStringList visible;
+  for (int i = 0; i < tw.Tabs()->count(); ++i)
+    if (tw.Tabs()->isTabVisible(i)) visible << tw.Tabs()->widget(i)->objectName();
+  EXPECT_EQ(visible, QStringList({"tabTool", "tabChain", "tabContour"}));
+  // The operation's tool, its chains as the working chains, its values.
+  EXPECT_EQ(Find<QLineEdit>("txtUtName")->text(), "Flat end mill 6");
+  EXPECT_EQ(context.Chains().WorkingChains.Count(), 1u);
+  EXPECT_EQ(Find<QLabel>("lblChainInfo")->text().toStdString(), "1 " + context.Language().LangString("718"));
+  EXPECT_EQ(Find<QComboBox>("cboCCDir")->currentIndex(), 1);
+  EXPECT_TRUE(Find<QComboBox>("cboCCDir")->isEnabled());
+  EXPECT_EQ(Find<QLineEdit>("txtConZDepthTot")->text(), "-3");
+  EXPECT_EQ(Find<QComboBox>("cboLeadOut")->currentIndex(), 2);
+  EXPECT_TRUE(Find<QCheckBox>("chkMakeTab")->isChecked());
+  EXPECT_TRUE(Find<QPushButton>("sbtCncTab")->isEnabled());
+  // Opening the page ran the pass calculator: two passes of 1.5.
+  EXPECT_EQ(Find<QLabel>("lblConNumFCuts")->text().toStdString(), "2 " + context.Language().LangString("704") + " 1.5");
+
+  // Typing a depth increment recalculates at once.
+  Find<QLineEdit>("txtConIncPassZ")->setText("1");
+  EXPECT_EQ(ops.Operation(0).Params.PassCount, 3);
+  Find<QLineEdit>("txtConIncPassZ")->setText("0.8");
+  EXPECT_TRUE(ops.Operation(0).Params.HasRemainder);
+  EXPECT_EQ(Find<QLabel>("lblConNumFCuts")->text().toStdString(), context.Language().LangString("706") + " 0.6");
+  // A feed plane below the top of the part says so.
+  Find<QLineEdit>("txtConZRapid")->setText("-1");
+  EXPECT_EQ(Find<QLabel>("lblConNumFCuts")->text().toStdString(), context.Language().LangString("702"));
+
+  // The compensation rule: none resets the leads and the side passes and disables them.
+  Find<QComboBox>("cboCCDir")->setCurrentIndex(0);
+  EXPECT_EQ(Find<QComboBox>("cboLeadIn")->currentIndex(), 0);
+  EXPECT_FALSE(Find<QComboBox>("cboLeadIn")->isEnabled());
+  EXPECT_EQ(Find<QSpinBox>("speConNRoughCuts")->value(), 1);
+  EXPECT_FALSE(Find<QLineEdit>("txtConRoughSize")->isEnabled());
+  // The method rule: zig-zag clears the tabs, fixes the depth order and offers three cut rules.
+  Find<QComboBox>("cboDepthCutOrder")->setCurrentIndex(1);
+  Find<QComboBox>("cboMethod")->setCurrentIndex(1);
+  EXPECT_FALSE(Find<QCheckBox>("chkMakeTab")->isChecked());
+  EXPECT_EQ(Find<QComboBox>("cboDepthCutOrder")->currentIndex(), 0);
+  EXPECT_EQ(Find<QComboBox>("cboCutRules")->count(), 3);
+  Find<QComboBox>("cboMethod")->setCurrentIndex(2);
+  EXPECT_EQ(Find<QComboBox>("cboDepthCutOrder")->currentIndex(), 1);
+  EXPECT_EQ(Find<QComboBox>("cboCutRules")->count(), 1);
+
+  // The pocket: its own pages, the side forced inside and disabled, the spiral box instead of the angle.
+  window.EditOperation(OperationItem(1));
+  EXPECT_EQ(tw.PanelTitleKey(), "twPocket");
+  EXPECT_EQ(Find<QComboBox>("cboCCDir")->currentIndex(), 2);
+  EXPECT_FALSE(Find<QComboBox>("cboCCDir")->isEnabled());
+  EXPECT_TRUE(Find<QCheckBox>("chkPocSpiralInOut")->isVisibleTo(Find<QWidget>("tabPocket")));
+  EXPECT_FALSE(Find<QLineEdit>("txtAngZigZag")->isVisibleTo(Find<QWidget>("tabPocket")));
+  EXPECT_EQ(Find<QLineEdit>("txtPocStepOverPer")->text(), "40");
+
+  // The drill: the point-chain page, the peck increment shown and the pitch hidden; the mask boxes
+  // write the operation at once.
+  window.EditOperation(OperationItem(2));
+  EXPECT_EQ(tw.PanelTitleKey(), "twDrill");
+  visible.clear();
+  for (int i = 0; i < tw.Tabs()->count(); ++i)
+    if (tw.Tabs()->isTabVisible(i)) visible << tw.Tabs()->widget(i)->objectName();
+  EXPECT_EQ(visible, QStringList({"tabTool", "tabChainPt", "tabDrill"}));
+  EXPECT_EQ(Find<QLabel>("lblChainPtInfo")->text().toStdString(), "3 " + context.Language().LangString("725"));
+  EXPECT_TRUE(Find<QLineEdit>("txtDriIncPassZ")->isVisibleTo(Find<QWidget>("tabDrill")));
+  EXPECT_FALSE(Find<QLineEdit>("dri_txtPasso")->isVisibleTo(Find<QWidget>("tabDrill")));
+  EXPECT_EQ(Find<QLabel>("lblDriIncPassZ")->text().toStdString(), context.Language().LangString("715"));
+  Find<QComboBox>("cboCycle")->setCurrentIndex(2);
+  EXPECT_TRUE(Find<QLineEdit>("dri_txtPasso")->isVisibleTo(Find<QWidget>("tabDrill")));
+  Find<QCheckBox>("chkMaskArcs")->setChecked(true);
+  Find<QLineEdit>("txtMaskDia")->setText("6.5");
+  EXPECT_TRUE(ops.Operation(2).Params.MaskArcs);
+  EXPECT_EQ(ops.Operation(2).Params.MaskDiameter, 6.5);
+}
+
+}  // namespace
+}  // namespace vorlan
