@@ -11,6 +11,7 @@
 #include "CliCommands.h"
 #include "files/DXF2DImport.h"
 #include "files/DocumentFiles.h"
+#include "machining/OpManager.h"
 #include "model/Entities.h"
 #include "model/QZCmp2D.h"
 #include "model/Text2D.h"
@@ -70,6 +71,37 @@ TJson ObjectJson(TGraphicObject& object) {
   if (auto* block = dynamic_cast<TBlock2D*>(&object)) json["block"] = block->SourceName.Text();
   if (auto* container = dynamic_cast<TContainer2D*>(&object)) json["objects"] = MembersJson(container->Objects);
   return json;
+}
+
+const char* OperationKindName(std::uint8_t kind) {
+  switch (kind) {
+    case OpKind::Contour:
+      return "contour";
+    case OpKind::Pocket:
+      return "pocket";
+    case OpKind::Drill:
+      return "drill";
+    default:
+      return "four-axis";
+  }
+}
+
+TJson OperationsJson(const TOpManager& ops) {
+  TJson list = TJson::array();
+  for (std::size_t i = 0; i < ops.Count(); ++i) {
+    const TOpManagerField& op = ops.Operation(i);
+    const TParametriOperazione& p = op.Params;
+    TJson json;
+    json["kind"] = OperationKindName(op.OpKind);
+    json["off"] = op.Off;
+    json["tool"] = {{"number", p.Tool.ToolNumber}, {"name", p.Tool.ToolName}, {"diameter", p.Tool.Diameter}};
+    json["chains"] = op.Chains.Count();
+    json["nc_curves"] = op.NcCurves.Count();
+    json["passes"] = {
+        {"count", p.PassCount}, {"depth", p.PassDepth}, {"remainder", p.HasRemainder ? p.RemainderDepth : 0.0}};
+    list.push_back(std::move(json));
+  }
+  return list;
 }
 
 TJson DocumentJson(TQZCmp2D& doc, TFileKind kind, bool summary) {
@@ -171,9 +203,14 @@ void AddDocumentCommands(CLI::App& app, TCommands& commands) {
     commands.Action = [infoFile, summary] {
       TCliFonts fonts;
       TQZCmp2D doc;
+      TGestioneID chainIds;
+      TOpManager ops(chainIds);
+      doc.SetMachiningHook(&ops);
       TFileKind kind;
       if (!ReadDrawingOrReport(*infoFile, doc, kind)) return 1;
-      std::puts(DocumentJson(doc, kind, *summary).dump(2).c_str());
+      TJson json = DocumentJson(doc, kind, *summary);
+      json["operations"] = OperationsJson(ops);
+      std::puts(json.dump(2).c_str());
       return 0;
     };
   });

@@ -1,8 +1,8 @@
-// Fuzz target: any bytes as a tool library file, a single tool record or a list of NC curves (in an old
-// or a current stream version); the first byte chooses which. A read must end with the data read or
-// with ECADFileNotValid; a refused tool leaves its target as it was and a refused curve is cleared. What
-// was read must write a stream that reads back to the same stream, and the page's caption and the
-// contour functions must take whatever numbers were read.
+// Fuzz target: any bytes as a tool library file, a single tool record, a list of NC curves or a project's
+// operation list (each list in an old or a current stream version); the first byte chooses which. A read must end with
+// the data read or with ECADFileNotValid; a refused tool leaves its target as it was and a refused curve is cleared.
+// What was read must write a stream that reads back to the same stream, and the page's caption and the contour
+// functions must take whatever numbers were read.
 
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +12,7 @@
 
 #include "geometry/ACurva.h"
 #include "machining/CurvaNci.h"
+#include "machining/OpManager.h"
 #include "machining/ToolLibrary.h"
 #include "model/TesrakException.h"
 #include "platform/AppConfig.h"
@@ -101,12 +102,36 @@ void NcCurves(const std::string& bytes, const std::string& version) {
   }
 }
 
+void Operations(const std::string& bytes, const std::string& version) {
+  TGestioneID ids;
+  TOpManager ops(ids);
+  ops.AddOperation(std::make_unique<TOpManagerField>(OpKind::Drill));
+  TMemoryStream stream(bytes);
+  try {
+    ops.LoadFromStream(stream, version);
+  } catch (const ECADFileNotValid&) {
+    // All or nothing: the operation that was there is the only one.
+    if (ops.Count() != 1) Fault("a refused list left operations behind");
+    return;
+  }
+  ops.DeleteOperation(0);
+  TMemoryStream written;
+  ops.SaveToStream(written);
+  TGestioneID otherIds;
+  TOpManager again(otherIds);
+  TMemoryStream in(written.Bytes());
+  again.LoadFromStream(in, "QZ-001");
+  TMemoryStream rewritten;
+  again.SaveToStream(rewritten);
+  if (rewritten.Bytes() != written.Bytes()) Fault("an operation list does not read back as it was written");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   const std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
-  switch (data[0] % 4) {
+  switch (data[0] % 6) {
     case 0:
       ToolLibrary(bytes);
       break;
@@ -116,8 +141,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 2:
       NcCurves(bytes, "QZ-001");
       break;
-    default:
+    case 3:
       NcCurves(bytes, "CAD422");
+      break;
+    case 4:
+      Operations(bytes, "QZ-001");
+      break;
+    default:
+      Operations(bytes, "CAD422");
       break;
   }
   return 0;

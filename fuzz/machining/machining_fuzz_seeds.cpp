@@ -6,6 +6,7 @@
 #include <string>
 
 #include "machining/CurvaNci.h"
+#include "machining/OpManager.h"
 #include "machining/ToolLibrary.h"
 #include "platform/Stream.h"
 
@@ -68,5 +69,35 @@ int main(int argc, char** argv) {
   old.WriteF64(-2);
   old.WriteI32(81);
   Seed(folder, "old-curves", 3, old.Bytes());
+  // Operation lists: a contour with its chain, NC curves and tabs, and a drilling operation.
+  TGestioneID ids;
+  TOpManager ops(ids);
+  auto contour = std::make_unique<TOpManagerField>(OpKind::Contour);
+  contour->Params.Tool = tools[0];
+  contour->Params.CompSide = CompensationSide::Outside;
+  contour->Params.LeadInType = 2;
+  contour->Params.MakeTabs = true;
+  contour->Params.Tabs.TabWidth = 3;
+  contour->Params.Tabs.Tabs.resize(2);
+  auto chain = std::make_unique<TCatena>();
+  CopyContour(*chain, Curve(0));
+  contour->Chains.Add(std::move(chain));
+  auto path = std::make_unique<TCurvaNci>();
+  CopyNcCurve(*path, Curve(0));
+  contour->NcCurves.Add(std::move(path));
+  ops.AddOperation(std::move(contour));
+  auto drill = std::make_unique<TOpManagerField>(OpKind::Drill);
+  drill->Params.DrillCycle = 1;
+  auto holes = std::make_unique<TCurvaNci>();
+  CopyNcCurve(*holes, Curve(82));
+  drill->NcCurves.Add(std::move(holes));
+  ops.AddOperation(std::move(drill));
+  TMemoryStream list;
+  ops.SaveToStream(list);
+  Seed(folder, "operations", 4, list.Bytes());
+  TMemoryStream none;
+  TOpManager empty(ids);
+  empty.SaveToStream(none);
+  Seed(folder, "no-operations", 5, none.Bytes());
   return 0;
 }
