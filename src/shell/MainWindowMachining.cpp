@@ -111,7 +111,7 @@ void TMainWindow::BuildMachiningMenu(QToolBar* toolbar) {
   add("mnuCncContour", "Contour", nullptr)->setEnabled(false);
   add("mnuCncPocket", "Pocket", nullptr)->setEnabled(false);
   add("mnuCncDrill", "Drill", nullptr)->setEnabled(false);
-  CncMenuAction = new QAction(CommandIcon("settings"), "Machining", this);
+  CncMenuAction = new QAction(CommandIcon("machining"), "Machining", this);
   CncMenuAction->setObjectName("sbtCnc");
   CncMenuAction->setMenu(menu);
   toolbar->addAction(CncMenuAction);
@@ -244,7 +244,9 @@ void TMainWindow::UpdateRecentFiles() {
     QAction* action = RecentMenu->addAction(QString::fromStdString(file));
     connect(action, &QAction::triggered, this, [this, file] { OpenGeo(file); });
   }
-  RecentMenu->setEnabled(!context.Config().RecentFiles.empty());
+  // The menu stays enabled: the Open button it hangs on follows its state.
+  if (context.Config().RecentFiles.empty())
+    RecentMenu->addAction(QStringLiteral("(no recent files)"))->setEnabled(false);
 }
 
 }  // namespace vorlan

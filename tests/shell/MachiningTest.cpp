@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -181,6 +182,13 @@ TEST_F(Machining, AProjectThatFailsToOpenLeavesTheOperationsAsTheyWere) {
   EXPECT_EQ(context.Operations().Count(), 0u);
   EXPECT_EQ(window.MachiningTree().Root()->childCount(), 0);
   EXPECT_EQ(context.Config().RecentFiles, std::vector<std::string>{SampleProjectFile()});
+  // The recent-files menu offers the file that opened; the Open button it hangs on stays usable.
+  auto* open = window.findChild<QAction*>("sbtOpen");
+  ASSERT_NE(open, nullptr);
+  EXPECT_TRUE(open->isEnabled());
+  ASSERT_NE(open->menu(), nullptr);
+  ASSERT_EQ(open->menu()->actions().size(), 1);
+  EXPECT_EQ(open->menu()->actions()[0]->text().toStdString(), SampleProjectFile());
 }
 
 TEST_F(Machining, NewMachiningAsksAndRemovesEveryOperation) {
