@@ -182,8 +182,7 @@ TEditOutcome FilletEntities(const TObject2D& first, const TObject2D& second, con
                             const TPointXY& pick2, double radius, bool construction, std::uint8_t layer) {
   const TEditEntity a = EditEntityOf(first);
   const TEditEntity b = EditEntityOf(second);
-  if (a.Kind == TEditEntityKind::Other || b.Kind == TEditEntityKind::Other)
-    return Refused(TEditRefusal::WrongClasses);
+  if (a.Kind == TEditEntityKind::Other || b.Kind == TEditEntityKind::Other) return Refused(TEditRefusal::WrongClasses);
   if (!std::isfinite(radius)) return Refused(TEditRefusal::BadNumber);
   if (radius < 0 || (construction && radius == 0)) return Refused(TEditRefusal::BadRadius);
   TFilletShape shape;
@@ -197,8 +196,7 @@ TEditOutcome FilletEntities(const TObject2D& first, const TObject2D& second, con
   else
     outcome = Arcs(a, b, pick1, pick2, radius, construction, shape);
   if (!outcome.Changes()) return outcome;
-  if (!IsFinite(shape.Centre) || !IsFinite(shape.CirclePoint) || !IsFinite(shape.Tangent1) ||
-      !IsFinite(shape.Tangent2))
+  if (!IsFinite(shape.Centre) || !IsFinite(shape.CirclePoint) || !IsFinite(shape.Tangent1) || !IsFinite(shape.Tangent2))
     return Refused(TEditRefusal::BadNumber);
 
   if (construction) {
@@ -209,8 +207,7 @@ TEditOutcome FilletEntities(const TObject2D& first, const TObject2D& second, con
   outcome.Result.Changed = std::move(shape.Changed);
   // A radius of 0 leaves a sharp corner: there is no arc to add.
   if (radius > 0) {
-    const TFilletAngles angles =
-        FilletAngles(SubXY(shape.Tangent1, shape.Centre), SubXY(shape.Tangent2, shape.Centre));
+    const TFilletAngles angles = FilletAngles(SubXY(shape.Tangent1, shape.Centre), SubXY(shape.Tangent2, shape.Centre));
     outcome.Result.Added.push_back({ArcGeometry(shape.Centre, shape.CirclePoint, angles.Start, angles.End), layer});
   }
   return outcome;
@@ -223,7 +220,8 @@ TQZ2D_Fillet::TQZ2D_Fillet(TCADPrg& program, const TCADStateClass*& next, TCADPr
   const TInfoEdit* panel = input.Param->Panel;
   const bool construction = input.Param->Construction;
   const double radius = !panel ? 0 : construction ? panel->Parameter(FilletRadiusParameter) : panel->FilletRadius;
-  const std::uint8_t layer = prg.Viewport2D() && prg.Viewport2D()->CADCmp2D() ? prg.Viewport2D()->CADCmp2D()->CurrentLayer : 0;
+  const std::uint8_t layer =
+      prg.Viewport2D() && prg.Viewport2D()->CADCmp2D() ? prg.Viewport2D()->CADCmp2D()->CurrentLayer : 0;
   TEditOutcome outcome = input.Entities.size() < 2
                              ? Refused(TEditRefusal::NeedsTwoEntities)
                              : FilletEntities(*input.Entities[0], *input.Entities[1], ToPointXY(prg.PickPoint1),

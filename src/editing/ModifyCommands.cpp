@@ -62,7 +62,8 @@ void StartModifySelection(TQZPrg2D& program, const TCADStateClass& editState, TI
 std::vector<TCommandRow> ModifyCommandRows() {
   using C = TCommandContext;
   return {
-      ModifyRow(CommandId::Fillet, "mnuFillet", "fillet", 25, "206", [](C& c) { StartFilletCommand(c.Program, c.Panel); }),
+      ModifyRow(CommandId::Fillet, "mnuFillet", "fillet", 25, "206",
+                [](C& c) { StartFilletCommand(c.Program, c.Panel); }),
       ModifyRow(CommandId::Trim, "mnuTrim", "trim", 26, "207", [](C& c) { StartTrimCommand(c.Program); }),
       ModifyRow(CommandId::Extend, "mnuExtend", "extend", 30, "209",
                 [](C& c) { StartExtendCommand(c.Program, c.Panel); }),

@@ -157,8 +157,7 @@ TEditOutcome TrimEntities(const TObject2D& first, const TObject2D& second, const
                           const TPointXY& pick2) {
   const TEditEntity a = EditEntityOf(first);
   const TEditEntity b = EditEntityOf(second);
-  if (a.Kind == TEditEntityKind::Other || b.Kind == TEditEntityKind::Other)
-    return Refused(TEditRefusal::WrongClasses);
+  if (a.Kind == TEditEntityKind::Other || b.Kind == TEditEntityKind::Other) return Refused(TEditRefusal::WrongClasses);
   if (a.Kind == TEditEntityKind::Line && b.Kind == TEditEntityKind::Line) return TrimLines(a, b, pick1, pick2);
   if (a.Kind == TEditEntityKind::Line) return TrimLineArc(a, b, pick1, pick2);
   if (b.Kind == TEditEntityKind::Line) return TrimLineArc(b, a, pick2, pick1);
@@ -181,10 +180,9 @@ TQZ2D_Trim::TQZ2D_Trim(TCADPrg& program, const TCADStateClass*& next, TCADPrgPar
     : TCADState(program, next, std::move(param)) {
   auto& prg = static_cast<TQZPrg2D&>(program);
   const TModifyInput input = ModifyInput(program, Param.get(), "TQZ2D_Trim");
-  TEditOutcome outcome = input.Entities.size() < 2
-                             ? Refused(TEditRefusal::NeedsTwoEntities)
-                             : TrimEntities(*input.Entities[0], *input.Entities[1], ToPointXY(prg.PickPoint1),
-                                            ToPointXY(prg.PickPoint2));
+  TEditOutcome outcome = input.Entities.size() < 2 ? Refused(TEditRefusal::NeedsTwoEntities)
+                                                   : TrimEntities(*input.Entities[0], *input.Entities[1],
+                                                                  ToPointXY(prg.PickPoint1), ToPointXY(prg.PickPoint2));
   FreeParam();
   FinishEdit(prg, std::move(outcome));
   next = program.DefaultState;

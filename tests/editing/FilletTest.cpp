@@ -31,8 +31,7 @@ TEST(FilletAngles, TheArcRunsCounterClockwiseOverTheSmallerAngle) {
   const Case cases[] = {
       {{0, -2}, {-2, 0}, Pi, 3 * Pi / 2},  // the corner of the first quadrant
       {{-2, 0}, {0, -2}, Pi, 3 * Pi / 2},  // the same from the other tangent point
-      {{1, 0}, {0, 1}, 0, Pi / 2},
-      {{0, 1}, {1, 0}, 0, Pi / 2},
+      {{1, 0}, {0, 1}, 0, Pi / 2},           {{0, 1}, {1, 0}, 0, Pi / 2},
       {{1, 1}, {1, -1}, 7 * Pi / 4, Pi / 4},  // across angle 0
   };
   for (const Case& c : cases) {
@@ -124,7 +123,8 @@ TEST_F(Fillet, ALineAndACircleTheCircleCutAsAnArcInItsPlace) {
   EXPECT_EQ(Entity(circle).Layer, 2);
   const TArcGeometry fillet = ExpectArc(NewArc(), mx, 2, 1, Pi / 2, Pi / 2 + tangent);
   EXPECT_NEAR(DistanceXY(fillet.StartPoint, {mx, 3}), 0, 1e-9);  // from the line's new end ...
-  EXPECT_NEAR(DistanceXY(fillet.EndPoint, {5 * std::cos(tangent), 5 * std::sin(tangent)}), 0, 1e-9);  // ... to the arc's
+  EXPECT_NEAR(DistanceXY(fillet.EndPoint, {5 * std::cos(tangent), 5 * std::sin(tangent)}), 0,
+              1e-9);  // ... to the arc's
   EXPECT_EQ(undo.StepList()[0].Kind, UndoKind::FilletLineArc);
   ExpectUndoRestores(before);
   EXPECT_TRUE(Entity(circle).Is<TCerchio2D>());

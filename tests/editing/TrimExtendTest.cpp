@@ -151,7 +151,7 @@ TEST_F(Trim, ACircleBecomesAnArcInItsPlaceAndUndoGivesTheCircleBack) {
   EXPECT_FALSE(h.Prg.ObjectSnapOn);
   EXPECT_EQ(h.StateName(), "TCAD2DSeleziona2Ogg");
   h.Click(100 + 20 * std::cos(Degrees(10)), 50 + 20 * std::sin(Degrees(10)));  // the circle, at 10 degrees
-  h.Click(130, 62);                                                              // the line, right of the crossing
+  h.Click(130, 62);                                                            // the line, right of the crossing
   EXPECT_EQ(h.StateName(), "TCADIdleState");
   // The circle's crossing nearest its pick is (116, 62); from angle 0 it keeps the part it was picked on.
   ExpectArc(circle, 100, 50, 20, 0, std::atan2(12, 16));
@@ -210,8 +210,8 @@ TEST_F(Trim, TwoArcsAreCutWhereBothOfThemAreAndNeverLengthened) {
 
 TEST_F(Trim, TheCommandRefusesWrongClassesAndASingleEntityWithAMessage) {
   Add(Line(10, 10, 90, 10));
-  Add(std::make_unique<TPolyline2D>(-1, std::vector<TPoint2D>{MakePoint2D(50, 0), MakePoint2D(50, 40),
-                                                              MakePoint2D(80, 40)}));
+  Add(std::make_unique<TPolyline2D>(
+      -1, std::vector<TPoint2D>{MakePoint2D(50, 0), MakePoint2D(50, 40), MakePoint2D(80, 40)}));
   const std::string before = Bytes();
   Run(CommandId::Trim);
   h.Click(20, 10);
@@ -268,7 +268,7 @@ TEST_F(Extend, AnArcGrowsByItsLengthAlongTheCircleUpToAFullTurn) {
     double Start, Sweep;
   };
   const Case cases[] = {
-      {10 * Pi / 2, {-9, 1}, 0, Pi + quarter / 10},     // at the end
+      {10 * Pi / 2, {-9, 1}, 0, Pi + quarter / 10},             // at the end
       {10 * Pi / 2, {9, 1}, -quarter / 10, Pi + quarter / 10},  // at the start
       {-10 * Pi / 2, {-9, 1}, 0, Pi - quarter / 10},
       {1000, {-9, 1}, 0, 2 * Pi},  // longer than the rest of the turn: a full turn and no more
@@ -289,8 +289,8 @@ TEST_F(Extend, AnArcGrowsByItsLengthAlongTheCircleUpToAFullTurn) {
 }
 
 TEST_F(Extend, ATransformedPolylineMovesItsEndByTheLengthInWorldUnits) {
-  Add(std::make_unique<TPolyline2D>(-1, std::vector<TPoint2D>{MakePoint2D(0, 0), MakePoint2D(10, 0),
-                                                              MakePoint2D(10, 10)}));
+  Add(std::make_unique<TPolyline2D>(-1,
+                                    std::vector<TPoint2D>{MakePoint2D(0, 0), MakePoint2D(10, 0), MakePoint2D(10, 10)}));
   Entity(0).SetModelMatrix(ComposeMatrix2D(ScalingMatrix2D(2, 2), TranslationMatrix2D(5, 0)));
   const std::string before = Bytes();
   ASSERT_TRUE(Apply(ExtendFirst(3, {25, 18})));
@@ -327,8 +327,8 @@ TEST_F(Extend, WhatCannotBeExtendedStaysAsItIs) {
        2, TEditRefusal::Nothing},
       {"polyline end segment shortened away",
        [] {
-         return std::make_unique<TPolyline2D>(-1,
-                                              std::vector<TPoint2D>{MakePoint2D(0, 0), MakePoint2D(1, 0), MakePoint2D(9, 0)});
+         return std::make_unique<TPolyline2D>(
+             -1, std::vector<TPoint2D>{MakePoint2D(0, 0), MakePoint2D(1, 0), MakePoint2D(9, 0)});
        },
        -1, TEditRefusal::TooShort},
   };
