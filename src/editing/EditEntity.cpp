@@ -1,6 +1,7 @@
 #include "editing/EditEntity.h"
 
 #include <cmath>
+#include <utility>
 
 #include "editing/UndoRedo.h"
 #include "geometry/Angles.h"
@@ -37,6 +38,12 @@ TEditEntity EditEntityOf(const TObject2D& object) {
   } else if (const auto* arc = dynamic_cast<const TArco2D*>(&object)) {
     entity.Kind = TEditEntityKind::Arc;
     entity.Arc = arc->GetArcGeometry();
+    // A clockwise arc covers the counter-clockwise run from its end to its start; written back it
+    // becomes that counter-clockwise arc.
+    if (arc->Direction() == 0) {
+      std::swap(entity.Arc.StartPoint, entity.Arc.EndPoint);
+      std::swap(entity.Arc.StartAngle, entity.Arc.EndAngle);
+    }
   } else if (const auto* circle = dynamic_cast<const TCerchio2D*>(&object)) {
     entity.Kind = TEditEntityKind::Arc;
     entity.FromCircle = true;

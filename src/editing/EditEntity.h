@@ -24,7 +24,9 @@ struct TEditEntity {
   bool FromCircle = false;  // a circle: written back it becomes an arc in its place
   TPointXY P0;              // a line's end points in world coordinates
   TPointXY P1;
-  TArcGeometry Arc;  // an arc or a circle in world coordinates, counter-clockwise from StartPoint to EndPoint
+  // An arc (a clockwise one taken from its end) or a circle in world coordinates, counter-clockwise
+  // from StartPoint to EndPoint.
+  TArcGeometry Arc;
 };
 
 // Lines, arcs and circles (filled ones too); any other class gives Kind Other.

@@ -187,17 +187,26 @@ TEST_F(Trim, ALineIsLengthenedToAnArcOnItsExtension) {
 }
 
 TEST_F(Trim, TwoArcsAreCutWhereBothOfThemAreAndNeverLengthened) {
-  // Their circles meet at (4, 3) and (4, -3).
-  Add(Arc(0, 0, 5, 0, Degrees(90)));
-  Add(Arc(8, 0, 5, Degrees(90), Degrees(180)));
-  const std::string before = Bytes();
-  ASSERT_TRUE(TrimFirstTwo({5 * std::cos(Degrees(10)), 5 * std::sin(Degrees(10))},
-                           {8 - 5 * std::cos(Degrees(10)), 5 * std::sin(Degrees(10))}));
-  const double at = std::atan2(3, 4);
-  ExpectArc(0, 0, 0, 5, 0, at);
-  ExpectArc(1, 8, 0, 5, Pi - at, at);
-  EXPECT_EQ(undo.StepList()[0].Kind, UndoKind::TrimArcs);
-  ExpectUndoRestores(before);
+  // Their circles meet at (4, 3) and (4, -3). The first arc is also drawn clockwise, from 90 degrees
+  // to 0: it is cut as the arc it shows and written back counter-clockwise; undo gives its direction back.
+  for (const bool clockwise : {false, true}) {
+    SCOPED_TRACE(clockwise);
+    h.Doc.DeleteAllObjects();
+    undo.Clear();
+    auto first = clockwise ? Arc(0, 0, 5, Degrees(90), 0) : Arc(0, 0, 5, 0, Degrees(90));
+    if (clockwise) first->SetDirection(0);
+    Add(std::move(first));
+    Add(Arc(8, 0, 5, Degrees(90), Degrees(180)));
+    const std::string before = Bytes();
+    ASSERT_TRUE(TrimFirstTwo({5 * std::cos(Degrees(10)), 5 * std::sin(Degrees(10))},
+                             {8 - 5 * std::cos(Degrees(10)), 5 * std::sin(Degrees(10))}));
+    const double at = std::atan2(3, 4);
+    ExpectArc(0, 0, 0, 5, 0, at);
+    EXPECT_EQ(static_cast<TArco2D&>(Entity(0)).Direction(), 1);
+    ExpectArc(1, 8, 0, 5, Pi - at, at);
+    EXPECT_EQ(undo.StepList()[0].Kind, UndoKind::TrimArcs);
+    ExpectUndoRestores(before);
+  }
 
   // Arcs whose circles cross only beyond their ends change nothing.
   h.Doc.DeleteAllObjects();
