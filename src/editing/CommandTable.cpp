@@ -6,6 +6,7 @@
 #include "editing/DeleteObjects.h"
 #include "editing/DrawCommands.h"
 #include "editing/InfoEdit.h"
+#include "editing/ModifyCommands.h"
 #include "interaction/ViewTasks.h"
 
 namespace vorlan {
@@ -61,6 +62,7 @@ TCommandTable TCommandTable::Standard() {
   for (TCommandRow& row : DrawCommandRows()) table.Add(std::move(row));
   table.Add(DeleteRow(CommandId::Delete, "mnuDelete", "delete", "220", false));
   table.Add(DeleteRow(CommandId::WindowDelete, "mnuWindowDelete", "delete-window", "221", true));
+  for (TCommandRow& row : ModifyCommandRows()) table.Add(std::move(row));
   for (TCommandRow& row : ChainCommandRows()) table.Add(std::move(row));
   return table;
 }

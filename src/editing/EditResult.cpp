@@ -82,8 +82,9 @@ std::vector<std::int32_t> ApplyEditResult(TQZCmp2D& drawing, TUndoRedo* undo, TE
   TGeometryTree* tree = drawing.TreeGeoSink();
   if (tree) tree->BeginUpdate();
   try {
-    for (const TChangedObject& c : result.Changed)
-      if (TObject2D* live = drawing.GetObject(c.ID); live && c.Geometry) RestoreGeometry(*live, *c.Geometry);
+    for (TChangedObject& c : result.Changed)
+      if (TObject2D* live = drawing.GetObject(c.ID); live && c.Geometry)
+        PutGeometry(drawing, *live, std::move(c.Geometry));
     for (const TLayerMove& move : result.LayerMoves) {
       if (TObject2D* object = drawing.GetObject(move.ID)) {
         object->Layer = move.Layer;

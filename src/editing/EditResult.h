@@ -20,7 +20,9 @@ struct TNewObject {
 
 struct TChangedObject {
   std::int32_t ID = -1;
-  std::unique_ptr<TObject2D> Geometry;  // same class as the entity; its control points and transform
+  // Its control points and transform; of another class than the entity, it takes the entity's place
+  // (keeping its ID, layer and place in the drawing).
+  std::unique_ptr<TObject2D> Geometry;
 };
 
 struct TLayerMove {

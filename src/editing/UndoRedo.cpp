@@ -3,6 +3,7 @@
 #include <unordered_map>
 
 #include "editing/InfoEdit.h"
+#include "model/Arco2D.h"
 #include "model/ClassRegistry.h"
 #include "model/Primitive2D.h"
 #include "model/QZCmp2D.h"
@@ -91,8 +92,19 @@ void RestoreGeometry(TObject2D& live, const TObject2D& snapshot) {
     points.DisableNotifications(false);
     points.GrowingEnabled = growing;
   }
+  // An arc's direction is geometry too: a command rewrites a clockwise arc as a counter-clockwise one.
+  auto* arc = dynamic_cast<TArcBase2D*>(&live);
+  const auto* arcSource = dynamic_cast<const TArcBase2D*>(&snapshot);
+  if (arc && arcSource && arc->Direction() != arcSource->Direction()) arc->SetDirection(arcSource->Direction());
   live.SetModelMatrix(snapshot.GetModelMatrix());
   live.UpdateAndNotify();
+}
+
+void PutGeometry(TQZCmp2D& drawing, TObject2D& live, std::unique_ptr<TObject2D> geometry) {
+  if (live.ClassName() == geometry->ClassName())
+    RestoreGeometry(live, *geometry);
+  else
+    drawing.ReplaceObject(live.ID, std::move(geometry));
 }
 
 TUndoRedo::TUndoRedo(TQZCmp2D& drawing) : DrawingRef(&drawing) {}
@@ -182,7 +194,7 @@ void TUndoRedo::UndoSnapshots(const TUndoObj& step, TStream& in) {
     if (!snapshot) continue;
     switch (ActionOf(step.Kind, i, step.Count)) {
       case TUndoAction::Restore:
-        if (TObject2D* live = drawing.GetObject(snapshot->ID)) RestoreGeometry(*live, *snapshot);
+        if (TObject2D* live = drawing.GetObject(snapshot->ID)) PutGeometry(drawing, *live, std::move(snapshot));
         break;
       case TUndoAction::ReAdd:
         readded.push_back(std::move(snapshot));

@@ -4,6 +4,7 @@
 // form, or bare IDs); Undo takes back the most recent step and forgets it. There is no redo.
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <unordered_map>
 #include <vector>
@@ -67,5 +68,8 @@ class TUndoRedo : public TUndoRecorder {
 // Puts the geometry of a snapshot into the live entity with the same ID: its control points and its
 // transform. Used by undo and by commands that change entities in place.
 void RestoreGeometry(TObject2D& live, const TObject2D& snapshot);
+// The same, and for geometry of another class (a circle that a command cut into an arc, and back) the
+// live entity is replaced in its place by the given object, keeping its ID and layer.
+void PutGeometry(TQZCmp2D& drawing, TObject2D& live, std::unique_ptr<TObject2D> geometry);
 
 }  // namespace vorlan

@@ -71,6 +71,14 @@ TGraphicObject* TExclusiveGraphicObjIterator::RemoveCurrent() {
   return object;
 }
 
+TGraphicObject* TExclusiveGraphicObjIterator::ReplaceCurrent(TGraphicObject* object) {
+  if (!Current) return nullptr;
+  TGraphicObject* old = Current->Object;
+  Current->Object = object;
+  List->Touch();
+  return old;
+}
+
 TGraphicObject* TExclusiveGraphicObjIterator::SeekNode(const TGraphicObjNode* node) {
   Current = const_cast<TGraphicObjNode*>(node);
   return CurrentObject();

@@ -75,6 +75,9 @@ class TExclusiveGraphicObjIterator : public TGraphicObjIterator {
   void DeleteCurrent();
   // Removes the current object without freeing it; the caller takes it over.
   TGraphicObject* RemoveCurrent();
+  // Puts the object in the current object's place, which it keeps in the list's order, and hands the
+  // current object to the caller, who takes it over. The list owns the new object as it owned the old.
+  TGraphicObject* ReplaceCurrent(TGraphicObject* object);
   // Makes the node current without a search. The node must be one of this list's, as an index kept
   // beside the list (and rebuilt whenever the list's generation moved) hands it out.
   TGraphicObject* SeekNode(const TGraphicObjNode* node);
@@ -132,6 +135,7 @@ class TGraphicObjList {
 
   void Unlink(TGraphicObjNode* node);
   void FreeAll() noexcept;
+  void Touch() { ++GenerationValue; }
 
   TGraphicObjNode* FirstNode = nullptr;
   TGraphicObjNode* LastNode = nullptr;

@@ -220,6 +220,29 @@ std::unique_ptr<TObject2D> TQZCmp2D::RemoveObject(std::int32_t id) {
   return removed;
 }
 
+std::unique_ptr<TObject2D> TQZCmp2D::ReplaceObject(std::int32_t id, std::unique_ptr<TObject2D> object) {
+  RebuildIndexIfStale();
+  const auto found = ObjectIndex.find(id);
+  if (found == ObjectIndex.end()) throw ECADListObjNotFound("TCADCmp.ReplaceObject: No object found");
+  const bool indexCurrent = IndexedGeneration == Objects.Generation();
+  std::unique_ptr<TObject2D> replaced;
+  TObject2D* placed = object.get();
+  {
+    auto it = Objects.GetExclusiveIterator();  // raises, with nothing changed, while the list is walked
+    auto* old = static_cast<TObject2D*>(it.SeekNode(found->second));
+    object->ID = id;
+    object->OwnerCAD = this;
+    object->Layer = old->Layer;
+    object->UpdateAndNotify();
+    RemoveTreeNode(*old);
+    replaced.reset(static_cast<TObject2D*>(it.ReplaceCurrent(object.release())));
+  }
+  // The node stays where it was: the index still points to it.
+  if (indexCurrent) IndexedGeneration = Objects.Generation();
+  AddTreeNode(*placed);
+  return replaced;
+}
+
 std::int32_t TQZCmp2D::DeleteObjects(const std::vector<std::int32_t>& ids) {
   if (Objects.HasIterators()) throw ECADListBlocked("TGraphicObjList.Delete: The list has active iterators.");
   std::int32_t deleted = 0;

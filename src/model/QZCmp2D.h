@@ -112,6 +112,10 @@ class TQZCmp2D {
   void DeleteObject(std::int32_t id);
   // Takes the object out of the document without freeing it (undo, moves between documents).
   std::unique_ptr<TObject2D> RemoveObject(std::int32_t id);
+  // Puts the object in the place of the object with this ID, under the same ID and on the same layer,
+  // and hands back the object it replaced (an entity that changes its class, a circle cut into an arc,
+  // keeps its place in the drawing and in its stream). Raises ECADListObjNotFound for an unknown ID.
+  std::unique_ptr<TObject2D> ReplaceObject(std::int32_t id, std::unique_ptr<TObject2D> object);
   // Deletes the objects with these IDs as one batch (the geometry tree updates once); IDs with no
   // object are skipped. Gives the number deleted.
   std::int32_t DeleteObjects(const std::vector<std::int32_t>& ids);

@@ -194,5 +194,33 @@ TEST(Document, TheGeometryTreeFollowsAddsAndDeletes) {
                                                 "object 2 twGeo70 7", "object 3 twGeo80 8", "delete 1"}));
 }
 
+TEST(Document, AReplacedObjectKeepsItsPlaceIdAndLayer) {
+  TQZCmp2D doc;
+  TRecordingTree tree;
+  doc.SetTreeGeo(&tree);
+  doc.AddObject(-1, Line(0, 0, 1, 1));
+  doc.AddObjectOnLayer(-1, 5, std::make_unique<TCerchio2D>(0, MakePoint2D(0, 0), MakePoint2D(2, 0)));
+  doc.AddObject(-1, Line(0, 0, 2, 2));
+  tree.Log.clear();
+  std::unique_ptr<TObject2D> old =
+      doc.ReplaceObject(1, std::make_unique<TArco2D>(-1, MakePoint2D(0, 0), MakePoint2D(2, 0), 0, 1));
+  EXPECT_TRUE(old->Is<TCerchio2D>());
+  TObject2D* placed = doc.GetObject(1);
+  ASSERT_NE(placed, nullptr);
+  EXPECT_TRUE(placed->Is<TArco2D>());
+  EXPECT_EQ(placed->Layer, 5);
+  EXPECT_EQ(placed->OwnerCAD, &doc);
+  EXPECT_EQ(doc.ObjectsInOrder()[1], placed);
+  EXPECT_EQ(doc.ObjectsCount(), 3);
+  EXPECT_EQ(tree.Log, (std::vector<std::string>{"delete 2", "object 1 twGeo50 5"}));
+
+  EXPECT_THROW(doc.ReplaceObject(7, Line(0, 0, 1, 1)), ECADListObjNotFound);
+  {
+    auto it = doc.ObjectsIterator();
+    EXPECT_THROW(doc.ReplaceObject(1, Line(0, 0, 1, 1)), ECADListBlocked);
+  }
+  EXPECT_EQ(doc.GetObject(1), placed);
+}
+
 }  // namespace
 }  // namespace vorlan
