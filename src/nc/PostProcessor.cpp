@@ -275,7 +275,8 @@ std::vector<std::string> ListPostNames(const std::string& postFolder) {
   std::error_code ec;
   for (fs::directory_iterator it(postFolder, ec), end; !ec && it != end; it.increment(ec)) {
     const fs::path& path = it->path();
-    if (Lower(path.extension().string()) != ".pst") continue;
+    // Exactly ".pst": the name is turned back into a file name with that extension.
+    if (path.extension() != ".pst") continue;
     if (!it->is_regular_file(ec)) continue;
     names.push_back(path.stem().string());
   }
