@@ -51,6 +51,7 @@ void AddArcFitCommand(CLI::App& app, TCommands& commands);
 void AddChainsCommand(CLI::App& app, TCommands& commands);
 void AddConfigCommand(CLI::App& app, TCommands& commands);
 void AddDocumentCommands(CLI::App& app, TCommands& commands);
+void AddPostCommand(CLI::App& app, TCommands& commands);
 void AddRenderCommand(CLI::App& app, TCommands& commands);
 
 }  // namespace vorlan::cli

@@ -1,0 +1,609 @@
+#include "nc/ScriveGCode.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <numbers>
+
+#include "machining/OpManager.h"
+#include "platform/AppConfig.h"
+#include "platform/Stream.h"
+
+namespace vorlan {
+
+namespace {
+
+// Where the writer believes the tool is when it does not know: no curve starts there, so the next one
+// begins with a retract and a rapid move.
+constexpr double FarAway = 100000000;
+
+std::string Upper(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; });
+  return text;
+}
+
+// Blanks the first character of every occurrence of delimiter in text.
+bool BlankOccurrences(std::string& text, const std::string& delimiter) {
+  if (delimiter.empty()) return false;
+  bool changed = false;
+  for (std::size_t at = text.find(delimiter); at != std::string::npos; at = text.find(delimiter, at + 1)) {
+    if (text[at] != ' ') {
+      text[at] = ' ';
+      changed = true;
+    }
+  }
+  return changed;
+}
+
+TAVertice FirstVertex(const TOpManagerField& op) {
+  if (!op.NcCurves.Empty() && op.NcCurves[0].Count() > 0) return op.NcCurves[0].Vertices.front();
+  return TAVertice{};
+}
+
+std::string LengthText(const std::string& format, double value) {
+  std::string text = FormatNumber(format, value);
+  if (text.find('.') != std::string::npos) {
+    while (text.back() == '0') text.pop_back();
+    if (text.back() == '.') text.pop_back();
+  }
+  if (text == "-0") text = "0";
+  return text;
+}
+
+}  // namespace
+
+int MotionOfVertex(const TAVertice& v) {
+  if (v.Kind == VertexKind::Straight) return Motion::Linear;
+  if (v.Kind == VertexKind::ArcCCW) return Motion::CounterClockwiseArc;
+  return Motion::ClockwiseArc;
+}
+
+TScriveGCode::TScriveGCode() {
+  ForgetPosition();
+}
+
+void TScriveGCode::UseSettings(const TAppConfig& config) {
+  SystemTol = config.SystemTol;
+  LengthFormat = config.NumberFormat;
+}
+
+TScriveGCode::TAxis TScriveGCode::AxisX() {
+  return {XPrefix, XFormat, XScale, LastX, IncLastX};
+}
+TScriveGCode::TAxis TScriveGCode::AxisY() {
+  return {YPrefix, YFormat, YScale, LastY, IncLastY};
+}
+TScriveGCode::TAxis TScriveGCode::AxisZ() {
+  return {ZPrefix, ZFormat, ZScale, LastZ, IncLastZ};
+}
+
+void TScriveGCode::ResetModalMemory() {
+  LastX.reset();
+  LastY.reset();
+  LastZ.reset();
+  LastG.reset();
+  LastF.reset();
+}
+
+void TScriveGCode::ForgetPosition() {
+  LastVertex = TAVertice{};
+  LastVertex.Point = {FarAway, FarAway};
+}
+
+void TScriveGCode::Fail(const std::string& what) const {
+  throw ENcWriteError("Operation " + std::to_string(OperationNumber) + ": " + what);
+}
+
+std::string TScriveGCode::Number(const TNumberFormat& format, double value) const {
+  if (!std::isfinite(value)) Fail("a coordinate or value is not a finite number; the project data are damaged");
+  std::string text = FormatReal(format, value);
+  return DelZero ? DeleteTrailingZeros(std::move(text)) : text;
+}
+
+std::string TScriveGCode::AxisText(TAxis axis, double value, bool& zeroMove) {
+  zeroMove = false;
+  if (IncrementalMode) {
+    const double difference = value - axis.IncLast;
+    axis.IncLast = value;
+    zeroMove = std::fabs(difference) <= SystemTol;
+    value = difference;
+  }
+  if (ScaleActive) value *= axis.Scale;
+  return Number(axis.Format, value);
+}
+
+std::string TScriveGCode::AxisWordOf(TAxis axis, const std::string& text, bool zeroMove, bool force) {
+  if (XYZModal && !force) {
+    if (zeroMove) return {};
+    // In incremental mode a text is a distance: the same distance again is another move, never one to
+    // leave out.
+    if (!IncrementalMode && axis.Last && *axis.Last == text) return {};
+  }
+  axis.Last = text;
+  return axis.Prefix + text;
+}
+
+std::string TScriveGCode::AxisWord(TAxis axis, double value, bool force) {
+  bool zeroMove = false;
+  const std::string text = AxisText(axis, value, zeroMove);
+  return AxisWordOf(axis, text, zeroMove, force);
+}
+
+std::string TScriveGCode::NWord() {
+  if (!OutputSeq) return {};
+  std::string word = SeqPrefix + std::to_string(SeqCurrent);
+  SeqCurrent += SeqInc;
+  return word;
+}
+
+std::string TScriveGCode::GWord(int motion) {
+  const std::string& code = MotionCodes[static_cast<std::size_t>(motion)];
+  if (ModalFlags[static_cast<std::size_t>(motion)] && LastG && *LastG == code) return {};
+  LastG = code;
+  return code;
+}
+
+std::string TScriveGCode::FWord(double feed) {
+  // -2 stands for a rapid feed: the rapid word, which the feed memory does not take.
+  if (feed == -2) return RapidWord;
+  if (!std::isfinite(feed)) Fail("a feed rate is not a finite number; the project data are damaged");
+  const std::string text = FormatReal(FeedFormat, feed);
+  if (FModal && LastF && *LastF == text) return {};
+  LastF = text;
+  return FeedPrefix + text;
+}
+
+std::vector<std::string> TScriveGCode::ArcWords(const TAVertice& v) {
+  const TPointXY s = LastVertex.Point;
+  const TPointXY e = v.Point;
+  const TPointXY c = v.Centre;
+  if (ArcOutput == ArcOutputMode::CentreWords) {
+    TPointXY centre{0, 0};
+    switch (ArcCenter) {
+      case ArcCentreMode::Absolute:
+        centre = c;
+        break;
+      case ArcCentreMode::FromStart:
+        centre = {c.X - s.X, c.Y - s.Y};
+        break;
+      case ArcCentreMode::ToStart:
+        centre = {s.X - c.X, s.Y - c.Y};
+        break;
+      case ArcCentreMode::AbsoluteToStart:
+        centre = {std::fabs(s.X - c.X), std::fabs(s.Y - c.Y)};
+        break;
+    }
+    if (ScaleActive) centre = {centre.X * XScale, centre.Y * YScale};
+    return {IPref + Number(ArcFormat, centre.X), JPref + Number(ArcFormat, centre.Y)};
+  }
+  double radius = std::hypot(e.X - c.X, e.Y - c.Y);
+  if (ScaleActive) radius *= XScale;
+  if (ArcOutput == ArcOutputMode::SignedRadius) {
+    // The sweep in the arc's own direction; a closed arc sweeps a whole turn.
+    double sweep = std::atan2(e.Y - c.Y, e.X - c.X) - std::atan2(s.Y - c.Y, s.X - c.X);
+    if (v.Kind != VertexKind::ArcCCW) sweep = -sweep;
+    while (sweep <= 0) sweep += 2 * std::numbers::pi;
+    while (sweep > 2 * std::numbers::pi) sweep -= 2 * std::numbers::pi;
+    if (sweep > std::numbers::pi) radius = -radius;
+  }
+  return {RPref + Number(ArcFormat, radius)};
+}
+
+std::string TScriveGCode::CycleWord(const std::string& prefix, double value) {
+  if (IncrementalMode && XYZModal && std::fabs(value) <= SystemTol) return {};
+  if (ScaleActive) value *= ZScale;
+  return prefix + Number(CycleFormat, value);
+}
+
+std::string TScriveGCode::ToolWord(std::int32_t number) {
+  CurrentToolNumber = number;
+  return ToolPrefix + FormatInteger(ToolFormat, number);
+}
+
+std::string TScriveGCode::CommentText(std::string text) const {
+  // Inside a comment, a delimiter of the definition would end it early and let the rest be read as
+  // words; a line break would start a block of its own.
+  text = Upper(std::move(text));
+  for (char& c : text)
+    if (static_cast<unsigned char>(c) < 32 || c == 127) c = ' ';
+  for (std::size_t round = 0; round <= text.size(); ++round) {
+    bool changed = BlankOccurrences(text, StartComment);
+    changed = BlankOccurrences(text, EndComment) || changed;
+    changed = BlankOccurrences(text, Upper(StartComment)) || changed;
+    changed = BlankOccurrences(text, Upper(EndComment)) || changed;
+    if (!changed) break;
+  }
+  return StartComment + text + EndComment;
+}
+
+std::string TScriveGCode::Join(const std::vector<std::string>& words) const {
+  std::string line;
+  for (const std::string& word : words) {
+    if (word.empty()) continue;
+    if (!line.empty()) line += Separator;
+    line += word;
+  }
+  return line;
+}
+
+void TScriveGCode::AddBlock(const std::vector<std::string>& words) {
+  std::string line = Join(words);
+  if (!line.empty()) Lines.push_back(std::move(line));
+}
+
+std::string TScriveGCode::Variable(std::string_view name) {
+  const TDatiUtensile* tool = PostingOperation ? &PostingOperation->Params.Tool : nullptr;
+  const TParametriOperazione* params = PostingOperation ? &PostingOperation->Params : nullptr;
+  const TDatiUtensile none;
+  const TParametriOperazione noParams;
+  if (!tool) tool = &none;
+  if (!params) params = &noParams;
+
+  if (name == "tool") return ToolWord(tool->ToolNumber);
+  if (name == "toolname") return CommentText(tool->ToolName);
+  if (name == "tool_info") return StartComment + "TLDIA=" + LengthText(LengthFormat, tool->Diameter) + EndComment;
+  if (name == "speed") return "S" + std::to_string(tool->SpindleSpeed);
+  if (name == "spindle_on") return SpindleCW;
+  if (name == "spindle_off") return SpindleOff;
+  if (name == "feed") return FWord(tool->FeedRate);
+  if (name == "feedplunge") return FWord(tool->PlungeRate);
+  if (name == "offlen") return Tofflen + std::to_string(tool->ToolNumber);
+  if (name == "progname") return CommentText(std::filesystem::path(OutputFile).filename().string());
+  if (name == "progn") return "O0001";
+  if (name == "coolant_on") return tool->Coolant ? CoolantOn : std::string();
+  if (name == "coolant_off") return CoolantOff;
+  if (name == "spindle_and_coolant_on") return tool->Coolant ? SpindleCWCoolOn : SpindleCW;
+  if (name == "zrapid") return AxisWord(AxisZ(), params->ZRapid);
+  if (name == "f_zrapid") return AxisWord(AxisZ(), params->ZRapid, true);
+  if (name == "xrapid" || name == "x") return AxisWord(AxisX(), CurrentVertex.Point.X);
+  if (name == "yrapid" || name == "y") return AxisWord(AxisY(), CurrentVertex.Point.Y);
+  if (name == "f_xrapid") return AxisWord(AxisX(), CurrentVertex.Point.X, true);
+  if (name == "f_yrapid") return AxisWord(AxisY(), CurrentVertex.Point.Y, true);
+  if (name == "depth") return CycleWord(DepthPrefix, params->DepthTotal);
+  if (name == "ref_height") return CycleWord(RefHeightPrefix, params->ZRapid);
+  if (name == "peck_increment") return CycleWord(PeckPrefix, params->DepthIncrement);
+  if (name == "pitch") return CycleWord(PitchPrefix, params->StockXY);
+  if (name == "n") return NWord();
+  return std::string(name);
+}
+
+std::string TScriveGCode::ExpandLine(std::string_view line) {
+  std::string out;
+  std::string_view rest = line;
+  for (;;) {
+    const std::size_t open = rest.find('[');
+    const std::size_t close = open == std::string_view::npos ? open : rest.find(']', open + 1);
+    if (close == std::string_view::npos) {
+      // A "[" without its "]" is plain text like the rest.
+      out += rest;
+      break;
+    }
+    out += rest.substr(0, open);
+    std::string value = Variable(rest.substr(open + 1, close - open - 1));
+    if (!value.empty()) {
+      if (!out.empty()) {
+        if (!OutputSeq && out.back() == '\n' && value.front() == ' ') value.erase(0, 1);
+        out += Separator;
+      }
+      out += value;
+    }
+    rest = rest.substr(close + 1);
+  }
+  return out;
+}
+
+std::string TScriveGCode::ExpandCycleLine(std::string_view line) {
+  std::vector<std::string> values;
+  bool numbered = false;
+  for (std::size_t open = line.find('['); open != std::string_view::npos; open = line.find('[', open + 1)) {
+    const std::size_t close = line.find(']', open + 1);
+    if (close == std::string_view::npos) break;
+    const std::string_view name = line.substr(open + 1, close - open - 1);
+    if (name == "n")
+      numbered = true;
+    else
+      values.push_back(Variable(name));
+    open = close;
+  }
+  std::string result = Join(values);
+  // A hole whose words are all modal writes no block, and takes no block number.
+  if (result.empty()) return result;
+  if (numbered && OutputSeq) result = NWord() + Separator + result;
+  return result;
+}
+
+void TScriveGCode::ExpandTemplate(const std::vector<std::string>& lines, const TAVertice& vertex) {
+  CurrentVertex = vertex;
+  ResetModalMemory();
+  for (const std::string& line : lines) {
+    std::string text = ExpandLine(line);
+    if (!text.empty()) Lines.push_back(std::move(text));
+  }
+}
+
+std::string TScriveGCode::ToolFeedWord() {
+  return PostingOperation ? FWord(PostingOperation->Params.Tool.FeedRate) : std::string();
+}
+
+void TScriveGCode::WriteMotion(int motion, const TAVertice& v) {
+  const bool feed = motion != Motion::Rapid;
+  const bool arc = motion == Motion::ClockwiseArc || motion == Motion::CounterClockwiseArc;
+  // The coordinate words first: when they all come out empty the block is not written, and nothing
+  // else (motion code, feed, block number) may have been taken into the memory.
+  std::vector<std::string> arcWords;
+  if (arc) arcWords = ArcWords(v);
+
+  if (DialectCode == PostDialect::ShopBot) {
+    bool zeroX = false, zeroY = false;
+    const std::string x = AxisText(AxisX(), v.Point.X, zeroX);
+    const std::string y = AxisText(AxisY(), v.Point.Y, zeroY);
+    std::string coordinates;
+    if (arc) {
+      // The end point goes into the arc command whole; the memory learns where the tool now is.
+      LastX = x;
+      LastY = y;
+      coordinates = "CG,," + x + "," + y;
+    } else if (x != LastX && y != LastY) {
+      // Both differ from the last ones written (or nothing was written yet): the two-axis command.
+      LastX = x;
+      LastY = y;
+      coordinates = SBOXYPref + x + "," + y;
+    } else {
+      coordinates = Join({AxisWordOf(AxisX(), x, zeroX, false), AxisWordOf(AxisY(), y, zeroY, false)});
+    }
+    LastVertex = v;
+    if (coordinates.empty() && arcWords.empty()) return;
+    std::vector<std::string> words{NWord()};
+    if (arc) {
+      words.push_back(coordinates);
+      words.insert(words.end(), arcWords.begin(), arcWords.end());
+      words.push_back(GWord(motion));
+    } else {
+      words.push_back(GWord(motion));
+      words.push_back(coordinates);
+    }
+    AddBlock(words);
+    return;
+  }
+
+  const std::string x = AxisWord(AxisX(), v.Point.X);
+  const std::string y = AxisWord(AxisY(), v.Point.Y);
+  LastVertex = v;
+  if (x.empty() && y.empty() && std::all_of(arcWords.begin(), arcWords.end(), [](const auto& w) { return w.empty(); }))
+    return;
+
+  if (DialectCode == PostDialect::Heidenhain) {
+    if (arc) {
+      std::vector<std::string> centre{NWord(), "CC"};
+      centre.insert(centre.end(), arcWords.begin(), arcWords.end());
+      centre.push_back(ToolFeedWord());
+      AddBlock(centre);
+      const std::string n = NWord();
+      AddBlock({n, "C", x, y, GWord(motion)});
+    } else {
+      const std::string n = NWord();
+      const std::string g = GWord(motion);
+      AddBlock({n, g, x, y, feed ? ToolFeedWord() : RapidWord});
+    }
+    return;
+  }
+
+  const std::string n = NWord();
+  const std::string g = GWord(motion);
+  std::vector<std::string> words{n, g, x, y};
+  words.insert(words.end(), arcWords.begin(), arcWords.end());
+  if (DialectCode == PostDialect::Xil && arc)
+    words.push_back(motion == Motion::ClockwiseArc ? XILSuffixCW : XILSuffixCCW);
+  if (feed) words.push_back(ToolFeedWord());
+  AddBlock(words);
+}
+
+void TScriveGCode::WriteZ(double z, bool feed) {
+  const std::string zWord = AxisWord(AxisZ(), z);
+  if (zWord.empty()) return;
+  const std::string n = NWord();
+  const std::string g = GWord(feed ? Motion::Linear : Motion::Rapid);
+  std::string f;
+  if (DialectCode != PostDialect::ShopBot && PostingOperation) {
+    if (feed)
+      f = FWord(PostingOperation->Params.Tool.PlungeRate);
+    else if (DialectCode == PostDialect::Heidenhain)
+      f = RapidWord;
+  }
+  AddBlock({n, g, zWord, f});
+}
+
+bool TScriveGCode::BeginProgram(const TOpManagerField& op) {
+  PostingOperation = &op;
+  Lines.clear();
+  SeqCurrent = SeqStart;
+  IncLastX = IncLastY = IncLastZ = 0;
+  ForgetPosition();
+  ResetModalMemory();
+  if (op.NcCurves.Empty() || op.NcCurves[0].Count() == 0) return false;
+  ExpandTemplate(StartOfFile, op.NcCurves[0].Vertices.front());
+  CurrentToolNumber = op.Params.Tool.ToolNumber;
+  return true;
+}
+
+void TScriveGCode::EndProgram(const TOpManagerField& op) {
+  PostingOperation = &op;
+  ExpandTemplate(EndOfFile, FirstVertex(op));
+}
+
+void TScriveGCode::ToolChangeIfNeeded(const TOpManagerField& op) {
+  if (op.Params.Tool.ToolNumber == CurrentToolNumber) return;
+  ExpandTemplate(ToolChange, FirstVertex(op));
+  // A tool change may take the machine anywhere (a change position, the machine's home): the next
+  // curve must not take the tool to be where the last one ended.
+  ForgetPosition();
+}
+
+void TScriveGCode::WritePath(const TOpManagerField& op) {
+  PostingOperation = &op;
+  const TParametriOperazione& p = op.Params;
+  ToolChangeIfNeeded(op);
+  for (const auto& curvePtr : op.NcCurves) {
+    const TCurvaNci& curve = *curvePtr;
+    const std::size_t n = curve.Count();
+    if (n == 0) continue;
+    const TAVertice& first = curve.Vertices.front();
+    if (std::fabs(first.Point.X - LastVertex.Point.X) > SystemTol ||
+        std::fabs(first.Point.Y - LastVertex.Point.Y) > SystemTol) {
+      if (!OmitZ) WriteZ(p.ZRapid, false);
+      WriteMotion(Motion::Rapid, first);
+    }
+    if (!OmitZ) WriteZ(curve.Z, true);
+    for (std::size_t i = 1; i < n; ++i) {
+      const TAVertice& v = curve.Vertices[i];
+      if (i == 1 && HasBeforeFirstFeedMove) ExpandTemplate(BeforeFirstFeedMove, v);
+      if (i == n - 1 && HasBeforeLastFeedMove) ExpandTemplate(BeforeLastFeedMove, v);
+      WriteMotion(MotionOfVertex(v), v);
+      if (i == 1 && HasAfterFirstFeedMove) ExpandTemplate(AfterFirstFeedMove, v);
+      if (i == n - 1 && HasAfterLastFeedMove) ExpandTemplate(AfterLastFeedMove, v);
+    }
+  }
+  if (!OmitZ) WriteZ(p.ZRapid, false);
+}
+
+void TScriveGCode::WriteDrill(const TOpManagerField& op) {
+  PostingOperation = &op;
+  ToolChangeIfNeeded(op);
+  if (op.NcCurves.Empty()) return;
+  const std::int32_t code = op.NcCurves[0].CycleCode;
+  const int cycle = code - 80;
+  if (cycle < 1 || cycle > 3)
+    Fail("the drilling cycle code " + std::to_string(code) +
+         " is not one of 81 (drilling), 82 (peck drilling) and 83 (tapping)");
+  const bool exploded = Exploded[static_cast<std::size_t>(cycle)];
+  if (!exploded && CycleMove(cycle).empty())
+    Fail("the post-processor has no Cycle_move line for cycle " + std::to_string(cycle) +
+         ", so the holes of the canned cycle would not be written");
+  if (!exploded) ExpandTemplate(CycleDefinition(cycle), FirstVertex(op));
+  for (const auto& curve : op.NcCurves) {
+    if (exploded)
+      ExplodedHoles(*curve, cycle);
+    else
+      CycleHoles(*curve, cycle);
+  }
+  if (!exploded) {
+    TAVertice last;
+    for (const auto& curve : op.NcCurves)
+      if (curve->Count() > 0) last = curve->Vertices.back();
+    ExpandTemplate(CycleCancel(cycle), last);
+  }
+}
+
+void TScriveGCode::ExplodedHoles(const TCurvaNci& curve, int cycle) {
+  const TParametriOperazione& p = PostingOperation->Params;
+  const double span = p.TopStock - curve.Z;
+  double step = std::fabs(p.DepthIncrement);
+  if (step == 0) step = span;
+  // A hole that ends at or above the top, or no usable step, is drilled in one feed move.
+  const bool peck = cycle == 2 && span > 0 && step > 0;
+  std::int64_t pecks = 1;
+  if (peck) {
+    const double full = std::floor(span / step);
+    if (full > static_cast<double>(MaxPecksPerHole))
+      Fail("the peck increment " + FormatFloat(step) + " would need more than " + std::to_string(MaxPecksPerHole) +
+           " pecks per hole");
+    const double remainder = span - step * full;
+    pecks = static_cast<std::int64_t>(full) + (remainder > SystemTol ? 1 : 0);
+    if (pecks < 1) pecks = 1;
+  }
+  for (const TAVertice& hole : curve.Vertices) {
+    WriteMotion(Motion::Rapid, hole);
+    if (!peck) {
+      WriteZ(curve.Z, true);
+      WriteZ(p.ZRapid, false);
+      continue;
+    }
+    double depth = p.TopStock;
+    double reentry = depth;
+    for (std::int64_t k = 1; k <= pecks; ++k) {
+      if (k > 1) WriteZ(reentry, false);
+      depth = std::max(depth - step, curve.Z);
+      if (k == pecks) depth = curve.Z;  // the last peck reaches the bottom, whatever rounding said
+      WriteZ(depth, true);
+      WriteZ(p.ZRapid, false);
+      reentry = depth + 0.1 * step;
+    }
+  }
+}
+
+void TScriveGCode::CycleHoles(const TCurvaNci& curve, int cycle) {
+  const std::string& move = CycleMove(cycle).front();
+  for (const TAVertice& hole : curve.Vertices) {
+    CurrentVertex = hole;
+    std::string line = ExpandCycleLine(move);
+    if (!line.empty()) Lines.push_back(std::move(line));
+    LastVertex = hole;
+  }
+}
+
+void TScriveGCode::WriteFourAxis(const TOpManagerField& op) {
+  PostingOperation = &op;
+  for (const auto& curve : op.NcCurves) {
+    for (const TAVertice& v : curve->Vertices) {
+      double angle = std::atan2(v.Point.Y, v.Point.X);
+      if (angle < 0) angle += 2 * std::numbers::pi;
+      const double a = -angle;
+      // The point turned by a about the origin lies on the positive X axis.
+      const double r = v.Point.X * std::cos(a) - v.Point.Y * std::sin(a);
+      std::string rotary = RotaryPrefix + Number(RotaryFormat, a * 180 / std::numbers::pi);
+      AddBlock({rotary, AxisWord(AxisX(), r)});
+    }
+  }
+  ForgetPosition();
+}
+
+TPostResult TScriveGCode::PostList(const TOpManager& operations) {
+  if (operations.Empty()) return TPostResult::NoOperations;
+  for (std::size_t i = 0; i < operations.Count(); ++i) {
+    const TOpManagerField& op = operations.Operation(i);
+    OperationNumber = static_cast<int>(i) + 1;
+    if (i == 0 && !BeginProgram(op)) return TPostResult::NoToolpath;
+    if (!op.Off) {
+      if (op.OpKind == OpKind::Drill)
+        WriteDrill(op);
+      else if (op.OpKind == OpKind::FourAxis)
+        WriteFourAxis(op);
+      else
+        WritePath(op);
+    }
+    if (i + 1 == operations.Count()) EndProgram(op);
+  }
+  return TPostResult::Written;
+}
+
+TPostResult TScriveGCode::PostOne(const TOpManagerField& op, int number) {
+  OperationNumber = number;
+  if (!BeginProgram(op)) return TPostResult::NoToolpath;
+  if (op.OpKind == OpKind::Drill)
+    WriteDrill(op);
+  else if (op.OpKind == OpKind::FourAxis)
+    WriteFourAxis(op);
+  else
+    WritePath(op);
+  EndProgram(op);
+  return TPostResult::Written;
+}
+
+std::string TScriveGCode::ProgramText() const {
+  std::size_t size = 0;
+  for (const std::string& line : Lines) size += line.size() + 2;
+  std::string text;
+  text.reserve(size);
+  for (const std::string& line : Lines) {
+    text += line;
+    text += "\r\n";
+  }
+  return text;
+}
+
+void TScriveGCode::SaveProgram(const std::string& fileName) const {
+  WriteFileAtomically(fileName, ProgramText());
+}
+
+}  // namespace vorlan

@@ -1,0 +1,138 @@
+#pragma once
+// The G-code writer: turns the NC curves of the machining operations into the text of a part program,
+// spelled as the post-processor definition it derives from prescribes. It collects the program as lines
+// in memory; SaveProgram writes them to the program file. Opening the file in an editor belongs to the
+// shell.
+//
+// What a block holds depends on the dialect (ISO, conversational, XIL, ShopBot). A word equal to the
+// last one of its kind is left out where the definition makes it modal; a motion block whose coordinate
+// words all came out empty is not written, and then leaves the modal memory (motion code, feed, block
+// number) exactly as it was, so the next block never leaves out a code the control has not received.
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "geometry/ACurva.h"
+#include "nc/PostProcessor.h"
+
+namespace vorlan {
+
+class TAppConfig;
+class TCurvaNci;
+class TOpManager;
+class TOpManagerField;
+
+// A program that cannot be written as asked: a drilling cycle the definition does not know, a canned
+// cycle without its hole line, a coordinate that is not a number. Nothing is to be saved then.
+class ENcWriteError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+enum class TPostResult {
+  Written,       // Lines hold the program
+  NoOperations,  // nothing to post (String/405)
+  NoToolpath,    // the first operation has no NC curve (String/468)
+};
+
+// The most pecks one hole may take; a smaller increment is refused rather than written as a program of
+// millions of lines.
+constexpr std::int64_t MaxPecksPerHole = 10000;
+
+class TScriveGCode : public TPostProcessor {
+ public:
+  TScriveGCode();
+
+  // The tolerance for equal points and zero moves, and the length format of the tool_info variable.
+  void UseSettings(const TAppConfig& config);
+  double SystemTol = 0.0001;
+  std::string LengthFormat = "%0.3f";
+
+  // Posting all operations: begins with the first (even when it is off), writes every operation that is
+  // not off and ends with the last. Raises ENcWriteError; Lines then hold no usable program.
+  TPostResult PostList(const TOpManager& operations);
+  // Posting one operation; number (1-based) names it in messages.
+  TPostResult PostOne(const TOpManagerField& operation, int number = 1);
+  // Writes Lines to fileName, each ended by CR LF, through a temporary file: a failure (EStreamError)
+  // leaves the previous file whole.
+  void SaveProgram(const std::string& fileName) const;
+  std::string ProgramText() const;
+
+  // The steps of a posting.
+  bool BeginProgram(const TOpManagerField& op);
+  void EndProgram(const TOpManagerField& op);
+  void WritePath(const TOpManagerField& op);
+  void WriteDrill(const TOpManagerField& op);
+  void WriteFourAxis(const TOpManagerField& op);
+
+  // Template lines: the modal memory is forgotten, then every line is expanded with vertex as the
+  // current vertex and added when not empty.
+  void ExpandTemplate(const std::vector<std::string>& lines, const TAVertice& vertex);
+  // One template line; "[name]" stands for a variable.
+  std::string ExpandLine(std::string_view line);
+  // One hole line of a canned cycle: only the variables count.
+  std::string ExpandCycleLine(std::string_view line);
+
+  std::vector<std::string> Lines;
+  TAVertice LastVertex;
+  double IncLastX = 0;
+  double IncLastY = 0;
+  double IncLastZ = 0;
+  // Modal memory: the last text of each kind; none when nothing has been written since the last reset.
+  std::optional<std::string> LastX, LastY, LastZ, LastG, LastF;
+  TAVertice CurrentVertex;
+  std::int32_t CurrentToolNumber = 0;
+  std::string OutputFile;  // the program file; its name is the progname variable
+  const TOpManagerField* PostingOperation = nullptr;
+  int OperationNumber = 0;  // 1-based, for messages
+
+ private:
+  struct TAxis {
+    const std::string& Prefix;
+    const TNumberFormat& Format;
+    double Scale;
+    std::optional<std::string>& Last;
+    double& IncLast;
+  };
+  TAxis AxisX();
+  TAxis AxisY();
+  TAxis AxisZ();
+
+  void ResetModalMemory();
+  // The point the next curve always moves to with a retract and a rapid move.
+  void ForgetPosition();
+  std::string Number(const TNumberFormat& format, double value) const;
+  // The number text of a coordinate (incremental, scale, format, trailing zeros); zeroMove tells that an
+  // incremental move is nil.
+  std::string AxisText(TAxis axis, double value, bool& zeroMove);
+  // The word of a text: empty when modal suppression leaves it out; otherwise remembered.
+  std::string AxisWordOf(TAxis axis, const std::string& text, bool zeroMove, bool force);
+  std::string AxisWord(TAxis axis, double value, bool force = false);
+  std::string NWord();
+  std::string GWord(int motion);
+  std::string FWord(double feed);
+  std::string ToolFeedWord();  // the F word of the tool's feed rate
+  std::vector<std::string> ArcWords(const TAVertice& v);
+  std::string CycleWord(const std::string& prefix, double value);
+  std::string ToolWord(std::int32_t number);
+  std::string CommentText(std::string text) const;
+  std::string Variable(std::string_view name);
+  std::string Join(const std::vector<std::string>& words) const;
+  void AddBlock(const std::vector<std::string>& words);
+
+  void WriteMotion(int motion, const TAVertice& v);
+  void WriteZ(double z, bool feed);
+  void ToolChangeIfNeeded(const TOpManagerField& op);
+  void ExplodedHoles(const TCurvaNci& curve, int cycle);
+  void CycleHoles(const TCurvaNci& curve, int cycle);
+  [[noreturn]] void Fail(const std::string& what) const;
+};
+
+// The motion that reaches a vertex: 1 straight, 3 counter-clockwise, 2 any other kind.
+int MotionOfVertex(const TAVertice& v);
+
+}  // namespace vorlan

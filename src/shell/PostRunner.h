@@ -1,0 +1,61 @@
+#pragma once
+// Posting from the window: the run-post button writes every operation, "post this operation" one. The
+// runner reads the configured post-processor definition afresh (so edits of the file count), asks for
+// the program file, writes the program and opens it in the external editor. Everything it has to say
+// goes through the user services: an empty manager (String/405), a definition that is missing (the user
+// decides whether the defaults may be used) or invalid (String/783), a first operation without toolpath
+// (String/468), a program that cannot be built or saved, an editor that does not start.
+//
+// The editor: an empty editor setting, or the Windows default "Notepad.exe" that means nothing here,
+// opens the file with the desktop's default application; any other program is started with the file as
+// its one argument, never through a shell.
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <string>
+
+#include "nc/ScriveGCode.h"
+
+namespace vorlan {
+
+class TAppContext;
+class TOpManager;
+class TOpManagerField;
+
+class TPostRunner {
+ public:
+  explicit TPostRunner(TAppContext& context);
+
+  // Posts every operation of operations, or only onlyThis (one of them, not off). Returns whether a
+  // program was written. The writer keeps the last file name, which the next save dialog proposes.
+  bool Run(TOpManager& operations, TOpManagerField* onlyThis);
+
+  // Opens a written program as the configuration says; false (after telling the user) when that fails.
+  bool OpenProgram(const std::string& fileName);
+
+  TScriveGCode& Writer() { return GCode; }
+
+  // How files are opened; the tests put recorders here.
+  std::function<bool(const QString& fileName)> OpenWithDesktop;
+  std::function<bool(const QString& program, const QStringList& arguments)> StartProgram;
+
+ private:
+  std::string Message(const char* key) const;
+  bool LoadDefinition();
+  std::string AskForFile();
+
+  TAppContext& Context;
+  TScriveGCode GCode;
+};
+
+// One posting with a runner of its own (the save dialog then proposes "t" in the last NC folder).
+bool RunPost(TAppContext& context, TOpManager& operations, TOpManagerField* onlyThis);
+
+// Whether the configured definition cuts the whole depth in one pass (Omit_Z or LPJ_Post): the
+// singlePass argument of the depth-pass calculator. A definition that is missing or cannot be read
+// counts as not.
+bool ConfiguredPostCutsInOnePass(const TAppContext& context);
+
+}  // namespace vorlan

@@ -1,0 +1,285 @@
+// The post-processor page and posting from the window: the shipped definitions given to a new user
+// without touching the user's own, choosing a definition, and the run-post path through scripted
+// dialogs: the program written and opened, one operation alone, and every way it stops with a message.
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "machining/OpManager.h"
+#include "platform/Stream.h"
+#include "shell/AppContext.h"
+#include "shell/ApplyLanguage.h"
+#include "shell/PostRunner.h"
+#include "shell/PostSelectPanel.h"
+#include "support/SampleProject.h"
+#include "support/ScriptedUserServices.h"
+#include "support/TempDir.h"
+
+namespace vorlan {
+namespace {
+
+namespace fs = std::filesystem;
+
+QStringList Items(const QListWidget& list) {
+  QStringList items;
+  for (int i = 0; i < list.count(); ++i) items << list.item(i)->text();
+  return items;
+}
+
+QStringList Names(const QComboBox& box) {
+  QStringList names;
+  for (int i = 0; i < box.count(); ++i) names << box.itemText(i);
+  return names;
+}
+
+struct TPostPage {
+  explicit TPostPage(TAppContext& context) : panel(context) {
+    form.setObjectName("frmToolWin");
+    panel.setParent(&form);
+    ApplyLanguage(form, context.Language(), context.Services());
+  }
+  QWidget form;
+  TPostSelectPanel panel;
+};
+
+TEST(PostSelectPanel, ListsTheDefinitionsAndShowsTheChosenOnesDescription) {
+  test::TScriptedUserServices services;
+  test::TTempDir user;
+  TAppContext context{services, user.Path().string(), VORLAN_PROGRAM_DIR};
+  // The user's own Fanuc_mm stays as the user wrote it.
+  fs::create_directories(user.Path() / "pst");
+  WriteFileAtomically(user.File("pst/Fanuc_mm.pst"), "[Post Comment]\n1=My own mill\n");
+  TPostPage page(context);
+  std::vector<std::string> chosen;
+  page.panel.OnPostChosen = [&](const std::string& name) { chosen.push_back(name); };
+  page.panel.Fill();
+
+  EXPECT_EQ(ReadWholeFile(user.File("pst/Fanuc_mm.pst")), "[Post Comment]\n1=My own mill\n");
+  EXPECT_TRUE(fs::exists(user.Path() / "pst" / "PstComment.txt"));
+  EXPECT_EQ(Names(*page.panel.Names()),
+            (QStringList{"Fanuc_inch", "Fanuc_mm", "Heidenhain_mm", "ShopBot_mm", "Xilog_mm"}));
+  EXPECT_EQ(page.panel.Names()->currentText(), "Fanuc_mm");
+  EXPECT_EQ(Items(*page.panel.Description()), QStringList{"My own mill"});
+  EXPECT_TRUE(chosen.empty());
+  // Translated with the tool window; the editor button waits for the editor.
+  EXPECT_EQ(page.panel.findChild<QLabel*>("lblPstCommento")->text(), "Description");
+  EXPECT_FALSE(page.panel.findChild<QPushButton*>("sbtPstEdit")->isEnabled());
+
+  page.panel.Names()->setCurrentText("Heidenhain_mm");
+  EXPECT_EQ(context.Config().Pst, "Heidenhain_mm");
+  EXPECT_EQ(chosen, std::vector<std::string>{"Heidenhain_mm"});
+  ASSERT_GE(page.panel.Description()->count(), 1);
+  EXPECT_TRUE(Items(*page.panel.Description()).front().startsWith("Heidenhain-style conversational"));
+
+  bool closed = false;
+  page.panel.OnClose = [&] { closed = true; };
+  QTest::mouseClick(page.panel.findChild<QPushButton*>("sbtPstOk"), Qt::LeftButton);
+  EXPECT_TRUE(closed);
+  EXPECT_TRUE(services.Messages.empty());
+}
+
+TEST(PostSelectPanel, AMissingOrBrokenDefinitionSaysSoInTheDescription) {
+  test::TScriptedUserServices services;
+  test::TTempDir user;
+  TAppContext context{services, user.Path().string(), VORLAN_PROGRAM_DIR};
+  context.Config().Pst = "Old_mill";
+  TPostPage page(context);
+  page.panel.Fill();
+  // The configured name is shown although its file is gone.
+  EXPECT_EQ(page.panel.Names()->currentText(), "Old_mill");
+  EXPECT_EQ(Items(*page.panel.Description()),
+            QStringList{QString::fromStdString(context.Language().LangString("789"))});
+
+  WriteFileAtomically(user.File("pst/Broken.pst"), "[X Axis]\nFormat=%s\n");
+  page.panel.Fill();
+  page.panel.Choose("Broken");
+  const QStringList lines = Items(*page.panel.Description());
+  ASSERT_EQ(lines.size(), 2);
+  EXPECT_EQ(lines[0].toStdString(), context.Language().LangString("783"));
+  EXPECT_TRUE(
+      lines[1].endsWith("Broken.pst: [X Axis] Format=%s is not a number format: write the width and the "
+                        "precision, such as 1.3 for three decimals"))
+      << lines[1].toStdString();
+}
+
+// A run of the post button with recorders in place of the desktop and the editor.
+struct TPosting {
+  TPosting() : context(services, user.Path().string(), VORLAN_PROGRAM_DIR), operations(ids), runner(context) {
+    runner.OpenWithDesktop = [this](const QString& file) {
+      opened.push_back("desktop " + file.toStdString());
+      return openSucceeds;
+    };
+    runner.StartProgram = [this](const QString& program, const QStringList& arguments) {
+      opened.push_back(program.toStdString() + " " + arguments.join('|').toStdString());
+      return openSucceeds;
+    };
+  }
+  std::string Message(const char* key) const { return context.Language().LangString(key); }
+
+  test::TScriptedUserServices services;
+  test::TTempDir user, files;
+  TAppContext context;
+  TGestioneID ids;
+  TOpManager operations;
+  TPostRunner runner;
+  std::vector<std::string> opened;
+  bool openSucceeds = true;
+};
+
+TEST(PostRunner, WritesTheProgramWhereTheUserSaysAndOpensIt) {
+  TPosting p;
+  test::AddSampleOperations(p.operations);
+  // A name without extension gets the definition's.
+  p.services.ReturnPath(p.files.File("three-operations"));
+  ASSERT_TRUE(p.runner.Run(p.operations, nullptr));
+  const std::string program = p.files.File("three-operations.nc");
+  EXPECT_EQ(ReadWholeFile(program), ReadWholeFile(std::string(VORLAN_TEST_DATA_DIR) + "/nc/Fanuc_mm.expected"));
+  ASSERT_EQ(p.services.FileDialogs.size(), 1u);
+  EXPECT_EQ(p.services.FileDialogs[0].Filter, "GCode files (*.nc)|*.nc");
+  EXPECT_EQ(p.services.FileDialogs[0].InitialFolder, "t");  // no NC folder yet, no earlier program
+  EXPECT_EQ(p.services.FileDialogs[0].Title, p.Message("786"));
+  EXPECT_EQ(p.context.Config().FilePathCnc, p.files.Path().string());
+  // The Windows default editor means nothing here: the desktop opens the file.
+  EXPECT_EQ(p.opened, std::vector<std::string>{"desktop " + program});
+  EXPECT_TRUE(p.services.Messages.empty());
+
+  // The next posting proposes the last name in the last folder; a set editor gets the file as its one
+  // argument, spaces and all.
+  p.context.Config().ExtEditor = "/usr/bin/my editor";
+  p.context.Config().Pst = "Heidenhain_mm";
+  const std::string second = p.files.File("only the drill.h");
+  p.services.ReturnPath(second);
+  ASSERT_TRUE(p.runner.Run(p.operations, &p.operations.Operation(2)));
+  EXPECT_EQ(p.services.FileDialogs[1].InitialFolder, p.files.File("three-operations"));
+  EXPECT_EQ(p.services.FileDialogs[1].Filter, "GCode files (*.h)|*.h");
+  EXPECT_EQ(p.opened.back(), "/usr/bin/my editor " + second);
+  const std::string text = ReadWholeFile(second);
+  EXPECT_NE(text.find("TOOL CALL 3 Z S300"), std::string::npos);
+  EXPECT_EQ(text.find("TOOL CALL 1"), std::string::npos);
+}
+
+TEST(PostRunner, StopsWithAMessageAndWritesNothing) {
+  {
+    TPosting p;  // nothing to post
+    EXPECT_FALSE(p.runner.Run(p.operations, nullptr));
+    ASSERT_EQ(p.services.Messages.size(), 1u);
+    EXPECT_EQ(p.services.Messages[0].Text, p.Message("405"));
+    EXPECT_EQ(p.services.Messages[0].Caption, p.Message("406"));
+    EXPECT_TRUE(p.services.FileDialogs.empty());
+  }
+  {
+    TPosting p;  // the first operation has no toolpath
+    p.operations.AddOperation(std::make_unique<TOpManagerField>(OpKind::Contour));
+    test::AddSampleOperations(p.operations);
+    p.services.ReturnPath(p.files.File("x.nc"));
+    EXPECT_FALSE(p.runner.Run(p.operations, nullptr));
+    ASSERT_EQ(p.services.Messages.size(), 1u);
+    EXPECT_EQ(p.services.Messages[0].Text, p.Message("468"));
+    EXPECT_EQ(p.services.Messages[0].Icon, TMessageIcon::Information);
+    EXPECT_FALSE(fs::exists(p.files.File("x.nc")));
+  }
+  {
+    TPosting p;  // the dialog cancelled
+    test::AddSampleOperations(p.operations);
+    p.services.ReturnPath("");
+    EXPECT_FALSE(p.runner.Run(p.operations, nullptr));
+    EXPECT_TRUE(p.runner.Writer().OutputFile.empty());
+    EXPECT_TRUE(p.opened.empty());
+  }
+  {
+    TPosting p;  // an invalid definition
+    test::AddSampleOperations(p.operations);
+    fs::create_directories(p.user.Path() / "pst");
+    WriteFileAtomically(p.user.File("pst/Fanuc_mm.pst"), "[ArcDef]\nArcOutput=7\n");
+    EXPECT_FALSE(p.runner.Run(p.operations, nullptr));
+    ASSERT_EQ(p.services.Messages.size(), 1u);
+    EXPECT_EQ(p.services.Messages[0].Text.rfind(p.Message("783"), 0), 0u);
+    EXPECT_NE(p.services.Messages[0].Text.find("[ArcDef] ArcOutput=7 is outside 0 to 2"), std::string::npos);
+    EXPECT_TRUE(p.services.FileDialogs.empty());
+  }
+  {
+    TPosting p;  // a file that cannot be written
+    test::AddSampleOperations(p.operations);
+    WriteFileAtomically(p.files.File("plain"), "x");
+    p.services.ReturnPath(p.files.File("plain/x.nc"));
+    EXPECT_FALSE(p.runner.Run(p.operations, nullptr));
+    ASSERT_EQ(p.services.Messages.size(), 1u);
+    EXPECT_EQ(p.services.Messages[0].Text.rfind(p.Message("787"), 0), 0u);
+    EXPECT_TRUE(p.opened.empty());
+  }
+  {
+    TPosting p;  // a drilling cycle the program cannot write
+    auto drill = std::make_unique<TOpManagerField>(OpKind::Drill);
+    auto holes = std::make_unique<TCurvaNci>();
+    AddVertex(*holes, StraightVertex({1, 1}));
+    drill->NcCurves.Add(std::move(holes));
+    p.operations.AddOperation(std::move(drill));
+    p.services.ReturnPath(p.files.File("d.nc"));
+    EXPECT_FALSE(p.runner.Run(p.operations, nullptr));
+    ASSERT_EQ(p.services.Messages.size(), 1u);
+    EXPECT_NE(p.services.Messages[0].Text.find("Operation 1: the drilling cycle code 0"), std::string::npos);
+    EXPECT_FALSE(fs::exists(p.files.File("d.nc")));
+  }
+}
+
+TEST(PostRunner, AMissingDefinitionIsNamedAndTheUserDecides) {
+  TPosting p;
+  test::AddSampleOperations(p.operations);
+  p.context.Config().Pst = "Fanuc_nm";
+  p.services.Answer(TMessageResult::No);
+  EXPECT_FALSE(p.runner.Run(p.operations, nullptr));
+  ASSERT_EQ(p.services.Messages.size(), 1u);
+  EXPECT_NE(p.services.Messages[0].Text.find("Fanuc_nm.pst"), std::string::npos);
+  EXPECT_EQ(p.services.Messages[0].Buttons, TMessageButtons::YesNo);
+  EXPECT_TRUE(p.services.FileDialogs.empty());
+
+  // Yes: the defaults, plain ISO with their own extension.
+  p.services.Answer(TMessageResult::Yes);
+  p.services.ReturnPath(p.files.File("plain"));
+  ASSERT_TRUE(p.runner.Run(p.operations, nullptr));
+  const std::string text = ReadWholeFile(p.files.File("plain.nc"));
+  EXPECT_EQ(text.rfind("G0 Z5.000\r\nG0 X0.000 Y-3.000\r\n", 0), 0u);
+}
+
+TEST(PostRunner, AnEditorThatDoesNotStartIsReportedAfterTheProgramIsWritten) {
+  TPosting p;
+  test::AddSampleOperations(p.operations);
+  p.openSucceeds = false;
+  p.context.Config().ExtEditor = "no-such-editor";
+  p.services.ReturnPath(p.files.File("a.nc"));
+  EXPECT_TRUE(p.runner.Run(p.operations, nullptr));
+  EXPECT_TRUE(fs::exists(p.files.File("a.nc")));
+  ASSERT_EQ(p.services.Messages.size(), 1u);
+  EXPECT_EQ(p.services.Messages[0].Text.rfind(p.Message("788"), 0), 0u);
+  EXPECT_NE(p.services.Messages[0].Text.find("no-such-editor"), std::string::npos);
+  // The real opener: a program that does not exist does not start.
+  TPostRunner real(p.context);
+  p.services.Messages.clear();
+  EXPECT_FALSE(real.OpenProgram(p.files.File("a.nc")));
+  EXPECT_EQ(p.services.Messages.size(), 1u);
+}
+
+TEST(PostRunner, ThePassCalculatorLearnsWhetherTheDefinitionCutsInOnePass) {
+  TPosting p;
+  fs::create_directories(p.user.Path() / "pst");
+  WriteFileAtomically(p.user.File("pst/Lpj.pst"), "[Default]\nLPJ_Post=1\n");
+  WriteFileAtomically(p.user.File("pst/Plain.pst"), "[Default]\nOmit_Z=0\n");
+  WriteFileAtomically(p.user.File("pst/Bad.pst"), "[Default]\nOmit_Z=perhaps\n");
+  const std::pair<const char*, bool> cases[] = {{"Lpj", true}, {"Plain", false}, {"Bad", false}, {"Missing", false}};
+  for (const auto& [name, single] : cases) {
+    p.context.Config().Pst = name;
+    EXPECT_EQ(ConfiguredPostCutsInOnePass(p.context), single) << name;
+  }
+}
+
+}  // namespace
+}  // namespace vorlan
