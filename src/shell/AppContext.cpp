@@ -28,11 +28,14 @@ TAppContext::TAppContext(TUserServices& services, std::string userFolder, std::s
       ToleranceScope(Configuration->ToleranceRefs()),
       FontScope(&FontRegistry) {
   Texts.Open(ProgramPath, Configuration->Language);
-  // A first run gives the user the shipped tool library. Without a writable user folder the tool page
-  // simply starts with an empty list; the settings save at exit tells the user about the folder.
-  try {
-    InstallShippedFiles(ProgramPath, UserPath, "tools");
-  } catch (const EFolderError&) {
+  // A first run gives the user the shipped tool library and post-processor definitions (never over the
+  // user's own files). Without a writable user folder the tool page starts with an empty list and the
+  // definitions are read from the program folder; the settings save at exit tells the user about it.
+  for (const char* folder : {"tools", "pst"}) {
+    try {
+      InstallShippedFiles(ProgramPath, UserPath, folder);
+    } catch (const EFolderError&) {
+    }
   }
   FontRegistry.SetMessageSink([this](const std::string& message) {
     UserServices.MessageBox(message, "Vorlan", TMessageIcon::Error, TMessageButtons::Ok);

@@ -25,6 +25,7 @@
 #include "shell/Icons.h"
 #include "shell/LayerDialog.h"
 #include "shell/OperationPages.h"
+#include "shell/PostRunner.h"
 #include "shell/SettingsPanel.h"
 #include "shell/ToolWindow.h"
 

@@ -44,6 +44,8 @@ class TUndoRedo;
 class TMachiningTreeView;
 class TOperationPages;
 class TToolPage;
+class TPostRunner;
+class TPostSelectPanel;
 struct TMainWindowDock;
 
 class TMainWindow : public QMainWindow {
@@ -142,6 +144,12 @@ class TMainWindow : public QMainWindow {
   void SwitchOperation(QTreeWidgetItem* item);
   // mnuNew and mnuCncNew: asks, then removes every operation.
   void NewMachining();
+  // sbtChangePst and mnuSelPost: the post-processor page; sbtRunPst: posts every operation;
+  // mnuPostThis: posts the node's operation alone (not when it is off).
+  void ChoosePostProcessor();
+  bool PostAll();
+  bool PostThis(QTreeWidgetItem* item);
+  TPostRunner& PostRunner() const { return *PostRun; }
   // The recent-files menu after a change of the list.
   void UpdateRecentFiles();
 
@@ -212,6 +220,8 @@ class TMainWindow : public QMainWindow {
   TMachiningTreeView* TreeCnc = nullptr;
   TOperationPages* OpPages = nullptr;
   TToolPage* ToolPg = nullptr;
+  TPostSelectPanel* PostSelect = nullptr;
+  std::unique_ptr<TPostRunner> PostRun;
   QAction* CncMenuAction = nullptr;
   QMenu* RecentMenu = nullptr;
   bool MachiningShown = false;

@@ -20,6 +20,8 @@
 #include "shell/MachiningTree.h"
 #include "shell/MainWindow.h"
 #include "shell/OperationPages.h"
+#include "shell/PostRunner.h"
+#include "shell/PostSelectPanel.h"
 #include "shell/SettingsPanel.h"
 #include "shell/ToolPage.h"
 #include "shell/ToolWindow.h"
@@ -61,6 +63,9 @@ void TMainWindow::BuildMachiningTab() {
   for (std::size_t i = 0; i < ops.Count(); ++i) TreeCnc->AddOperationNode(ops.Operation(i));
   LocalCad->SetMachiningHook(&ops);
   connect(TreeCnc, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) { MachiningTreeMenu(p); });
+  connect(changePst, &QPushButton::clicked, this, [this] { ChoosePostProcessor(); });
+  connect(runPst, &QPushButton::clicked, this, [this] { PostAll(); });
+  PostRun = std::make_unique<TPostRunner>(context);
   connect(TreeCnc, &QTreeWidget::itemChanged, this, [](QTreeWidgetItem* item, int) {
     // An operation's text is the user's to change; nothing else follows from it.
     (void)item;
@@ -77,6 +82,12 @@ void TMainWindow::BuildMachiningPages() {
   ToolWin->AddSheet(OpPages->PocketPage, "Pocket");
   ToolWin->AddSheet(OpPages->DrillPage, "Drill");
   ToolWin->AddSheet(OpPages->CammaPage, "Four-axis");
+  PostSelect = new TPostSelectPanel(context);
+  ToolWin->AddSheet(PostSelect, "Post-processor");
+  PostSelect->OnClose = [this] { ToolWin->HidePanel(); };
+  // The tree's root names the definition in use.
+  PostSelect->OnPostChosen = [this](const std::string&) { TreeCnc->Retranslate(); };
+  OpPages->CutsInOnePass = [this] { return ConfiguredPostCutsInOnePass(context); };
   OpPages->RunCommand = [this](int id) {
     RunCommand(id);
     // The commands that need no picks are done already.
@@ -181,9 +192,15 @@ void TMainWindow::MachiningTreeMenu(const QPoint& position) {
       connect(action, &QAction::triggered, this, [this, item] { SwitchOperation(item); });
     else if (entry == "mnuNew")
       connect(action, &QAction::triggered, this, [this] { NewMachining(); });
-    else
-      // Posting, the post-processor choice, showing and simulating toolpaths and creating operations come
-      // with the writer, the simulator and the toolpath generators.
+    else if (entry == "mnuSelPost")
+      connect(action, &QAction::triggered, this, [this] { ChoosePostProcessor(); });
+    else if (entry == "mnuPostThis") {
+      const TOpManagerField* op = TMachiningTreeView::OperationOf(item);
+      action->setEnabled(op && !op->Off);
+      connect(action, &QAction::triggered, this, [this, item] { PostThis(item); });
+    } else
+      // Showing and simulating toolpaths and creating operations come with the simulator and the toolpath
+      // generators.
       action->setEnabled(false);
   }
   menu.exec(TreeCnc->viewport()->mapToGlobal(position));
@@ -235,6 +252,30 @@ void TMainWindow::NewMachining() {
   }
   ops.DeleteAllOperations();
   Viewport().Repaint();
+}
+
+void TMainWindow::ChoosePostProcessor() {
+  StopInteraction();
+  if (ToolWin->PanelShowing()) ToolWin->HideNow();
+  SetStatus(Lang("421"));
+  PostSelect->Fill();
+  ToolWin->ShowPanel({"tabPostSel"}, "twPostSel", 254, 352);
+}
+
+bool TMainWindow::PostAll() {
+  StopInteraction();
+  return PostRun->Run(context.Operations(), nullptr);
+}
+
+bool TMainWindow::PostThis(QTreeWidgetItem* item) {
+  if (TMachiningTreeView::Level(item) != 1) return false;
+  TOpManagerField* op = TMachiningTreeView::OperationOf(item);
+  if (!op || op->Off) return false;
+  StopInteraction();
+  TOpManager& ops = context.Operations();
+  ops.CurrentOperation = op;
+  op->TreeNode = item;
+  return PostRun->Run(ops, op);
 }
 
 void TMainWindow::UpdateRecentFiles() {

@@ -23,6 +23,7 @@
 #include "shell/MachiningTree.h"
 #include "shell/MainWindow.h"
 #include "shell/OperationPages.h"
+#include "shell/PostRunner.h"
 #include "shell/SettingsPanel.h"
 #include "shell/ToolPage.h"
 #include "shell/ToolWindow.h"
@@ -284,6 +285,45 @@ TEST_F(Machining, EditingShowsThePagesOfTheKindWithTheOperationsValues) {
   Find<QLineEdit>("txtMaskDia")->setText("6.5");
   EXPECT_TRUE(ops.Operation(2).Params.MaskArcs);
   EXPECT_EQ(ops.Operation(2).Params.MaskDiameter, 6.5);
+}
+
+}  // namespace
+}  // namespace vorlan
+
+namespace vorlan {
+namespace {
+
+TEST_F(Machining, PostingFromTheTreeWritesOneOperationOrAllAndThePostPageRenamesTheRoot) {
+  window.OpenGeo(SampleProjectFile());
+  TOpManager& ops = context.Operations();
+  QStringList opened;
+  window.PostRunner().OpenWithDesktop = [&opened](const QString& file) {
+    opened << file;
+    return true;
+  };
+  // An operation that is off is not posted alone.
+  window.SwitchOperation(OperationItem(2));
+  EXPECT_FALSE(window.PostThis(OperationItem(2)));
+  window.SwitchOperation(OperationItem(2));
+  services.ReturnPath(files.File("drill.nc"));
+  ASSERT_TRUE(window.PostThis(OperationItem(2)));
+  EXPECT_EQ(ops.CurrentOperation, &ops.Operation(2));
+  const std::string drilling = ReadWholeFile(files.File("drill.nc"));
+  EXPECT_NE(drilling.find("G83"), std::string::npos);
+  EXPECT_EQ(drilling.find("G3 "), std::string::npos);
+  // All operations: the golden program of the default definition.
+  services.ReturnPath(files.File("three-operations.nc"));
+  ASSERT_TRUE(window.PostAll());
+  EXPECT_EQ(ReadWholeFile(files.File("three-operations.nc")),
+            ReadWholeFile(std::string(VORLAN_TEST_DATA_DIR) + "/nc/Fanuc_mm.expected"));
+  EXPECT_EQ(opened.size(), 2);
+
+  window.ChoosePostProcessor();
+  EXPECT_EQ(window.ToolWindow().PanelTitleKey(), "twPostSel");
+  context.Config().Pst = "ShopBot_mm";
+  window.MachiningTree().Retranslate();
+  EXPECT_EQ(window.MachiningTree().Root()->text(0).toStdString(),
+            context.Language().LangMain("twCnc01") + " ShopBot_mm");
 }
 
 }  // namespace
