@@ -8,6 +8,7 @@ void AddCommands(CLI::App& app, TCommands& commands) {
   AddConfigCommand(app, commands);
   AddDocumentCommands(app, commands);
   AddArcFitCommand(app, commands);
+  AddTraceCommand(app, commands);
 #ifdef VORLAN_CLI_RENDER
   AddRenderCommand(app, commands);
 #endif

@@ -52,5 +52,6 @@ void AddChainsCommand(CLI::App& app, TCommands& commands);
 void AddConfigCommand(CLI::App& app, TCommands& commands);
 void AddDocumentCommands(CLI::App& app, TCommands& commands);
 void AddRenderCommand(CLI::App& app, TCommands& commands);
+void AddTraceCommand(CLI::App& app, TCommands& commands);
 
 }  // namespace vorlan::cli
