@@ -32,6 +32,10 @@ class TSettingsPanel;
 class TToolWindow;
 class TGeometryTreeView;
 class TGraphicView;
+class TOpenPanel;
+class TVectorizePanel;
+struct TOpenCommands;
+struct TOpenedFile;
 class TInfoEdit;
 class TInfoGridView;
 class TQZViewport2D;
@@ -61,6 +65,13 @@ class TMainWindow : public QMainWindow {
 
   // Commands, also reachable from tests.
   void OpenGeo(const std::string& fileName);
+  // The opened file with its placement and images, the open and vectorize panels (MainWindowOpen.cpp).
+  TOpenedFile& OpenedFile() const;
+  TOpenPanel& OpenPanel() const;
+  TVectorizePanel& VectorizePanel() const;
+  void VectorizeCommand();
+  // The recent files, newest first.
+  std::vector<std::string> RecentFiles() const;
   void SaveProject();
   void NewDrawing();
   // Asks to clear a drawing that holds objects; on Yes clears it. False when the user said No.
@@ -158,6 +169,8 @@ class TMainWindow : public QMainWindow {
   void ForgetDrawingHistory();
   void GeometryTreeMenu(const QPoint& position);
   void BuildPanels();
+  void BuildOpenPanels();
+  void AddRecentFile(const std::string& fileName);
   void ApplyConfiguredView();
 
   TAppContext& context;
@@ -183,8 +196,9 @@ class TMainWindow : public QMainWindow {
   std::string FileName;
   TFileKind FileKind = TFileKind::None;
   std::string ProgramTitle = "Vorlan";
-  // Last, so that it goes before the document it refers to.
+  // Last, so that they go before the document they refer to.
   std::unique_ptr<TMainWindowDock, void (*)(TMainWindowDock*)> Dock{nullptr, nullptr};
+  std::unique_ptr<TOpenCommands, void (*)(TOpenCommands*)> OpenCmds{nullptr, nullptr};
 };
 
 }  // namespace vorlan
