@@ -127,13 +127,15 @@ TOpenPanel::TOpenPanel(TAppContext& context, TQZCmp2D& document, TOpenedFile& op
 
   connect(WidthBox, &QLineEdit::textChanged, this, [this](const QString& text) {
     if (Filling || text.isEmpty()) return;
-    if (const auto v = ParseNumberField(text.toStdString()); v && Opened.Placement.SetTargetWidth(*v, KeepRatio->isChecked()))
+    if (const auto v = ParseNumberField(text.toStdString());
+        v && Opened.Placement.SetTargetWidth(*v, KeepRatio->isChecked()))
       ShowSizes();
     Changed();
   });
   connect(HeightBox, &QLineEdit::textChanged, this, [this](const QString& text) {
     if (Filling || text.isEmpty()) return;
-    if (const auto v = ParseNumberField(text.toStdString()); v && Opened.Placement.SetTargetHeight(*v, KeepRatio->isChecked()))
+    if (const auto v = ParseNumberField(text.toStdString());
+        v && Opened.Placement.SetTargetHeight(*v, KeepRatio->isChecked()))
       ShowSizes();
     Changed();
   });
@@ -283,7 +285,8 @@ void TOpenPanel::ColoursByNumber(bool on) {
     }
     SavedColours = colours;
   } else if (SavedColours) {
-    for (int i = 0; i < 256; ++i) layers.Item(static_cast<std::uint8_t>(i)).Pen.Color = (*SavedColours)[static_cast<std::size_t>(i)];
+    for (int i = 0; i < 256; ++i)
+      layers.Item(static_cast<std::uint8_t>(i)).Pen.Color = (*SavedColours)[static_cast<std::size_t>(i)];
     SavedColours.reset();
   }
   Document.RepaintViewports();

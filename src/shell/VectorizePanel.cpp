@@ -368,7 +368,8 @@ void TVectorizePanel::FinishTrace() {
   RasterPreview->UpdateExtent();
   View.Repaint();  // the preview is drawn at the end of every redraw
   if (FilterBox->isChecked()) {
-    const TVectFilterOutcome fitted = VectFilter(FilterTexts(), true, true, *RasterPreview, Document, Context.Language());
+    const TVectFilterOutcome fitted =
+        VectFilter(FilterTexts(), true, true, *RasterPreview, Document, Context.Language());
     if (fitted.Ran)
       AddReport(fitted.ReportLine);
     else

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSlider>
 #include <QTest>
 
@@ -96,7 +97,9 @@ TEST_F(OpenVectorize, AnImageOpensAtItsSizeAndIsPlacedFromThePanel) {
   EXPECT_NEAR(box.Right(), 40, 1e-9);
   EXPECT_NEAR(box.Top(), 20, 1e-9);
   // The centre as the reference point: the image is centred on the origin.
-  Find<QPushButton>("rbtOrigine0")->click();
+  Find<QRadioButton>("rbtOrigine0")->click();
+  EXPECT_FALSE(Find<QPushButton>("sbtOpenDone")->isEnabled());  // a change wants Apply first
+  Click("sbtOpenApply");
   Click("sbtOpenDone");
   box = Extent(window->Document());
   EXPECT_NEAR(box.Left(), -20, 1e-9);
