@@ -134,6 +134,9 @@ TOpenOutcome OpenGeoFile(const std::string& fileName, TQZCmp2D& document, TOpene
         state.Placement.InitForRaster(width, height, RasterTargetSize(width, state.Rasters.DpiX(), config.IsMM()),
                                       RasterTargetSize(height, dpiY, config.IsMM()));
         state.Target.Capture(document);
+        // The image shows at its size from the start, as the panel's fields say; a point picked in it
+        // is then in drawing units like everything else.
+        state.Target.Apply(document, state.Placement);
         outcome.Kind = kind;
         outcome.PanelKey = kind == TFileKind::Bmp ? "twOpBmp" : "twOpJpg";
         outcome.InfoCaption = text(kind == TFileKind::Bmp ? "116" : "117");

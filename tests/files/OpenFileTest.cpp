@@ -77,6 +77,10 @@ TEST(OpenFileTest, ImagesOpenAtTheirSizeWithTheirInformation) {
   EXPECT_DOUBLE_EQ(o.State.Placement.TargetWidth, 1);  // 10 pixels at 254 dpi in millimetres
   EXPECT_DOUBLE_EQ(o.State.Placement.TargetHeight, 2);
   EXPECT_EQ(o.State.Rasters.Original().Bits(), 8);  // widened for the thresholds
+  TRect2D box = MakeRect2D(0, 0, 0, 0);
+  o.Doc.GetExtent(box);  // shown at its size from the start
+  EXPECT_DOUBLE_EQ(box.Right(), 1);
+  EXPECT_DOUBLE_EQ(box.Top(), 2);
   ASSERT_EQ(bmp.Info.Children.size(), 6u);
   EXPECT_NE(bmp.Info.Children[0].Text.find("scan.Bmp"), std::string::npos);
   EXPECT_NE(bmp.Info.Children[3].Text.find("1 bit"), std::string::npos);

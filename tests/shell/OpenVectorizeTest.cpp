@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -107,6 +108,27 @@ TEST_F(OpenVectorize, AnImageOpensAtItsSizeAndIsPlacedFromThePanel) {
   QTest::qWait(10);
   EXPECT_FALSE(window->ToolWindow().PanelShowing());
   EXPECT_EQ(window->RecentFiles(), std::vector<std::string>{file});
+}
+
+TEST_F(OpenVectorize, TheReferencePointIsPickedInTheView) {
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  window->OpenGeo(SquareImage(files, "scan.bmp"));
+  ASSERT_TRUE(window->ToolWindow().PanelShowing());
+  Click("sbtSetOrigin");
+  QTest::qWait(50);  // the view settles into its size
+  // A click at (5, 4) mm: that point becomes the origin.
+  // The image opens placed at its size: the point is found within a screen pixel.
+  const TPoint2D pixel = window->Viewport().WorldToScreen(MakePoint2D(5, 4));
+  const double pixelSize = window->Viewport().GetPixelSize().X;
+  QTest::mouseClick(window->DrawingArea(), Qt::LeftButton, Qt::NoModifier,
+                    QPoint(static_cast<int>(std::lround(pixel.X)), static_cast<int>(std::lround(pixel.Y))));
+  EXPECT_FALSE(window->OpenPanel().PickArmed());
+  EXPECT_EQ(window->OpenedFile().Placement.OriginMode, OriginModes::Picked);
+  const TRect2D box = Extent(window->Document());
+  EXPECT_NEAR(box.Left(), -5, pixelSize);
+  EXPECT_NEAR(box.Bottom(), -4, pixelSize);
+  EXPECT_FALSE(Find<QRadioButton>("rbtOrigine1")->isChecked());
 }
 
 TEST_F(OpenVectorize, AFileThatFailsToOpenIsNotARecentFile) {
