@@ -53,5 +53,6 @@ void AddConfigCommand(CLI::App& app, TCommands& commands);
 void AddDocumentCommands(CLI::App& app, TCommands& commands);
 void AddPostCommand(CLI::App& app, TCommands& commands);
 void AddRenderCommand(CLI::App& app, TCommands& commands);
+void AddTraceCommand(CLI::App& app, TCommands& commands);
 
 }  // namespace vorlan::cli

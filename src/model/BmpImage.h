@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vorlan {
@@ -89,6 +90,8 @@ class TBmpImage {
   // Row-level access for code that walks whole images: the indices (paletted) or colours of row y.
   const std::uint8_t* IndexRow(int y) const;
   const TBmpColor* RgbRow(int y) const;
+  std::uint8_t* MutableIndexRow(int y) { return const_cast<std::uint8_t*>(std::as_const(*this).IndexRow(y)); }
+  TBmpColor* MutableRgbRow(int y) { return const_cast<TBmpColor*>(std::as_const(*this).RgbRow(y)); }
 
  private:
   static void CheckBits(int bits);

@@ -105,6 +105,14 @@ std::string PrivateFolder(const std::string& path) {
   return path;
 }
 
+std::string CreateUniqueFolder(const std::string& parent, const std::string& prefix) {
+  std::string pattern = (fs::path(parent) / (prefix + "XXXXXX")).string();
+  // mkdtemp makes the folder with mode 0700 and fails rather than take one that exists.
+  if (!::mkdtemp(pattern.data()))
+    throw EFolderError("cannot create a folder in " + parent + ": " + std::strerror(errno));
+  return pattern;
+}
+
 std::string TempFolder() {
   if (auto runtime = Environment("XDG_RUNTIME_DIR"); !runtime.empty() && fs::path(runtime).is_absolute()) {
     std::error_code ec;

@@ -39,4 +39,8 @@ std::string TempFolder();
 // The same checks on a folder given by the caller (the tests use their own).
 std::string PrivateFolder(const std::string& path);
 
+// A new folder with a name no one else has (prefix + random letters) inside parent, mode 0700, for the
+// files of one job; the caller removes it. Raises EFolderError.
+std::string CreateUniqueFolder(const std::string& parent, const std::string& prefix);
+
 }  // namespace vorlan

@@ -57,6 +57,7 @@ TMainWindow::TMainWindow(TAppContext& appContext, QWidget* parent) : QMainWindow
   BuildMachiningTab();
   BuildPanels();
   BuildMachiningPages();
+  BuildOpenPanels();
   ApplyLanguage(*this, context.Language(), context.Services());
   // A missing language file has been reported for the main window; the other windows keep their texts.
   if (context.Language().File())
@@ -132,13 +133,8 @@ void TMainWindow::BuildCommands() {
   AddCommand(file, "sbtNew", "new", "New", QKeySequence(Qt::CTRL | Qt::Key_N), [this] { NewDrawing(); });
   QAction* open =
       AddCommand(file, "sbtOpen", "open", "Open", QKeySequence(Qt::CTRL | Qt::Key_O), [this] { OpenGeo(""); });
-  RecentMenu = new QMenu(this);
-  RecentMenu->setObjectName("mruRecentFiles");
-  open->setMenu(RecentMenu);
-  if (auto* button = qobject_cast<QToolButton*>(file->widgetForAction(open)))
-    button->setPopupMode(QToolButton::MenuButtonPopup);
-  UpdateRecentFiles();
   AddCommand(file, "sbtSave", "save", "Save", QKeySequence(Qt::CTRL | Qt::Key_S), [this] { SaveProject(); });
+  AddCommand(file, "sbtVect", "vectorize", "Vectorize", QKeySequence(), [this] { VectorizeCommand(); });
   AddCommand(file, "sbtSetting", "settings", "Settings", QKeySequence(), [this] { ShowSettings(); });
   BuildMachiningMenu(file);
 
@@ -217,63 +213,6 @@ void TMainWindow::NewDrawing() {
   RefreshStatistics();
 }
 
-void TMainWindow::OpenGeo(const std::string& requested) {
-  StopInteraction();
-  if (!ConfirmClearDrawing()) return;
-  FileKind = TFileKind::None;
-  SetStatus(Lang("400"));
-  std::string fileName = requested;
-  if (fileName.empty()) {
-    fileName = context.Services().OpenFileDialog(
-        Lang("400"),
-        "Bitmap/Vector files (*.fwp,*.bmp,*.jpg,*.dxf,*.svg)|*.FWP;*.BMP;*.JPG;*.JPEG;*.DXF;*.SVG|"
-        "Ferrowyn/Vorlan files (*.fwp)|*.FWP|Dxf files (*.dxf)|*.DXF|Svg files (*.svg)|*.SVG|"
-        "Image files (*.bmp,*.jpg)|*.BMP;*.JPG;*.JPEG",
-        context.Config().FilePathGeo);
-    if (fileName.empty()) return;
-    context.Config().FilePathGeo = std::filesystem::path(fileName).parent_path().string();
-  }
-  context.Services().SetBusy(true);
-  FileName = fileName;
-  TFileKind kind = FileKindOfName(fileName);
-  try {
-    if (kind == TFileKind::Project) {
-      // The project's operations take the place of those present, or, when it fails, leave them be.
-      context.Operations().ReplaceOperations([&] { LocalCad->LoadFromFile(fileName); });
-      Viewport().ZoomAll();
-    } else if (kind == TFileKind::Dxf) {
-      ReadDrawingFile(fileName, *LocalCad);
-      Viewport().ZoomToExtension();
-    } else if (kind == TFileKind::Svg) {
-      // A large picture takes a while: the progress bar moves every 50 elements.
-      ReadDrawingFile(fileName, *LocalCad, [this](int percent) { context.Services().SetProgress(percent); });
-      Viewport().ZoomToExtension();
-    } else {
-      kind = TFileKind::Failed;
-    }
-  } catch (const std::exception& e) {
-    // The reader's own message first (what went wrong, where), then the general one.
-    if (kind == TFileKind::Dxf || kind == TFileKind::Svg)
-      context.Services().MessageBox(e.what(), Lang("450"), TMessageIcon::Warning, TMessageButtons::Ok);
-    kind = TFileKind::Failed;
-    SetStatus(e.what());
-  }
-  context.Services().SetProgress(0);
-  context.Services().SetBusy(false);
-  FileKind = kind;
-  RefreshStatistics();
-  UpdateLayerIndicator();
-  if (kind == TFileKind::Failed) {
-    context.Services().MessageBox(Lang("458"), Lang("450"), TMessageIcon::Warning, TMessageButtons::Ok);
-    FileName.clear();
-    return;
-  }
-  SetStatus(kind == TFileKind::Project ? "" : Lang("416"));
-  context.Config().AddRecentFile(fileName);
-  UpdateRecentFiles();
-  UpdateTitle();
-}
-
 void TMainWindow::SaveProject() {
   if (LocalCad->ObjectsCount() == 0) {
     context.Services().MessageBox(Lang("405"), Lang("406"), TMessageIcon::Warning, TMessageButtons::Ok);
@@ -307,8 +246,7 @@ void TMainWindow::SaveProject() {
     return;
   }
   FileName = chosen;
-  context.Config().AddRecentFile(chosen);
-  UpdateRecentFiles();
+  AddRecentFile(chosen);
   UpdateTitle();
 }
 

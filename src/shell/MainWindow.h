@@ -36,6 +36,10 @@ class TSettingsPanel;
 class TToolWindow;
 class TGeometryTreeView;
 class TGraphicView;
+class TOpenPanel;
+class TVectorizePanel;
+struct TOpenCommands;
+struct TOpenedFile;
 class TInfoEdit;
 class TInfoGridView;
 class TQZViewport2D;
@@ -70,6 +74,13 @@ class TMainWindow : public QMainWindow {
 
   // Commands, also reachable from tests.
   void OpenGeo(const std::string& fileName);
+  // The opened file with its placement and images, the open and vectorize panels (MainWindowOpen.cpp).
+  TOpenedFile& OpenedFile() const;
+  TOpenPanel& OpenPanel() const;
+  TVectorizePanel& VectorizePanel() const;
+  void VectorizeCommand();
+  // The recent files, newest first.
+  std::vector<std::string> RecentFiles() const;
   void SaveProject();
   void NewDrawing();
   // Asks to clear a drawing that holds objects; on Yes clears it. False when the user said No.
@@ -150,8 +161,6 @@ class TMainWindow : public QMainWindow {
   bool PostAll();
   bool PostThis(QTreeWidgetItem* item);
   TPostRunner& PostRunner() const { return *PostRun; }
-  // The recent-files menu after a change of the list.
-  void UpdateRecentFiles();
 
   // A click on an object node of the geometry tree: its information in the grid, highlighted in the view.
   void GeometryObjectClicked(std::int32_t id);
@@ -192,6 +201,8 @@ class TMainWindow : public QMainWindow {
   void ForgetDrawingHistory();
   void GeometryTreeMenu(const QPoint& position);
   void BuildPanels();
+  void BuildOpenPanels();
+  void AddRecentFile(const std::string& fileName);
   void ApplyConfiguredView();
   void BuildMachiningTab();
   void BuildMachiningPages();
@@ -223,13 +234,13 @@ class TMainWindow : public QMainWindow {
   TPostSelectPanel* PostSelect = nullptr;
   std::unique_ptr<TPostRunner> PostRun;
   QAction* CncMenuAction = nullptr;
-  QMenu* RecentMenu = nullptr;
   bool MachiningShown = false;
   std::string FileName;
   TFileKind FileKind = TFileKind::None;
   std::string ProgramTitle = "Vorlan";
-  // Last, so that it goes before the document it refers to.
+  // Last, so that they go before the document they refer to.
   std::unique_ptr<TMainWindowDock, void (*)(TMainWindowDock*)> Dock{nullptr, nullptr};
+  std::unique_ptr<TOpenCommands, void (*)(TOpenCommands*)> OpenCmds{nullptr, nullptr};
 };
 
 }  // namespace vorlan

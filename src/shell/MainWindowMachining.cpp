@@ -278,16 +278,4 @@ bool TMainWindow::PostThis(QTreeWidgetItem* item) {
   return PostRun->Run(ops, op);
 }
 
-void TMainWindow::UpdateRecentFiles() {
-  if (!RecentMenu) return;
-  RecentMenu->clear();
-  for (const std::string& file : context.Config().RecentFiles) {
-    QAction* action = RecentMenu->addAction(QString::fromStdString(file));
-    connect(action, &QAction::triggered, this, [this, file] { OpenGeo(file); });
-  }
-  // The menu stays enabled: the Open button it hangs on follows its state.
-  if (context.Config().RecentFiles.empty())
-    RecentMenu->addAction(QStringLiteral("(no recent files)"))->setEnabled(false);
-}
-
 }  // namespace vorlan

@@ -1,0 +1,168 @@
+#include "files/OpenFile.h"
+
+#include <filesystem>
+#include <memory>
+
+#include <fmt/format.h>
+
+#include "files/DXF2DImport.h"
+#include "files/RasterImage.h"
+#include "files/SvgImport.h"
+#include "model/Bitmap2D.h"
+#include "model/QZCmp2D.h"
+#include "platform/AppConfig.h"
+#include "platform/Language.h"
+
+namespace vorlan {
+
+namespace {
+
+// A label of the language file and its value, a blank between them unless the label ends in one.
+std::string Labelled(const std::string& label, const std::string& value) {
+  if (label.empty() || label.back() == ' ') return label + value;
+  return label + " " + value;
+}
+
+TRect2D DrawingExtent(TQZCmp2D& document) {
+  TRect2D box = MakeRect2D(0, 0, 0, 0);
+  if (document.ObjectsCount() > 0) document.GetExtent(box);
+  return box;
+}
+
+// The lines that say where the drawing lies and how large it is, shared by DXF and SVG.
+void AddExtentLines(TInfoNode& root, const TPlacement& placement, const TAppConfig& config, const TLanguage& language) {
+  const TRect2D& box = placement.SourceBox;
+  root.Children.push_back(
+      {language.LangString("183") + " " + config.FormatLengthX(box.Left()) + ", " + config.FormatLengthY(box.Bottom()),
+       {}});
+  root.Children.push_back(
+      {language.LangString("184") + " " + config.FormatLengthX(box.Right()) + ", " + config.FormatLengthY(box.Top()),
+       {}});
+  root.Children.push_back({language.LangString("185") + config.FormatLengthPadded(placement.SourceWidth), {}});
+  root.Children.push_back({language.LangString("186") + config.FormatLengthPadded(placement.SourceHeight), {}});
+}
+
+void SetUpDrawing(TQZCmp2D& document, TOpenedFile& state, TOpenOutcome& outcome, const TLanguage& language) {
+  state.Placement.InitForDrawing(DrawingExtent(document));
+  state.Target.Capture(document);
+  if (document.ObjectsCount() > 0 && (state.Placement.SourceWidth == 0 || state.Placement.SourceHeight == 0)) {
+    outcome.Notice = language.LangString("456");
+    if (outcome.Notice.empty())
+      outcome.Notice = "The drawing has no width or no height: it keeps its size in that direction.";
+  }
+}
+
+std::string Count(std::uint64_t n) {
+  return std::to_string(n);
+}
+
+}  // namespace
+
+TBitmap2D* TOpenedFile::ShownRaster(TQZCmp2D& document) const {
+  if (ShownRasterId < 0) return nullptr;
+  return dynamic_cast<TBitmap2D*>(document.GetObject(ShownRasterId));
+}
+
+void TOpenedFile::RefreshShownRaster(TQZCmp2D& document, bool viewOriginal) {
+  TBitmap2D* shown = ShownRaster(document);
+  if (!shown || !Rasters.Loaded()) return;
+  shown->SetImage(viewOriginal ? Rasters.Original() : Rasters.Work());
+  document.RepaintViewports();
+}
+
+TOpenOutcome OpenGeoFile(const std::string& fileName, TQZCmp2D& document, TOpenedFile& state, const TAppConfig& config,
+                         const TLanguage& language, const std::function<void(int percent)>& onProgress) {
+  TOpenOutcome outcome;
+  const TFileKind kind = FileKindOfName(fileName);
+  const std::string name = std::filesystem::path(fileName).filename().string();
+  auto text = [&language](const char* key) { return language.LangString(key); };
+  state.CurrentFileName = fileName;
+  try {
+    switch (kind) {
+      case TFileKind::Project:
+        document.LoadFromFile(fileName);
+        outcome.Kind = kind;
+        break;
+      case TFileKind::Dxf: {
+        const TDxfImportSummary summary = ReadDxfDrawing(fileName, document);
+        outcome.Kind = kind;
+        SetUpDrawing(document, state, outcome, language);
+        outcome.PanelKey = "twOpDxf";
+        outcome.InfoCaption = text("180");
+        TInfoNode& root = outcome.Info;
+        root.Text = text("180") + " - Version: " + std::to_string(summary.DxfVersion);
+        root.Children.push_back({Labelled(text("182"), name), {}});
+        AddExtentLines(root, state.Placement, config, language);
+        const TDxfCounters& c = summary.Counters;
+        root.Children.push_back({Labelled(text("187"), Count(c.PointCount)), {}});
+        root.Children.push_back({Labelled(text("188"), Count(c.LineCount)), {}});
+        root.Children.push_back({Labelled(text("189"), Count(c.ArcCount)), {}});
+        root.Children.push_back({Labelled(text("190"), Count(c.CircleCount)), {}});
+        root.Children.push_back({Labelled(text("191"), Count(c.PolylineCount)), {}});
+        root.Children.push_back({"Spline: " + Count(c.SplineCount), {}});
+        root.Children.push_back({Labelled(text("192"), Count(c.EllipseCount)), {}});
+        if (c.BlockCount > 0) root.Children.push_back({Labelled(text("193"), Count(c.BlockCount)), {}});
+        break;
+      }
+      case TFileKind::Svg: {
+        ReadSvgDrawing(fileName, document, onProgress);
+        outcome.Kind = kind;
+        SetUpDrawing(document, state, outcome, language);
+        outcome.PanelKey = "twOpSvg";
+        outcome.InfoCaption = text("181");
+        TInfoNode& root = outcome.Info;
+        root.Text = text("181");
+        root.Children.push_back({Labelled(text("182"), name), {}});
+        AddExtentLines(root, state.Placement, config, language);
+        root.Children.push_back(
+            {Labelled(text("171"), Count(static_cast<std::uint64_t>(document.ObjectsCount()))), {}});
+        break;
+      }
+      case TFileKind::Bmp:
+      case TFileKind::Jpeg: {
+        TRasterFile file = kind == TFileKind::Bmp ? ReadBmpRaster(fileName) : ReadJpegRaster(fileName);
+        TRasterSet rasters;
+        rasters.Load(std::move(file));
+        state.Rasters = std::move(rasters);
+        const TBmpImage& original = state.Rasters.Original();
+        const int width = original.Width();
+        const int height = original.Height();
+        const double dpiY = state.Rasters.DpiY() > 0 ? state.Rasters.DpiY() : state.Rasters.DpiX();
+        TObject2D* shown = document.AddObject(
+            -1, std::make_unique<TBitmap2D>(-1, original, MakePoint2D(0, 0), MakePoint2D(width, height)));
+        state.ShownRasterId = shown->ID;
+        state.Placement.InitForRaster(width, height, RasterTargetSize(width, state.Rasters.DpiX(), config.IsMM()),
+                                      RasterTargetSize(height, dpiY, config.IsMM()));
+        state.Target.Capture(document);
+        // The image shows at its size from the start, as the panel's fields say; a point picked in it
+        // is then in drawing units like everything else.
+        state.Target.Apply(document, state.Placement);
+        outcome.Kind = kind;
+        outcome.PanelKey = kind == TFileKind::Bmp ? "twOpBmp" : "twOpJpg";
+        outcome.InfoCaption = text(kind == TFileKind::Bmp ? "116" : "117");
+        TInfoNode& root = outcome.Info;
+        root.Text = text("118");
+        root.Children.push_back({Labelled(text("110"), name), {}});
+        root.Children.push_back({Labelled(text("111"), std::to_string(width)), {}});
+        root.Children.push_back({Labelled(text("112"), std::to_string(height)), {}});
+        root.Children.push_back({Labelled(text("113"), DepthText(state.Rasters.FileBits())), {}});
+        root.Children.push_back({Labelled(text("114"), fmt::format("{:g}", state.Rasters.DpiX())), {}});
+        root.Children.push_back({Labelled(text("115"), fmt::format("{:g}", state.Rasters.DpiY())), {}});
+        break;
+      }
+      default:
+        outcome.Kind = TFileKind::Failed;
+        break;
+    }
+  } catch (const std::exception& e) {
+    outcome.Kind = TFileKind::Failed;
+    outcome.Error = e.what();
+    outcome.Info = {};
+    outcome.PanelKey.clear();
+  }
+  if (outcome.Kind == TFileKind::Failed) state.CurrentFileName.clear();
+  state.CurrentFileKind = outcome.Kind;
+  return outcome;
+}
+
+}  // namespace vorlan
