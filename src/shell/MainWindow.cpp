@@ -131,8 +131,7 @@ void TMainWindow::BuildCommands() {
   QToolBar* file = addToolBar("File");
   file->setObjectName("tbrFile");
   AddCommand(file, "sbtNew", "new", "New", QKeySequence(Qt::CTRL | Qt::Key_N), [this] { NewDrawing(); });
-  QAction* open =
-      AddCommand(file, "sbtOpen", "open", "Open", QKeySequence(Qt::CTRL | Qt::Key_O), [this] { OpenGeo(""); });
+  AddCommand(file, "sbtOpen", "open", "Open", QKeySequence(Qt::CTRL | Qt::Key_O), [this] { OpenGeo(""); });
   AddCommand(file, "sbtSave", "save", "Save", QKeySequence(Qt::CTRL | Qt::Key_S), [this] { SaveProject(); });
   AddCommand(file, "sbtVect", "vectorize", "Vectorize", QKeySequence(), [this] { VectorizeCommand(); });
   AddCommand(file, "sbtSetting", "settings", "Settings", QKeySequence(), [this] { ShowSettings(); });
