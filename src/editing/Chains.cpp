@@ -44,28 +44,6 @@ TArcGeometry CcwArcGeometry(const TArco2D& arc) {
   return g;
 }
 
-// The points of a polyline, or the approximating polyline of another curve, in world space.
-void WorldOutline(TPrimitive2D& entity, std::vector<TPointXY>& points) {
-  points.clear();
-  const bool mapped = entity.HasTransform();
-  const TMatrix2D m = mapped ? entity.GetModelMatrix() : IdentityMatrix2D;
-  auto add = [&](const TPointsSet2D& set, std::uint32_t count) {
-    points.reserve(count);
-    for (std::uint32_t i = 0; i < count; ++i) {
-      const TPoint2D& p = set.Data()[i];
-      points.push_back(mapped ? ToPointXY(NormalizePoint2D(ApplyMatrix2D(p, m))) : ToPointXY(NormalizePoint2D(p)));
-    }
-  };
-  if (entity.Is<TPolyline2D>()) {
-    add(entity.ControlPoints(), entity.ControlPoints().Count());
-  } else if (auto* outline = dynamic_cast<TOutline2D*>(&entity)) {
-    TProfileUse use(*outline);
-    // A curve whose profile was never made has no points to give.
-    if (auto* curve = dynamic_cast<TCurve2D*>(outline); curve && !curve->HasProfile()) return;
-    add(outline->ProfilePoints(), outline->ProfilePointsCount());
-  }
-}
-
 bool IsOtherCurve(const TPrimitive2D& entity) {
   return entity.Is<TCurve2D>();
 }
@@ -357,6 +335,27 @@ std::vector<TObject2D*> DrawingObjects(TQZCmp2D& drawing) {
 }
 
 }  // namespace
+
+void WorldOutline(TPrimitive2D& entity, std::vector<TPointXY>& points) {
+  points.clear();
+  const bool mapped = entity.HasTransform();
+  const TMatrix2D m = mapped ? entity.GetModelMatrix() : IdentityMatrix2D;
+  auto add = [&](const TPointsSet2D& set, std::uint32_t count) {
+    points.reserve(count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+      const TPoint2D& p = set.Data()[i];
+      points.push_back(mapped ? ToPointXY(NormalizePoint2D(ApplyMatrix2D(p, m))) : ToPointXY(NormalizePoint2D(p)));
+    }
+  };
+  if (entity.Is<TPolyline2D>()) {
+    add(entity.ControlPoints(), entity.ControlPoints().Count());
+  } else if (auto* outline = dynamic_cast<TOutline2D*>(&entity)) {
+    TProfileUse use(*outline);
+    // A curve whose profile was never made has no points to give.
+    if (auto* curve = dynamic_cast<TCurve2D*>(outline); curve && !curve->HasProfile()) return;
+    add(outline->ProfilePoints(), outline->ProfilePointsCount());
+  }
+}
 
 // ------------------------------------------------------------------------------------- chain lists
 

@@ -168,6 +168,10 @@ void SetupStartScroll(TChainContext& context);
 // it did.
 bool ScrollStart(TChainContext& context, int position);
 
+// The points of a polyline, or the approximating polyline of another curve, in world space (none for a
+// curve whose profile was never made).
+void WorldOutline(TPrimitive2D& entity, std::vector<TPointXY>& points);
+
 // The chain list of an operation stream: count - 1 (int32), then the contours. Reading moves the ID
 // counter past the IDs read; a damaged list raises ECADFileNotValid and leaves chains empty.
 void ReadChainList(TStream& stream, const std::string& version, TListaCatene& chains, TGestioneID& ids);

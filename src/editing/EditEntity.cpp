@@ -121,6 +121,18 @@ TRefusalMessage RefusalMessage(const TQZPrg2D& program, TEditRefusal refusal) {
     case TEditRefusal::TooShort:
       message.Text = program.LangString(TooShortKey);
       break;
+    case TEditRefusal::DivideWrongClass:
+      message.Text = program.LangString(WrongClassesKey) + "\r\n" + program.LangString(WrongClassesHintKey);
+      break;
+    case TEditRefusal::JoinWrongClass:
+      message.Text = program.LangString(WrongClassesKey);
+      break;
+    case TEditRefusal::NotCollinear:
+      message.Text = program.LangString(461);
+      break;
+    case TEditRefusal::NotSameCircle:
+      message.Text = program.LangString(462);
+      break;
     case TEditRefusal::None:
     case TEditRefusal::Nothing:
       message.Caption.clear();

@@ -42,7 +42,11 @@ enum class TEditRefusal {
   ParallelLines,     // two lines that are parallel within the tolerance cannot be filleted
   BadRadius,         // a negative fillet radius, or a construction circle of no radius
   BadNumber,         // the typed value (or what it gives) is beyond the range of numbers
-  TooShort           // a shortening longer than the entity
+  TooShort,          // a shortening longer than the entity
+  DivideWrongClass,  // divide takes lines, arcs and circles only
+  JoinWrongClass,    // join takes lines and arcs only
+  NotCollinear,      // two lines to join do not lie on one straight line
+  NotSameCircle      // two arcs to join do not share their centre and radius
 };
 
 struct TEditOutcome {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "editing/BreakDivideJoin.h"
 #include "editing/Fillet.h"
 #include "editing/InfoEdit.h"
 #include "editing/TrimExtend.h"
@@ -67,6 +68,9 @@ std::vector<TCommandRow> ModifyCommandRows() {
       ModifyRow(CommandId::Trim, "mnuTrim", "trim", 26, "207", [](C& c) { StartTrimCommand(c.Program); }),
       ModifyRow(CommandId::Extend, "mnuExtend", "extend", 30, "209",
                 [](C& c) { StartExtendCommand(c.Program, c.Panel); }),
+      ModifyRow(CommandId::Break, "mnuBreak", "break", 27, "208", [](C& c) { StartBreakCommand(c.Program); }),
+      ModifyRow(CommandId::Divide, "mnuDivide", "divide", 28, "224", [](C& c) { StartDivideCommand(c.Program); }),
+      ModifyRow(CommandId::Join, "mnuJoin", "join", 29, "225", [](C& c) { StartJoinCommand(c.Program); }),
   };
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// The commands of the Modify drop-down that change entities in place: fillet, trim and extend. Each
-// starts a selection (two entities for fillet and trim, one for extend) whose parameter carries the
+// The commands of the Modify drop-down: fillet, trim, extend, break, divide and join. Each starts a
+// selection (two entities, or one for extend and divide) whose parameter carries the
 // command parameter panel, so that the editing state reads the radius or length the user typed while
 // picking. Picked entities are shown highlighted until the command runs.
 

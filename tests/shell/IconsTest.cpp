@@ -29,7 +29,8 @@ const char* const CommandNames[] = {
     "circle-three-points", "arc-centre-angles", "arc-polar", "arc-three-points", "ellipse", "ellipse-open", "polyline",
     "spline", "text-truetype", "text-single-line",
     // edit
-    "delete", "delete-window", "fillet", "trim", "extend", "snap", "ortho", "grid", "axes", "cancel", "done", "layer",
+    "delete", "delete-window", "fillet", "trim", "extend", "break", "divide", "join", "snap", "ortho", "grid", "axes",
+    "cancel", "done", "layer",
     // chains
     "chain-pick", "chain-select", "chain-window", "chain-all", "chain-points", "chain-circles", "chain-order",
     "chain-reverse", "chain-delete", "chain-delete-all"};
