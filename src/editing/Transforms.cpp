@@ -490,6 +490,7 @@ bool TSCTransformaOggetti::OnEvent(std::uint8_t kind, std::uint8_t button, const
         p.BasePt = p.CurrentPt = point;
         SetDescription(CADPrg.LangString(DestinationKey));
         p.NPoints = 1;
+        FeedbackWanted = true;
         ShowFeedback();
         return false;
       }
@@ -505,7 +506,7 @@ bool TSCTransformaOggetti::OnEvent(std::uint8_t kind, std::uint8_t button, const
     case cePaint:
       // The view was just refreshed: what was drawn is gone and is drawn anew.
       FeedbackDrawn = false;
-      ShowFeedback();
+      if (FeedbackWanted) ShowFeedback();
       return false;
     case ceUserDefined:
       break;
@@ -516,7 +517,7 @@ bool TSCTransformaOggetti::OnEvent(std::uint8_t kind, std::uint8_t button, const
     case UserCode::Done:
       HideFeedback();
       if (!Apply()) {
-        ShowFeedback();
+        if (FeedbackWanted) ShowFeedback();
         return false;
       }
       next = Finish();
@@ -549,6 +550,7 @@ bool TSCTransformaOggetti::OnEvent(std::uint8_t kind, std::uint8_t button, const
   if (!FinitePoint(point)) return false;
   HideFeedback();
   p.UpdateTransform(point, false, view.ViewMatrix(), false);
+  FeedbackWanted = true;
   // A typed scale is taken as typed, not as the screen gives it back.
   if (p.TransformKind == TTransformKind::Scale) {
     p.ScaleX = static_cast<float>(settings.ScaleX);

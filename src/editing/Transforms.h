@@ -195,6 +195,7 @@ class TSCTransformaOggetti : public TCADState {
   bool Apply();
   const TCADStateClass* Finish();
   bool FeedbackDrawn = false;
+  bool FeedbackWanted = false;  // once a base point or a typed value gave something to show
 };
 
 // The ids of the transform, node-editing and measuring commands.

@@ -30,6 +30,8 @@ const char* const CommandNames[] = {
     "spline", "text-truetype", "text-single-line",
     // edit
     "delete", "delete-window", "fillet", "trim", "extend", "snap", "ortho", "grid", "axes", "cancel", "done", "layer",
+    // transform, node editing, measuring, window selection
+    "move", "rotate", "mirror", "scale", "move-nodes", "distance", "window-select",
     // chains
     "chain-pick", "chain-select", "chain-window", "chain-all", "chain-points", "chain-circles", "chain-order",
     "chain-reverse", "chain-delete", "chain-delete-all"};
