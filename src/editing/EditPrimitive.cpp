@@ -63,7 +63,11 @@ TQZ2D_EditPrimitive::TQZ2D_EditPrimitive(TCADPrg& program, const TCADStateClass*
   SetDescription(program.LangString(EditKey));
   Param = std::make_unique<TCAD2DEditPrimitiveParam>(*primitive, EditAperture);
   TQZPrg2D& prg = Program(program);
+  // The refresh wipes what was drawn: its paint event must not reach this state, which draws anew below.
+  const bool locked = prg.EventsLocked;
+  prg.EventsLocked = true;
   prg.Viewport2D()->Refresh();
+  prg.EventsLocked = locked;
   ToggleAperture();
   ShowCopy();
   prg.LastPt = MakePoint2D(1e8, 1e8);

@@ -55,7 +55,13 @@ bool TSCSel2Punti::OnEvent(std::uint8_t kind, std::uint8_t button, const TCADSta
         SetDescription(CADPrg.LangString(FirstPointKey));
         return false;
       }
-      prg.Viewport2D()->Refresh();  // wipes the last measure
+      {
+        // Wipes the last measure; its paint event must not reach this state, which draws anew below.
+        const bool locked = prg.EventsLocked;
+        prg.EventsLocked = true;
+        prg.Viewport2D()->Refresh();
+        prg.EventsLocked = locked;
+      }
       LineDrawn = false;
       FirstPointSet = true;
       p.Point1 = p.Point2 = prg.GetSnappedPoint();

@@ -155,7 +155,9 @@ void TTransformPanels::AddOk(QWidget* sheet, const char* name) {
   auto* ok = new QPushButton("OK", sheet);
   ok->setObjectName(name);
   connect(ok, &QPushButton::clicked, this, [this] { Program.SendUserEvent(UserCode::Done); });
-  GridOf(sheet)->addWidget(ok, GridOf(sheet)->rowCount(), 1);
+  QGridLayout* grid = GridOf(sheet);
+  grid->addWidget(ok, grid->rowCount(), 1);
+  grid->setRowStretch(grid->rowCount(), 1);  // the controls keep together at the top
 }
 
 void TTransformPanels::BuildMove() {

@@ -2,6 +2,9 @@
 // point inserted by a double click, a transformed entity edited where it is shown; the distance
 // between two clicks in the parameter panel.
 
+#include <map>
+#include <set>
+
 #include "ModifyTestSupport.h"
 #include "editing/EditPrimitive.h"
 #include "editing/MeasureDistance.h"
@@ -11,6 +14,16 @@ namespace vorlan {
 namespace {
 
 using test::Line;
+
+// What XOR drawing leaves on the screen since the last refresh: the strokes drawn an odd number of times.
+std::set<std::string> Visible(const test::TRecordingCanvas& screen) {
+  std::map<std::string, int> times;
+  for (const std::string& stroke : screen.Strokes()) ++times[stroke];
+  std::set<std::string> shown;
+  for (const auto& [stroke, n] : times)
+    if (n % 2 == 1) shown.insert(stroke);
+  return shown;
+}
 
 struct NodeEditing : test::ModifyFixture {
   // Picks the entity at the point for editing.
@@ -40,7 +53,13 @@ TEST_F(NodeEditing, ADraggedPointIsKeptByDoneAndForgottenByCancel) {
   const std::string before = Bytes();
 
   Edit(30, 10);
+  // The working copy shows once over the line (one unit a pixel, Y upwards), also after a repaint.
+  EXPECT_TRUE(Visible(h.Surface.Screen).count("10,90 50,90"));
+  h.Paint();
+  EXPECT_TRUE(Visible(h.Surface.Screen).count("10,90 50,90"));
   Drag(50, 10, 60, 40);
+  EXPECT_TRUE(Visible(h.Surface.Screen).count("10,90 60,60"));
+  EXPECT_FALSE(Visible(h.Surface.Screen).count("10,90 50,90"));
   EXPECT_EQ(Bytes(), before);  // only the working copy moved
   h.User(UserCode::Cancel);
   EXPECT_EQ(h.StateName(), "TCADIdleState");
@@ -112,6 +131,9 @@ TEST_F(NodeEditing, TheDistanceOfTwoClicksIsShownInThePanel) {
   EXPECT_TRUE(panel.LiveInfo());
   h.Click(10, 10);
   h.MoveTo(13, 14);
+  const std::set<std::string> shown = Visible(h.Surface.Screen);
+  ASSERT_EQ(shown.size(), 1u);  // one rubber line, from the cursor to the first point
+  EXPECT_TRUE(shown.begin()->ends_with(" 10,90")) << *shown.begin();
   EXPECT_EQ(panel.Cell(3, 0), texts.Config.FormatLength(5));
   EXPECT_EQ(panel.Cell(2, 0), texts.Config.FormatLength(3));
   h.Click(13, 14);

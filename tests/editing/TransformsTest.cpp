@@ -242,6 +242,15 @@ TEST_F(TransformCommand, MoveByClicksAndByATypedValueInSinglePrecision) {
   SelectAll();
   h.Click(10, 10);  // base
   h.MoveTo(40, 50);
+  // The feedback line from the cursor to the base shows once, also after a repaint.
+  auto lineShown = [&] {
+    int times = 0;
+    for (const std::string& stroke : h.Surface.Screen.Strokes()) times += stroke == "40,50 10,90" ? 1 : 0;
+    return times % 2 == 1;
+  };
+  EXPECT_TRUE(lineShown());
+  h.Paint();
+  EXPECT_TRUE(lineShown());
   ASSERT_FALSE(shown.empty());
   EXPECT_EQ(shown.back(), std::make_pair(30.0, 40.0));
   EXPECT_TRUE(NothingPending());  // shown, not yet done
