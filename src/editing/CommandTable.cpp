@@ -7,6 +7,7 @@
 #include "editing/DrawCommands.h"
 #include "editing/InfoEdit.h"
 #include "editing/ModifyCommands.h"
+#include "editing/Transforms.h"
 #include "interaction/ViewTasks.h"
 
 namespace vorlan {
@@ -63,6 +64,7 @@ TCommandTable TCommandTable::Standard() {
   table.Add(DeleteRow(CommandId::Delete, "mnuDelete", "delete", "220", false));
   table.Add(DeleteRow(CommandId::WindowDelete, "mnuWindowDelete", "delete-window", "221", true));
   for (TCommandRow& row : ModifyCommandRows()) table.Add(std::move(row));
+  for (TCommandRow& row : TransformCommandRows()) table.Add(std::move(row));
   for (TCommandRow& row : ChainCommandRows()) table.Add(std::move(row));
   return table;
 }

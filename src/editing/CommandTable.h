@@ -15,12 +15,14 @@ namespace vorlan {
 struct TChainContext;
 class TInfoEdit;
 class TQZPrg2D;
+struct TTransformSettings;
 
 // What a command's start function works on.
 struct TCommandContext {
   TQZPrg2D& Program;
   TInfoEdit& Panel;
-  TChainContext* Chains = nullptr;  // the working chains; the chain commands do nothing without them
+  TChainContext* Chains = nullptr;           // the working chains; the chain commands do nothing without them
+  TTransformSettings* Transforms = nullptr;  // the transform panels' settings; none: each command's defaults
 };
 
 enum class TCommandKind {

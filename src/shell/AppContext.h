@@ -8,6 +8,7 @@
 
 #include "editing/Chains.h"
 #include "editing/CommandTable.h"
+#include "editing/Transforms.h"
 #include "machining/OpManager.h"
 #include "model/VectFont.h"
 #include "platform/AppConfig.h"
@@ -44,6 +45,8 @@ class TAppContext {
   TChainContext& Chains() { return ChainContext; }
   // The machining operations of the open project.
   TOpManager& Operations() { return OperationManager; }
+  // The settings of the transform panels, shared by the four transform commands.
+  TTransformSettings& Transforms() { return TransformSettings; }
 
   // Releases the language file and loads the named one; returns whether it was found.
   bool SwitchLanguage(const std::string& name);
@@ -69,6 +72,7 @@ class TAppContext {
   TCommandTable CommandTable = TCommandTable::Standard();
   TChainContext ChainContext;
   TOpManager OperationManager{ChainContext.ChainIDCounter};
+  TTransformSettings TransformSettings;
 };
 
 }  // namespace vorlan

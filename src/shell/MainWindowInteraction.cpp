@@ -222,6 +222,8 @@ void TMainWindow::BuildStatusBar() {
     return button;
   };
   addToggle("sbtUseOrtho", "ortho", "Ortho", false, [this](bool on) { LocalPrg->UseOrto = on; });
+  addToggle("sbtWinSel", "window-select", "Window select", false,
+            [this](bool on) { context.Transforms().WindowSelect = on; });
   addToggle("sbtAxisOnOff", "axes", "Axes", context.Config().ShowAxis, [this](bool on) {
     context.Config().ShowAxis = on;
     Viewport().ShowAssi = on;

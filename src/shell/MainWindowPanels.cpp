@@ -25,6 +25,7 @@
 #include "shell/MainWindow.h"
 #include "shell/SettingsPanel.h"
 #include "shell/ToolWindow.h"
+#include "shell/TransformPanels.h"
 
 namespace vorlan {
 
@@ -112,6 +113,7 @@ void TMainWindow::BuildPanels() {
   };
   GridDlg->OnSnapToGrid = [this](bool on) { SetSnapToGrid(on); };
   CoordDlg = new TCoordDialog(*LocalPrg, context.Config(), context.Services(), this);
+  new TTransformPanels(context.Transforms(), *ToolWin, *LocalPrg, *DrawingArea(), context.Config(), this);
 
   statusBar()->installEventFilter(new TStatusBarClicks(this, [this] { OpenGridDialog(); }));
   UpdateLayerIndicator();

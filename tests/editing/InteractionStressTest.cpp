@@ -22,6 +22,7 @@
 #include "editing/DrawCommands.h"
 #include "editing/EditResult.h"
 #include "editing/InfoEdit.h"
+#include "editing/Transforms.h"
 #include "editing/UndoRedo.h"
 #include "interaction/ViewTasks.h"
 #include "model/Entities.h"
@@ -222,8 +223,25 @@ class TStressSession {
     for (int row = 0; row < 3; ++row) panel.SetParameter(row, Texts[Pick(8)]);
   }
 
+  // The transform panels' settings as a user leaves them: copies or moves, uniform or not, a fixed
+  // mirror axis, window selection.
+  void TypeTransformSettings() {
+    transforms.CopyMode = Pick(3) == 0;
+    transforms.Copies = Pick(4);
+    transforms.ScaleUniform = Pick(2) == 0;
+    transforms.MirrorAxis = static_cast<TMirrorAxis>(Pick(4));
+    transforms.WindowSelect = Pick(2) == 0;
+    static constexpr double Values[] = {0, 1, -2.5, 90, 1e30, 0.1};
+    transforms.Dx = Values[Pick(6)];
+    transforms.Dy = Values[Pick(6)];
+    transforms.Angle = Values[Pick(6)];
+    transforms.ScaleX = Values[Pick(6)];
+    transforms.ScaleY = Values[Pick(6)];
+  }
+
   void Run(int id) {
-    TCommandContext context{h.Prg, panel, &chains};
+    TypeTransformSettings();
+    TCommandContext context{h.Prg, panel, &chains, &transforms};
     if (Commands.Run(id, context) && Commands.Find(id)->Kind != TCommandKind::View) LastCommand = id;
   }
 
@@ -255,6 +273,7 @@ class TStressSession {
   TInfoEdit panel{true, texts.Language, texts.Formatter()};
   TUndoRedo undo{h.Doc};
   TChainContext chains;
+  TTransformSettings transforms;
   TDrawingShape Initial;
   int LastCommand = 0;
   std::vector<std::string> Trail;

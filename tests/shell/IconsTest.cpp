@@ -31,6 +31,8 @@ const char* const CommandNames[] = {
     // edit
     "delete", "delete-window", "fillet", "trim", "extend", "break", "divide", "join", "snap", "ortho", "grid", "axes",
     "cancel", "done", "layer",
+    // transform, node editing, measuring, window selection
+    "move", "rotate", "mirror", "scale", "move-nodes", "distance", "window-select",
     // chains
     "chain-pick", "chain-select", "chain-window", "chain-all", "chain-points", "chain-circles", "chain-order",
     "chain-reverse", "chain-delete", "chain-delete-all"};
