@@ -133,6 +133,7 @@ bool TLeggeGCode::ParseLine(std::string_view text) {
   ResultKind = ReadResult::Nothing;
   Unknown.clear();
   bool read = false;
+  bool shifted = false;  // Work no longer has the characters of text at their places
   Work.assign(text);
 
   // Comments: a tool-information comment gives the diameter; the line ends where a comment begins.
@@ -140,6 +141,7 @@ bool TLeggeGCode::ParseLine(std::string_view text) {
     const std::size_t info = Work.find("TLDIA=");
     if (info != npos) {
       Work.erase(info, 6);
+      shifted = true;
       std::size_t end = info;
       while (end < Work.size() && (IsDigit(Work[end]) || Work[end] == '.')) ++end;
       double d = 0;
@@ -151,6 +153,7 @@ bool TLeggeGCode::ParseLine(std::string_view text) {
     }
     const std::size_t comment = Work.find(StartComment);
     if (comment != npos) Work.resize(comment);
+    shifted = shifted && info < Work.size();
   }
   // A return to the reference point: nothing after it is a target.
   const std::size_t home = Work.find("G28");
@@ -169,7 +172,10 @@ bool TLeggeGCode::ParseLine(std::string_view text) {
       ReadShopBot(Work, read);
       return read;
     default:  // ISO, and an unknown dialect, which the writer writes as ISO
-      CheckIsoWords(Work);
+      // ISO words are the same in either case ("g1 x5" is "G1 X5"); comments are gone by now.
+      // Unknown words are reported as the line spells them.
+      for (char& c : Work) c = UpperOf(c);
+      CheckIsoWords(Work, shifted ? std::string_view(Work) : text.substr(0, Work.size()));
       ReadIso(Work, read);
       break;
   }
@@ -440,7 +446,7 @@ void TLeggeGCode::ReadShopBot(std::string_view line, bool& read) {
   AddUnknown(command);
 }
 
-void TLeggeGCode::CheckIsoWords(std::string_view line) {
+void TLeggeGCode::CheckIsoWords(std::string_view line, std::string_view spelled) {
   const bool plus = SignedNumbers();
   std::size_t i = 0;
   const std::size_t n = line.size();
@@ -463,7 +469,7 @@ void TLeggeGCode::CheckIsoWords(std::string_view line) {
     }
     if (known) continue;
     while (i < n && !IsBlank(line[i])) ++i;
-    AddUnknown(line.substr(start, i - start));
+    AddUnknown(spelled.substr(start, i - start));
   }
 }
 

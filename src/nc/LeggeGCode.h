@@ -72,7 +72,8 @@ class TLeggeGCode : public TPostProcessor {
   void ReadArcWords(std::string_view line, bool& read);
   bool SetAxis(double& axis, std::string_view line, const std::string& prefix, bool absolute = false);
   void ApplyRapidWord(std::string_view line);
-  void CheckIsoWords(std::string_view line);
+  // spelled: the same line as the program spells it, character for character.
+  void CheckIsoWords(std::string_view line, std::string_view spelled);
   void CheckFirstWord(std::string_view line);
   void AddUnknown(std::string_view word);
   bool SignedNumbers() const;

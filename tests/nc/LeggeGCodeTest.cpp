@@ -201,7 +201,7 @@ TEST(LeggeGCode, WordsOfOtherSystemsAreReported) {
   const std::vector<TCase> cases{
       {"#1 = 5", "#1 = 5"},
       {"G1 X[#1+2] Y3", "X[#1+2]"},
-      {"o100 sub", "o100 sub"},
+      {"o100 sub", "sub"},
       {"G1 X2 E0.5", "E0.5"},
       {"X+5", "X+5"},
       {"G64 P0.01 G43.1", ""},
@@ -209,7 +209,8 @@ TEST(LeggeGCode, WordsOfOtherSystemsAreReported) {
       {"%", ""},
       {"T01 M6", ""},
       {"G0 X#<x>", "X#<x>"},
-      {"g0 x1", "g0 x1"},
+      {"g0 x1", ""},  // ISO words in either case
+      {"o100 call [2]", "call [2]"},
   };
   TLeggeGCode reader;
   for (const TCase& c : cases) {
