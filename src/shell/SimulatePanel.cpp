@@ -258,7 +258,6 @@ bool TSimulatePanel::Open(std::vector<std::string> lines, const std::string& pro
     return false;
   }
   static_cast<TPostProcessor&>(ReaderObj) = definition;
-  ReaderObj.ResetState();
   ProgramLines = std::move(lines);
   ProgramName = programName;
   Model->SetLines(&ProgramLines);
@@ -268,7 +267,7 @@ bool TSimulatePanel::Open(std::vector<std::string> lines, const std::string& pro
   Sim.Solid = Solid->isChecked();
   Sim.SetSpeed(Speed->value());
   Sim.StartSession(layer);
-  Sim.Position = {};
+  StartOver();
   Gauge->Clear();
   CurrentZBox->clear();
   std::string caption = Context.Language().LangToolWin("lblSimFor.Caption");
@@ -364,12 +363,22 @@ void TSimulatePanel::StepClick() {
 
 void TSimulatePanel::ToStartClick() {
   if (PlayTimer.isActive()) return;
+  StartOver();
   Sim.ToStart();
   SelectLine(0);
   List->scrollToTop();
   CurrentZBox->clear();
   UpdateReports();
   UpdateButtons();
+}
+
+void TSimulatePanel::StartOver() {
+  // A program plays the same from its first line whatever was played before: from the origin at Z 0,
+  // with no modal state and no tool, so no rapid is drawn from where the last play ended.
+  ReaderObj.ResetState();
+  Sim.Position = {};
+  Sim.CurrentZ = 0;
+  Sim.SimOperation = {};
 }
 
 void TSimulatePanel::UpdateButtons() {

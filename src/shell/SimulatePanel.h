@@ -108,6 +108,7 @@ class TSimulatePanel : public QWidget {
  private:
   void Tick();
   void FinishPlay();
+  void StartOver();
   void SelectLine(int line);
   void UpdateButtons();
   void UpdateLimits();

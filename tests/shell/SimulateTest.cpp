@@ -178,10 +178,13 @@ TEST_F(Simulation, SolidOptionDrawsTheSweptArea) {
   ASSERT_TRUE(window.SimulateProgram(program));
   PlayToTheEnd();
   const int thin = AquaPixels();
+  const double rapidLength = Panel().Simulator().Counts.RapidLength;
   Find<QPushButton>("sbtToStart")->click();
   Find<QCheckBox>("chkSolidSim")->setChecked(true);
   EXPECT_TRUE(Panel().Simulator().Solid);
   PlayToTheEnd();
+  // Started over from the origin: the first move is the same rapid as in the first play.
+  EXPECT_EQ(Panel().Simulator().Counts.RapidLength, rapidLength);
   // The outline of a tool two units wide around the path: far more pixels than the path's line.
   EXPECT_GT(AquaPixels(), thin * 3 / 2);
 }
