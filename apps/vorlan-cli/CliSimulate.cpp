@@ -51,21 +51,6 @@ int Fail(const std::string& message, int status = 1) {
   return status;
 }
 
-// The program's lines, without their line ends (LF or CR LF).
-std::vector<std::string> SplitProgram(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::size_t stop = end;
-    if (stop > start && text[stop - 1] == '\r') --stop;
-    lines.emplace_back(text, start, stop - start);
-    start = end + 1;
-  }
-  return lines;
-}
-
 // An extent as its 32-bit value reads: -1.5f as -1.5, 0.1f as 0.1.
 double Shortest(float value) {
   char buffer[32];
@@ -80,13 +65,11 @@ struct TSimSetup {
   TSimulatore2D Simulator{Reader};
 };
 
-void Configure(TSimSetup& setup, const TLeggeGCode& definition, const TAppConfig& config, bool solid,
-               const std::vector<std::string>& lines) {
+void Configure(TSimSetup& setup, const TLeggeGCode& definition, const TAppConfig& config, bool solid) {
   static_cast<TPostProcessor&>(setup.Reader) = definition;
   setup.Simulator.SimulTol = config.SimulTol;
   setup.Simulator.SystemTol = config.SystemTol;
   setup.Simulator.Solid = solid;
-  setup.Simulator.SetProgram(&lines);
   setup.Simulator.StartSession(0);
 }
 
@@ -94,7 +77,7 @@ void Configure(TSimSetup& setup, const TLeggeGCode& definition, const TAppConfig
 // Draws the program a second time onto an image zoomed to its extents (with a margin), through the same
 // view drawer as the window.
 bool RenderProgram(const TSimulateOptions& options, const TLeggeGCode& definition, const TAppConfig& config,
-                   const std::vector<std::string>& lines, const TSimExtents& extents) {
+                   const std::string& program, const TSimExtents& extents) {
   if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
   int argc = 1;
@@ -126,10 +109,10 @@ bool RenderProgram(const TSimulateOptions& options, const TLeggeGCode& definitio
   view.Repaint();
 
   TSimSetup setup;
-  Configure(setup, definition, config, options.Solid, lines);
+  Configure(setup, definition, config, options.Solid);
   TSimViewDrawer drawer(view, setup.Simulator);
   setup.Simulator.OnMove = [&](const TSimMove& move) { drawer.Draw(move); };
-  setup.Simulator.PlayToEnd();
+  setup.Simulator.PlayText(program);
   const QImage image = surface.Image().copy();
   view.SetCADCmp2D(nullptr);
   if (!image.save(QString::fromStdString(options.Render), "PNG")) {
@@ -169,24 +152,24 @@ int RunSimulate(const TSimulateOptions& options) {
     return Fail(e.what());
   }
 
-  std::vector<std::string> lines;
+  std::string program;
   try {
-    lines = SplitProgram(ReadWholeFile(options.Program));
+    program = ReadWholeFile(options.Program);
   } catch (const EStreamError& e) {
     return Fail(options.Program + ": " + e.what());
   }
 
   TSimSetup setup;
-  Configure(setup, definition, *config, options.Solid, lines);
-  setup.Simulator.PlayToEnd();
+  Configure(setup, definition, *config, options.Solid);
+  const std::size_t lines = setup.Simulator.PlayText(program);
   const TSimulatore2D& sim = setup.Simulator;
 
 #ifdef VORLAN_CLI_RENDER
-  if (!options.Render.empty() && !RenderProgram(options, definition, *config, lines, sim.Extents)) return 1;
+  if (!options.Render.empty() && !RenderProgram(options, definition, *config, program, sim.Extents)) return 1;
 #endif
 
   nlohmann::ordered_json json;
-  json["lines"] = lines.size();
+  json["lines"] = lines;
   json["moves"] = {
       {"rapid", sim.Counts.Rapid}, {"feed", sim.Counts.Feed}, {"arc", sim.Counts.Arc}, {"drill", sim.Counts.Drill}};
   const TSimExtents& e = sim.Extents;

@@ -41,9 +41,41 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+// The common case of a program's numbers, "-12.345": at most 15 digits, so the digits make an integer
+// that a double holds exactly, divided by an exact power of ten; that one division rounds correctly, so
+// the value is the one the general conversion gives. False for anything else, which goes the general
+// way.
+bool ConvertShortDecimal(std::string_view run, double& value) {
+  static constexpr double Pow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                     1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  std::size_t i = 0;
+  const bool negative = !run.empty() && run[0] == '-';
+  if (negative) ++i;
+  std::uint64_t mantissa = 0;
+  int digits = 0, decimals = 0;
+  bool point = false;
+  for (; i < run.size(); ++i) {
+    const char c = run[i];
+    if (c >= '0' && c <= '9') {
+      if (++digits > 15) return false;
+      mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
+      if (point) ++decimals;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  if (digits == 0) return false;
+  const double v = static_cast<double>(mantissa) / Pow10[decimals];
+  value = negative ? -v : v;
+  return true;
+}
+
 // Converts the whole text as one real number; none for anything else.
 bool ConvertWhole(std::string_view run, double& value) {
   if (run.empty()) return false;
+  if (ConvertShortDecimal(run, value)) return true;
   double v = 0;
   const auto [end, ec] = std::from_chars(run.data(), run.data() + run.size(), v);
   if (ec != std::errc() || end != run.data() + run.size() || !std::isfinite(v)) return false;
@@ -81,6 +113,11 @@ std::size_t FindWord(std::string_view line, std::string_view word, std::size_t f
 // numbers, other G and M codes, spindle, tool, offsets, cycle parameters, the third arc word and the
 // rotary axes. Reading skips them silently; anything else is reported.
 constexpr std::string_view KnownIsoLetters = "ABCDFGHIJKLMNOPQRSTUXYZ";
+constexpr std::array<bool, 26> KnownIsoLetter = [] {
+  std::array<bool, 26> known{};
+  for (char c : KnownIsoLetters) known[c - 'A'] = true;
+  return known;
+}();
 
 }  // namespace
 
@@ -98,6 +135,11 @@ std::size_t FindAddress(std::string_view line, std::string_view word, std::size_
   for (std::size_t pos = line.find(word, from); pos != npos; pos = line.find(word, pos + 1))
     if (pos == 0 || !IsLetter(line[pos - 1])) return pos;
   return npos;
+}
+
+std::size_t TLeggeGCode::Address(std::string_view line, std::string_view word) const {
+  if (LettersIndexed && word.size() == 1 && IsUpper(word[0])) return FirstLetter[word[0] - 'A'];
+  return FindAddress(line, word);
 }
 
 void TLeggeGCode::ResetState() {
@@ -121,7 +163,7 @@ void TLeggeGCode::AddUnknown(std::string_view word) {
 }
 
 bool TLeggeGCode::SetAxis(double& axis, std::string_view line, const std::string& prefix, bool absolute) {
-  const std::size_t pos = FindAddress(line, prefix);
+  const std::size_t pos = Address(line, prefix);
   if (pos == npos) return false;
   double v = 0;
   if (!ReadNumberRun(line.substr(pos + prefix.size()), SignedNumbers(), v)) return false;
@@ -155,9 +197,14 @@ bool TLeggeGCode::ParseLine(std::string_view text) {
     if (comment != npos) Work.resize(comment);
     shifted = shifted && info < Work.size();
   }
-  // A return to the reference point: nothing after it is a target.
-  const std::size_t home = Work.find("G28");
-  if (home != npos) Work.resize(home);
+  // A return to the reference point: nothing after it is a target. ISO words may come in either case.
+  const bool iso =
+      DialectCode != PostDialect::Heidenhain && DialectCode != PostDialect::Xil && DialectCode != PostDialect::ShopBot;
+  LettersIndexed = iso;
+  if (!iso) {
+    const std::size_t home = Work.find("G28");
+    if (home != npos) Work.resize(home);
+  }
 
   switch (DialectCode) {
     case PostDialect::Heidenhain:
@@ -172,10 +219,7 @@ bool TLeggeGCode::ParseLine(std::string_view text) {
       ReadShopBot(Work, read);
       return read;
     default:  // ISO, and an unknown dialect, which the writer writes as ISO
-      // ISO words are the same in either case ("g1 x5" is "G1 X5"); comments are gone by now.
-      // Unknown words are reported as the line spells them.
-      for (char& c : Work) c = UpperOf(c);
-      CheckIsoWords(Work, shifted ? std::string_view(Work) : text.substr(0, Work.size()));
+      ScanIso(Work, shifted ? std::string_view() : text.substr(0, Work.size()));
       ReadIso(Work, read);
       break;
   }
@@ -206,7 +250,7 @@ void TLeggeGCode::ReadTarget(std::string_view line, bool& read) {
 void TLeggeGCode::ReadArcWords(std::string_view line, bool& read) {
   const bool plus = SignedNumbers();
   auto word = [&](const std::string& prefix, double& value) {
-    const std::size_t pos = FindAddress(line, prefix);
+    const std::size_t pos = Address(line, prefix);
     if (pos == npos) return false;
     return ReadNumberRun(line.substr(pos + prefix.size()), plus, value);
   };
@@ -215,7 +259,7 @@ void TLeggeGCode::ReadArcWords(std::string_view line, bool& read) {
   bool any = word(IPref, i);
   any = word(JPref, j) || any;
   bool radius = word(RPref, r);
-  if (!radius && FindAddress(line, RPref) == npos) radius = word("U", r);
+  if (!radius && Address(line, RPref) == npos) radius = word("U", r);
   any = radius || any;
   I = i;
   J = j;
@@ -228,12 +272,12 @@ void TLeggeGCode::ReadArcWords(std::string_view line, bool& read) {
 
 void TLeggeGCode::ReadIso(std::string& line, bool& read) {
   const std::string_view view(line);
-  if (const std::size_t f = FindAddress(view, FeedPrefix); f != npos) {
+  if (const std::size_t f = Address(view, FeedPrefix); f != npos) {
     double feed = 0;
     if (ReadNumberRun(view.substr(f + FeedPrefix.size()), SignedNumbers(), feed)) Feed = feed;
   }
   Motion = ModalMotion;
-  for (std::size_t g = FindAddress(view, "G"); g != npos; g = FindAddress(view, "G", g + 1)) {
+  for (std::size_t g = Address(view, "G"); g != npos; g = FindAddress(view, "G", g + 1)) {
     std::size_t end = g + 1;
     std::int64_t code = 0;
     while (end < line.size() && IsDigit(line[end])) {
@@ -250,7 +294,7 @@ void TLeggeGCode::ReadIso(std::string& line, bool& read) {
   if (Motion == Motion::ClockwiseArc || Motion == Motion::CounterClockwiseArc) {
     ReadArcWords(view, read);
   } else if (Motion >= ReadMotion::FirstCycle && Motion <= ReadMotion::LastCycle) {
-    const std::size_t pos = FindAddress(view, RefHeightPrefix);
+    const std::size_t pos = Address(view, RefHeightPrefix);
     double r = 0;
     if (pos != npos && ReadNumberRun(view.substr(pos + RefHeightPrefix.size()), SignedNumbers(), r)) {
       CycleR = r;
@@ -262,7 +306,7 @@ void TLeggeGCode::ReadIso(std::string& line, bool& read) {
 
 void TLeggeGCode::ReadXil(std::string& line, bool& read) {
   const std::string_view view(line);
-  if (const std::size_t f = FindAddress(view, FeedPrefix); f != npos) {
+  if (const std::size_t f = Address(view, FeedPrefix); f != npos) {
     double feed = 0;
     if (ReadNumberRun(view.substr(f + FeedPrefix.size()), SignedNumbers(), feed)) Feed = feed;
   }
@@ -446,30 +490,69 @@ void TLeggeGCode::ReadShopBot(std::string_view line, bool& read) {
   AddUnknown(command);
 }
 
-void TLeggeGCode::CheckIsoWords(std::string_view line, std::string_view spelled) {
+void TLeggeGCode::ScanIso(std::string& line, std::string_view spelled) {
+  FirstLetter.fill(npos);
   const bool plus = SignedNumbers();
-  std::size_t i = 0;
   const std::size_t n = line.size();
-  while (i < n) {
-    const char c = line[i];
+  bool afterLetter = false;
+  // Every character is looked at once: made upper case, and a letter with no letter before it noted as
+  // the first place of its address when it is the first such.
+  // A return to the reference point ("G28", in either case) ends the line: nothing after it is read.
+  std::size_t home = npos;
+  auto visit = [&](std::size_t k) {
+    const char c = UpperOf(line[k]);
+    line[k] = c;
+    const bool letter = IsUpper(c);
+    if (letter && !afterLetter && FirstLetter[c - 'A'] == npos) FirstLetter[c - 'A'] = k;
+    afterLetter = letter;
+    if (c == 'G' && k + 2 < n && line[k + 1] == '2' && line[k + 2] == '8') home = k;
+    return c;
+  };
+  std::size_t i = 0;
+  while (i < n && home == npos) {
+    const char c = visit(i);
     if (IsBlank(c) || c == '%') {
       ++i;
       continue;
     }
-    std::size_t start = i;
+    const std::size_t start = i;
     bool known = false;
-    if (IsUpper(c) && KnownIsoLetters.find(c) != npos) {
+    if (IsUpper(c) && KnownIsoLetter[c - 'A']) {
+      // The number run: an optional sign, then digits with at most one point.
       ++i;
-      double v = 0;
-      std::size_t used = 0;
-      known = ReadNumberRun(line.substr(i), plus, v, &used);
-      i += used;
+      if (i < n && (line[i] == '-' || (plus && line[i] == '+'))) ++i;
+      bool digit = false, point = false, wellFormed = true;
+      for (; i < n; ++i) {
+        const char d = line[i];
+        if (IsDigit(d)) {
+          digit = true;
+        } else if (d == '.') {
+          wellFormed = wellFormed && !point;
+          point = true;
+        } else if (d == '-' || (plus && d == '+')) {
+          wellFormed = false;
+        } else {
+          break;
+        }
+      }
+      if (i > start + 1) afterLetter = false;
+      known = digit && wellFormed;
       // A number must end the word: "X1#2" and "G1X[2]" are not words of this reader.
-      if (known && i < n && !IsBlank(line[i]) && !IsUpper(line[i]) && line[i] != '%') known = false;
+      if (known && i < n) {
+        const char next = UpperOf(line[i]);
+        if (!IsBlank(next) && !IsUpper(next) && next != '%') known = false;
+      }
     }
     if (known) continue;
-    while (i < n && !IsBlank(line[i])) ++i;
-    AddUnknown(spelled.substr(start, i - start));
+    while (i < n && !IsBlank(line[i]) && home == npos) visit(i++);
+    if (home != npos) i = std::min(i, home);
+    if (i > start)
+      AddUnknown(spelled.empty() ? std::string_view(line).substr(start, i - start) : spelled.substr(start, i - start));
+  }
+  if (home != npos) {
+    line.resize(home);
+    for (std::size_t& first : FirstLetter)
+      if (first != npos && first >= home) first = npos;
   }
 }
 

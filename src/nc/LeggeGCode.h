@@ -13,6 +13,7 @@
 // subroutines) is skipped, and the words are kept in UnknownWords for the caller to report. A line is
 // read in time proportional to its length whatever it holds, and reading never raises.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -72,13 +73,21 @@ class TLeggeGCode : public TPostProcessor {
   void ReadArcWords(std::string_view line, bool& read);
   bool SetAxis(double& axis, std::string_view line, const std::string& prefix, bool absolute = false);
   void ApplyRapidWord(std::string_view line);
-  // spelled: the same line as the program spells it, character for character.
-  void CheckIsoWords(std::string_view line, std::string_view spelled);
+  // One pass over an ISO line: upper case, the first place of each letter, and the words the reader
+  // does not know, reported as spelled spells them (the same line as the program has it, character
+  // for character; empty to report them as they stand in line).
+  void ScanIso(std::string& line, std::string_view spelled);
   void CheckFirstWord(std::string_view line);
   void AddUnknown(std::string_view word);
   bool SignedNumbers() const;
 
+  // The first place of an address given as one letter; from the table of an ISO line, which holds the
+  // first place of every letter that no letter stands right before.
+  std::size_t Address(std::string_view line, std::string_view word) const;
+
   std::string Work;  // the line being read, cut and blanked as its words are consumed
+  std::array<std::size_t, 26> FirstLetter{};
+  bool LettersIndexed = false;
   std::string Unknown;
 };
 

@@ -1,6 +1,7 @@
 #include "nc/Simulatore2D.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "geometry/Angles.h"
@@ -12,9 +13,16 @@ namespace {
 
 constexpr int MaxArcSegments = 200;
 
+// Plain square roots: the lengths of a million moves are summed, and no coordinate here comes near
+// the range where hypot's care matters.
+double Distance(const TPointXY& a, const TPointXY& b) {
+  const double dx = b.X - a.X, dy = b.Y - a.Y;
+  return std::sqrt(dx * dx + dy * dy);
+}
+
 double Length3D(const TPointXY& a, const TPointXY& b, double dz) {
-  const double d = DistanceXY(a, b);
-  return std::sqrt(d * d + dz * dz);
+  const double dx = b.X - a.X, dy = b.Y - a.Y;
+  return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
 // Half a unit of the last decimal the definition writes arc words with: a radius rounded to it may come
@@ -140,9 +148,27 @@ void TSimulatore2D::Report(int line, std::string text) {
 
 void TSimulatore2D::PlayLine(int line) {
   if (line < 0 || static_cast<std::size_t>(line) >= LineCount()) return;
-  const bool read = ReaderRef.ParseLine((*Lines)[static_cast<std::size_t>(line)]);
+  PlayLineText(line, (*Lines)[static_cast<std::size_t>(line)]);
+}
+
+void TSimulatore2D::PlayLineText(int line, std::string_view text) {
+  const bool read = ReaderRef.ParseLine(text);
   if (!ReaderRef.UnknownWords().empty()) Report(line, ReaderRef.UnknownWords());
   if (read) Interpret(line);
+}
+
+std::size_t TSimulatore2D::PlayText(std::string_view text) {
+  std::size_t line = 0;
+  for (std::size_t start = 0; start < text.size(); ++line) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    std::size_t stop = end;
+    if (stop > start && text[stop - 1] == '\r') --stop;
+    PlayLineText(static_cast<int>(std::min<std::size_t>(line, INT_MAX)), text.substr(start, stop - start));
+    start = end + 1;
+  }
+  if (!ExtentsDone) ComputeExtents();
+  return line;
 }
 
 void TSimulatore2D::Emit(const TSimMove& move) {
@@ -250,26 +276,27 @@ void TSimulatore2D::Interpret(int line) {
         break;
       case TSimMoveKind::Arc: {
         ++Counts.Arc;
-        const double radius = DistanceXY(move.Centre, move.From);
-        const double sweep = SimArcSweep(move.From, move.To, move.Centre, move.ArcKind);
+        const double radius = Distance(move.Centre, move.From);
+        const double a0 = DirectionAngle(move.Centre, move.From);
+        const double sweep = SweepByDirection(move.ArcKind > 0 ? 1 : -1, a0, DirectionAngle(move.Centre, move.To));
         const double along = radius * sweep;
         Counts.FeedLength += std::sqrt(along * along + dz * dz);
         // The arc's box: its ends and every axis crossing within its sweep.
-        const double a0 = DirectionAngle(move.Centre, move.From);
+        static constexpr double AxisX[] = {1, 0, -1, 0};
+        static constexpr double AxisY[] = {0, 1, 0, -1};
         for (int k = 0; k < 4; ++k) {
-          const double ak = k * Pi / 2;
-          double delta = move.ArcKind > 0 ? ak - a0 : a0 - ak;
-          delta = std::fmod(delta, 2 * Pi);
+          double delta = move.ArcKind > 0 ? k * Pi / 2 - a0 : a0 - k * Pi / 2;
           if (delta < 0) delta += 2 * Pi;
-          if (delta <= sweep)
-            Extents.AddXY(move.Centre.X + radius * std::cos(ak), move.Centre.Y + radius * std::sin(ak));
+          if (delta < 0) delta += 2 * Pi;
+          if (delta >= 2 * Pi) delta -= 2 * Pi;
+          if (delta <= sweep) Extents.AddXY(move.Centre.X + radius * AxisX[k], move.Centre.Y + radius * AxisY[k]);
         }
         Extents.AddXY(move.From.X, move.From.Y);
         break;
       }
       case TSimMoveKind::Hole:
         ++Counts.Drill;
-        Counts.RapidLength += DistanceXY(move.From, move.To) + std::fabs(move.CycleZ - move.ToZ);
+        Counts.RapidLength += Distance(move.From, move.To) + std::fabs(move.CycleZ - move.ToZ);
         Counts.FeedLength += std::fabs(move.CycleZ - move.ToZ);
         Extents.AddZ(move.CycleZ);
         break;

@@ -113,6 +113,9 @@ class TSimulatore2D {
 
   // Parses one line and interprets it; what the reader could not use is reported.
   void PlayLine(int line);
+  // Plays a whole program held as one text (lines ended by LF or CR LF) without a list of its lines, as
+  // a batch run does; the lines are numbered from 0. Returns the number of lines.
+  std::size_t PlayText(std::string_view text);
   // Acts on the reader's state after a successful ParseLine.
   void Interpret(int line);
 
@@ -150,6 +153,7 @@ class TSimulatore2D {
 
  private:
   void Report(int line, std::string text);
+  void PlayLineText(int line, std::string_view text);
   void Emit(const TSimMove& move);
   void ArcFromReader(int line, TSimMove& move);
   void ComputeExtents();

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -221,6 +223,34 @@ TEST(LeggeGCode, WordsOfOtherSystemsAreReported) {
   EXPECT_TRUE(reader.ParseLine("G1 X[#1+2] Y3"));
   EXPECT_DOUBLE_EQ(reader.X, 0);
   EXPECT_DOUBLE_EQ(reader.Y, 3);
+}
+
+// Numbers are converted by a short path for the common "-12.345" and the library's for the rest; both
+// must give the same double, bit for bit.
+TEST(LeggeGCode, NumbersConvertAsTheLibraryConverts) {
+  auto expectSame = [](const std::string& run) {
+    double read = 0;
+    ASSERT_TRUE(ReadNumberRun(run, false, read)) << run;
+    double library = 0;
+    const auto [end, ec] = std::from_chars(run.data(), run.data() + run.size(), library);
+    ASSERT_TRUE(ec == std::errc() && end == run.data() + run.size()) << run;
+    EXPECT_EQ(std::memcmp(&read, &library, sizeof read), 0) << run << ": " << read << " != " << library;
+  };
+  for (const char* run : {"12.345", "-0.000", "0.1", "5.", ".5", "-.5", "123456789012345", "1234567890123456",
+                          "0.000000000000001", "9007199254740993", "-99999.99999", "000000000000001.5"})
+    expectSame(run);
+  std::uint64_t state = 42;
+  auto next = [&] { return state = state * 6364136223846793005ULL + 1442695040888963407ULL; };
+  for (int i = 0; i < 20000; ++i) {
+    std::string run = (next() >> 63) ? "-" : "";
+    const int digits = 1 + static_cast<int>((next() >> 33) % 17);
+    const int point = static_cast<int>((next() >> 33) % (digits + 1));
+    for (int d = 0; d < digits; ++d) {
+      if (d == point) run += '.';
+      run += static_cast<char>('0' + (next() >> 33) % 10);
+    }
+    expectSame(run);
+  }
 }
 
 // A line of any length and content is read in one pass: a quadratic walk over these would not finish.
