@@ -1,8 +1,8 @@
 // Fuzz target: any bytes as a G-code program, read line by line by the G-code reader and played by the
 // simulator. The first byte chooses how the program is read: the dialect (low three bits, 0 to 4, others
 // as ISO), incremental mode, signed number formats and the arc-centre mode. Reading never raises and
-// never hangs; every arc sweeps more than nothing and at most a turn and is drawn with 1 to 200
-// segments, and the counts agree with the moves.
+// never hangs; every arc sweeps at most a turn and is drawn with 1 to 200 segments, and the counts agree
+// with the moves.
 
 #include <cmath>
 #include <cstddef>
@@ -62,7 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Sums of many incremental values can overflow; only moves between finite points are checked.
     if (m.Kind != TSimMoveKind::Arc || !Finite(m.From) || !Finite(m.To) || !Finite(m.Centre)) return;
     const double sweep = SimArcSweep(m.From, m.To, m.Centre, m.ArcKind);
-    if (!(sweep > 0) || sweep > 2 * 3.141592653589793 + 1e-9) Fault("an arc sweeps no turn or more than one");
+    // A centre far beyond the ends can round the sweep to nothing; never below that, nor past a turn.
+    if (!(sweep >= 0) || sweep > 2 * 3.141592653589793 + 1e-9)
+      Fault("an arc sweeps less than nothing or more than a turn");
     const double radius = std::hypot(m.From.X - m.Centre.X, m.From.Y - m.Centre.Y);
     const int n = SimArcSegments(radius, sweep, sim.SimulTol);
     if (n < 1 || n > 200) Fault("an arc is drawn with a number of segments out of range");
