@@ -116,7 +116,7 @@ TEST(Simulatore2D, CentreModesOfTheDefinition) {
   }
 }
 
-// The writer's own example program (Part of the writer's documentation): 0..10 in X and Y, Z -1..2.
+// The writer's own example program (ExampleContour): 0..10 in X and Y, Z -1..2.
 TEST(Simulatore2D, ExtentsOfTheWritersExample) {
   const auto op = test::ExampleContour();
   TScriveGCode writer;
@@ -133,7 +133,7 @@ TEST(Simulatore2D, ExtentsOfTheWritersExample) {
   EXPECT_EQ(f.Sim.Counts.Rapid, 3);
   EXPECT_EQ(f.Sim.Counts.Feed, 2);
   EXPECT_EQ(f.Sim.Counts.Arc, 1);
-  // Rapids: up 2, across 0, down... the rapid moves are Z 0 -> 2, the move to (0, 0) and the retract 3.
+  // The rapids: up from Z 0 to 2, across to (0, 0) (no distance), and the retract from -1 to 2.
   EXPECT_NEAR(f.Sim.Counts.RapidLength, 2 + 0 + 3, 1e-9);
   EXPECT_NEAR(f.Sim.Counts.FeedLength, 3 + 5 + 5 * 1.5 * Pi, 1e-9);
   ExpectNear(f.Sim.ExtentsCentre, {5, 5}, 1e-6);
