@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "files/DocumentFiles.h"
@@ -47,11 +48,17 @@ class TCliFonts {
 // returns false. The DXF importer's counters go to stderr.
 bool ReadDrawingOrReport(const std::string& fileName, TQZCmp2D& doc, TFileKind& kind);
 
+// The file of a post-processor definition: a path or a file name ending in ".pst" is a file; anything
+// else is the name of a definition in the user's pst folder, or else among the definitions the program
+// ships. None when there is no such file; looked then names where it was looked for.
+std::optional<std::string> FindDefinition(const std::string& pst, const std::string& userFolder, std::string& looked);
+
 void AddArcFitCommand(CLI::App& app, TCommands& commands);
 void AddChainsCommand(CLI::App& app, TCommands& commands);
 void AddConfigCommand(CLI::App& app, TCommands& commands);
 void AddDocumentCommands(CLI::App& app, TCommands& commands);
 void AddPostCommand(CLI::App& app, TCommands& commands);
+void AddSimulateCommand(CLI::App& app, TCommands& commands);
 void AddRenderCommand(CLI::App& app, TCommands& commands);
 void AddTraceCommand(CLI::App& app, TCommands& commands);
 

@@ -51,27 +51,6 @@ int Fail(const std::string& message, int status = 1) {
   return status;
 }
 
-// A path or a file name ending in ".pst" is a file; anything else is the name of a definition in the
-// user's pst folder, or else among the definitions the program ships.
-std::optional<std::string> FindDefinition(const std::string& pst, const std::string& userFolder, std::string& looked) {
-  std::error_code ec;
-  if (pst.find('/') != std::string::npos || fs::path(pst).extension() == ".pst") {
-    looked = pst;
-    if (fs::exists(pst, ec)) return pst;
-    return std::nullopt;
-  }
-  const std::string user = PostFileName(userFolder, pst);
-  looked = user;
-  if (fs::exists(user, ec)) return user;
-  try {
-    const std::string shipped = PostFileName(ProgramFolder(), pst);
-    looked += " or " + shipped;
-    if (fs::exists(shipped, ec)) return shipped;
-  } catch (const EFolderError&) {
-  }
-  return std::nullopt;
-}
-
 int RunPost(const TPostOptions& options) {
   std::string userFolder;
   std::optional<TAppConfig> config;
@@ -146,6 +125,27 @@ int RunPost(const TPostOptions& options) {
 }
 
 }  // namespace
+
+// A path or a file name ending in ".pst" is a file; anything else is the name of a definition in the
+// user's pst folder, or else among the definitions the program ships.
+std::optional<std::string> FindDefinition(const std::string& pst, const std::string& userFolder, std::string& looked) {
+  std::error_code ec;
+  if (pst.find('/') != std::string::npos || fs::path(pst).extension() == ".pst") {
+    looked = pst;
+    if (fs::exists(pst, ec)) return pst;
+    return std::nullopt;
+  }
+  const std::string user = PostFileName(userFolder, pst);
+  looked = user;
+  if (fs::exists(user, ec)) return user;
+  try {
+    const std::string shipped = PostFileName(ProgramFolder(), pst);
+    looked += " or " + shipped;
+    if (fs::exists(shipped, ec)) return shipped;
+  } catch (const EFolderError&) {
+  }
+  return std::nullopt;
+}
 
 void AddPostCommand(CLI::App& app, TCommands& commands) {
   auto* command = app.add_subcommand(

@@ -58,6 +58,7 @@ TMainWindow::TMainWindow(TAppContext& appContext, QWidget* parent) : QMainWindow
   BuildPanels();
   BuildMachiningPages();
   BuildOpenPanels();
+  BuildSimulate();
   ApplyLanguage(*this, context.Language(), context.Services());
   // A missing language file has been reported for the main window; the other windows keep their texts.
   if (context.Language().File())

@@ -50,6 +50,8 @@ class TOperationPages;
 class TToolPage;
 class TPostRunner;
 class TPostSelectPanel;
+class TSimulatePanel;
+struct TSimulateCommands;
 struct TMainWindowDock;
 
 class TMainWindow : public QMainWindow {
@@ -79,6 +81,10 @@ class TMainWindow : public QMainWindow {
   TOpenPanel& OpenPanel() const;
   TVectorizePanel& VectorizePanel() const;
   void VectorizeCommand();
+  // Opens a G-code program into the simulation page (MainWindowSimulate.cpp); an empty name asks for
+  // the file. False when nothing was opened.
+  bool SimulateProgram(const std::string& fileName);
+  TSimulatePanel& SimulatePanel() const;
   // The recent files, newest first.
   std::vector<std::string> RecentFiles() const;
   void SaveProject();
@@ -207,6 +213,7 @@ class TMainWindow : public QMainWindow {
   void BuildMachiningTab();
   void BuildMachiningPages();
   void BuildMachiningMenu(QToolBar* toolbar);
+  void BuildSimulate();
 
   TAppContext& context;
   std::unique_ptr<TQZCmp2D> LocalCad;
@@ -241,6 +248,7 @@ class TMainWindow : public QMainWindow {
   // Last, so that they go before the document they refer to.
   std::unique_ptr<TMainWindowDock, void (*)(TMainWindowDock*)> Dock{nullptr, nullptr};
   std::unique_ptr<TOpenCommands, void (*)(TOpenCommands*)> OpenCmds{nullptr, nullptr};
+  std::unique_ptr<TSimulateCommands, void (*)(TSimulateCommands*)> SimCmds{nullptr, nullptr};
 };
 
 }  // namespace vorlan

@@ -21,7 +21,7 @@ namespace {
 // Every command that has a toolbar icon; a missing or broken file fails here rather than on a toolbar.
 const char* const CommandNames[] = {
     // file
-    "new", "open", "save", "vectorize", "settings", "machining", "exit",
+    "new", "open", "save", "vectorize", "settings", "machining", "simulate", "exit",
     // view
     "zoom-all", "zoom-in", "zoom-back", "zoom-window", "pan", "redraw", "undo",
     // create

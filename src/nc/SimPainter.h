@@ -1,0 +1,56 @@
+#pragma once
+// How the simulation draws its moves: rapids as yellow lines two pixels wide, feed moves and arcs as aqua
+// lines, and with the solid option the area the tool sweeps, filled silver. The shapes are computed in
+// world coordinates (so they can be checked without a screen) and drawn through a canvas with the view's
+// matrix; the view drawer puts them on the drawing view over the drawing, adding nothing to it.
+
+#include <vector>
+
+#include "model/Layer.h"
+#include "nc/Simulatore2D.h"
+#include "platform/Canvas.h"
+
+namespace vorlan {
+
+class TQZViewport2D;
+
+constexpr TColor ColorAqua = RGBColor(0, 255, 255);
+
+struct TSimPaintOptions {
+  bool Solid = false;
+  double ToolRadius = 0;
+  double SimulTol = 0.1;
+  double SystemTol = 0.0001;
+  // The pen style of the simulation's layer; its colour and width are the simulation's own.
+  TPen LayerPen;
+  std::vector<bool> Pattern;
+};
+
+// The points turned from start about centre by sweep (signed: positive counter-clockwise) in the
+// segments of SimArcSegments; the start point is not repeated.
+std::vector<TPointXY> SimArcPoints(const TPointXY& centre, const TPointXY& start, double sweep, double tol);
+// The area a tool of radius r sweeps along a straight move: a circle when the ends coincide.
+std::vector<TPointXY> SweptLine(const TPointXY& from, const TPointXY& to, double r, double tol, double systemTol);
+// The area a tool of radius r sweeps along an arc move: a ring sector with half-circle caps; when the
+// arc's radius is not above r the inner side is the centre alone.
+std::vector<TPointXY> SweptArc(const TSimMove& arc, double r, double tol);
+// A circle as a closed outline.
+std::vector<TPointXY> SimCircle(const TPointXY& centre, double r, double tol);
+
+// Draws one move on the canvas through view (world to pixels).
+void PaintSimMove(TCanvas& canvas, const TMatrix2D& view, const TSimMove& move, const TSimPaintOptions& options);
+
+// Draws the simulator's moves on the view: on its off-screen image and on the screen, so that they stay
+// until the view is repainted. The options follow the simulator's settings at each move.
+class TSimViewDrawer {
+ public:
+  TSimViewDrawer(TQZViewport2D& view, const TSimulatore2D& simulator);
+  void Draw(const TSimMove& move);
+
+ private:
+  TSimPaintOptions Options() const;
+  TQZViewport2D& View;
+  const TSimulatore2D& Simulator;
+};
+
+}  // namespace vorlan

@@ -1,0 +1,435 @@
+#include "shell/SimulatePanel.h"
+
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPainter>
+#include <QPushButton>
+#include <QSlider>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "interaction/QZViewport2D.h"
+#include "nc/PostProcessor.h"
+#include "platform/AppConfig.h"
+#include "platform/Language.h"
+#include "platform/UserServices.h"
+#include "shell/AppContext.h"
+
+namespace vorlan {
+
+namespace {
+
+// At the fastest level a tick plays lines for this long, then lets the window draw and take input.
+constexpr qint64 BatchMilliseconds = 15;
+// The extents grid: language entry of the caption, in the order of the rows.
+constexpr const char* LimitCaptions[] = {"lblIsoa.Caption", "lblIsob.Caption", "lblIsoc.Caption",
+                                         "lblIsod.Caption", "lblIsoe.Caption", "lblIsof.Caption"};
+
+QColor ToQColor(TColor c) {
+  return QColor(RedOf(c), GreenOf(c), BlueOf(c));
+}
+
+}  // namespace
+
+void TProgramLinesModel::SetLines(const std::vector<std::string>* lines) {
+  beginResetModel();
+  Lines = lines;
+  endResetModel();
+}
+
+int TProgramLinesModel::rowCount(const QModelIndex& parent) const {
+  if (parent.isValid() || !Lines) return 0;
+  return static_cast<int>(std::min<std::size_t>(Lines->size(), INT_MAX));
+}
+
+QVariant TProgramLinesModel::data(const QModelIndex& index, int role) const {
+  if (!Lines || !index.isValid() || role != Qt::DisplayRole) return {};
+  // A foreign program's bytes need not be UTF-8: what is not shows as replacement characters.
+  return QString::fromUtf8((*Lines)[static_cast<std::size_t>(index.row())]);
+}
+
+TZGauge::TZGauge(QWidget* parent) : QWidget(parent) {
+  setObjectName("pnlZAttiva");
+  setMinimumSize(28, 120);
+}
+
+void TZGauge::Clear() {
+  Any = AnyRapid = AnyFeed = false;
+  update();
+}
+
+void TZGauge::Move(double z, bool rapid) {
+  CurrentZ = z;
+  CurrentRapid = rapid;
+  if (!Any) {
+    Top = Bottom = z;
+    Any = true;
+  }
+  Top = std::max(Top, z);
+  Bottom = std::min(Bottom, z);
+  if (rapid) {
+    LowRapid = AnyRapid ? std::min(LowRapid, z) : z;
+    AnyRapid = true;
+  } else {
+    LowFeed = AnyFeed ? std::min(LowFeed, z) : z;
+    AnyFeed = true;
+  }
+  update();
+}
+
+void TZGauge::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  const QRect box = rect().adjusted(2, 4, -3, -5);
+  painter.fillRect(rect(), palette().window());
+  painter.setPen(palette().color(QPalette::Mid));
+  painter.drawRect(box);
+  if (!Any) return;
+  const double span = Top > Bottom ? Top - Bottom : 1;
+  auto yOf = [&](double z) { return box.bottom() - static_cast<int>((z - Bottom) / span * box.height()); };
+  const TColor colour = CurrentRapid ? ColorYellow : ColorAqua;
+  const int y = yOf(CurrentZ);
+  painter.fillRect(QRect(QPoint(box.left() + 1, y), QPoint(box.right() - 1, box.bottom() - 1)), ToQColor(colour));
+  // The lowest heights: a tick on the left for rapids, on the right for feeds.
+  if (AnyRapid) {
+    painter.setPen(QPen(ToQColor(ColorYellow).darker(150), 2));
+    painter.drawLine(box.left(), yOf(LowRapid), box.center().x(), yOf(LowRapid));
+  }
+  if (AnyFeed) {
+    painter.setPen(QPen(ToQColor(ColorAqua).darker(150), 2));
+    painter.drawLine(box.center().x(), yOf(LowFeed), box.right(), yOf(LowFeed));
+  }
+}
+
+TSimulatePanel::TSimulatePanel(TAppContext& context, TQZViewport2D& view, QWidget* parent)
+    : QWidget(parent), Context(context), View(view), Drawer(view, Sim) {
+  setObjectName("tabSimulate");
+  SimFor = new QLabel("Simulation for", this);
+  SimFor->setObjectName("lblSimFor");
+  Model = new TProgramLinesModel(this);
+  List = new QListView(this);
+  List->setObjectName("lstProgram");
+  List->setModel(Model);
+  List->setUniformItemSizes(true);
+  List->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  List->setSelectionMode(QAbstractItemView::SingleSelection);
+  List->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+
+  auto button = [this](const char* name, const char* text) {
+    auto* b = new QPushButton(text, this);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    return b;
+  };
+  ToStartButton = button("sbtToStart", "To start");
+  PlayButton = button("sbtPlay", "Play");
+  StepButton = button("sbtStep", "Step");
+  LimitsButton = button("sbtIsoLimits", "Limits");
+  LimitsButton->setCheckable(true);
+  LimitsButton->setEnabled(false);
+  Speed = new QSlider(Qt::Horizontal, this);
+  Speed->setObjectName("TrackBar1");
+  Speed->setRange(1, 9);
+  Speed->setValue(9);
+  Speed->setPageStep(1);
+  Speed->setTickPosition(QSlider::TicksBelow);
+  Solid = new QCheckBox("Solid", this);
+  Solid->setObjectName("chkSolidSim");
+
+  auto* zLabel = new QLabel("Z", this);
+  zLabel->setObjectName("lblCurrentZ");
+  CurrentZBox = new QLineEdit(this);
+  CurrentZBox->setObjectName("txtCurrentZ");
+  CurrentZBox->setReadOnly(true);
+  Gauge = new TZGauge(this);
+  auto* lowRapid = new QLabel("Lowest rapid", this);
+  lowRapid->setObjectName("lblLimZminRap");
+  LowRapidLabel = new QLabel(this);
+  LowRapidLabel->setObjectName("stxLimZminRap");
+  auto* lowFeed = new QLabel("Lowest feed", this);
+  lowFeed->setObjectName("lblLimZmin");
+  LowFeedLabel = new QLabel(this);
+  LowFeedLabel->setObjectName("stxLimZmin");
+
+  Limits = new QTableWidget(6, 2, this);
+  Limits->setObjectName("pnlNcLimit");
+  Limits->horizontalHeader()->hide();
+  Limits->verticalHeader()->hide();
+  Limits->horizontalHeader()->setStretchLastSection(true);
+  Limits->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  Limits->setSelectionMode(QAbstractItemView::NoSelection);
+  Limits->setFixedHeight(6 * 22 + 4);
+  Limits->verticalHeader()->setDefaultSectionSize(22);
+  Limits->hide();
+  ReportLabel = new QLabel(this);
+  ReportLabel->setObjectName("lblSimReport");
+  ReportLabel->setWordWrap(true);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(SimFor);
+  auto* middle = new QHBoxLayout;
+  middle->addWidget(List, 1);
+  auto* heights = new QGridLayout;
+  heights->addWidget(zLabel, 0, 0);
+  heights->addWidget(CurrentZBox, 1, 0);
+  heights->addWidget(Gauge, 2, 0);
+  heights->setRowStretch(2, 1);
+  heights->addWidget(lowRapid, 3, 0);
+  heights->addWidget(LowRapidLabel, 4, 0);
+  heights->addWidget(lowFeed, 5, 0);
+  heights->addWidget(LowFeedLabel, 6, 0);
+  middle->addLayout(heights);
+  layout->addLayout(middle, 1);
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(ToStartButton);
+  buttons->addWidget(PlayButton);
+  buttons->addWidget(StepButton);
+  buttons->addWidget(LimitsButton);
+  layout->addLayout(buttons);
+  auto* options = new QHBoxLayout;
+  options->addWidget(Speed, 1);
+  options->addWidget(Solid);
+  layout->addLayout(options);
+  layout->addWidget(Limits);
+  layout->addWidget(ReportLabel);
+
+  PlayTimer.setObjectName("SimTimer");
+  connect(&PlayTimer, &QTimer::timeout, this, [this] { Tick(); });
+  connect(PlayButton, &QPushButton::clicked, this, [this] { PlayClick(); });
+  connect(StepButton, &QPushButton::clicked, this, [this] { StepClick(); });
+  connect(ToStartButton, &QPushButton::clicked, this, [this] { ToStartClick(); });
+  connect(Speed, &QSlider::valueChanged, this, [this](int level) { SetSpeed(level); });
+  connect(Solid, &QCheckBox::toggled, this, [this](bool on) { Sim.Solid = on; });
+  connect(LimitsButton, &QPushButton::toggled, this, [this](bool on) {
+    UpdateLimits();
+    Limits->setVisible(on);
+  });
+
+  Sim.OnMove = [this](const TSimMove& move) {
+    Drawer.Draw(move);
+    LastMoveRapid = move.Kind == TSimMoveKind::Rapid;
+    if (move.Kind == TSimMoveKind::Hole) {
+      // A hole goes down at feed and comes back to the rapid plane.
+      Gauge->Move(move.ToZ, false);
+      Gauge->Move(move.CycleZ, true);
+      UpdateHeights();
+    } else if (move.FromZ != move.ToZ) {
+      Gauge->Move(move.ToZ, LastMoveRapid);
+      UpdateHeights();
+    }
+  };
+  Sim.OnZChanged = [this](double z) { CurrentZBox->setText(QString::fromStdString(Context.Config().FormatLength(z))); };
+  Sim.OnReset = [this] {
+    View.Repaint();
+    Gauge->Clear();
+    UpdateHeights();
+  };
+  UpdateButtons();
+}
+
+TSimulatePanel::~TSimulatePanel() {
+  PlayTimer.stop();
+  Sim.OnMove = nullptr;
+}
+
+std::string TSimulatePanel::Text(const char* key) const {
+  return Context.Language().LangString(key);
+}
+
+bool TSimulatePanel::Open(std::vector<std::string> lines, const std::string& programName, int layer) {
+  Close();
+  const TAppConfig& config = Context.Config();
+  TLeggeGCode definition;
+  bool found = false;
+  try {
+    found = definition.LoadPostFile(PostFileName(Context.UserFolder(), config.Pst), config.SystemTol);
+  } catch (const EPostProcessorError& e) {
+    Context.Services().MessageBox(Text("790") + "\n" + e.what(), Text("450"), TMessageIcon::Warning,
+                                  TMessageButtons::Ok);
+    return false;
+  }
+  static_cast<TPostProcessor&>(ReaderObj) = definition;
+  ProgramLines = std::move(lines);
+  ProgramName = programName;
+  Model->SetLines(&ProgramLines);
+  Sim.SetProgram(&ProgramLines);
+  Sim.SimulTol = config.SimulTol;
+  Sim.SystemTol = config.SystemTol;
+  Sim.Solid = Solid->isChecked();
+  Sim.SetSpeed(Speed->value());
+  Sim.StartSession(layer);
+  StartOver();
+  Gauge->Clear();
+  CurrentZBox->clear();
+  std::string caption = Context.Language().LangToolWin("lblSimFor.Caption");
+  if (caption.empty()) caption = "Simulation for";
+  caption += " " + config.Pst;
+  if (!found) caption += " (" + Text("791") + ")";
+  SimFor->setText(QString::fromStdString(caption));
+  setWindowFilePath(QString::fromStdString(programName));
+  LimitsButton->setChecked(false);
+  UpdateHeights();
+  UpdateReports();
+  SelectLine(0);
+  UpdateButtons();
+  return true;
+}
+
+void TSimulatePanel::Close() {
+  if (PlayTimer.isActive()) {
+    Sim.Stop();
+    FinishPlay();
+  }
+  if (Sim.Active) Sim.EndSession();
+  UpdateButtons();
+}
+
+int TSimulatePanel::CurrentLine() const {
+  const QModelIndex index = List->currentIndex();
+  return index.isValid() ? index.row() : 0;
+}
+
+void TSimulatePanel::SelectLine(int line) {
+  if (ProgramLines.empty()) return;
+  line = std::clamp(line, 0, static_cast<int>(ProgramLines.size()) - 1);
+  const QModelIndex index = Model->index(line);
+  List->setCurrentIndex(index);
+  List->scrollTo(index);
+}
+
+void TSimulatePanel::SetSpeed(int level) {
+  if (Speed->value() != level) Speed->setValue(level);  // comes back here through the slider
+  Sim.SetSpeed(level);
+  if (PlayTimer.isActive()) PlayTimer.setInterval(Sim.DelayMs > 1 ? Sim.DelayMs : 0);
+}
+
+void TSimulatePanel::PlayClick() {
+  if (PlayTimer.isActive()) {
+    Sim.Stop();
+    FinishPlay();
+    return;
+  }
+  if (ProgramLines.empty() || !Sim.Active) return;
+  Sim.SimulTol = Context.Config().SimulTol;
+  Sim.SystemTol = Context.Config().SystemTol;
+  Sim.BeginPlay();
+  List->setFocus();
+  PlayTimer.start(Sim.DelayMs > 1 ? Sim.DelayMs : 0);
+  UpdateButtons();
+}
+
+void TSimulatePanel::Tick() {
+  bool more = true;
+  if (Sim.DelayMs > 1) {
+    more = Sim.PlayNext();
+  } else {
+    QElapsedTimer clock;
+    clock.start();
+    do {
+      more = Sim.PlayNext();
+    } while (more && !clock.hasExpired(BatchMilliseconds));
+  }
+  SelectLine(Sim.LineIndex);
+  if (!more) FinishPlay();
+}
+
+void TSimulatePanel::FinishPlay() {
+  PlayTimer.stop();
+  Sim.EndPlay();
+  if (Sim.LineIndex == 0) SelectLine(0);
+  UpdateReports();
+  UpdateLimits();
+  UpdateButtons();
+}
+
+void TSimulatePanel::StepClick() {
+  if (PlayTimer.isActive() || ProgramLines.empty() || !Sim.Active) return;
+  Sim.SimulTol = Context.Config().SimulTol;
+  Sim.SystemTol = Context.Config().SystemTol;
+  const int line = CurrentLine();
+  Sim.Step(line);
+  SelectLine(Sim.LineIndex);
+  UpdateReports();
+}
+
+void TSimulatePanel::ToStartClick() {
+  if (PlayTimer.isActive()) return;
+  StartOver();
+  Sim.ToStart();
+  SelectLine(0);
+  List->scrollToTop();
+  CurrentZBox->clear();
+  UpdateReports();
+  UpdateButtons();
+}
+
+void TSimulatePanel::StartOver() {
+  // A program plays the same from its first line whatever was played before: from the origin at Z 0,
+  // with no modal state and no tool, so no rapid is drawn from where the last play ended.
+  ReaderObj.ResetState();
+  Sim.Position = {};
+  Sim.CurrentZ = 0;
+  Sim.SimOperation = {};
+}
+
+void TSimulatePanel::UpdateButtons() {
+  const bool playing = PlayTimer.isActive();
+  const bool ready = Sim.Active && !ProgramLines.empty();
+  // The button's own caption is the translated one whenever it does not show the stop text.
+  if (!ShowingStop) PlayCaption = PlayButton->text();
+  const std::string stop = Text("792");
+  PlayButton->setText(playing ? QString::fromStdString(stop.empty() ? "Stop" : stop) : PlayCaption);
+  ShowingStop = playing;
+  PlayButton->setEnabled(ready);
+  StepButton->setEnabled(ready && !playing);
+  ToStartButton->setEnabled(ready && !playing);
+  LimitsButton->setEnabled(Sim.ExtentsDone && !playing);
+  if (!LimitsButton->isEnabled() && LimitsButton->isChecked()) LimitsButton->setChecked(false);
+}
+
+void TSimulatePanel::UpdateLimits() {
+  const TSimExtents& e = Sim.Extents;
+  const double values[] = {e.XMin, e.XMax, e.YMin, e.YMax, e.ZMax, e.ZMin};
+  for (int row = 0; row < 6; ++row) {
+    auto* caption = new QTableWidgetItem(QString::fromStdString(Context.Language().LangToolWin(LimitCaptions[row])));
+    Limits->setItem(row, 0, caption);
+    Limits->setItem(row, 1, new QTableWidgetItem(QString::fromStdString(Context.Config().FormatLength(values[row]))));
+  }
+}
+
+void TSimulatePanel::UpdateReports() {
+  if (Sim.ReportCount == 0) {
+    ReportLabel->clear();
+    return;
+  }
+  const TSimReport& first = Sim.Reports.front();
+  ReportLabel->setText(QString::fromStdString(std::to_string(Sim.ReportCount) + " " + Text("793") + " " +
+                                              std::to_string(first.Line + 1) + ": " + first.Text));
+}
+
+void TSimulatePanel::UpdateHeights() {
+  const TAppConfig& config = Context.Config();
+  LowRapidLabel->setText(Gauge->HasRapid() ? QString::fromStdString(config.FormatLength(Gauge->LowestRapid()))
+                                           : QString());
+  LowFeedLabel->setText(Gauge->HasFeed() ? QString::fromStdString(config.FormatLength(Gauge->LowestFeed()))
+                                         : QString());
+}
+
+void TSimulatePanel::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_F5) {
+    StepClick();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+}  // namespace vorlan

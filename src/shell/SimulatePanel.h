@@ -1,0 +1,148 @@
+#pragma once
+// The simulation page of the tool window ("tabSimulate"): the program being simulated as a read-only
+// list of its lines, the play / stop, step and to-start buttons with the speed track bar, the solid
+// option, the current Z with a gauge of the heights the program reaches (the lowest rapid and feed
+// heights beside it), the extents once a play has finished, and what the reader could not use.
+//
+// Play is paced by a timer on the main thread: each tick plays one line (at the fastest level, as many
+// lines as fit in a few milliseconds), so the window stays usable, and a stop takes effect at once. The
+// moves are drawn on the drawing view as the simulator reports them; nothing is added to the drawing.
+
+#include <QAbstractListModel>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "nc/LeggeGCode.h"
+#include "nc/SimPainter.h"
+#include "nc/Simulatore2D.h"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QPushButton;
+class QSlider;
+class QTableWidget;
+
+namespace vorlan {
+
+class TAppContext;
+class TQZViewport2D;
+
+// The lines of a program for a list view; the lines stay owned by the caller.
+class TProgramLinesModel : public QAbstractListModel {
+  Q_OBJECT
+
+ public:
+  explicit TProgramLinesModel(QObject* parent = nullptr) : QAbstractListModel(parent) {}
+  void SetLines(const std::vector<std::string>* lines);
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+
+ private:
+  const std::vector<std::string>* Lines = nullptr;
+};
+
+// The heights of the simulation: the range the program reaches, the current Z in the colour of its
+// move (yellow for a rapid, aqua for a feed), and marks at the lowest rapid and feed heights.
+class TZGauge : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit TZGauge(QWidget* parent = nullptr);
+  void Clear();
+  void Move(double z, bool rapid);
+  double Current() const { return CurrentZ; }
+  double LowestRapid() const { return LowRapid; }
+  double LowestFeed() const { return LowFeed; }
+  bool HasRapid() const { return AnyRapid; }
+  bool HasFeed() const { return AnyFeed; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  double CurrentZ = 0;
+  bool CurrentRapid = true;
+  double Top = 0, Bottom = 0;
+  double LowRapid = 0, LowFeed = 0;
+  bool AnyRapid = false, AnyFeed = false, Any = false;
+};
+
+class TSimulatePanel : public QWidget {
+  Q_OBJECT
+
+ public:
+  TSimulatePanel(TAppContext& context, TQZViewport2D& view, QWidget* parent = nullptr);
+  ~TSimulatePanel() override;
+
+  // Reads the configured post-processor definition into the reader and opens a session on the
+  // program: the lines are shown and played from the first. The name is the program's, for the caption.
+  // False (with a message) when the definition cannot be read.
+  bool Open(std::vector<std::string> lines, const std::string& programName, int layer);
+  // The page goes: play stops and the session ends.
+  void Close();
+
+  // The buttons, as a click on them does.
+  void PlayClick();
+  void StepClick();
+  void ToStartClick();
+  void SetSpeed(int level);
+
+  TSimulatore2D& Simulator() { return Sim; }
+  TLeggeGCode& Reader() { return ReaderObj; }
+  const std::vector<std::string>& Lines() const { return ProgramLines; }
+  bool Playing() const { return PlayTimer.isActive(); }
+  const QTimer& Timer() const { return PlayTimer; }
+  QListView* ProgramList() const { return List; }
+  int CurrentLine() const;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void Tick();
+  void FinishPlay();
+  void StartOver();
+  void SelectLine(int line);
+  void UpdateButtons();
+  void UpdateLimits();
+  void UpdateReports();
+  void UpdateHeights();
+  std::string Text(const char* key) const;
+
+  TAppContext& Context;
+  TQZViewport2D& View;
+  TLeggeGCode ReaderObj;
+  TSimulatore2D Sim{ReaderObj};
+  TSimViewDrawer Drawer;
+  std::vector<std::string> ProgramLines;
+  std::string ProgramName;
+  QTimer PlayTimer;
+
+  TProgramLinesModel* Model = nullptr;
+  QListView* List = nullptr;
+  QLabel* SimFor = nullptr;
+  QPushButton* ToStartButton = nullptr;
+  QPushButton* PlayButton = nullptr;
+  QPushButton* StepButton = nullptr;
+  QPushButton* LimitsButton = nullptr;
+  QSlider* Speed = nullptr;
+  QCheckBox* Solid = nullptr;
+  QLineEdit* CurrentZBox = nullptr;
+  TZGauge* Gauge = nullptr;
+  QLabel* LowRapidLabel = nullptr;
+  QLabel* LowFeedLabel = nullptr;
+  QTableWidget* Limits = nullptr;
+  QLabel* ReportLabel = nullptr;
+  QString PlayCaption;
+  bool ShowingStop = false;
+  bool LastMoveRapid = true;
+};
+
+}  // namespace vorlan

@@ -1,0 +1,216 @@
+// The simulation page and the "Simulate program" command: a program file opened into the read-only
+// list and played over the drawing by the window's timer (the window stays usable: a stop is taken at
+// once), stepping with F5, the speed levels, the solid option, the extents, the lines the reader could
+// not use, and the refusals (a missing file, a definition that cannot be read).
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QSlider>
+#include <QTableWidget>
+#include <QTest>
+
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "model/QZCmp2D.h"
+#include "nc/SimPainter.h"
+#include "platform/Stream.h"
+#include "shell/AppContext.h"
+#include "shell/GraphicView.h"
+#include "shell/MainWindow.h"
+#include "shell/SimulatePanel.h"
+#include "shell/ToolWindow.h"
+#include "support/ScriptedUserServices.h"
+#include "support/TempDir.h"
+
+namespace vorlan {
+namespace {
+
+// The writer's own example program, then a word of another control and a drilled hole.
+const char* const Program =
+    "%\r\n(TLDIA=2)\r\nG0 Z2.000\r\nG0 X0.000 Y0.000\r\nG1 Z-1.000 F25\r\nG1 X0.000 Y5.000 F50\r\n"
+    "G3 X5.000 Y10.000 I5.000 J5.000\r\nG0 Z2.000\r\n#1=5\r\nG81 X20 Y20 Z-3 R2\r\nG80\r\n%\r\n";
+
+struct Simulation : ::testing::Test {
+  Simulation() {
+    window.resize(900, 700);
+    window.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+    program = files.File("example.nc");
+    WriteFileAtomically(program, Program);
+    // The shipped plain ISO definition with absolute centres, as the program is written.
+    std::filesystem::create_directories(user.Path() / "pst");
+    WriteFileAtomically(user.File("pst/Plain.pst"), "[ArcDef]\nArcCenter=1\n");
+    context.Config().Pst = "Plain";
+  }
+  template <typename T>
+  T* Find(const char* name) {
+    return window.ToolWindow().findChild<T*>(name);
+  }
+  TSimulatePanel& Panel() { return window.SimulatePanel(); }
+  void PlayToTheEnd() {
+    Find<QPushButton>("sbtPlay")->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Panel().Playing(); }, 10000));
+  }
+  int AquaPixels() {
+    const QImage image = window.GraphicView().grab().toImage();
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) count += image.pixel(x, y) == qRgb(0, 255, 255) ? 1 : 0;
+    return count;
+  }
+
+  test::TTempDir user, files;
+  test::TScriptedUserServices services;
+  TAppContext context{services, user.Path().string(), VORLAN_PROGRAM_DIR};
+  TMainWindow window{context};
+  std::string program;
+};
+
+TEST_F(Simulation, TheCommandOpensTheProgramIntoThePage) {
+  auto* command = window.findChild<QAction*>("sbtSimProgram");
+  ASSERT_NE(command, nullptr);
+  EXPECT_EQ(command->text().toStdString(), "Simulate program");
+  services.ReturnPath(program);
+  command->trigger();
+  ASSERT_EQ(services.FileDialogs.size(), 1u);
+  EXPECT_EQ(services.FileDialogs[0].Title, context.Language().LangString("794"));
+  EXPECT_TRUE(window.ToolWindow().PanelShowing());
+  EXPECT_EQ(window.ToolWindow().PanelTitleKey(), "twSimulate");
+  EXPECT_EQ(Panel().ProgramList()->model()->rowCount(), 12);
+  EXPECT_EQ(Panel().ProgramList()->model()->index(2, 0).data().toString(), "G0 Z2.000");
+  EXPECT_EQ(Find<QLabel>("lblSimFor")->text(), "Simulation for Plain");
+  EXPECT_EQ(Find<QPushButton>("sbtPlay")->text(), "Play");
+  EXPECT_FALSE(Find<QPushButton>("sbtIsoLimits")->isEnabled());
+  // Cancelling the dialog opens nothing.
+  window.ToolWindow().HideNow();
+  services.ReturnPath("");
+  EXPECT_FALSE(window.SimulateProgram(""));
+  EXPECT_FALSE(window.ToolWindow().PanelShowing());
+}
+
+TEST_F(Simulation, PlayDrawsOverTheDrawingAndShowsTheExtents) {
+  const TColor layerColour = window.Document().Layers.Item(0).Pen.Color;
+  ASSERT_TRUE(window.SimulateProgram(program));
+  EXPECT_EQ(AquaPixels(), 0);
+  PlayToTheEnd();
+  const TSimulatore2D& sim = Panel().Simulator();
+  EXPECT_EQ(sim.Counts.Feed, 2);
+  EXPECT_EQ(sim.Counts.Arc, 1);
+  EXPECT_EQ(sim.Counts.Drill, 1);
+  EXPECT_EQ(sim.LineIndex, 0);  // finished: the next play starts over
+  EXPECT_GT(AquaPixels(), 0);
+  EXPECT_EQ(Find<QPushButton>("sbtPlay")->text(), "Play");
+  // The extents, in the order X min, X max, Y min, Y max, Z max, Z min.
+  auto* limitsButton = Find<QPushButton>("sbtIsoLimits");
+  ASSERT_TRUE(limitsButton->isEnabled());
+  limitsButton->click();
+  auto* grid = Find<QTableWidget>("pnlNcLimit");
+  ASSERT_TRUE(grid->isVisible());
+  QStringList values;
+  for (int row = 0; row < 6; ++row) values << grid->item(row, 0)->text() + "=" + grid->item(row, 1)->text();
+  EXPECT_EQ(values.join(" "), "X minimum=0 X maximum=20 Y minimum=0 Y maximum=20 Z maximum=2 Z minimum=-3");
+  // The current Z and the gauge's lowest heights.
+  EXPECT_EQ(Find<QLineEdit>("txtCurrentZ")->text(), "-3");
+  EXPECT_EQ(Find<QLabel>("stxLimZmin")->text(), "-3");
+  EXPECT_EQ(Find<QLabel>("stxLimZminRap")->text(), "2");
+  // The word of another control is reported with its line.
+  EXPECT_NE(Find<QLabel>("lblSimReport")->text().toStdString().find("line 9: #1=5"), std::string::npos);
+  // The layer lent its style and keeps its colour.
+  EXPECT_EQ(window.Document().Layers.Item(0).Pen.Color, layerColour);
+  // To start wipes the simulation from the view.
+  Find<QPushButton>("sbtToStart")->click();
+  EXPECT_EQ(AquaPixels(), 0);
+  EXPECT_FALSE(Find<QPushButton>("sbtIsoLimits")->isEnabled());
+}
+
+TEST_F(Simulation, StopIsTakenAtOnceAndPlayGoesOnFromThere) {
+  ASSERT_TRUE(window.SimulateProgram(program));
+  auto* speed = Find<QSlider>("TrackBar1");
+  EXPECT_EQ(speed->value(), 9);
+  speed->setValue(1);
+  EXPECT_EQ(Panel().Simulator().DelayMs, 500);
+  auto* play = Find<QPushButton>("sbtPlay");
+  play->click();
+  ASSERT_TRUE(Panel().Playing());
+  EXPECT_EQ(Panel().Timer().interval(), 500);
+  EXPECT_EQ(play->text().toStdString(), context.Language().LangString("792"));
+  EXPECT_FALSE(Find<QPushButton>("sbtStep")->isEnabled());
+  EXPECT_FALSE(Find<QPushButton>("sbtToStart")->isEnabled());
+  // Two lines at 500 ms each, the window running its own loop meanwhile.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Panel().Simulator().LineIndex >= 2; }, 5000));
+  play->click();  // stop
+  EXPECT_FALSE(Panel().Playing());
+  EXPECT_FALSE(Panel().Simulator().Running);
+  const int stoppedAt = Panel().Simulator().LineIndex;
+  EXPECT_GE(stoppedAt, 2);
+  EXPECT_LT(stoppedAt, 12);
+  EXPECT_EQ(Panel().CurrentLine(), stoppedAt);
+  EXPECT_TRUE(Find<QPushButton>("sbtStep")->isEnabled());
+  speed->setValue(9);
+  EXPECT_EQ(Panel().Simulator().DelayMs, 1);
+  PlayToTheEnd();
+  EXPECT_EQ(Panel().Simulator().Counts.Drill, 1);
+  EXPECT_EQ(Panel().Simulator().LineIndex, 0);
+}
+
+TEST_F(Simulation, StepRunsTheSelectedLineWithF5) {
+  ASSERT_TRUE(window.SimulateProgram(program));
+  Panel().ProgramList()->setCurrentIndex(Panel().ProgramList()->model()->index(3, 0));
+  QTest::keyClick(&Panel(), Qt::Key_F5);
+  EXPECT_EQ(Panel().Simulator().LineIndex, 4);
+  EXPECT_EQ(Panel().CurrentLine(), 4);
+  EXPECT_EQ(Panel().Simulator().Counts.Rapid, 1);
+  Find<QPushButton>("sbtStep")->click();
+  EXPECT_EQ(Panel().CurrentLine(), 5);
+  EXPECT_EQ(Panel().Simulator().Counts.Feed, 1);
+}
+
+TEST_F(Simulation, SolidOptionDrawsTheSweptArea) {
+  ASSERT_TRUE(window.SimulateProgram(program));
+  PlayToTheEnd();
+  const int thin = AquaPixels();
+  const double rapidLength = Panel().Simulator().Counts.RapidLength;
+  Find<QPushButton>("sbtToStart")->click();
+  Find<QCheckBox>("chkSolidSim")->setChecked(true);
+  EXPECT_TRUE(Panel().Simulator().Solid);
+  PlayToTheEnd();
+  // Started over from the origin: the first move is the same rapid as in the first play.
+  EXPECT_EQ(Panel().Simulator().Counts.RapidLength, rapidLength);
+  // The outline of a tool two units wide around the path: far more pixels than the path's line.
+  EXPECT_GT(AquaPixels(), thin * 3 / 2);
+}
+
+TEST_F(Simulation, ClosingThePageEndsTheSession) {
+  ASSERT_TRUE(window.SimulateProgram(program));
+  Find<QSlider>("TrackBar1")->setValue(1);
+  Find<QPushButton>("sbtPlay")->click();
+  ASSERT_TRUE(Panel().Playing());
+  window.ToolWindow().HideNow();
+  EXPECT_FALSE(Panel().Playing());
+  EXPECT_FALSE(Panel().Simulator().Active);
+}
+
+TEST_F(Simulation, RefusalsLeaveEverythingAsItWas) {
+  EXPECT_FALSE(window.SimulateProgram(files.File("missing.nc")));
+  ASSERT_EQ(services.Messages.size(), 1u);
+  EXPECT_EQ(services.Messages[0].Text.rfind(context.Language().LangString("797"), 0), 0u);
+  EXPECT_FALSE(window.ToolWindow().PanelShowing());
+
+  WriteFileAtomically(user.File("pst/Plain.pst"), "[ArcDef]\nArcCenter=9\n");
+  EXPECT_FALSE(window.SimulateProgram(program));
+  ASSERT_EQ(services.Messages.size(), 2u);
+  EXPECT_EQ(services.Messages[1].Text.rfind(context.Language().LangString("790"), 0), 0u);
+  EXPECT_FALSE(window.ToolWindow().PanelShowing());
+}
+
+}  // namespace
+}  // namespace vorlan
