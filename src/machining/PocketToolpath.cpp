@@ -1,0 +1,243 @@
+// The pocket generator: each region bounded by closed chains, less the islands inside it, cleared by
+// zig-zag lines or offset rings and then finished along its walls and islands, at every depth level.
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "geometry/Tolerance.h"
+#include "geometry/Vector2D.h"
+#include "machining/Toolpaths.h"
+
+namespace vorlan {
+
+namespace {
+
+// Everything one pocket cuts at one level, first cut first, as open paths (rings repeat their start).
+using TPathList = std::vector<TACurva>;
+
+bool ClimbCut(const TParametriOperazione& params) {
+  const bool climb = params.Method != 2;
+  return params.Tool.SpindleDir == SpindleDirection::CounterClockwise ? !climb : climb;
+}
+
+TPolygonSetXY RegionPolygons(const TPolygonWithHoles& group) {
+  TPolygonSetXY region;
+  region.push_back(group.Outer);
+  for (const TPolygonXY& hole : group.Holes) region.push_back(hole);
+  return region;
+}
+
+// Rings as closed paths in the cut's direction; each starts near where the previous path ended and, when
+// the move there stays inside allowed, begins with that move so the tool does not lift.
+void AddRings(TPolygonSetXY rings, bool reverse, const TArcSnapper* snapper, const TPolygonSetXY& allowed,
+              const TToolpathTolerances& tol, TPathList& paths) {
+  while (!rings.empty()) {
+    // The next ring is the one nearest to the tool.
+    std::size_t pick = 0;
+    if (!paths.empty()) {
+      const TPointXY at = paths.back().Vertices.back().Point;
+      double best = 1e300;
+      for (std::size_t i = 0; i < rings.size(); ++i) {
+        for (const TPointXY& p : rings[i]) {
+          const double d = DistanceSqrXY(p, at);
+          if (d < best) {
+            best = d;
+            pick = i;
+          }
+        }
+      }
+    }
+    TPolygonXY ring = std::move(rings[pick]);
+    rings.erase(rings.begin() + static_cast<std::ptrdiff_t>(pick));
+    if (reverse) std::reverse(ring.begin(), ring.end());
+    TACurva path;
+    if (!paths.empty()) StartRingNear(ring, paths.back().Vertices.back().Point);
+    RingToContour(ring, tol.Fit, tol.MaxArcRadius, path);
+    if (path.Count() < 2) continue;
+    if (snapper) snapper->Snap(path);
+    path.Closed = false;
+    if (!paths.empty()) {
+      const TPointXY from = paths.back().Vertices.back().Point;
+      if (!SamePointXYTol(from, path.Vertices.front().Point, 1e-9) &&
+          SegmentInsideRegion(from, path.Vertices.front().Point, allowed)) {
+        path.Vertices.insert(path.Vertices.begin(), StraightVertex(from));
+      }
+    }
+    paths.push_back(std::move(path));
+  }
+}
+
+// Parallel lines at the angle across the region, joined row to row where the joining move stays inside.
+void AddZigZag(const TPolygonSetXY& region, double angleDeg, double step, TPathList& paths) {
+  if (region.empty() || !(step > 0)) return;
+  const double a = angleDeg * Pi / 180;
+  // Work in a frame where the lines run along X.
+  auto toLocal = [&](const TPointXY& p) { return RotateXY(p, -a); };
+  auto toWorld = [&](const TPointXY& p) { return RotateXY(p, a); };
+  TPolygonSetXY local;
+  double minX = 1e300, maxX = -1e300, minY = 1e300, maxY = -1e300;
+  for (const TPolygonXY& polygon : region) {
+    TPolygonXY q;
+    q.reserve(polygon.size());
+    for (const TPointXY& p : polygon) {
+      const TPointXY l = toLocal(p);
+      minX = std::min(minX, l.X);
+      maxX = std::max(maxX, l.X);
+      minY = std::min(minY, l.Y);
+      maxY = std::max(maxY, l.Y);
+      q.push_back(l);
+    }
+    local.push_back(std::move(q));
+  }
+  const double height = maxY - minY;
+  const int rowsCount = static_cast<int>(std::ceil(height / step));
+  if (rowsCount < 2) return;
+  const double spacing = height / rowsCount;
+  std::vector<std::vector<TPointXY>> lines;
+  for (int k = 1; k < rowsCount; ++k) {
+    const double y = minY + k * spacing;
+    lines.push_back({MakeXY(minX - 1, y), MakeXY(maxX + 1, y)});
+  }
+  const std::vector<std::vector<TPointXY>> pieces = ClipOpenPaths(lines, local);
+
+  struct TSeg {
+    double Y, X0, X1;
+    bool Used = false;
+  };
+  std::vector<std::vector<TSeg>> rows(static_cast<std::size_t>(rowsCount));
+  for (const auto& piece : pieces) {
+    const double y = (piece.front().Y + piece.back().Y) / 2;
+    const int row = static_cast<int>(std::lround((y - minY) / spacing)) - 1;
+    if (row < 0 || row >= rowsCount - 1) continue;
+    TSeg seg{y, std::min(piece.front().X, piece.back().X), std::max(piece.front().X, piece.back().X)};
+    if (seg.X1 - seg.X0 < 1e-6) continue;
+    rows[static_cast<std::size_t>(row)].push_back(seg);
+  }
+  for (auto& row : rows) std::sort(row.begin(), row.end(), [](const TSeg& l, const TSeg& r) { return l.X0 < r.X0; });
+
+  for (std::size_t r0 = 0; r0 < rows.size(); ++r0) {
+    for (TSeg& first : rows[r0]) {
+      if (first.Used) continue;
+      first.Used = true;
+      std::vector<TPointXY> chain{MakeXY(first.X0, first.Y), MakeXY(first.X1, first.Y)};
+      bool rightwards = true;
+      double lo = first.X0, hi = first.X1;
+      for (std::size_t r = r0 + 1; r < rows.size(); ++r) {
+        // The unused segment of the next row that overlaps this one and lies nearest the tool.
+        TSeg* next = nullptr;
+        double best = 1e300;
+        const TPointXY at = chain.back();
+        for (TSeg& s : rows[r]) {
+          if (s.Used || s.X1 < lo || s.X0 > hi) continue;
+          const double startX = rightwards ? s.X1 : s.X0;
+          const double d = std::abs(startX - at.X);
+          if (d < best) {
+            best = d;
+            next = &s;
+          }
+        }
+        if (!next) break;
+        const TPointXY start = MakeXY(rightwards ? next->X1 : next->X0, next->Y);
+        if (!SegmentInsideRegion(at, start, local)) break;
+        next->Used = true;
+        chain.push_back(start);
+        chain.push_back(MakeXY(rightwards ? next->X0 : next->X1, next->Y));
+        rightwards = !rightwards;
+        lo = next->X0;
+        hi = next->X1;
+      }
+      TACurva path;
+      for (const TPointXY& p : chain) AddVertex(path, StraightVertex(toWorld(p)));
+      paths.push_back(std::move(path));
+    }
+  }
+}
+
+// One pocket's cut at one level.
+TPathList PocketPaths(const TPolygonWithHoles& group, const std::vector<const TACurva*>& walls,
+                      const TParametriOperazione& params, const TToolpathTolerances& tol) {
+  TPathList paths;
+  const TPolygonSetXY region = RegionPolygons(group);
+  const double d = params.CompOffset + params.StockXY;
+  const TPolygonSetXY allowed = OffsetPolygons(region, -d, TJoinKind::Round, tol.Chord);
+  if (allowed.empty()) return paths;
+  const int finish = std::max(0, params.FinishCuts);
+  const double finishSize = std::max(0.0, params.FinishSize);
+  const double roughOffset = d + finish * finishSize;
+  const double step = params.Tool.Diameter * params.StepOverPercent / 100;
+  const bool reverse = !ClimbCut(params);  // a pocket's walls are cut as the inside of a contour
+
+  if (params.PocketType == 1) {
+    // Offset rings, one step apart, until nothing is left; a last ring half a step in catches the middle.
+    std::vector<TPolygonSetXY> levels;
+    if (step > 0) {
+      for (int k = 0; k < 100000; ++k) {
+        TPolygonSetXY rings = OffsetPolygons(region, -(roughOffset + k * step), TJoinKind::Round, tol.Chord);
+        if (rings.empty()) {
+          if (k > 0) {
+            TPolygonSetXY half = OffsetPolygons(region, -(roughOffset + (k - 0.5) * step), TJoinKind::Round, tol.Chord);
+            if (!half.empty()) levels.push_back(std::move(half));
+          }
+          break;
+        }
+        levels.push_back(std::move(rings));
+      }
+    }
+    if (params.SpiralInOut) std::reverse(levels.begin(), levels.end());
+    for (TPolygonSetXY& rings : levels) AddRings(std::move(rings), reverse, nullptr, allowed, tol, paths);
+  } else {
+    const TPolygonSetXY rough = OffsetPolygons(region, -roughOffset, TJoinKind::Round, tol.Chord);
+    AddZigZag(rough, params.ZigZagAngle, step, paths);
+    // The rough region's own boundary, unless a finish pass runs along it anyway.
+    if (finish == 0 || finishSize > 0) {
+      const TArcSnapper snapper(walls, roughOffset, tol.ArcSnap);
+      AddRings(rough, reverse, &snapper, allowed, tol, paths);
+    }
+  }
+  for (int j = finish - 1; j >= 0; --j) {
+    const double off = d + j * finishSize;
+    const TArcSnapper snapper(walls, off, tol.ArcSnap);
+    AddRings(OffsetPolygons(region, -off, TJoinKind::Round, tol.Chord), reverse, &snapper, allowed, tol, paths);
+  }
+  return paths;
+}
+
+}  // namespace
+
+void PocketToolpath(const TListaCatene& chains, const TParametriOperazione& params, TListaCurveNci& curves,
+                    const TToolpathTolerances& tolerances) {
+  TPolygonSetXY outlines;
+  std::vector<const TACurva*> walls;
+  for (const auto& chain : chains) {
+    if (!chain->Closed || chain->Count() < 3) continue;
+    std::vector<TPointXY> points = FlattenContour(*chain, tolerances.Chord);
+    if (points.size() < 3) continue;
+    outlines.push_back(std::move(points));
+    walls.push_back(chain.get());
+  }
+  const std::vector<TPolygonWithHoles> groups = GroupOutlines(outlines, TFillRule::EvenOdd);
+  std::vector<TPathList> perPocket;
+  for (const TPolygonWithHoles& group : groups) perPocket.push_back(PocketPaths(group, walls, params, tolerances));
+
+  const std::vector<double> levels = DepthLevels(params);
+  auto emit = [&](const TPathList& paths, double z) {
+    for (const TACurva& path : paths) {
+      auto curve = std::make_unique<TCurvaNci>();
+      CopyContour(*curve, path);
+      curve->Z = z;
+      curves.Add(std::move(curve));
+    }
+  };
+  if (params.DepthCutOrder == 1) {
+    for (double z : levels) {
+      for (const TPathList& paths : perPocket) emit(paths, z);
+    }
+  } else {
+    for (const TPathList& paths : perPocket) {
+      for (double z : levels) emit(paths, z);
+    }
+  }
+}
+
+}  // namespace vorlan
