@@ -9,6 +9,7 @@ void AddCommands(CLI::App& app, TCommands& commands) {
   AddDocumentCommands(app, commands);
   AddArcFitCommand(app, commands);
   AddPostCommand(app, commands);
+  AddCamCommand(app, commands);
   AddTraceCommand(app, commands);
 #ifdef VORLAN_CLI_RENDER
   AddRenderCommand(app, commands);

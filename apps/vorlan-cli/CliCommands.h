@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "files/DocumentFiles.h"
@@ -47,7 +48,12 @@ class TCliFonts {
 // returns false. The DXF importer's counters go to stderr.
 bool ReadDrawingOrReport(const std::string& fileName, TQZCmp2D& doc, TFileKind& kind);
 
+// The file of a post-processor definition: a path or a name ending in ".pst" as it stands, any other
+// name in the user's pst folder or else among the shipped ones. looked tells where it was looked for.
+std::optional<std::string> FindDefinition(const std::string& pst, const std::string& userFolder, std::string& looked);
+
 void AddArcFitCommand(CLI::App& app, TCommands& commands);
+void AddCamCommand(CLI::App& app, TCommands& commands);
 void AddChainsCommand(CLI::App& app, TCommands& commands);
 void AddConfigCommand(CLI::App& app, TCommands& commands);
 void AddDocumentCommands(CLI::App& app, TCommands& commands);

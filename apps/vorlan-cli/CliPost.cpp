@@ -51,6 +51,8 @@ int Fail(const std::string& message, int status = 1) {
   return status;
 }
 
+}  // namespace
+
 // A path or a file name ending in ".pst" is a file; anything else is the name of a definition in the
 // user's pst folder, or else among the definitions the program ships.
 std::optional<std::string> FindDefinition(const std::string& pst, const std::string& userFolder, std::string& looked) {
@@ -71,6 +73,8 @@ std::optional<std::string> FindDefinition(const std::string& pst, const std::str
   }
   return std::nullopt;
 }
+
+namespace {
 
 int RunPost(const TPostOptions& options) {
   std::string userFolder;

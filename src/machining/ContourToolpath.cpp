@@ -45,18 +45,7 @@ TPointXY EndTangent(const TACurva& path) {
 // The middle of the segment that ends at vertex.
 TPointXY SegmentMiddle(const TPointXY& from, const TAVertice& vertex) {
   if (vertex.Kind == VertexKind::Straight) return MidPointXY(from, vertex.Point);
-  const TPointXY& c = vertex.Centre;
-  const double r = DistanceXY(from, c);
-  const double a0 = std::atan2(from.Y - c.Y, from.X - c.X);
-  const double a1 = std::atan2(vertex.Point.Y - c.Y, vertex.Point.X - c.X);
-  double sweep = a1 - a0;
-  if (vertex.Kind > 0) {
-    while (sweep <= 0) sweep += TwoPi;
-  } else {
-    while (sweep >= 0) sweep -= TwoPi;
-  }
-  const double a = a0 + sweep / 2;
-  return MakeXY(c.X + r * std::cos(a), c.Y + r * std::sin(a));
+  return ArcMiddle(from, vertex.Point, vertex.Centre, vertex.Kind);
 }
 
 // Starts a closed path in the middle of its longest segment.

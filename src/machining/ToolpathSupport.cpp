@@ -47,6 +47,20 @@ std::vector<double> SidePassOffsets(const TParametriOperazione& params) {
 
 // ------------------------------------------------------------------------------------------ snapping
 
+TPointXY ArcMiddle(const TPointXY& start, const TPointXY& end, const TPointXY& centre, std::int32_t kind) {
+  const double r = DistanceXY(start, centre);
+  const double a0 = std::atan2(start.Y - centre.Y, start.X - centre.X);
+  const double a1 = std::atan2(end.Y - centre.Y, end.X - centre.X);
+  double sweep = a1 - a0;
+  if (kind > 0) {
+    while (sweep <= 0) sweep += TwoPi;
+  } else {
+    while (sweep >= 0) sweep -= TwoPi;
+  }
+  const double a = a0 + sweep / 2;
+  return MakeXY(centre.X + r * std::cos(a), centre.Y + r * std::sin(a));
+}
+
 TArcSnapper::TArcSnapper(const TListaCatene& chains, double offset, double tolerance) : Tolerance(tolerance) {
   Cell = std::max(0.05, 10 * tolerance);
   for (const auto& chain : chains) Add(*chain, offset);
@@ -114,7 +128,15 @@ void TArcSnapper::Snap(TACurva& path) const {
   for (std::size_t i = 1; i < n; ++i) {
     if (v[i].Kind == VertexKind::Straight) continue;
     snapped[i] = Find(v[i - 1].Point, v[i].Point, v[i].Centre);
-    if (snapped[i]) v[i].Centre = snapped[i]->Centre;
+    if (!snapped[i]) continue;
+    // Two circles through the same ends can still part in between: the middles must agree too.
+    const TPointXY fittedMiddle = ArcMiddle(v[i - 1].Point, v[i].Point, v[i].Centre, v[i].Kind);
+    const TPointXY snappedMiddle = ArcMiddle(v[i - 1].Point, v[i].Point, snapped[i]->Centre, v[i].Kind);
+    if (DistanceXY(fittedMiddle, snappedMiddle) > Tolerance) {
+      snapped[i] = nullptr;
+      continue;
+    }
+    v[i].Centre = snapped[i]->Centre;
   }
   const bool closed = path.Closed && SamePointXYTol(v[0].Point, v[n - 1].Point, 1e-9);
   // The piece that ends at vertex i and the one that starts there, by vertex index (0: none).

@@ -79,6 +79,9 @@ class TArcSnapper {
 // ring runs.
 void RingToContour(const TPolygonXY& ring, double fitTolerance, double maxRadius, TACurva& contour);
 
+// The middle of the arc from start to end about centre in the direction of kind (1 or -1).
+TPointXY ArcMiddle(const TPointXY& start, const TPointXY& end, const TPointXY& centre, std::int32_t kind);
+
 // Turns a ring so that it starts at its corner nearest to p.
 void StartRingNear(TPolygonXY& ring, const TPointXY& p);
 

@@ -12,12 +12,14 @@
 #include <vector>
 
 #include "editing/Chains.h"
+#include "files/DocumentFiles.h"
 #include "geometry/PlaneGeometry.h"
 #include "geometry/PolygonClipper.h"
 #include "geometry/Tolerance.h"
 #include "geometry/Vector2D.h"
 #include "machining/OpManager.h"
 #include "machining/Toolpaths.h"
+#include "model/QZCmp2D.h"
 
 namespace vorlan {
 namespace {
@@ -152,6 +154,32 @@ TEST(ContourToolpath, OffsetKeepsRadiusPlusStockOnTheRequestedSideAndNeverCrosse
         for (const TPointXY& p : Samples(*curve)) {
           EXPECT_NEAR(DistanceToChains(chains, p), 3.5, 0.01) << "trial " << trial << " side " << side;
           EXPECT_EQ(InsideChain(chains[0], p), side == CompensationSide::Inside) << trial;
+        }
+      }
+    }
+  }
+}
+
+TEST(ContourToolpath, TracedOutlinesKeepTheirDistanceOnBothSides) {
+  // A traced logo (a ring and a rounded square with a triangular hole, 120 wide) as lines and arcs.
+  TQZCmp2D doc;
+  ReadDrawingFile(VORLAN_TEST_DATA_DIR "/machining/logo-traced.fwp", doc);
+  TChainContext context;
+  ASSERT_EQ(AllChains(context, doc), 4);
+  for (const auto& chain : context.WorkingChains) {
+    TListaCatene one;
+    auto copy = std::make_unique<TCatena>();
+    CopyContour(*copy, *chain);
+    one.Add(std::move(copy));
+    for (const std::int32_t side : {CompensationSide::Outside, CompensationSide::Inside}) {
+      TListaCurveNci curves;
+      ContourToolpath(one, ContourParams(side, 3, 0.25), curves);
+      ASSERT_FALSE(curves.Empty());
+      for (const auto& curve : curves) {
+        EXPECT_FALSE(SelfCrossing(*curve));
+        for (const TPointXY& p : Samples(*curve)) {
+          EXPECT_NEAR(DistanceToChains(one, p), 1.75, 0.01);
+          EXPECT_EQ(InsideChain(one[0], p), side == CompensationSide::Inside);
         }
       }
     }
