@@ -182,6 +182,33 @@ void RingToContour(const TPolygonXY& ring, double fitTolerance, double maxRadius
   if (contour.Count() >= 2) contour.Vertices.back().Point = contour.Vertices.front().Point;
 }
 
+void NewOperationParams(TParametriOperazione& params, std::uint8_t kind, const TDatiUtensile& tool) {
+  CopyTool(tool, params.Tool);
+  const double step = tool.PassZ > 0 ? tool.PassZ : 1;
+  params.ZRapid = 5;
+  params.TopStock = 0;
+  params.DepthTotal = -step;
+  params.DepthIncrement = step;
+  params.CompOffset = tool.Diameter / 2;
+  params.RoughCuts = 1;
+  params.MaskTolerance = 0.02;
+  params.PassCount = 1;
+  params.PassDepth = step;
+  if (kind == OpKind::Contour) {
+    params.CompSide = CompensationSide::Outside;
+    params.Method = 0;
+  } else if (kind == OpKind::Pocket) {
+    params.CompSide = CompensationSide::Inside;
+    params.Method = MethodZigZag;
+    params.StepOverPercent = 40;
+    params.FinishCuts = 1;
+    params.PocketType = 0;
+  } else if (kind == OpKind::Drill) {
+    params.CompSide = CompensationSide::None;
+    params.CompOffset = 0;
+  }
+}
+
 int ComputeToolpath(TOpManagerField& op, const TToolpathTolerances& tolerances) {
   switch (op.OpKind) {
     case OpKind::Contour:

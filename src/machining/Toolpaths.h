@@ -46,6 +46,12 @@ void PocketToolpath(const TListaCatene& chains, const TParametriOperazione& para
                     const TToolpathTolerances& tolerances = {});
 void DrillToolpath(const TListaCatene& chains, const TParametriOperazione& params, TListaCurveNci& curves);
 
+// The parameters a new operation of the kind starts with, around the given tool: the compensation by
+// its radius (outside for a contour, inside for a pocket), a feed plane 5 above the top at 0, the tool's
+// own depth per pass and that depth as the final one, one side pass, and for a pocket zig-zag at 40 %
+// step-over with one finishing pass.
+void NewOperationParams(TParametriOperazione& params, std::uint8_t kind, const TDatiUtensile& tool);
+
 // Replaces the operation's NC curves by those of its kind computed from its chains and parameters.
 // Returns how many curves it made (four-axis operations keep theirs and give 0).
 int ComputeToolpath(TOpManagerField& op, const TToolpathTolerances& tolerances = {});

@@ -1,0 +1,97 @@
+// The toolpath generators on big and everyday inputs: a contour and a pocket of a traced-looking outline
+// of 50,000 short segments (a wavy ring about 240 across with a wavy island), and a pocket of a plain
+// 300 x 200 rectangle cleared with a 6 mm tool at 40 % step-over, zig-zag and spiral. Reported in
+// milliseconds per toolpath, with the input segments per second.
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+
+#include "BenchInputFile.h"
+#include "machining/Toolpaths.h"
+
+namespace vorlan {
+namespace {
+
+// A closed outline of n straight segments, counter-clockwise, with a little noise as a tracer leaves.
+std::unique_ptr<TCatena> WavyOutline(int n, double radius, double wave, const TPointXY& centre) {
+  bench::TSequence random;
+  auto chain = std::make_unique<TCatena>();
+  TPointXY first{};
+  for (int i = 0; i < n; ++i) {
+    const double a = TwoPi * i / n;
+    const double r = radius + wave * std::sin(7 * a) + 0.3 * wave * std::sin(31 * a) + random.Next(-0.01, 0.01);
+    const TPointXY p{centre.X + r * std::cos(a), centre.Y + r * std::sin(a)};
+    if (i == 0) first = p;
+    AddVertex(*chain, StraightVertex(p));
+  }
+  AddVertex(*chain, StraightVertex(first));
+  chain->Closed = true;
+  return chain;
+}
+
+TParametriOperazione Params(bool pocket, int pocketType = 0) {
+  TParametriOperazione p;
+  p.Tool.Diameter = 6;
+  p.CompOffset = 3;
+  p.CompSide = pocket ? CompensationSide::Inside : CompensationSide::Outside;
+  p.RoughCuts = 1;
+  p.FinishCuts = pocket ? 1 : 0;
+  p.StepOverPercent = 40;
+  p.PocketType = pocketType;
+  p.Method = pocket ? MethodZigZag : 0;
+  p.TopStock = 0;
+  p.DepthTotal = -3;
+  return p;
+}
+
+void Report(benchmark::State& state, long long segments) {
+  state.counters["segments/s"] = benchmark::Counter(double(segments), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void TracedContour(benchmark::State& state) {
+  TListaCatene chains;
+  chains.Add(WavyOutline(50000, 120, 10, {0, 0}));
+  const TParametriOperazione params = Params(false);
+  for (auto _ : state) {
+    TListaCurveNci curves;
+    ContourToolpath(chains, params, curves);
+    benchmark::DoNotOptimize(curves.Count());
+  }
+  Report(state, 50000);
+}
+BENCHMARK(TracedContour)->Unit(benchmark::kMillisecond);
+
+void TracedPocket(benchmark::State& state) {
+  TListaCatene chains;
+  chains.Add(WavyOutline(40000, 120, 10, {0, 0}));
+  chains.Add(WavyOutline(10000, 30, 4, {10, -5}));
+  const TParametriOperazione params = Params(true, static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    TListaCurveNci curves;
+    PocketToolpath(chains, params, curves);
+    benchmark::DoNotOptimize(curves.Count());
+  }
+  Report(state, 50000);
+}
+BENCHMARK(TracedPocket)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void RectanglePocket(benchmark::State& state) {
+  TListaCatene chains;
+  auto chain = std::make_unique<TCatena>();
+  for (const TPointXY& p : {TPointXY{0, 0}, TPointXY{300, 0}, TPointXY{300, 200}, TPointXY{0, 200}, TPointXY{0, 0}})
+    AddVertex(*chain, StraightVertex(p));
+  chain->Closed = true;
+  chains.Add(std::move(chain));
+  const TParametriOperazione params = Params(true, static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    TListaCurveNci curves;
+    PocketToolpath(chains, params, curves);
+    benchmark::DoNotOptimize(curves.Count());
+  }
+}
+BENCHMARK(RectanglePocket)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace vorlan
