@@ -51,6 +51,7 @@ struct TCamOptions {
   std::string Pocket = "zigzag";
   std::string Cycle = "drill";
   double Pitch = 0;
+  double Angle = 0;
 };
 
 int Fail(const std::string& message, int status = 1) {
@@ -103,6 +104,7 @@ std::string SetParameters(const TCamOptions& o, std::uint8_t kind, TParametriOpe
     p.Method = MethodZigZag;
     p.StepOverPercent = o.StepOver;
     p.FinishCuts = 1;
+    p.ZigZagAngle = o.Angle;
     if (o.Pocket == "zigzag") {
       p.PocketType = 0;
     } else if (o.Pocket == "spiral") {
@@ -266,6 +268,7 @@ void AddCamCommand(CLI::App& app, TCommands& commands) {
   command->add_option("--step", o->Step, "The depth of each pass (default: one pass); the peck of a peck cycle");
   command->add_option("--stepover", o->StepOver, "Pocket step-over in percent of the tool diameter (default 40)");
   command->add_option("--pocket", o->Pocket, "Pocket clearing: zigzag (default) or spiral");
+  command->add_option("--angle", o->Angle, "The angle of zig-zag pocket passes in degrees (default 0)");
   command->add_option("--cycle", o->Cycle, "Drilling cycle: drill (default), peck or tap");
   command->add_option("--pitch", o->Pitch, "The thread pitch of a tapping cycle");
   command->add_option("--feed", o->Feed, "Feed rate");

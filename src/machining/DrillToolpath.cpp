@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <set>
+#include <utility>
 
 #include "geometry/Tolerance.h"
 #include "geometry/Vector2D.h"
@@ -32,6 +34,13 @@ bool FullCircle(const TACurva& chain, TPointXY& centre, double& diameter) {
 
 void DrillToolpath(const TListaCatene& chains, const TParametriOperazione& params, TListaCurveNci& curves) {
   auto curve = std::make_unique<TCurvaNci>();
+  // A hole that two chains both hold (the same circles chained twice) is drilled once, where it first
+  // comes.
+  std::set<std::pair<long long, long long>> drilled;
+  auto addHole = [&](const TPointXY& p) {
+    const auto key = std::make_pair(std::llround(p.X * 1e6), std::llround(p.Y * 1e6));
+    if (drilled.insert(key).second) AddVertex(*curve, StraightVertex(p));
+  };
   for (const auto& chain : chains) {
     if (chain->Closed) {
       // A circle chained as a contour stands for its centre, filtered by the diameter mask.
@@ -39,10 +48,10 @@ void DrillToolpath(const TListaCatene& chains, const TParametriOperazione& param
       double diameter = 0;
       if (!FullCircle(*chain, centre, diameter)) continue;
       if (params.MaskArcs && !EqualTol(params.MaskTolerance, params.MaskDiameter, diameter)) continue;
-      AddVertex(*curve, StraightVertex(centre));
+      addHole(centre);
       continue;
     }
-    for (const TAVertice& v : chain->Vertices) AddVertex(*curve, StraightVertex(v.Point));
+    for (const TAVertice& v : chain->Vertices) addHole(v.Point);
   }
   if (curve->Count() == 0) return;
   const std::int32_t cycle = std::clamp(params.DrillCycle, 0, ParamChoices::DrillCycles - 1);

@@ -79,7 +79,7 @@ void DrawNcCurveList(TCanvas& canvas, const TMatrix2D& view, const TRect2D& visu
         TCerchio2D circle(-1, ToPoint2D(hole.Point), MakePoint2D(hole.Point.X + holeRadius, hole.Point.Y));
         target.Draw(circle);
       }
-      pen.Use(ColorGray, 1);
+      pen.Use(ColorWhite, 1);
       for (std::size_t i = 1; i < v.size(); ++i) target.Segment(v[i - 1].Point, StraightVertex(v[i].Point));
       previous = curve.get();
       continue;
@@ -87,7 +87,7 @@ void DrawNcCurveList(TCanvas& canvas, const TMatrix2D& view, const TRect2D& visu
     if (previous && !previous->Vertices.empty()) {
       const TPointXY& end = previous->Vertices.back().Point;
       if (!(end.X == v.front().Point.X && end.Y == v.front().Point.Y)) {
-        pen.Use(ColorGray, 1);
+        pen.Use(ColorWhite, 1);
         target.Segment(end, StraightVertex(v.front().Point));
       }
     }

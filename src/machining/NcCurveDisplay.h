@@ -1,6 +1,6 @@
 #pragma once
 // The toolpath display: an operation's NC curves drawn over the drawing, the cuts in red two pixels
-// wide, the rapid moves between curves that do not join in grey, every hole of a drilling curve as a
+// wide, the rapid moves between curves that do not join in white one pixel wide, every hole of a drilling curve as a
 // point in a circle of the tool's radius. Like the chain display nothing is added to the drawing: the
 // next repaint of the view wipes it.
 

@@ -6,7 +6,8 @@
 //   with rough and finish side passes, lead-in and lead-out, every pass at every depth level.
 // - Pocket: closed chains with the chains inside them as islands, cleared by parallel zig-zag lines or
 //   offset rings, then finished along the walls and islands, level by level.
-// - Drill: every hole of the point chains, in their order, in one curve with the drilling cycle.
+// - Drill: every hole of the point chains, in their order and each once, in one curve with the
+//   drilling cycle.
 //
 // Offsets go through the polygon wrapper; their rings are fitted back into lines and arcs, and the arcs
 // that belong to the chain's own arcs or to its corners take their exact centres, so a program has arcs

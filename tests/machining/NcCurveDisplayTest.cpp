@@ -1,4 +1,4 @@
-// The toolpath display on a recording canvas: cuts in red two pixels wide, a grey rapid between curves
+// The toolpath display on a recording canvas: cuts in red two pixels wide, a white rapid between curves
 // that do not join (none between successive depth passes), holes as circles of the tool's radius, and
 // the layer that lends its pen left as it was.
 
@@ -44,7 +44,7 @@ TEST_F(NcCurveDisplay, CutsInRedRapidsInGreyOnlyWhereCurvesDoNotJoin) {
   Add({StraightVertex({100, 10}), ArcVertex(VertexKind::ArcCCW, {120, 30}, {100, 30})});
   const TPen before = layers.Item(3).Pen;
   DrawNcCurveList(canvas, view, visual, ScreenToRect2D(client), layers, 3, curves, 1);
-  EXPECT_EQ(Strokes(ColorGray, 1), 1);
+  EXPECT_EQ(Strokes(ColorWhite, 1), 1);
   EXPECT_GE(Strokes(ColorRed, 2), 9);
   EXPECT_EQ(layers.Item(3).Pen, before);
 }
@@ -61,7 +61,7 @@ TEST_F(NcCurveDisplay, HolesAreCirclesOfTheToolRadius) {
     circles += maxX - minX >= 9 && maxX - minX <= 11;
   }
   EXPECT_EQ(circles, 2);
-  EXPECT_EQ(Strokes(ColorGray, 1), 1);  // the move from hole to hole
+  EXPECT_EQ(Strokes(ColorWhite, 1), 1);  // the move from hole to hole
 }
 
 }  // namespace

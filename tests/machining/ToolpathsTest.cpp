@@ -560,23 +560,26 @@ TEST(DrillToolpath, CirclesChainedAsContoursAreHolesWhenTheyPassTheDiameterMask)
   TListaCatene chains;
   chains.Add(CircleChain({10, 10}, 3));
   chains.Add(CircleChain({30, 10}, 5));
-  chains.Add(RectChain(0, 0, 50, 20));  // an outline is no hole
+  chains.Add(RectChain(0, 0, 50, 20));                                               // an outline is no hole
+  chains.Add(ChainOf({StraightVertex({30, 10}), StraightVertex({40, 15})}, false));  // one hole again
   TParametriOperazione params;
   params.DepthTotal = -4;
   TListaCurveNci curves;
   DrillToolpath(chains, params, curves);
   ASSERT_EQ(curves.Count(), 1u);
-  EXPECT_EQ(curves[0].Count(), 2u);
+  ASSERT_EQ(curves[0].Count(), 3u);
+  EXPECT_TRUE(SamePointXYTol(curves[0].Vertices[2].Point, {40, 15}, 0));
   params.MaskArcs = true;
   params.MaskDiameter = 10;
   params.MaskTolerance = 0.02;
   curves.Clear();
   DrillToolpath(chains, params, curves);
   ASSERT_EQ(curves.Count(), 1u);
-  ASSERT_EQ(curves[0].Count(), 1u);
+  ASSERT_EQ(curves[0].Count(), 2u);  // the circle that passes the mask, and the point chain's other hole
   EXPECT_TRUE(SamePointXYTol(curves[0].Vertices[0].Point, {30, 10}, 0));
   // No hole at all gives no curve.
   params.MaskDiameter = 99;
+  chains.DeleteLast();
   curves.Clear();
   DrillToolpath(chains, params, curves);
   EXPECT_TRUE(curves.Empty());
