@@ -116,41 +116,77 @@ void AddZigZag(const TPolygonSetXY& region, double angleDeg, double step, TPathL
   }
   for (auto& row : rows) std::sort(row.begin(), row.end(), [](const TSeg& l, const TSeg& r) { return l.X0 < r.X0; });
 
-  for (std::size_t r0 = 0; r0 < rows.size(); ++r0) {
-    for (TSeg& first : rows[r0]) {
-      if (first.Used) continue;
-      first.Used = true;
-      std::vector<TPointXY> chain{MakeXY(first.X0, first.Y), MakeXY(first.X1, first.Y)};
-      bool rightwards = true;
-      double lo = first.X0, hi = first.X1;
-      for (std::size_t r = r0 + 1; r < rows.size(); ++r) {
-        // The unused segment of the next row that overlaps this one and lies nearest the tool.
-        TSeg* next = nullptr;
-        double best = 1e300;
-        const TPointXY at = chain.back();
-        for (TSeg& s : rows[r]) {
-          if (s.Used || s.X1 < lo || s.X0 > hi) continue;
-          const double startX = rightwards ? s.X1 : s.X0;
-          const double d = std::abs(startX - at.X);
-          if (d < best) {
-            best = d;
-            next = &s;
-          }
+  // The joining moves run along the boundary where it is straight: a hair of slack lets them lie on it.
+  const TPolygonSetXY joinable = OffsetPolygons(local, 1.0 / ClipperScale * 5, TJoinKind::Miter);
+  std::size_t left = 0;
+  for (const auto& row : rows) left += row.size();
+  bool haveTool = false;
+  TPointXY tool{};
+  while (left > 0) {
+    // Start with the free segment end nearest to the tool (the lowest row's first at the very start).
+    std::size_t r0 = 0;
+    TSeg* first = nullptr;
+    bool firstRightwards = true;
+    double best = 1e300;
+    for (std::size_t r = 0; r < rows.size() && !(first && !haveTool); ++r) {
+      for (TSeg& seg : rows[r]) {
+        if (seg.Used) continue;
+        if (!haveTool) {
+          first = &seg;
+          r0 = r;
+          break;
         }
-        if (!next) break;
-        const TPointXY start = MakeXY(rightwards ? next->X1 : next->X0, next->Y);
-        if (!SegmentInsideRegion(at, start, local)) break;
-        next->Used = true;
-        chain.push_back(start);
-        chain.push_back(MakeXY(rightwards ? next->X0 : next->X1, next->Y));
-        rightwards = !rightwards;
-        lo = next->X0;
-        hi = next->X1;
+        const double d0 = DistanceSqrXY(tool, MakeXY(seg.X0, seg.Y));
+        const double d1 = DistanceSqrXY(tool, MakeXY(seg.X1, seg.Y));
+        if (std::min(d0, d1) < best) {
+          best = std::min(d0, d1);
+          first = &seg;
+          r0 = r;
+          firstRightwards = d0 <= d1;
+        }
       }
-      TACurva path;
-      for (const TPointXY& p : chain) AddVertex(path, StraightVertex(toWorld(p)));
-      paths.push_back(std::move(path));
     }
+    if (!first) break;
+    first->Used = true;
+    --left;
+    std::vector<TPointXY> chain;
+    if (firstRightwards) {
+      chain = {MakeXY(first->X0, first->Y), MakeXY(first->X1, first->Y)};
+    } else {
+      chain = {MakeXY(first->X1, first->Y), MakeXY(first->X0, first->Y)};
+    }
+    bool rightwards = firstRightwards;
+    double lo = first->X0, hi = first->X1;
+    for (std::size_t r = r0 + 1; r < rows.size(); ++r) {
+      // The free segment of the next row that overlaps this one and starts nearest the tool.
+      TSeg* next = nullptr;
+      double nearest = 1e300;
+      const TPointXY at = chain.back();
+      for (TSeg& seg : rows[r]) {
+        if (seg.Used || seg.X1 < lo || seg.X0 > hi) continue;
+        const double startX = rightwards ? seg.X1 : seg.X0;
+        const double d = std::abs(startX - at.X);
+        if (d < nearest) {
+          nearest = d;
+          next = &seg;
+        }
+      }
+      if (!next) break;
+      const TPointXY start = MakeXY(rightwards ? next->X1 : next->X0, next->Y);
+      if (!SegmentInsideRegion(at, start, joinable)) break;
+      next->Used = true;
+      --left;
+      chain.push_back(start);
+      chain.push_back(MakeXY(rightwards ? next->X0 : next->X1, next->Y));
+      rightwards = !rightwards;
+      lo = next->X0;
+      hi = next->X1;
+    }
+    TACurva path;
+    for (const TPointXY& p : chain) AddVertex(path, StraightVertex(toWorld(p)));
+    tool = chain.back();
+    haveTool = true;
+    paths.push_back(std::move(path));
   }
 }
 
