@@ -165,6 +165,69 @@ std::vector<TPolygonWithHoles> GroupOutlines(const TPolygonSetXY& polygons, TFil
   return out;
 }
 
+std::vector<TPointXY> ThinPolyline(const std::vector<TPointXY>& run, double tolerance) {
+  const std::size_t n = run.size();
+  if (n <= 2) return run;
+  std::vector<bool> keep(n, false);
+  keep.front() = keep.back() = true;
+  std::vector<std::pair<std::size_t, std::size_t>> todo{{0, n - 1}};
+  while (!todo.empty()) {
+    const auto [a, b] = todo.back();
+    todo.pop_back();
+    if (b <= a + 1) continue;
+    const TPointXY ab = SubXY(run[b], run[a]);
+    const double len = std::hypot(ab.X, ab.Y);
+    double worst = -1;
+    std::size_t at = a;
+    for (std::size_t i = a + 1; i < b; ++i) {
+      const TPointXY ai = SubXY(run[i], run[a]);
+      const double d = len > 0 ? std::abs(CrossXY(ab, ai)) / len : std::hypot(ai.X, ai.Y);
+      if (d > worst) {
+        worst = d;
+        at = i;
+      }
+    }
+    if (worst > tolerance) {
+      keep[at] = true;
+      todo.emplace_back(a, at);
+      todo.emplace_back(at, b);
+    }
+  }
+  std::vector<TPointXY> out;
+  for (std::size_t i = 0; i < n; ++i)
+    if (keep[i]) out.push_back(run[i]);
+  return out;
+}
+
+TPolygonSetXY ThinPolygons(const TPolygonSetXY& polygons, double tolerance) {
+  TPolygonSetXY out;
+  out.reserve(polygons.size());
+  for (const TPolygonXY& ring : polygons) {
+    if (ring.size() < 4) {
+      out.push_back(ring);
+      continue;
+    }
+    // Split at the corner farthest from the first, so both halves are open runs.
+    std::size_t far = 0;
+    double farthest = -1;
+    for (std::size_t i = 1; i < ring.size(); ++i) {
+      const double d = DistanceSqrXY(ring[0], ring[i]);
+      if (d > farthest) {
+        farthest = d;
+        far = i;
+      }
+    }
+    std::vector<TPointXY> first(ring.begin(), ring.begin() + static_cast<std::ptrdiff_t>(far) + 1);
+    std::vector<TPointXY> second(ring.begin() + static_cast<std::ptrdiff_t>(far), ring.end());
+    second.push_back(ring[0]);
+    TPolygonXY thinned = ThinPolyline(first, tolerance);
+    const std::vector<TPointXY> rest = ThinPolyline(second, tolerance);
+    thinned.insert(thinned.end(), rest.begin() + 1, rest.end() - 1);
+    if (thinned.size() >= 3) out.push_back(std::move(thinned));
+  }
+  return out;
+}
+
 std::vector<TPointXY> FlattenContour(const TACurva& contour, double chordTolerance) {
   std::vector<TPointXY> points;
   const std::vector<TAVertice>& v = contour.Vertices;

@@ -53,6 +53,12 @@ struct TPolygonWithHoles {
 // island inside a hole is an outline of its own.
 std::vector<TPolygonWithHoles> GroupOutlines(const TPolygonSetXY& polygons, TFillRule fill = TFillRule::EvenOdd);
 
+// Douglas-Peucker: the points of an open polyline that keep every dropped point within tolerance of
+// the result; both ends stay.
+std::vector<TPointXY> ThinPolyline(const std::vector<TPointXY>& points, double tolerance);
+// The same for closed rings; a ring that would keep fewer than three corners is dropped.
+TPolygonSetXY ThinPolygons(const TPolygonSetXY& polygons, double tolerance);
+
 // The points of a contour's path, its arcs replaced by chords that stay within chordTolerance of them.
 // A closed contour gives its corners without the repeated end point.
 std::vector<TPointXY> FlattenContour(const TACurva& contour, double chordTolerance);

@@ -134,6 +134,21 @@ void AddLeads(TACurva& path, const TParametriOperazione& params, bool leftIsWast
   path.Closed = false;
 }
 
+// Offsetting by a and then by b is offsetting by a + b. A short first step turns a ragged traced
+// outline into a smooth one that thins well, so the long second step has few corners to work on. Only
+// big outlines go that way: a drawn one keeps its corners as exact arcs of the offset.
+TPolygonSetXY StagedOffset(const TPolygonSetXY& region, double delta, const TToolpathTolerances& tol) {
+  constexpr double FirstStep = 0.05;
+  constexpr std::size_t BigOutline = 5000;
+  std::size_t corners = 0;
+  for (const TPolygonXY& polygon : region) corners += polygon.size();
+  if (corners < BigOutline || std::abs(delta) <= 4 * FirstStep)
+    return OffsetPolygons(region, delta, TJoinKind::Round, tol.Chord);
+  const double first = delta > 0 ? FirstStep : -FirstStep;
+  const TPolygonSetXY smooth = ThinPolygons(OffsetPolygons(region, first, TJoinKind::Round, tol.Chord), tol.Simplify);
+  return OffsetPolygons(smooth, delta - first, TJoinKind::Round, tol.Chord);
+}
+
 // The passes of one chain, first cut first.
 std::vector<TPassPath> ChainPasses(const TCatena& source, bool reverseList, const TParametriOperazione& params,
                                    const TToolpathTolerances& tol) {
@@ -153,7 +168,7 @@ std::vector<TPassPath> ChainPasses(const TCatena& source, bool reverseList, cons
   }
 
   const bool outside = params.CompSide == CompensationSide::Outside;
-  const TPolygonSetXY region = BooleanPolygons({FlattenContour(chain, tol.Chord)}, {}, TBooleanOp::Union);
+  const TPolygonSetXY region = BooleanPolygons({ChainOutline(chain, tol.Chord, tol.Simplify)}, {}, TBooleanOp::Union);
   // Natural ring orientation keeps the offset region on the left; the part must be on the right of a climb
   // cut, which is the region's side outside and the far side inside.
   const bool reverse = outside == ClimbCut(params);
@@ -163,7 +178,7 @@ std::vector<TPassPath> ChainPasses(const TCatena& source, bool reverseList, cons
 
   for (double off : SidePassOffsets(params)) {
     if (!(off >= 0)) continue;
-    const TPolygonSetXY rings = OffsetPolygons(region, outside ? off : -off, TJoinKind::Round, tol.Chord);
+    const TPolygonSetXY rings = StagedOffset(region, outside ? off : -off, tol);
     const TArcSnapper snapper(std::vector<const TACurva*>{&chain}, off, tol.ArcSnap);
     for (TPolygonXY ring : rings) {
       if (reverse) std::reverse(ring.begin(), ring.end());

@@ -196,25 +196,42 @@ TPathList PocketPaths(const TPolygonWithHoles& group, const std::vector<const TA
   TPathList paths;
   const TPolygonSetXY region = RegionPolygons(group);
   const double d = params.CompOffset + params.StockXY;
+  // Shrinking by a and then by b is shrinking by a + b: every ring further in is made from the last one,
+  // a short step at a time, which keeps the polygon work small on traced outlines.
   const TPolygonSetXY allowed = OffsetPolygons(region, -d, TJoinKind::Round, tol.Chord);
   if (allowed.empty()) return paths;
+  auto inset = [&](const TPolygonSetXY& from, double by) {
+    return by > 1e-9 ? OffsetPolygons(from, -by, TJoinKind::Round, tol.Chord) : from;
+  };
   const int finish = std::max(0, params.FinishCuts);
   const double finishSize = std::max(0.0, params.FinishSize);
+  // The finish rings from the wall inwards: ring j lies at d + j * finishSize.
+  std::vector<TPolygonSetXY> finishRings;
+  if (finish > 0) {
+    finishRings.push_back(allowed);
+    for (int j = 1; j < finish; ++j) finishRings.push_back(inset(finishRings.back(), finishSize));
+  }
   const double roughOffset = d + finish * finishSize;
+  const TPolygonSetXY rough = finish > 0 ? inset(finishRings.back(), finishSize) : allowed;
   const double step = params.Tool.Diameter * params.StepOverPercent / 100;
   const bool reverse = !ClimbCut(params);  // a pocket's walls are cut as the inside of a contour
 
   if (params.PocketType == 1) {
     // Offset rings, one step apart, until nothing is left; a last ring half a step in catches the middle.
+    // Clearing rings need not follow the walls as closely as the finish: each is thinned before the next
+    // is made from it, and their arcs are coarser, all well within the step.
+    const double roughTolerance = std::max(tol.Chord, step / 500);
+    auto roughInset = [&](const TPolygonSetXY& from, double by) {
+      return OffsetPolygons(ThinPolygons(from, roughTolerance), -by, TJoinKind::Round, roughTolerance);
+    };
     std::vector<TPolygonSetXY> levels;
-    if (step > 0) {
-      for (int k = 0; k < 100000; ++k) {
-        TPolygonSetXY rings = OffsetPolygons(region, -(roughOffset + k * step), TJoinKind::Round, tol.Chord);
+    if (step > 0 && !rough.empty()) {
+      levels.push_back(rough);
+      for (int k = 1; k < 100000; ++k) {
+        TPolygonSetXY rings = roughInset(levels.back(), step);
         if (rings.empty()) {
-          if (k > 0) {
-            TPolygonSetXY half = OffsetPolygons(region, -(roughOffset + (k - 0.5) * step), TJoinKind::Round, tol.Chord);
-            if (!half.empty()) levels.push_back(std::move(half));
-          }
+          TPolygonSetXY half = roughInset(levels.back(), step / 2);
+          if (!half.empty()) levels.push_back(std::move(half));
           break;
         }
         levels.push_back(std::move(rings));
@@ -223,7 +240,6 @@ TPathList PocketPaths(const TPolygonWithHoles& group, const std::vector<const TA
     if (params.SpiralInOut) std::reverse(levels.begin(), levels.end());
     for (TPolygonSetXY& rings : levels) AddRings(std::move(rings), reverse, nullptr, allowed, tol, paths);
   } else {
-    const TPolygonSetXY rough = OffsetPolygons(region, -roughOffset, TJoinKind::Round, tol.Chord);
     AddZigZag(rough, params.ZigZagAngle, step, paths);
     // The rough region's own boundary, unless a finish pass runs along it anyway.
     if (finish == 0 || finishSize > 0) {
@@ -232,9 +248,8 @@ TPathList PocketPaths(const TPolygonWithHoles& group, const std::vector<const TA
     }
   }
   for (int j = finish - 1; j >= 0; --j) {
-    const double off = d + j * finishSize;
-    const TArcSnapper snapper(walls, off, tol.ArcSnap);
-    AddRings(OffsetPolygons(region, -off, TJoinKind::Round, tol.Chord), reverse, &snapper, allowed, tol, paths);
+    const TArcSnapper snapper(walls, d + j * finishSize, tol.ArcSnap);
+    AddRings(finishRings[static_cast<std::size_t>(j)], reverse, &snapper, allowed, tol, paths);
   }
   return paths;
 }
@@ -247,7 +262,7 @@ void PocketToolpath(const TListaCatene& chains, const TParametriOperazione& para
   std::vector<const TACurva*> walls;
   for (const auto& chain : chains) {
     if (!chain->Closed || chain->Count() < 3) continue;
-    std::vector<TPointXY> points = FlattenContour(*chain, tolerances.Chord);
+    std::vector<TPointXY> points = ChainOutline(*chain, tolerances.Chord, tolerances.Simplify);
     if (points.size() < 3) continue;
     outlines.push_back(std::move(points));
     walls.push_back(chain.get());

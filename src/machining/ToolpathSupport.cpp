@@ -163,6 +163,31 @@ void TArcSnapper::Snap(TACurva& path) const {
 
 // ------------------------------------------------------------------------------------------ fitting
 
+std::vector<TPointXY> ChainOutline(const TACurva& chain, double chordTolerance, double simplify) {
+  const std::vector<TAVertice>& v = chain.Vertices;
+  if (v.empty() || !(simplify > 0)) return FlattenContour(chain, chordTolerance);
+  // Runs of straight segments are thinned; arcs keep their exact vertices.
+  TACurva thinned;
+  thinned.Closed = chain.Closed;
+  std::vector<TPointXY> run{v[0].Point};
+  auto flush = [&] {
+    const std::vector<TPointXY> kept = ThinPolyline(run, simplify);
+    for (std::size_t i = thinned.Vertices.empty() ? 0 : 1; i < kept.size(); ++i)
+      AddVertex(thinned, StraightVertex(kept[i]));
+  };
+  for (std::size_t i = 1; i < v.size(); ++i) {
+    if (v[i].Kind == VertexKind::Straight) {
+      run.push_back(v[i].Point);
+      continue;
+    }
+    flush();
+    AddVertex(thinned, v[i]);
+    run.assign(1, v[i].Point);
+  }
+  flush();
+  return FlattenContour(thinned, chordTolerance);
+}
+
 void RingToContour(const TPolygonXY& ring, double fitTolerance, double maxRadius, TACurva& contour) {
   ClearContour(contour);
   if (ring.size() < 3) return;

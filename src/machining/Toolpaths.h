@@ -30,6 +30,7 @@ struct TToolpathTolerances {
   double Fit = 0.002;           // rings fitted back into lines and arcs
   double ArcSnap = 0.003;       // a fitted arc takes an exact centre when its ends lie this close to that circle
   double MaxArcRadius = 10000;  // larger fitted arcs stay lines
+  double Simplify = 0.002;      // straight runs of a chain thinned within this before the polygon work
 };
 
 // The heights of the depth passes from the top of the part down to the final depth: PassCount passes of
@@ -81,6 +82,11 @@ class TArcSnapper {
   std::vector<TCircle> Circles;
   std::vector<std::pair<long long, int>> Index;  // sorted by cell key
 };
+
+// The chain's path as polygon corners: its arcs as chords within chordTolerance, its runs of straight
+// segments thinned (Douglas-Peucker) so that no dropped corner lies farther than simplify from the
+// result. Traced outlines carry many tiny segments whose corners only slow the polygon work down.
+std::vector<TPointXY> ChainOutline(const TACurva& chain, double chordTolerance, double simplify);
 
 // A closed ring as a closed contour of lines and arcs, starting at its first point and running as the
 // ring runs.

@@ -114,5 +114,38 @@ TEST(PolygonClipperTest, FlattensArcsWithinTheChordTolerance) {
   EXPECT_GT(points[points.size() / 2].Y, 4.9);
 }
 
+TEST(PolygonClipperTest, ThinningKeepsEveryDroppedCornerWithinTheTolerance) {
+  // A square whose sides carry 100 corners each, straying by up to 0.001.
+  TPolygonXY ring;
+  for (int side = 0; side < 4; ++side) {
+    for (int i = 0; i < 100; ++i) {
+      const double t = i / 100.0 * 10, wobble = 0.001 * std::sin(i * 1.7);
+      const TPointXY p[] = {{t, wobble}, {10 + wobble, t}, {10 - t, 10 + wobble}, {wobble, 10 - t}};
+      ring.push_back(p[side]);
+    }
+  }
+  const TPolygonSetXY thinned = ThinPolygons({ring}, 0.002);
+  ASSERT_EQ(thinned.size(), 1u);
+  EXPECT_LE(thinned[0].size(), 8u);
+  EXPECT_GE(thinned[0].size(), 4u);
+  for (const TPointXY& p : ring) {
+    double nearest = 1e9;
+    const TPolygonXY& t = thinned[0];
+    for (std::size_t i = 0; i < t.size(); ++i) {
+      const TPointXY& a = t[i];
+      const TPointXY& b = t[(i + 1) % t.size()];
+      const TPointXY ab = SubXY(b, a);
+      const double u = std::clamp(DotXY(SubXY(p, a), ab) / DotXY(ab, ab), 0.0, 1.0);
+      nearest = std::min(nearest, DistanceXY(p, AddXY(a, ScaleXY(ab, u))));
+    }
+    EXPECT_LE(nearest, 0.002 + 1e-12);
+  }
+  // An open run keeps its ends.
+  const std::vector<TPointXY> run = ThinPolyline({{0, 0}, {1, 0.0005}, {2, 0}, {3, 5}}, 0.001);
+  ASSERT_EQ(run.size(), 3u);
+  EXPECT_EQ(run.front().X, 0);
+  EXPECT_EQ(run.back().Y, 5);
+}
+
 }  // namespace
 }  // namespace vorlan

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -108,14 +109,30 @@ bool ProperlyCross(const TPointXY& a, const TPointXY& b, const TPointXY& c, cons
          ((d3 > 1e-9 && d4 < -1e-9) || (d3 < -1e-9 && d4 > 1e-9));
 }
 
-// Whether the path crosses itself anywhere (its arcs taken as fine chords).
+// Whether the path crosses itself anywhere (its arcs taken as fine chords). Segments meet in the cells
+// of a grid, so long paths stay quick.
 bool SelfCrossing(const TACurva& path) {
   std::vector<TPointXY> p = FlattenContour(path, 0.0005);
   if (path.Closed) p.push_back(p.front());
   const std::size_t n = p.size();
+  if (n < 4) return false;
+  constexpr double cell = 2.0;
+  std::map<std::pair<long, long>, std::vector<std::size_t>> grid;
   for (std::size_t i = 0; i + 1 < n; ++i) {
-    for (std::size_t j = i + 2; j + 1 < n; ++j) {
-      if (ProperlyCross(p[i], p[i + 1], p[j], p[j + 1])) return true;
+    const long x0 = long(std::floor(std::min(p[i].X, p[i + 1].X) / cell));
+    const long x1 = long(std::floor(std::max(p[i].X, p[i + 1].X) / cell));
+    const long y0 = long(std::floor(std::min(p[i].Y, p[i + 1].Y) / cell));
+    const long y1 = long(std::floor(std::max(p[i].Y, p[i + 1].Y) / cell));
+    for (long x = x0; x <= x1; ++x)
+      for (long y = y0; y <= y1; ++y) grid[{x, y}].push_back(i);
+  }
+  for (const auto& [key, segments] : grid) {
+    for (std::size_t a = 0; a < segments.size(); ++a) {
+      for (std::size_t b = a + 1; b < segments.size(); ++b) {
+        const std::size_t i = std::min(segments[a], segments[b]), j = std::max(segments[a], segments[b]);
+        if (j < i + 2 || (path.Closed && i == 0 && j == n - 2)) continue;
+        if (ProperlyCross(p[i], p[i + 1], p[j], p[j + 1])) return true;
+      }
     }
   }
   return false;
@@ -182,6 +199,34 @@ TEST(ContourToolpath, TracedOutlinesKeepTheirDistanceOnBothSides) {
           EXPECT_EQ(InsideChain(one[0], p), side == CompensationSide::Inside);
         }
       }
+    }
+  }
+}
+
+TEST(ContourToolpath, BigRaggedOutlinesKeepTheirDistanceToo) {
+  // 5,200 short segments whose corners stray by 10 microns: the offset goes in two steps here.
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<double> noise(-0.01, 0.01);
+  auto chain = std::make_unique<TCatena>();
+  const int n = 5200;
+  for (int i = 0; i <= n; ++i) {
+    const double a = TwoPi * (i % n) / n;
+    const double r = 40 + 4 * std::sin(9 * a) + (i % n == 0 ? 0 : noise(rng));
+    AddVertex(*chain, StraightVertex({r * std::cos(a), r * std::sin(a)}));
+  }
+  chain->Vertices.back().Point = chain->Vertices.front().Point;
+  chain->Closed = true;
+  TListaCatene chains;
+  chains.Add(std::move(chain));
+  const TPolygonSetXY outline{FlattenContour(chains[0], 0.0005)};
+  for (const std::int32_t side : {CompensationSide::Outside, CompensationSide::Inside}) {
+    TListaCurveNci curves;
+    ContourToolpath(chains, ContourParams(side, 6), curves);
+    ASSERT_EQ(curves.Count(), 1u);
+    EXPECT_FALSE(SelfCrossing(curves[0]));
+    for (const TPointXY& p : Samples(curves[0], 1)) {
+      EXPECT_NEAR(DistanceToChains(chains, p), 3, 0.01) << side;
+      EXPECT_EQ(PointInsideRegion(p, outline), side == CompensationSide::Inside);
     }
   }
 }
