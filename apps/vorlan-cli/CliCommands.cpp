@@ -10,6 +10,7 @@ void AddCommands(CLI::App& app, TCommands& commands) {
   AddArcFitCommand(app, commands);
   AddPostCommand(app, commands);
   AddSimulateCommand(app, commands);
+  AddCamCommand(app, commands);
   AddTraceCommand(app, commands);
 #ifdef VORLAN_CLI_RENDER
   AddRenderCommand(app, commands);

@@ -54,6 +54,7 @@ bool ReadDrawingOrReport(const std::string& fileName, TQZCmp2D& doc, TFileKind& 
 std::optional<std::string> FindDefinition(const std::string& pst, const std::string& userFolder, std::string& looked);
 
 void AddArcFitCommand(CLI::App& app, TCommands& commands);
+void AddCamCommand(CLI::App& app, TCommands& commands);
 void AddChainsCommand(CLI::App& app, TCommands& commands);
 void AddConfigCommand(CLI::App& app, TCommands& commands);
 void AddDocumentCommands(CLI::App& app, TCommands& commands);

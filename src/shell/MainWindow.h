@@ -13,6 +13,7 @@
 
 #include "files/DocumentFiles.h"
 #include "interaction/QZPrg2D.h"
+#include "machining/OpManager.h"
 #include "model/QZCmp2D.h"
 
 class QAction;
@@ -167,6 +168,21 @@ class TMainWindow : public QMainWindow {
   bool PostAll();
   bool PostThis(QTreeWidgetItem* item);
   TPostRunner& PostRunner() const { return *PostRun; }
+  // Creating operations and their toolpaths (MainWindowCam.cpp). mnuContour, mnuPocket, mnuDrill and
+  // their machining-menu twins: a new operation of the kind from the working chains with the tool
+  // page's tool, shown on its pages; it joins the manager only when accepted.
+  void CreateOperation(std::uint8_t kind);
+  // The calculate button: the pages into the shown operation, its toolpath computed and drawn.
+  bool CalculateOperation();
+  // The accept button: calculates, then adds a new operation to the manager and the tree.
+  bool AcceptOperation();
+  // mnuShowNci: the node's toolpath over the drawing.
+  void ShowToolpath(QTreeWidgetItem* item);
+  // The operation being made, until it is accepted or the tool window hides.
+  TOpManagerField* PendingOperation() const { return PendingOp.get(); }
+  // mnuSimulate plays an operation's toolpath in the simulator; the entry stays disabled while this is
+  // not set.
+  std::function<void(const TOpManagerField&)> SimulateOperation;
 
   // A click on an object node of the geometry tree: its information in the grid, highlighted in the view.
   void GeometryObjectClicked(std::int32_t id);
@@ -240,6 +256,7 @@ class TMainWindow : public QMainWindow {
   TToolPage* ToolPg = nullptr;
   TPostSelectPanel* PostSelect = nullptr;
   std::unique_ptr<TPostRunner> PostRun;
+  std::unique_ptr<TOpManagerField> PendingOp;
   QAction* CncMenuAction = nullptr;
   bool MachiningShown = false;
   std::string FileName;

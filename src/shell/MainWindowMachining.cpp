@@ -66,6 +66,10 @@ void TMainWindow::BuildMachiningTab() {
   connect(changePst, &QPushButton::clicked, this, [this] { ChoosePostProcessor(); });
   connect(runPst, &QPushButton::clicked, this, [this] { PostAll(); });
   PostRun = std::make_unique<TPostRunner>(context);
+  // A double click opens the operation for editing, as mnuEditParam does.
+  connect(TreeCnc, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item, int) {
+    if (TMachiningTreeView::OperationOf(item)) EditOperation(item);
+  });
   connect(TreeCnc, &QTreeWidget::itemChanged, this, [](QTreeWidgetItem* item, int) {
     // An operation's text is the user's to change; nothing else follows from it.
     (void)item;
@@ -103,7 +107,16 @@ void TMainWindow::BuildMachiningPages() {
   OpPages->OnDrillOrder = [this](int button, bool on) {
     DrillOrderCommand(context.Chains(), Viewport(), button, on, OpPages->Display(true));
   };
-  // The pages of an operation go with the panel.
+  OpPages->OnCalculate = [this] { CalculateOperation(); };
+  OpPages->OnAccept = [this] { AcceptOperation(); };
+  // The pages of an operation go with the panel, and so does an operation that was never accepted.
+  ToolWin->AddCleanUp([this] {
+    if (PendingOp) {
+      OpPages->Forget(PendingOp.get());
+      if (context.Operations().CurrentOperation == PendingOp.get()) context.Operations().CurrentOperation = nullptr;
+      PendingOp.reset();
+    }
+  });
   ToolWin->AddCleanUp([this] { Viewport().Repaint(); });
 }
 
@@ -118,10 +131,9 @@ void TMainWindow::BuildMachiningMenu(QToolBar* toolbar) {
   };
   add("mnuCncNew", "Delete all operations", [this] { NewMachining(); });
   menu->addSeparator();
-  // Creating operations and their toolpaths comes with the toolpath generators.
-  add("mnuCncContour", "Contour", nullptr)->setEnabled(false);
-  add("mnuCncPocket", "Pocket", nullptr)->setEnabled(false);
-  add("mnuCncDrill", "Drill", nullptr)->setEnabled(false);
+  add("mnuCncContour", "Contour", [this] { CreateOperation(OpKind::Contour); });
+  add("mnuCncPocket", "Pocket", [this] { CreateOperation(OpKind::Pocket); });
+  add("mnuCncDrill", "Drill", [this] { CreateOperation(OpKind::Drill); });
   CncMenuAction = new QAction(CommandIcon("machining"), "Machining", this);
   CncMenuAction->setObjectName("sbtCnc");
   CncMenuAction->setMenu(menu);
@@ -198,10 +210,23 @@ void TMainWindow::MachiningTreeMenu(const QPoint& position) {
       const TOpManagerField* op = TMachiningTreeView::OperationOf(item);
       action->setEnabled(op && !op->Off);
       connect(action, &QAction::triggered, this, [this, item] { PostThis(item); });
-    } else
-      // Showing and simulating toolpaths and creating operations come with the simulator and the toolpath
-      // generators.
+    } else if (entry == "mnuContour" || entry == "mnuPocket" || entry == "mnuDrill") {
+      const std::uint8_t kind = entry == "mnuContour"  ? OpKind::Contour
+                                : entry == "mnuPocket" ? OpKind::Pocket
+                                                       : OpKind::Drill;
+      connect(action, &QAction::triggered, this, [this, kind] { CreateOperation(kind); });
+    } else if (entry == "mnuShowNci") {
+      connect(action, &QAction::triggered, this, [this, item] { ShowToolpath(item); });
+    } else if (entry == "mnuSimulate") {
+      // The simulator installs SimulateOperation; until then the entry stays disabled.
+      action->setEnabled(static_cast<bool>(SimulateOperation));
+      connect(action, &QAction::triggered, this, [this, item] {
+        if (const TOpManagerField* op = TMachiningTreeView::OperationOf(item); op && SimulateOperation)
+          SimulateOperation(*op);
+      });
+    } else {
       action->setEnabled(false);
+    }
   }
   menu.exec(TreeCnc->viewport()->mapToGlobal(position));
 }

@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -14,11 +15,15 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <optional>
+
 #include "editing/ChainCommands.h"
 #include "editing/CommandTable.h"
 #include "machining/DepthPasses.h"
 #include "machining/OpManager.h"
 #include "platform/NumberText.h"
+#include "platform/UserServices.h"
 #include "shell/AppContext.h"
 #include "shell/NumberFilters.h"
 #include "shell/ToolPage.h"
@@ -292,7 +297,7 @@ void TOperationPages::BuildContourPage() {
   HelpPicture->setObjectName(QStringLiteral("imgConHelp"));
   HelpPicture->setFixedSize(120, 110);
   grid->addWidget(HelpPicture, 0, 2, 5, 1);
-  grid->addWidget(Button(ContourPage, "sbtConCalculate", "Calculate"), 13, 2);
+  grid->addWidget(CalculateButtons(ContourPage, "sbtConCalculate", "sbtConAccept"), 13, 1, 1, 2);
   grid->setRowStretch(14, 1);
   connect(ConRoughCuts, &QSpinBox::valueChanged, this, [this] { RoughCutsRule(); });
   connect(ConFinishCuts, &QSpinBox::valueChanged, this, [this] { FinishCutsRule(); });
@@ -333,7 +338,7 @@ void TOperationPages::BuildPocketPage() {
   PocPass[1] = Label(PocketPage, "lblPocNumFCuts", "");
   grid->addWidget(PocPass[0], 10, 0, 1, 3);
   grid->addWidget(PocPass[1], 11, 0, 1, 3);
-  grid->addWidget(Button(PocketPage, "sbtPocCalculate", "Calculate"), 12, 2);
+  grid->addWidget(CalculateButtons(PocketPage, "sbtPocCalculate", "sbtPocAccept"), 12, 1, 1, 2);
   grid->setRowStretch(13, 1);
   connect(PocType, &QComboBox::currentIndexChanged, this, [this] { PocketTypeRule(); });
 }
@@ -356,7 +361,7 @@ void TOperationPages::BuildDrillPage() {
   grid->addWidget(DriIncLabel, 3, 0);
   DriPitch = Box(DrillPage, "dri_txtPasso", TNumberKeys::Positive);
   grid->addWidget(DriPitch, 3, 2);
-  grid->addWidget(Button(DrillPage, "sbtDriCalculate", "Calculate"), 5, 2);
+  grid->addWidget(CalculateButtons(DrillPage, "sbtDriCalculate", "sbtDriAccept"), 5, 1, 1, 2);
   grid->setRowStretch(6, 1);
   connect(Cycle, &QComboBox::currentIndexChanged, this, [this] { CycleRule(); });
 }
@@ -443,6 +448,9 @@ void TOperationPages::ShowParams(const TParametriOperazione& params, std::uint8_
     ConFinishCuts->setValue(params.FinishCuts);
     ConFinishSize->setText(Length(params.FinishSize));
     DepthCutOrder->setCurrentIndex(params.DepthCutOrder);
+    // The method rule restores the remembered order for methods 0 and 2: the operation's own, so that
+    // showing it loses nothing.
+    RememberedDepthCutOrder = params.DepthCutOrder;
     Method->setCurrentIndex(params.Method);
     Filling = false;
     MethodRule();
@@ -475,16 +483,123 @@ void TOperationPages::ShowParams(const TParametriOperazione& params, std::uint8_
   }
   Filling = false;
   // Opening the contour or pocket page runs the pass calculator.
-  if (Operation && (kind == OpKind::Contour || kind == OpKind::Pocket)) {
-    const bool pocket = kind == OpKind::Pocket;
-    QLineEdit* const* boxes = pocket ? PocBoxes : ConBoxes;
-    ComputePasses(
-        *Operation, boxes[1]->text().toStdString(), boxes[2]->text().toStdString(), boxes[3]->text().toStdString(),
-        CutsInOnePass(),
-        {[this](int key) { return Message(key); }, [this](double v) { return Context.Config().FormatLength(v); }},
-        {Context.Config().SystemTol, Context.Config().ChainTol});
-    ShowPassLabels(pocket);
+  RunPassCalculator();
+}
+
+void TOperationPages::RunPassCalculator() {
+  if (!Operation || (Operation->OpKind != OpKind::Contour && Operation->OpKind != OpKind::Pocket)) return;
+  const bool pocket = Operation->OpKind == OpKind::Pocket;
+  QLineEdit* const* boxes = pocket ? PocBoxes : ConBoxes;
+  ComputePasses(
+      *Operation, boxes[1]->text().toStdString(), boxes[2]->text().toStdString(), boxes[3]->text().toStdString(),
+      CutsInOnePass(),
+      {[this](int key) { return Message(key); }, [this](double v) { return Context.Config().FormatLength(v); }},
+      {Context.Config().SystemTol, Context.Config().ChainTol});
+  ShowPassLabels(pocket);
+}
+
+QWidget* TOperationPages::CalculateButtons(QWidget* page, const char* calculateName, const char* acceptName) {
+  auto* row = new QWidget(page);
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(0, 0, 0, 0);
+  QPushButton* calculate = Button(row, calculateName, "Calculate");
+  QPushButton* accept = Button(row, acceptName, "Accept");
+  layout->addStretch();
+  layout->addWidget(calculate);
+  layout->addWidget(accept);
+  connect(calculate, &QPushButton::clicked, this, [this] {
+    if (OnCalculate) OnCalculate();
+  });
+  connect(accept, &QPushButton::clicked, this, [this] {
+    if (OnAccept) OnAccept();
+  });
+  return row;
+}
+
+bool TOperationPages::ReadParams(TParametriOperazione& params, std::uint8_t kind) {
+  // Every box is read before anything is stored, so a bad one leaves the parameters whole.
+  bool ok = true;
+  auto number = [&](const QLineEdit* box) {
+    if (!ok) return 0.0;
+    const std::optional<double> value = ParseNumberField(box->text().toStdString());
+    if (!value) {
+      ok = false;
+      Context.Services().MessageBox(
+          Message(465) + " (" + box->objectName().toStdString() + ": \"" + box->text().toStdString() + "\")",
+          Message(450), TMessageIcon::Warning, TMessageButtons::Ok);
+      return 0.0;
+    }
+    return *value;
+  };
+  TDatiUtensile tool = params.Tool;
+  if (!ToolPg.ReadToolPanel(tool)) return false;
+  const double compOffset = number(CCOffset);
+  const double leadInSize = number(LeadInSize);
+  const double leadOutSize = number(LeadOutSize);
+  const double maskTolerance = number(MaskTol);
+  const double maskDiameter = number(MaskDia);
+  double heights[5] = {params.ZRapid, params.TopStock, params.DepthTotal, params.DepthIncrement, params.StockXY};
+  double roughSize = params.RoughSize, finishSize = params.FinishSize, stepOver = params.StepOverPercent;
+  double zigZag = params.ZigZagAngle;
+  if (kind == OpKind::Contour) {
+    for (int b = 0; b < 5; ++b) heights[b] = number(ConBoxes[b]);
+    roughSize = number(ConRoughSize);
+    finishSize = number(ConFinishSize);
+  } else if (kind == OpKind::Pocket) {
+    for (int b = 0; b < 5; ++b) heights[b] = number(PocBoxes[b]);
+    finishSize = number(PocFinishSize);
+    stepOver = number(PocStepOver);
+    zigZag = number(AngZigZag);
+  } else if (kind == OpKind::Drill) {
+    for (int b = 0; b < 4; ++b) heights[b] = number(DriBoxes[b]);
+    heights[4] = number(DriPitch);
   }
+  if (!ok) return false;
+
+  CopyTool(tool, params.Tool);
+  params.CompOffset = compOffset;
+  const int side = CCDir->currentIndex();
+  params.CompSide = side == 1   ? CompensationSide::Outside
+                    : side == 2 ? CompensationSide::Inside
+                                : CompensationSide::None;
+  params.LeadInType = std::max(LeadIn->currentIndex(), 0);
+  params.LeadInSize = leadInSize;
+  params.LeadOutType = std::max(LeadOut->currentIndex(), 0);
+  params.LeadOutSize = leadOutSize;
+  params.LeadInOutMid = InOutMid->isChecked();
+  params.MaskArcs = MaskArcs->isChecked();
+  params.MaskTolerance = maskTolerance;
+  params.MaskDiameter = maskDiameter;
+  params.LayerPriority = LayerPriority->isChecked();
+  if (kind == OpKind::Contour || kind == OpKind::Pocket || kind == OpKind::Drill) {
+    params.ZRapid = heights[0];
+    params.TopStock = heights[1];
+    params.DepthTotal = heights[2];
+    params.DepthIncrement = heights[3];
+    params.StockXY = heights[4];
+  }
+  if (kind == OpKind::Contour) {
+    params.RoughCuts = ConRoughCuts->value();
+    params.RoughSize = roughSize;
+    params.FinishCuts = ConFinishCuts->value();
+    params.FinishSize = finishSize;
+    params.DepthCutOrder = static_cast<std::uint8_t>(std::max(DepthCutOrder->currentIndex(), 0));
+    params.Method = static_cast<std::uint8_t>(std::max(Method->currentIndex(), 0));
+    params.CutRules = static_cast<std::uint16_t>(std::max(CutRules->currentIndex(), 0));
+    params.MakeTabs = MakeTab->isChecked();
+  } else if (kind == OpKind::Pocket) {
+    params.FinishCuts = PocFinishCuts->value();
+    params.FinishSize = finishSize;
+    params.DepthCutOrder = static_cast<std::uint8_t>(std::max(DepthCutOrder->currentIndex(), 0));
+    params.Method = static_cast<std::uint8_t>(std::max(Method->currentIndex(), 0));
+    params.StepOverPercent = stepOver;
+    params.SpiralInOut = PocSpiralInOut->isChecked();
+    params.ZigZagAngle = zigZag;
+    params.PocketType = std::max(PocType->currentIndex(), 0);
+  } else if (kind == OpKind::Drill) {
+    params.DrillCycle = std::max(Cycle->currentIndex(), 0);
+  }
+  return true;
 }
 
 // --------------------------------------------------------------------------------------------- rules

@@ -44,6 +44,12 @@ class TOperationPages : public QObject {
   void EditParams(TOpManagerField& op);
   // Puts the parameters on the pages for an operation of the kind.
   void ShowParams(const TParametriOperazione& params, std::uint8_t kind);
+  // The inverse of ShowParams: the pages of the kind back into params, field by field as ShowParams
+  // shows them. A box that does not hold a number is named in a warning and params stay as they were
+  // (false).
+  bool ReadParams(TParametriOperazione& params, std::uint8_t kind);
+  // The depth-pass calculator on the shown operation with the boxes' texts, as on opening the page.
+  void RunPassCalculator();
   // The operation the pages show, or none.
   TOpManagerField* Shown() const { return Operation; }
   // Forgets the operation (it is being deleted).
@@ -60,6 +66,10 @@ class TOperationPages : public QObject {
   // of the LPJ kind (its own help picture).
   std::function<bool()> CutsInOnePass = [] { return false; };
   std::function<bool()> LpjPost = [] { return false; };
+
+  // The calculate button of an operation page, and the accept button beside it.
+  std::function<void()> OnCalculate;
+  std::function<void()> OnAccept;
 
   // The chain page's info line for the working chains.
   void UpdateChainInfo();
@@ -87,6 +97,9 @@ class TOperationPages : public QObject {
   void BuildPocketPage();
   void BuildDrillPage();
   void BuildCammaPage();
+
+  // The calculate button with the accept button beside it.
+  QWidget* CalculateButtons(QWidget* page, const char* calculateName, const char* acceptName);
 
   void CompensationSideRule();
   void RoughCutsRule();

@@ -1,0 +1,284 @@
+// vorlan-cli cam: from a drawing to a program in one step: every chain of the drawing (or of one layer)
+// goes into one contour, pocket or drilling operation with a tool of the given diameter, its toolpath is
+// computed, posted with a post-processor definition, and optionally saved with the drawing as a project.
+// What it made is printed as JSON.
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "CliCommands.h"
+#include "editing/Chains.h"
+#include "machining/DepthPasses.h"
+#include "machining/OpManager.h"
+#include "machining/Toolpaths.h"
+#include "model/QZCmp2D.h"
+#include "nc/ScriveGCode.h"
+#include "platform/AppConfig.h"
+#include "platform/Folders.h"
+#include "platform/Stream.h"
+#include "platform/Tolerances.h"
+
+namespace vorlan::cli {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TCamOptions {
+  std::string Input;
+  std::string Output;
+  std::string Operation;
+  std::string Side;
+  double ToolDiameter = 0;
+  double Depth = 0;
+  double Top = 0;
+  std::optional<double> FeedPlane;
+  double Step = 0;
+  double StepOver = 40;
+  std::optional<double> Feed;
+  std::optional<double> Plunge;
+  std::optional<int> Rpm;
+  std::string Pst;
+  std::optional<int> Layer;
+  std::string Project;
+  std::string Pocket = "zigzag";
+  std::string Cycle = "drill";
+  double Pitch = 0;
+  double Angle = 0;
+};
+
+int Fail(const std::string& message, int status = 1) {
+  std::fprintf(stderr, "vorlan-cli: %s\n", message.c_str());
+  return status;
+}
+
+std::string Number(double value) {
+  return fmt::format("{}", value);
+}
+
+// The operation's parameters from the options; an empty answer means they are fine.
+std::string SetParameters(const TCamOptions& o, std::uint8_t kind, TParametriOperazione& p) {
+  if (!(o.ToolDiameter > 0)) return "--tool-diameter must be above 0";
+  if (!(o.Depth < o.Top)) return "--depth (the final Z) must lie below --top";
+  const double feedPlane = o.FeedPlane.value_or(o.Top + 2);
+  if (!(feedPlane > o.Top)) return "--feed-plane must lie above --top";
+  if (o.Step < 0) return "--step must not be negative";
+  if (!(o.StepOver > 0 && o.StepOver <= 100)) return "--stepover must lie above 0 and not above 100 (percent)";
+  TDatiUtensile& tool = p.Tool;
+  tool.ToolNumber = 1;
+  tool.Diameter = o.ToolDiameter;
+  tool.ToolType = kind == OpKind::Drill ? ToolType::Drill : ToolType::Flat;
+  tool.ToolName = fmt::format("{} {}", kind == OpKind::Drill ? "Drill" : "End mill", Number(o.ToolDiameter));
+  if (o.Feed) tool.FeedRate = *o.Feed;
+  if (o.Plunge) tool.PlungeRate = *o.Plunge;
+  if (o.Rpm) tool.SpindleSpeed = *o.Rpm;
+  if (tool.FeedRate <= 0 || tool.PlungeRate <= 0) return "--feed and --plunge must be above 0";
+  p.TopStock = o.Top;
+  p.DepthTotal = o.Depth;
+  p.ZRapid = feedPlane;
+  p.DepthIncrement = o.Step;
+  p.CompOffset = o.ToolDiameter / 2;
+  p.RoughCuts = 1;
+  if (kind == OpKind::Contour) {
+    if (o.Side.empty() || o.Side == "outside") {
+      p.CompSide = CompensationSide::Outside;
+    } else if (o.Side == "inside") {
+      p.CompSide = CompensationSide::Inside;
+    } else if (o.Side == "on") {
+      p.CompSide = CompensationSide::None;
+    } else {
+      return "--side is outside, inside or on";
+    }
+  } else if (!o.Side.empty()) {
+    return "--side belongs to contours";
+  }
+  if (kind == OpKind::Pocket) {
+    p.CompSide = CompensationSide::Inside;
+    p.Method = MethodZigZag;
+    p.StepOverPercent = o.StepOver;
+    p.FinishCuts = 1;
+    p.ZigZagAngle = o.Angle;
+    if (o.Pocket == "zigzag") {
+      p.PocketType = 0;
+    } else if (o.Pocket == "spiral") {
+      p.PocketType = 1;
+    } else {
+      return "--pocket is zigzag or spiral";
+    }
+  }
+  if (kind == OpKind::Drill) {
+    p.CompOffset = 0;
+    p.StockXY = o.Pitch;  // a drilling operation keeps the tapping pitch there
+    if (o.Cycle == "drill") {
+      p.DrillCycle = 0;
+    } else if (o.Cycle == "peck") {
+      p.DrillCycle = 1;
+    } else if (o.Cycle == "tap") {
+      p.DrillCycle = 2;
+    } else {
+      return "--cycle is drill, peck or tap";
+    }
+  }
+  return {};
+}
+
+int RunCam(const TCamOptions& options) {
+  std::uint8_t kind = OpKind::None;
+  if (options.Operation == "contour") kind = OpKind::Contour;
+  if (options.Operation == "pocket") kind = OpKind::Pocket;
+  if (options.Operation == "drill") kind = OpKind::Drill;
+  if (kind == OpKind::None) return Fail("--operation is contour, pocket or drill", 2);
+  if (!options.Project.empty() && FileKindOfName(options.Project) != TFileKind::Project)
+    return Fail("--project writes project files (.fwp) only, not \"" + options.Project + "\"", 2);
+  if (options.Layer && (*options.Layer < 0 || *options.Layer >= TLayers::Count))
+    return Fail("--layer is a layer number from 0 to 255", 2);
+
+  auto op = std::make_unique<TOpManagerField>(kind);
+  if (const std::string refused = SetParameters(options, kind, op->Params); !refused.empty()) return Fail(refused, 2);
+
+  std::string userFolder;
+  std::optional<TAppConfig> config;
+  try {
+    userFolder = UserFolder();
+    config.emplace(ConfigFileName(userFolder));
+  } catch (const std::exception& e) {
+    return Fail(std::string("the configuration cannot be read: ") + e.what());
+  }
+  TToleranceScope tolerances(config->ToleranceRefs());
+  const std::string pst = options.Pst.empty() ? config->Pst : options.Pst;
+  std::string looked;
+  const auto definition = FindDefinition(pst, userFolder, looked);
+  if (!definition)
+    return Fail("the post-processor definition \"" + pst + "\" was not found (looked for " + looked + ")");
+  TScriveGCode writer;
+  writer.UseSettings(*config);
+  try {
+    writer.LoadPostFile(*definition, config->SystemTol);
+  } catch (const EPostProcessorError& e) {
+    return Fail(e.what());
+  }
+
+  TCliFonts fonts;
+  TQZCmp2D doc;
+  TGestioneID chainIds;
+  // Operations the input project already holds are read aside: the program and the project written
+  // here hold the new operation alone.
+  TOpManager previous(chainIds);
+  doc.SetMachiningHook(&previous);
+  TFileKind fileKind;
+  if (!ReadDrawingOrReport(options.Input, doc, fileKind)) return 1;
+  doc.SetMachiningHook(nullptr);
+
+  // One layer: the others are hidden while the chains are collected.
+  std::vector<bool> visible;
+  if (options.Layer) {
+    for (int i = 0; i < TLayers::Count; ++i) {
+      visible.push_back(doc.Layers.Item(i).Visible);
+      if (i != *options.Layer) doc.Layers.Item(i).Visible = false;
+    }
+  }
+  TChainContext chains;
+  if (kind == OpKind::Drill) {
+    AllPointsChain(chains, doc, PointChainMode::Points | PointChainMode::ArcsAndCircles, TDiameterFilter{});
+    OrderDrillPoints(chains, DrillOrderCorner(1), true);
+  } else {
+    AllChains(chains, doc);
+  }
+  for (std::size_t i = 0; i < visible.size(); ++i) doc.Layers.Item(static_cast<int>(i)).Visible = visible[i];
+  if (chains.WorkingChains.Empty()) return Fail(options.Input + ": no chains to machine");
+  CopyChains(op->Chains, chains.WorkingChains);
+
+  if (kind != OpKind::Drill) {
+    ComputePasses(*op, Number(options.Top), Number(options.Depth), Number(options.Step), writer.SinglePass(),
+                  {[](int) { return std::string(); }, [](double v) { return Number(v); }},
+                  {config->SystemTol, config->ChainTol});
+  }
+  ComputeToolpath(*op);
+  if (op->NcCurves.Empty())
+    return Fail(options.Input + ": the operation has no toolpath (no closed chains, or a tool too large for them)");
+
+  std::error_code ec;
+  if (fs::equivalent(options.Output, options.Input, ec))
+    return Fail("the program would replace the input " + options.Input, 2);
+  writer.OutputFile = options.Output;
+  try {
+    writer.PostOne(*op);
+    writer.SaveProgram(options.Output);
+  } catch (const ENcWriteError& e) {
+    return Fail(options.Input + ": " + e.what() + "; no program was written");
+  } catch (const EStreamError& e) {
+    return Fail(options.Output + ": " + e.what());
+  }
+
+  std::size_t vertices = 0, arcs = 0;
+  for (const auto& curve : op->NcCurves) {
+    vertices += curve->Count();
+    for (std::size_t i = 1; i < curve->Count(); ++i) arcs += curve->Vertices[i].Kind != VertexKind::Straight;
+  }
+  nlohmann::ordered_json json;
+  json["input"] = options.Input;
+  json["operation"] = options.Operation;
+  json["chains"] = op->Chains.Count();
+  json["passes"] = op->Params.PassCount + (op->Params.HasRemainder ? 1 : 0);
+  json["curves"] = op->NcCurves.Count();
+  json["vertices"] = vertices;
+  json["arcs"] = arcs;
+  json["program"] = options.Output;
+  json["definition"] = *definition;
+  json["lines"] = writer.Lines.size();
+
+  if (!options.Project.empty()) {
+    TOpManager operations(chainIds);
+    operations.AddOperation(std::move(op));
+    doc.SetMachiningHook(&operations);
+    try {
+      doc.SaveToFile(options.Project);
+    } catch (const std::exception& e) {
+      doc.SetMachiningHook(nullptr);
+      return Fail(options.Project + ": " + e.what());
+    }
+    doc.SetMachiningHook(nullptr);
+    json["project"] = options.Project;
+  }
+  std::puts(json.dump(2).c_str());
+  return 0;
+}
+
+}  // namespace
+
+void AddCamCommand(CLI::App& app, TCommands& commands) {
+  auto* command = app.add_subcommand(
+      "cam", "Make one machining operation from all chains of a drawing, compute its toolpath and post it");
+  auto o = std::make_shared<TCamOptions>();
+  command->add_option("INPUT", o->Input, "Any drawing vorlan-cli info reads (trace an image first)")->required();
+  command->add_option("OUT", o->Output, "The program file to write")->required();
+  command->add_option("--operation", o->Operation, "contour, pocket or drill")->required();
+  command->add_option("--side", o->Side, "Contour compensation: outside (default), inside or on");
+  command->add_option("--tool-diameter", o->ToolDiameter, "The tool's diameter")->required();
+  command->add_option("--depth", o->Depth, "The absolute Z of the final depth, below --top")->required();
+  command->add_option("--top", o->Top, "The Z of the top of the part (default 0)");
+  command->add_option("--feed-plane", o->FeedPlane, "The Z of rapid moves (default top + 2)");
+  command->add_option("--step", o->Step, "The depth of each pass (default: one pass); the peck of a peck cycle");
+  command->add_option("--stepover", o->StepOver, "Pocket step-over in percent of the tool diameter (default 40)");
+  command->add_option("--pocket", o->Pocket, "Pocket clearing: zigzag (default) or spiral");
+  command->add_option("--angle", o->Angle, "The angle of zig-zag pocket passes in degrees (default 0)");
+  command->add_option("--cycle", o->Cycle, "Drilling cycle: drill (default), peck or tap");
+  command->add_option("--pitch", o->Pitch, "The thread pitch of a tapping cycle");
+  command->add_option("--feed", o->Feed, "Feed rate");
+  command->add_option("--plunge", o->Plunge, "Plunge rate");
+  command->add_option("--rpm", o->Rpm, "Spindle speed");
+  command->add_option("--pst", o->Pst,
+                      "The post-processor definition: a name or a .pst file; default: the configuration's Pst");
+  command->add_option("--layer", o->Layer, "Only the chains of this layer");
+  command->add_option("--project", o->Project, "Also save the drawing with the operation as this project (.fwp)");
+  command->callback([&commands, o] { commands.Action = [o] { return RunCam(*o); }; });
+}
+
+}  // namespace vorlan::cli

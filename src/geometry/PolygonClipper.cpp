@@ -1,0 +1,270 @@
+#include "geometry/PolygonClipper.h"
+
+#include <clipper.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+#include "geometry/Vector2D.h"
+
+namespace vorlan {
+
+namespace {
+
+using ClipperLib::cInt;
+using ClipperLib::IntPoint;
+using ClipperLib::Path;
+using ClipperLib::Paths;
+
+IntPoint ToInt(const TPointXY& p) {
+  return IntPoint(static_cast<cInt>(std::llround(p.X * ClipperScale)),
+                  static_cast<cInt>(std::llround(p.Y * ClipperScale)));
+}
+
+TPointXY FromInt(const IntPoint& p) {
+  return MakeXY(static_cast<double>(p.X) / ClipperScale, static_cast<double>(p.Y) / ClipperScale);
+}
+
+Path ToPath(const std::vector<TPointXY>& points) {
+  Path path;
+  path.reserve(points.size());
+  for (const TPointXY& p : points) {
+    const IntPoint q = ToInt(p);
+    if (!path.empty() && path.back() == q) continue;
+    path.push_back(q);
+  }
+  return path;
+}
+
+Paths ToPaths(const TPolygonSetXY& polygons) {
+  Paths paths;
+  paths.reserve(polygons.size());
+  for (const TPolygonXY& polygon : polygons) {
+    Path path = ToPath(polygon);
+    while (path.size() > 1 && path.front() == path.back()) path.pop_back();
+    if (path.size() >= 3) paths.push_back(std::move(path));
+  }
+  return paths;
+}
+
+TPolygonXY FromPath(const Path& path) {
+  TPolygonXY polygon;
+  polygon.reserve(path.size());
+  for (const IntPoint& p : path) polygon.push_back(FromInt(p));
+  return polygon;
+}
+
+TPolygonSetXY FromPaths(const Paths& paths) {
+  TPolygonSetXY polygons;
+  polygons.reserve(paths.size());
+  for (const Path& path : paths) {
+    if (path.size() >= 3) polygons.push_back(FromPath(path));
+  }
+  return polygons;
+}
+
+ClipperLib::PolyFillType Fill(TFillRule fill) {
+  return fill == TFillRule::EvenOdd ? ClipperLib::pftEvenOdd : ClipperLib::pftNonZero;
+}
+
+ClipperLib::ClipType Clip(TBooleanOp op) {
+  switch (op) {
+    case TBooleanOp::Intersection:
+      return ClipperLib::ctIntersection;
+    case TBooleanOp::Difference:
+      return ClipperLib::ctDifference;
+    case TBooleanOp::Xor:
+      return ClipperLib::ctXor;
+    case TBooleanOp::Union:
+      break;
+  }
+  return ClipperLib::ctUnion;
+}
+
+ClipperLib::JoinType Join(TJoinKind join) {
+  switch (join) {
+    case TJoinKind::Miter:
+      return ClipperLib::jtMiter;
+    case TJoinKind::Square:
+      return ClipperLib::jtSquare;
+    case TJoinKind::Round:
+      break;
+  }
+  return ClipperLib::jtRound;
+}
+
+void CollectOutlines(const ClipperLib::PolyNode& node, std::vector<TPolygonWithHoles>& out) {
+  for (const ClipperLib::PolyNode* child : node.Childs) {
+    // Children of the root and of holes are outlines; the children of an outline are its holes.
+    TPolygonWithHoles outline;
+    outline.Outer = FromPath(child->Contour);
+    for (const ClipperLib::PolyNode* hole : child->Childs) {
+      outline.Holes.push_back(FromPath(hole->Contour));
+      CollectOutlines(*hole, out);
+    }
+    out.push_back(std::move(outline));
+  }
+}
+
+}  // namespace
+
+double PolygonArea(const TPolygonXY& polygon) {
+  double area = 0;
+  const std::size_t n = polygon.size();
+  for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
+    area += (polygon[j].X - polygon[i].X) * (polygon[j].Y + polygon[i].Y);
+  }
+  return area / 2;
+}
+
+TPolygonSetXY BooleanPolygons(const TPolygonSetXY& subject, const TPolygonSetXY& clip, TBooleanOp op, TFillRule fill) {
+  ClipperLib::Clipper clipper;
+  clipper.AddPaths(ToPaths(subject), ClipperLib::ptSubject, true);
+  clipper.AddPaths(ToPaths(clip), ClipperLib::ptClip, true);
+  Paths result;
+  clipper.Execute(Clip(op), result, Fill(fill), Fill(fill));
+  return FromPaths(result);
+}
+
+TPolygonSetXY OffsetPolygons(const TPolygonSetXY& polygons, double delta, TJoinKind join, double arcTolerance,
+                             double miterLimit) {
+  ClipperLib::ClipperOffset offset(miterLimit, std::max(arcTolerance, 1.0 / ClipperScale) * ClipperScale);
+  offset.AddPaths(ToPaths(polygons), Join(join), ClipperLib::etClosedPolygon);
+  Paths result;
+  offset.Execute(result, delta * ClipperScale);
+  return FromPaths(result);
+}
+
+std::vector<std::vector<TPointXY>> ClipOpenPaths(const std::vector<std::vector<TPointXY>>& paths,
+                                                 const TPolygonSetXY& region) {
+  ClipperLib::Clipper clipper;
+  for (const std::vector<TPointXY>& points : paths) {
+    Path path = ToPath(points);
+    if (path.size() >= 2) clipper.AddPath(path, ClipperLib::ptSubject, false);
+  }
+  clipper.AddPaths(ToPaths(region), ClipperLib::ptClip, true);
+  ClipperLib::PolyTree tree;
+  clipper.Execute(ClipperLib::ctIntersection, tree, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+  Paths open;
+  ClipperLib::OpenPathsFromPolyTree(tree, open);
+  std::vector<std::vector<TPointXY>> result;
+  result.reserve(open.size());
+  for (const Path& path : open) {
+    if (path.size() >= 2) result.push_back(FromPath(path));
+  }
+  return result;
+}
+
+std::vector<TPolygonWithHoles> GroupOutlines(const TPolygonSetXY& polygons, TFillRule fill) {
+  ClipperLib::Clipper clipper;
+  clipper.AddPaths(ToPaths(polygons), ClipperLib::ptSubject, true);
+  ClipperLib::PolyTree tree;
+  clipper.Execute(ClipperLib::ctUnion, tree, Fill(fill), Fill(fill));
+  std::vector<TPolygonWithHoles> out;
+  CollectOutlines(tree, out);
+  return out;
+}
+
+std::vector<TPointXY> ThinPolyline(const std::vector<TPointXY>& run, double tolerance) {
+  const std::size_t n = run.size();
+  if (n <= 2) return run;
+  std::vector<bool> keep(n, false);
+  keep.front() = keep.back() = true;
+  std::vector<std::pair<std::size_t, std::size_t>> todo{{0, n - 1}};
+  while (!todo.empty()) {
+    const auto [a, b] = todo.back();
+    todo.pop_back();
+    if (b <= a + 1) continue;
+    const TPointXY ab = SubXY(run[b], run[a]);
+    const double len = std::hypot(ab.X, ab.Y);
+    double worst = -1;
+    std::size_t at = a;
+    for (std::size_t i = a + 1; i < b; ++i) {
+      const TPointXY ai = SubXY(run[i], run[a]);
+      const double d = len > 0 ? std::abs(CrossXY(ab, ai)) / len : std::hypot(ai.X, ai.Y);
+      if (d > worst) {
+        worst = d;
+        at = i;
+      }
+    }
+    if (worst > tolerance) {
+      keep[at] = true;
+      todo.emplace_back(a, at);
+      todo.emplace_back(at, b);
+    }
+  }
+  std::vector<TPointXY> out;
+  for (std::size_t i = 0; i < n; ++i)
+    if (keep[i]) out.push_back(run[i]);
+  return out;
+}
+
+TPolygonSetXY ThinPolygons(const TPolygonSetXY& polygons, double tolerance) {
+  TPolygonSetXY out;
+  out.reserve(polygons.size());
+  for (const TPolygonXY& ring : polygons) {
+    if (ring.size() < 4) {
+      out.push_back(ring);
+      continue;
+    }
+    // Split at the corner farthest from the first, so both halves are open runs.
+    std::size_t far = 0;
+    double farthest = -1;
+    for (std::size_t i = 1; i < ring.size(); ++i) {
+      const double d = DistanceSqrXY(ring[0], ring[i]);
+      if (d > farthest) {
+        farthest = d;
+        far = i;
+      }
+    }
+    std::vector<TPointXY> first(ring.begin(), ring.begin() + static_cast<std::ptrdiff_t>(far) + 1);
+    std::vector<TPointXY> second(ring.begin() + static_cast<std::ptrdiff_t>(far), ring.end());
+    second.push_back(ring[0]);
+    TPolygonXY thinned = ThinPolyline(first, tolerance);
+    const std::vector<TPointXY> rest = ThinPolyline(second, tolerance);
+    thinned.insert(thinned.end(), rest.begin() + 1, rest.end() - 1);
+    if (thinned.size() >= 3) out.push_back(std::move(thinned));
+  }
+  return out;
+}
+
+std::vector<TPointXY> FlattenContour(const TACurva& contour, double chordTolerance) {
+  std::vector<TPointXY> points;
+  const std::vector<TAVertice>& v = contour.Vertices;
+  if (v.empty()) return points;
+  points.push_back(v[0].Point);
+  for (std::size_t i = 1; i < v.size(); ++i) {
+    const TAVertice& vertex = v[i];
+    if (vertex.Kind == VertexKind::Straight) {
+      points.push_back(vertex.Point);
+      continue;
+    }
+    const TPointXY start = v[i - 1].Point;
+    const TPointXY& c = vertex.Centre;
+    const double r = DistanceXY(start, c);
+    double a0 = std::atan2(start.Y - c.Y, start.X - c.X);
+    double a1 = std::atan2(vertex.Point.Y - c.Y, vertex.Point.X - c.X);
+    double sweep = a1 - a0;
+    if (vertex.Kind > 0) {
+      while (sweep <= 0) sweep += TwoPi;
+    } else {
+      while (sweep >= 0) sweep -= TwoPi;
+    }
+    // A start and end that meet make a full turn.
+    if (DistanceXY(start, vertex.Point) < 1e-9 && std::abs(std::abs(sweep) - TwoPi) > 1e-6) {
+      sweep = vertex.Kind > 0 ? TwoPi : -TwoPi;
+    }
+    const double tol = std::max(chordTolerance, 1e-7);
+    const double step = r > tol ? 2 * std::acos(std::max(-1.0, 1 - tol / r)) : Pi;
+    const int n = std::max(1, static_cast<int>(std::ceil(std::abs(sweep) / std::max(step, 1e-6))));
+    for (int k = 1; k < n; ++k) {
+      const double a = a0 + sweep * k / n;
+      points.push_back(MakeXY(c.X + r * std::cos(a), c.Y + r * std::sin(a)));
+    }
+    points.push_back(vertex.Point);
+  }
+  if (contour.Closed && points.size() > 1 && DistanceXY(points.front(), points.back()) < 1e-6) points.pop_back();
+  return points;
+}
+
+}  // namespace vorlan

@@ -1,0 +1,111 @@
+#pragma once
+// The toolpath generators: each turns the chains of an operation and its parameters into the NC curves
+// of its toolpath, touching neither drawing nor window.
+//
+// - Contour: the chain itself (no compensation) or its offset by CompOffset + StockXY outside or inside,
+//   with rough and finish side passes, lead-in and lead-out, every pass at every depth level.
+// - Pocket: closed chains with the chains inside them as islands, cleared by parallel zig-zag lines or
+//   offset rings, then finished along the walls and islands, level by level.
+// - Drill: every hole of the point chains, in their order and each once, in one curve with the
+//   drilling cycle.
+//
+// Offsets go through the polygon wrapper; their rings are fitted back into lines and arcs, and the arcs
+// that belong to the chain's own arcs or to its corners take their exact centres, so a program has arcs
+// where the drawing has them.
+
+#include <vector>
+
+#include "editing/Chains.h"
+#include "geometry/PolygonClipper.h"
+#include "machining/CurvaNci.h"
+#include "machining/ParametriOperazione.h"
+
+namespace vorlan {
+
+class TOpManagerField;
+
+// How closely the generated paths follow the exact offset.
+struct TToolpathTolerances {
+  double Chord = 0.0005;        // arcs flattened for the polygon work
+  double Fit = 0.002;           // rings fitted back into lines and arcs
+  double ArcSnap = 0.003;       // a fitted arc takes an exact centre when its ends lie this close to that circle
+  double MaxArcRadius = 10000;  // larger fitted arcs stay lines
+  double Simplify = 0.002;      // straight runs of a chain thinned within this before the polygon work
+};
+
+// The heights of the depth passes from the top of the part down to the final depth: PassCount passes of
+// PassDepth, then the remainder pass; the last is always DepthTotal. A depth at or above the top gives
+// the single height DepthTotal.
+std::vector<double> DepthLevels(const TParametriOperazione& params);
+
+// The side passes of a contour or pocket wall, from the first cut to the last: the distances of the
+// tool centre from the wall (CompOffset + StockXY for the last).
+std::vector<double> SidePassOffsets(const TParametriOperazione& params);
+
+void ContourToolpath(const TListaCatene& chains, const TParametriOperazione& params, TListaCurveNci& curves,
+                     const TToolpathTolerances& tolerances = {});
+void PocketToolpath(const TListaCatene& chains, const TParametriOperazione& params, TListaCurveNci& curves,
+                    const TToolpathTolerances& tolerances = {});
+void DrillToolpath(const TListaCatene& chains, const TParametriOperazione& params, TListaCurveNci& curves);
+
+// The parameters a new operation of the kind starts with, around the given tool: the compensation by
+// its radius (outside for a contour, inside for a pocket), a feed plane 5 above the top at 0, the tool's
+// own depth per pass and that depth as the final one, one side pass, and for a pocket zig-zag at 40 %
+// step-over with one finishing pass.
+void NewOperationParams(TParametriOperazione& params, std::uint8_t kind, const TDatiUtensile& tool);
+
+// Replaces the operation's NC curves by those of its kind computed from its chains and parameters.
+// Returns how many curves it made (four-axis operations keep theirs and give 0).
+int ComputeToolpath(TOpManagerField& op, const TToolpathTolerances& tolerances = {});
+
+// ------------------------------------------------------------------------------------- shared pieces
+
+// Circles a fitted arc may be snapped to: the chains' arcs and corners at one offset distance.
+class TArcSnapper {
+ public:
+  TArcSnapper(const TListaCatene& chains, double offset, double tolerance);
+  TArcSnapper(const std::vector<const TACurva*>& contours, double offset, double tolerance);
+  // Moves the centres of arcs whose ends lie on a known circle onto that circle's centre.
+  void Snap(TACurva& path) const;
+
+ private:
+  struct TCircle {
+    TPointXY Centre;
+    double Radius;
+  };
+  void Add(const TACurva& contour, double offset);
+  const TCircle* Find(const TPointXY& start, const TPointXY& end, const TPointXY& fittedCentre) const;
+  long long Key(long long ix, long long iy) const { return ix * 73856093LL ^ iy * 19349663LL; }
+
+  double Tolerance;
+  double Cell = 1;
+  std::vector<TCircle> Circles;
+  std::vector<std::pair<long long, int>> Index;  // sorted by cell key
+};
+
+// The chain's path as polygon corners: its arcs as chords within chordTolerance, its runs of straight
+// segments thinned (Douglas-Peucker) so that no dropped corner lies farther than simplify from the
+// result. Traced outlines carry many tiny segments whose corners only slow the polygon work down.
+std::vector<TPointXY> ChainOutline(const TACurva& chain, double chordTolerance, double simplify);
+
+// A closed ring as a closed contour of lines and arcs, starting at its first point and running as the
+// ring runs.
+void RingToContour(const TPolygonXY& ring, double fitTolerance, double maxRadius, TACurva& contour);
+
+// The middle of the arc from start to end about centre in the direction of kind (1 or -1).
+TPointXY ArcMiddle(const TPointXY& start, const TPointXY& end, const TPointXY& centre, std::int32_t kind);
+
+// Turns a ring so that it starts at its corner nearest to p.
+void StartRingNear(TPolygonXY& ring, const TPointXY& p);
+
+// Whether the straight move from a to b stays inside the region (non-zero) of the polygons: it crosses
+// none of their edges (touching at its ends allowed) and its middle lies inside.
+bool SegmentInsideRegion(const TPointXY& a, const TPointXY& b, const TPolygonSetXY& region);
+
+// Whether the move from a to b crosses an edge of the polygons (touching at its ends does not count).
+bool SegmentCrossesBoundary(const TPointXY& a, const TPointXY& b, const TPolygonSetXY& region);
+
+// Whether p lies inside the region (non-zero winding) of the polygons.
+bool PointInsideRegion(const TPointXY& p, const TPolygonSetXY& region);
+
+}  // namespace vorlan

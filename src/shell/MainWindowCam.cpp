@@ -1,0 +1,88 @@
+// Making machining operations from the window: a new operation from the working chains and the tool
+// page's tool, its pages shown; the calculate button computes its toolpath and draws it over the
+// drawing, the accept button adds the operation to the manager and the tree. An operation that is never
+// accepted goes when the tool window hides.
+
+#include <QTreeWidgetItem>
+
+#include "machining/NcCurveDisplay.h"
+#include "machining/OpManager.h"
+#include "machining/Toolpaths.h"
+#include "platform/UserServices.h"
+#include "shell/AppContext.h"
+#include "shell/MachiningTree.h"
+#include "shell/MainWindow.h"
+#include "shell/OperationPages.h"
+#include "shell/ToolPage.h"
+#include "shell/ToolWindow.h"
+
+namespace vorlan {
+
+namespace {
+
+// "Collect the chains to machine first" and "the operation gives no toolpath".
+constexpr const char* KeyPickChains = "730";
+constexpr const char* KeyNoToolpath = "731";
+
+double HoleRadius(const TOpManagerField& op) {
+  return op.Params.Tool.Diameter > 0 ? op.Params.Tool.Diameter / 2 : 1;
+}
+
+}  // namespace
+
+void TMainWindow::CreateOperation(std::uint8_t kind) {
+  StopInteraction();
+  TChainContext& chains = context.Chains();
+  if (chains.WorkingChains.Empty()) {
+    context.Services().MessageBox(Lang(KeyPickChains), Lang("450"), TMessageIcon::Warning, TMessageButtons::Ok);
+    return;
+  }
+  TDatiUtensile tool = ToolPg->CurrentTool();
+  if (!ToolPg->ReadToolPanel(tool)) return;
+  // The panel showing now (maybe another operation being made) goes first.
+  if (ToolWin->PanelShowing()) ToolWin->HideNow();
+  auto op = std::make_unique<TOpManagerField>(kind);
+  NewOperationParams(op->Params, kind, tool);
+  CopyChains(op->Chains, chains.WorkingChains);
+  PendingOp = std::move(op);
+  context.Operations().CurrentOperation = PendingOp.get();
+  OpPages->EditParams(*PendingOp);
+}
+
+bool TMainWindow::CalculateOperation() {
+  TOpManagerField* op = OpPages->Shown();
+  if (!op) return false;
+  if (!OpPages->ReadParams(op->Params, op->OpKind)) return false;
+  OpPages->RunPassCalculator();
+  // The operation takes a copy of the working chains, as storing it does.
+  CopyChains(op->Chains, context.Chains().WorkingChains);
+  ComputeToolpath(*op);
+  DrawNcCurves(Viewport(), op->NcCurves, HoleRadius(*op));
+  if (op->NcCurves.Empty())
+    context.Services().MessageBox(Lang(KeyNoToolpath), Lang("450"), TMessageIcon::Warning, TMessageButtons::Ok);
+  return true;
+}
+
+bool TMainWindow::AcceptOperation() {
+  TOpManagerField* op = OpPages->Shown();
+  if (!op || !CalculateOperation()) return false;
+  TOpManager& ops = context.Operations();
+  if (PendingOp && PendingOp.get() == op) {
+    TOpManagerField& added = ops.AddOperation(std::move(PendingOp));
+    ops.CurrentOperation = &added;
+  }
+  // The tool or its number may have changed the caption.
+  TreeCnc->Retranslate();
+  ToolWin->HideNow();
+  DrawNcCurves(Viewport(), op->NcCurves, HoleRadius(*op));
+  return true;
+}
+
+void TMainWindow::ShowToolpath(QTreeWidgetItem* item) {
+  const TOpManagerField* op = TMachiningTreeView::OperationOf(item);
+  if (!op) return;
+  StopInteraction();
+  DrawNcCurves(Viewport(), op->NcCurves, HoleRadius(*op));
+}
+
+}  // namespace vorlan

@@ -1,0 +1,68 @@
+// The toolpath display on a recording canvas: cuts in red two pixels wide, a white rapid between curves
+// that do not join (none between successive depth passes), holes as circles of the tool's radius, and
+// the layer that lends its pen left as it was.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "machining/NcCurveDisplay.h"
+#include "support/RecordingCanvas.h"
+
+namespace vorlan {
+namespace {
+
+struct NcCurveDisplay : ::testing::Test {
+  NcCurveDisplay() { view = ViewMatrix2D(visual, client, 1); }
+
+  TCurvaNci& Add(std::vector<TAVertice> vertices, std::int32_t cycle = NcCycle::None) {
+    auto curve = std::make_unique<TCurvaNci>();
+    curve->Vertices = std::move(vertices);
+    curve->CycleCode = cycle;
+    return curves.Add(std::move(curve));
+  }
+  int Strokes(TColor color, int width) const {
+    int n = 0;
+    for (const test::TCanvasCall& call : canvas.Calls)
+      if ((call.Kind == "Polyline" || call.Kind == "LineTo") && call.Pen.Color == color && call.Pen.Width == width) ++n;
+    return n;
+  }
+
+  TScreenRect client{0, 0, 200, 100};
+  TRect2D visual = MakeRect2D(0, 0, 200, 100);
+  TMatrix2D view;
+  TLayers layers;
+  TListaCurveNci curves;
+  test::TRecordingCanvas canvas{client};
+};
+
+TEST_F(NcCurveDisplay, CutsInRedRapidsInGreyOnlyWhereCurvesDoNotJoin) {
+  const std::vector<TAVertice> square{StraightVertex({10, 10}), StraightVertex({50, 10}), StraightVertex({50, 50}),
+                                      StraightVertex({10, 50}), StraightVertex({10, 10})};
+  Add(square);
+  Add(square);  // the next depth pass: no rapid
+  Add({StraightVertex({100, 10}), ArcVertex(VertexKind::ArcCCW, {120, 30}, {100, 30})});
+  const TPen before = layers.Item(3).Pen;
+  DrawNcCurveList(canvas, view, visual, ScreenToRect2D(client), layers, 3, curves, 1);
+  EXPECT_EQ(Strokes(ColorWhite, 1), 1);
+  EXPECT_GE(Strokes(ColorRed, 2), 9);
+  EXPECT_EQ(layers.Item(3).Pen, before);
+}
+
+TEST_F(NcCurveDisplay, HolesAreCirclesOfTheToolRadius) {
+  Add({StraightVertex({20, 20}), StraightVertex({60, 20})}, NcCycle::PeckDrilling);
+  DrawNcCurveList(canvas, view, visual, ScreenToRect2D(client), layers, 0, curves, 5);
+  // A circle is drawn as a polyline about 10 pixels across.
+  int circles = 0;
+  for (const test::TCanvasCall& call : canvas.Calls) {
+    if (call.Kind != "Polyline" || call.Pen.Color != ColorRed || call.Points.size() < 8) continue;
+    int minX = 1 << 20, maxX = -(1 << 20);
+    for (const TScreenPoint& p : call.Points) minX = std::min(minX, p.X), maxX = std::max(maxX, p.X);
+    circles += maxX - minX >= 9 && maxX - minX <= 11;
+  }
+  EXPECT_EQ(circles, 2);
+  EXPECT_EQ(Strokes(ColorWhite, 1), 1);  // the move from hole to hole
+}
+
+}  // namespace
+}  // namespace vorlan

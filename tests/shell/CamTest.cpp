@@ -1,0 +1,224 @@
+// Making operations in the window, on the real widgets: the pages read back exactly what ShowParams
+// put on them, a bad number leaves the parameters alone, and an operation made from the working chains
+// is calculated, drawn, accepted into the manager and the tree, or dropped when the window hides.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "machining/OpManager.h"
+#include "machining/Toolpaths.h"
+#include "shell/AppContext.h"
+#include "shell/MachiningTree.h"
+#include "shell/MainWindow.h"
+#include "shell/OperationPages.h"
+#include "shell/ToolPage.h"
+#include "shell/ToolWindow.h"
+#include "support/ScriptedUserServices.h"
+#include "support/TempDir.h"
+
+namespace vorlan {
+namespace {
+
+struct Cam : ::testing::Test {
+  Cam() {
+    window.resize(900, 700);
+    window.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+  }
+  template <typename T>
+  T* Find(const char* name) {
+    return window.ToolWindow().findChild<T*>(name);
+  }
+  void AddSquareChain(double x, double y, double size) {
+    auto chain = std::make_unique<TCatena>();
+    for (const TPointXY& p :
+         {TPointXY{x, y}, TPointXY{x + size, y}, TPointXY{x + size, y + size}, TPointXY{x, y + size}, TPointXY{x, y}})
+      AddVertex(*chain, StraightVertex(p));
+    chain->Closed = true;
+    chain->ID = context.Chains().ChainIDCounter.Next();
+    context.Chains().WorkingChains.Add(std::move(chain));
+  }
+
+  test::TTempDir user;
+  test::TScriptedUserServices services;
+  TAppContext context{services, user.Path().string(), VORLAN_PROGRAM_DIR};
+  TMainWindow window{context};
+};
+
+TParametriOperazione Sample(std::uint8_t kind) {
+  TParametriOperazione p;
+  p.Tool.ToolNumber = 7;
+  p.Tool.ToolName = "Cutter";
+  p.Tool.Diameter = 6.35;
+  p.Tool.FeedRate = 800;
+  p.Tool.PlungeRate = 250;
+  p.Tool.SpindleSpeed = 18000;
+  p.CompSide = kind == OpKind::Pocket ? CompensationSide::Inside : CompensationSide::Outside;
+  p.CompOffset = 3.175;
+  p.LeadInType = 2;
+  p.LeadInSize = 1.5;
+  p.LeadOutType = 1;
+  p.LeadOutSize = 2.25;
+  p.LeadInOutMid = true;
+  p.MaskArcs = true;
+  p.MaskDiameter = 5;
+  p.MaskTolerance = 0.05;
+  p.ZRapid = 4.5;
+  p.TopStock = 1.25;
+  p.DepthTotal = -6.5;
+  p.DepthIncrement = 1.75;
+  p.StockXY = 0.25;
+  p.RoughCuts = 2;
+  p.RoughSize = 1.5;
+  p.FinishCuts = 2;
+  p.FinishSize = 0.2;
+  p.DepthCutOrder = kind == OpKind::Pocket ? 0 : 1;  // the zig-zag method of a pocket page fixes it at 0
+  p.Method = kind == OpKind::Pocket ? MethodZigZag : 2;
+  p.MakeTabs = kind == OpKind::Contour;
+  p.StepOverPercent = 45;
+  p.SpiralInOut = true;
+  p.ZigZagAngle = 30;
+  p.PocketType = 1;
+  p.DrillCycle = 2;
+  return p;
+}
+
+void ExpectSameShownFields(const TParametriOperazione& a, const TParametriOperazione& b, std::uint8_t kind) {
+  EXPECT_EQ(a.Tool, b.Tool);
+  EXPECT_EQ(a.CompSide, b.CompSide);
+  EXPECT_EQ(a.CompOffset, b.CompOffset);
+  EXPECT_EQ(a.LeadInType, b.LeadInType);
+  EXPECT_EQ(a.LeadInSize, b.LeadInSize);
+  EXPECT_EQ(a.LeadOutType, b.LeadOutType);
+  EXPECT_EQ(a.LeadOutSize, b.LeadOutSize);
+  EXPECT_EQ(a.LeadInOutMid, b.LeadInOutMid);
+  EXPECT_EQ(a.MaskArcs, b.MaskArcs);
+  EXPECT_EQ(a.MaskDiameter, b.MaskDiameter);
+  EXPECT_EQ(a.MaskTolerance, b.MaskTolerance);
+  EXPECT_EQ(a.LayerPriority, b.LayerPriority);
+  EXPECT_EQ(a.ZRapid, b.ZRapid);
+  EXPECT_EQ(a.TopStock, b.TopStock);
+  EXPECT_EQ(a.DepthTotal, b.DepthTotal);
+  EXPECT_EQ(a.DepthIncrement, b.DepthIncrement);
+  EXPECT_EQ(a.StockXY, b.StockXY);
+  if (kind == OpKind::Contour) {
+    EXPECT_EQ(a.RoughCuts, b.RoughCuts);
+    EXPECT_EQ(a.RoughSize, b.RoughSize);
+    EXPECT_EQ(a.CutRules, b.CutRules);
+    EXPECT_EQ(a.MakeTabs, b.MakeTabs);
+  }
+  if (kind == OpKind::Contour || kind == OpKind::Pocket) {
+    EXPECT_EQ(a.FinishCuts, b.FinishCuts);
+    EXPECT_EQ(a.FinishSize, b.FinishSize);
+    EXPECT_EQ(a.DepthCutOrder, b.DepthCutOrder);
+    EXPECT_EQ(a.Method, b.Method);
+  }
+  if (kind == OpKind::Pocket) {
+    EXPECT_EQ(a.StepOverPercent, b.StepOverPercent);
+    EXPECT_EQ(a.SpiralInOut, b.SpiralInOut);
+    EXPECT_EQ(a.ZigZagAngle, b.ZigZagAngle);
+    EXPECT_EQ(a.PocketType, b.PocketType);
+  }
+  if (kind == OpKind::Drill) {
+    EXPECT_EQ(a.DrillCycle, b.DrillCycle);
+  }
+}
+
+TEST_F(Cam, ReadingThePagesGivesBackWhatShowParamsPutOnThem) {
+  TOperationPages& pages = window.OperationPages();
+  for (const std::uint8_t kind : {OpKind::Contour, OpKind::Pocket, OpKind::Drill}) {
+    SCOPED_TRACE(int(kind));
+    const TParametriOperazione shown = Sample(kind);
+    pages.ShowParams(shown, kind);
+    TParametriOperazione read;
+    ASSERT_TRUE(pages.ReadParams(read, kind));
+    ExpectSameShownFields(shown, read, kind);
+    // Read again after a second showing: the boxes hold nothing of the last reading.
+    TParametriOperazione again;
+    pages.ShowParams(read, kind);
+    ASSERT_TRUE(pages.ReadParams(again, kind));
+    ExpectSameShownFields(shown, again, kind);
+  }
+}
+
+TEST_F(Cam, ABoxThatHoldsNoNumberIsNamedAndChangesNothing) {
+  TOperationPages& pages = window.OperationPages();
+  const TParametriOperazione shown = Sample(OpKind::Contour);
+  pages.ShowParams(shown, OpKind::Contour);
+  Find<QLineEdit>("txtConZDepthTot")->setText("-3..5");
+  TParametriOperazione kept = Sample(OpKind::Pocket);
+  const std::size_t before = services.Messages.size();
+  EXPECT_FALSE(pages.ReadParams(kept, OpKind::Contour));
+  ExpectSameShownFields(kept, Sample(OpKind::Pocket), OpKind::Pocket);
+  ASSERT_EQ(services.Messages.size(), before + 1);
+  EXPECT_NE(services.Messages.back().Text.find("txtConZDepthTot"), std::string::npos);
+}
+
+TEST_F(Cam, AnOperationIsMadeCalculatedAndAcceptedOrDroppedWithTheWindow) {
+  TOpManager& ops = context.Operations();
+  // Without chains the user is asked to collect them first.
+  window.CreateOperation(OpKind::Contour);
+  EXPECT_EQ(window.PendingOperation(), nullptr);
+  ASSERT_FALSE(services.Messages.empty());
+  EXPECT_EQ(services.Messages.back().Text, context.Language().LangString("730"));
+
+  AddSquareChain(0, 0, 40);
+  window.CreateOperation(OpKind::Contour);
+  TOpManagerField* op = window.PendingOperation();
+  ASSERT_NE(op, nullptr);
+  EXPECT_TRUE(window.ToolWindow().PanelShowing());
+  EXPECT_EQ(window.ToolWindow().PanelTitleKey(), "twContour");
+  EXPECT_TRUE(ops.Empty());
+  // The new operation starts from the tool page's tool, compensated outside by its radius.
+  EXPECT_EQ(op->Params.Tool.Diameter, window.ToolPage().CurrentTool().Diameter);
+  EXPECT_EQ(op->Params.CompSide, CompensationSide::Outside);
+
+  Find<QLineEdit>("txtConZDepthTot")->setText("-3");
+  Find<QLineEdit>("txtConIncPassZ")->setText("1");
+  QTest::mouseClick(Find<QPushButton>("sbtConCalculate"), Qt::LeftButton);
+  ASSERT_EQ(op->NcCurves.Count(), 3u);
+  EXPECT_EQ(op->NcCurves[2].Z, -3);
+  EXPECT_TRUE(ops.Empty());
+
+  QTest::mouseClick(Find<QPushButton>("sbtConAccept"), Qt::LeftButton);
+  EXPECT_EQ(window.PendingOperation(), nullptr);
+  ASSERT_EQ(ops.Count(), 1u);
+  EXPECT_EQ(&ops.Operation(0), op);
+  EXPECT_EQ(window.MachiningTree().Root()->childCount(), 1);
+  EXPECT_FALSE(window.ToolWindow().PanelShowing());
+
+  // A pocket that is never accepted goes with the window.
+  window.CreateOperation(OpKind::Pocket);
+  ASSERT_NE(window.PendingOperation(), nullptr);
+  QTest::mouseClick(Find<QPushButton>("sbtPocCalculate"), Qt::LeftButton);
+  window.ToolWindow().HideNow();
+  EXPECT_EQ(window.PendingOperation(), nullptr);
+  EXPECT_EQ(ops.Count(), 1u);
+  EXPECT_EQ(window.OperationPages().Shown(), nullptr);
+
+  // Editing the accepted one recalculates it in place.
+  window.EditOperation(window.MachiningTree().Root()->child(0));
+  Find<QLineEdit>("txtConIncPassZ")->setText("0");
+  QTest::mouseClick(Find<QPushButton>("sbtConAccept"), Qt::LeftButton);
+  ASSERT_EQ(ops.Count(), 1u);
+  EXPECT_EQ(ops.Operation(0).NcCurves.Count(), 1u);
+}
+
+TEST_F(Cam, TheMachiningMenuCreatesAndTheSimulateEntryWaitsForItsHook) {
+  AddSquareChain(10, 10, 20);
+  auto* drill = window.findChild<QAction*>("mnuCncDrill");
+  ASSERT_NE(drill, nullptr);
+  EXPECT_TRUE(drill->isEnabled());
+  drill->trigger();
+  ASSERT_NE(window.PendingOperation(), nullptr);
+  EXPECT_EQ(window.PendingOperation()->OpKind, OpKind::Drill);
+  EXPECT_EQ(window.ToolWindow().PanelTitleKey(), "twDrill");
+  EXPECT_FALSE(window.SimulateOperation);
+}
+
+}  // namespace
+}  // namespace vorlan
