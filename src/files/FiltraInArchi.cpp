@@ -25,21 +25,6 @@ bool ParseNumber(const std::string& text, double& value) {
   return true;
 }
 
-// Each "%d" of a language text in turn becomes the next count; the text is never used as a printf format.
-std::string FormatCounts(const std::string& format, std::initializer_list<std::uint32_t> counts) {
-  std::string text;
-  auto next = counts.begin();
-  for (std::size_t i = 0; i < format.size(); ++i) {
-    if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == 'd' && next != counts.end()) {
-      text += std::to_string(*next++);
-      ++i;
-    } else {
-      text += format[i];
-    }
-  }
-  return text;
-}
-
 // Puts the current layer's pen back however the emitting ends.
 class TPenRestorer {
  public:

@@ -28,21 +28,6 @@ std::string Text(const TLanguage& language, const char* key, const char* fallbac
   return text.empty() ? fallback : text;
 }
 
-// Each "%d" of a language text in turn becomes the next count; the text is never a printf format.
-std::string FormatCounts(const std::string& format, std::initializer_list<std::uint32_t> counts) {
-  std::string text;
-  auto next = counts.begin();
-  for (std::size_t i = 0; i < format.size(); ++i) {
-    if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == 'd' && next != counts.end()) {
-      text += std::to_string(*next++);
-      ++i;
-    } else {
-      text += format[i];
-    }
-  }
-  return text;
-}
-
 // The first line the tracer wrote to its error output, if any.
 std::string FirstLine(const std::string& file) {
   std::ifstream in(file);

@@ -6,6 +6,20 @@
 
 namespace vorlan {
 
+std::string FormatCounts(const std::string& format, std::initializer_list<std::uint32_t> counts) {
+  std::string text;
+  auto next = counts.begin();
+  for (std::size_t i = 0; i < format.size(); ++i) {
+    if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == 'd' && next != counts.end()) {
+      text += std::to_string(*next++);
+      ++i;
+    } else {
+      text += format[i];
+    }
+  }
+  return text;
+}
+
 std::string ExpandLineBreaks(std::string text) {
   constexpr std::string_view marker = "*|*";
   auto at = text.find(marker);

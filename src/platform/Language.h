@@ -4,6 +4,8 @@
 // program runs; when it is missing every lookup gives an empty text and the windows keep the texts
 // built into them.
 
+#include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -61,5 +63,9 @@ class TLanguage {
 
 // Replaces every "*|*" of text by a line break.
 std::string ExpandLineBreaks(std::string text);
+
+// Each "%d" of a language text in turn becomes the next count; the text is never used as a printf format,
+// so a translation with more "%d" than counts (or a stray "%s") keeps them as written.
+std::string FormatCounts(const std::string& format, std::initializer_list<std::uint32_t> counts);
 
 }  // namespace vorlan

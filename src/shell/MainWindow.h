@@ -85,6 +85,8 @@ class TMainWindow : public QMainWindow {
   // Opens a G-code program into the simulation page (MainWindowSimulate.cpp); an empty name asks for
   // the file. False when nothing was opened.
   bool SimulateProgram(const std::string& fileName);
+  // Plays lines (a program named name) on the simulation page; false when there are none.
+  bool SimulateProgramLines(std::vector<std::string> lines, const std::string& name);
   TSimulatePanel& SimulatePanel() const;
   // The recent files, newest first.
   std::vector<std::string> RecentFiles() const;

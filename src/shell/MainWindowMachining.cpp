@@ -218,8 +218,9 @@ void TMainWindow::MachiningTreeMenu(const QPoint& position) {
     } else if (entry == "mnuShowNci") {
       connect(action, &QAction::triggered, this, [this, item] { ShowToolpath(item); });
     } else if (entry == "mnuSimulate") {
-      // The simulator installs SimulateOperation; until then the entry stays disabled.
-      action->setEnabled(static_cast<bool>(SimulateOperation));
+      // The simulation page installs SimulateOperation; an operation that is off has no program to play.
+      const TOpManagerField* playable = TMachiningTreeView::OperationOf(item);
+      action->setEnabled(SimulateOperation && playable && !playable->Off);
       connect(action, &QAction::triggered, this, [this, item] {
         if (const TOpManagerField* op = TMachiningTreeView::OperationOf(item); op && SimulateOperation)
           SimulateOperation(*op);

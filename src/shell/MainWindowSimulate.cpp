@@ -7,11 +7,14 @@
 #include <filesystem>
 #include <memory>
 
+#include "machining/OpManager.h"
 #include "model/QZCmp2D.h"
 #include "platform/Stream.h"
 #include "platform/UserServices.h"
 #include "shell/AppContext.h"
+#include "shell/MachiningTree.h"
 #include "shell/MainWindow.h"
+#include "shell/PostRunner.h"
 #include "shell/SimulatePanel.h"
 #include "shell/ToolWindow.h"
 
@@ -52,6 +55,10 @@ void TMainWindow::BuildSimulate() {
   ToolWin->AddCleanUp([this] { SimCmds->Panel->Close(); });
   if (auto* file = findChild<QToolBar*>("tbrFile"))
     AddCommand(file, "sbtSimProgram", "simulate", "Simulate program", QKeySequence(), [this] { SimulateProgram(""); });
+  // The machining tree's Simulate entry plays one operation as the configured definition writes it.
+  SimulateOperation = [this](const TOpManagerField& op) {
+    SimulateProgramLines(PostRun->ProgramOf(context.Operations(), op), TreeCnc->OperationCaption(op));
+  };
 }
 
 TSimulatePanel& TMainWindow::SimulatePanel() const {
@@ -75,10 +82,14 @@ bool TMainWindow::SimulateProgram(const std::string& fileName) {
                                   TMessageButtons::Ok);
     return false;
   }
+  return SimulateProgramLines(SplitProgram(text), std::filesystem::path(file).filename().string());
+}
+
+bool TMainWindow::SimulateProgramLines(std::vector<std::string> lines, const std::string& name) {
+  if (lines.empty()) return false;
   // Another panel's command is finished first, as any command that shows the tool window does.
   if (ToolWin->PanelShowing()) ToolWin->HideNow();
-  const std::string name = std::filesystem::path(file).filename().string();
-  if (!SimCmds->Panel->Open(SplitProgram(text), name, LocalCad->CurrentLayer)) return false;
+  if (!SimCmds->Panel->Open(std::move(lines), name, LocalCad->CurrentLayer)) return false;
   ToolWin->ShowPanel({"tabSimulate"}, "twSimulate", SimulateWidth, SimulateHeight);
   SetStatus(Lang("798") + " " + name);
   return true;

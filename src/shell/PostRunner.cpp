@@ -123,6 +123,25 @@ bool TPostRunner::Run(TOpManager& operations, TOpManagerField* onlyThis) {
   return true;
 }
 
+std::vector<std::string> TPostRunner::ProgramOf(TOpManager& operations, const TOpManagerField& operation) {
+  TUserServices& services = Context.Services();
+  const int index = operations.IndexOf(&operation);
+  if (index < 0 || operation.Off || !LoadDefinition()) return {};
+  TBusy busy(services);
+  GCode.UseSettings(Context.Config());
+  try {
+    if (GCode.PostOne(operation, index + 1) == TPostResult::NoToolpath) {
+      services.MessageBox(Message("468"), Message("450"), TMessageIcon::Information, TMessageButtons::Ok);
+      return {};
+    }
+  } catch (const std::exception& e) {
+    services.MessageBox(Message("787") + std::string(LanguageLineBreak) + e.what(), Message("450"),
+                        TMessageIcon::Warning, TMessageButtons::Ok);
+    return {};
+  }
+  return GCode.Lines;
+}
+
 bool TPostRunner::OpenProgram(const std::string& fileName) {
   const std::string editor = Context.Config().ExtEditor;
   const QString file = QString::fromStdString(fileName);

@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "nc/ScriveGCode.h"
 
@@ -31,6 +32,11 @@ class TPostRunner {
   // Posts every operation of operations, or only onlyThis (one of them, not off). Returns whether a
   // program was written. The writer keeps the last file name, which the next save dialog proposes.
   bool Run(TOpManager& operations, TOpManagerField* onlyThis);
+
+  // The program of operation (one of operations, not off) as the configured definition writes it, kept
+  // in memory for the simulator: no file is asked for or written. Empty, after telling the user, when
+  // there is nothing to write or the definition cannot be read.
+  std::vector<std::string> ProgramOf(TOpManager& operations, const TOpManagerField& operation);
 
   // Opens a written program as the configuration says; false (after telling the user) when that fails.
   bool OpenProgram(const std::string& fileName);

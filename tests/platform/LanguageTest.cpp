@@ -80,5 +80,12 @@ TEST(ShippedLanguage, EnglishHasEveryKeyTheProgramLooksUpAndNoneIsEmpty) {
     EXPECT_TRUE(seen.count({"String", std::string(key)})) << key;
 }
 
+TEST(FormatCounts, FillsEachPercentDInTurnAndKeepsAnythingElse) {
+  EXPECT_EQ(FormatCounts("%d arcs, %d lines", {3, 12}), "3 arcs, 12 lines");
+  // More places than counts, other conversions and a trailing percent stay as written.
+  EXPECT_EQ(FormatCounts("%d of %d (%s) 100%", {7}), "7 of %d (%s) 100%");
+  EXPECT_EQ(FormatCounts("none", {1, 2}), "none");
+}
+
 }  // namespace
 }  // namespace vorlan

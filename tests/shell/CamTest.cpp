@@ -9,12 +9,15 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
+
 #include "machining/OpManager.h"
 #include "machining/Toolpaths.h"
 #include "shell/AppContext.h"
 #include "shell/MachiningTree.h"
 #include "shell/MainWindow.h"
 #include "shell/OperationPages.h"
+#include "shell/SimulatePanel.h"
 #include "shell/ToolPage.h"
 #include "shell/ToolWindow.h"
 #include "support/ScriptedUserServices.h"
@@ -208,16 +211,39 @@ TEST_F(Cam, AnOperationIsMadeCalculatedAndAcceptedOrDroppedWithTheWindow) {
   EXPECT_EQ(ops.Operation(0).NcCurves.Count(), 1u);
 }
 
-TEST_F(Cam, TheMachiningMenuCreatesAndTheSimulateEntryWaitsForItsHook) {
+TEST_F(Cam, TheMachiningMenuCreatesAndTheSimulateEntryPlaysTheAcceptedOperation) {
   AddSquareChain(10, 10, 20);
-  auto* drill = window.findChild<QAction*>("mnuCncDrill");
-  ASSERT_NE(drill, nullptr);
-  EXPECT_TRUE(drill->isEnabled());
-  drill->trigger();
+  auto* contour = window.findChild<QAction*>("mnuCncContour");
+  ASSERT_NE(contour, nullptr);
+  EXPECT_TRUE(contour->isEnabled());
+  contour->trigger();
   ASSERT_NE(window.PendingOperation(), nullptr);
-  EXPECT_EQ(window.PendingOperation()->OpKind, OpKind::Drill);
-  EXPECT_EQ(window.ToolWindow().PanelTitleKey(), "twDrill");
-  EXPECT_FALSE(window.SimulateOperation);
+  EXPECT_EQ(window.PendingOperation()->OpKind, OpKind::Contour);
+  EXPECT_EQ(window.ToolWindow().PanelTitleKey(), "twContour");
+  Find<QLineEdit>("txtConZDepthTot")->setText("-3");
+  Find<QLineEdit>("txtConIncPassZ")->setText("1");
+  QTest::mouseClick(Find<QPushButton>("sbtConAccept"), Qt::LeftButton);
+  TOpManager& ops = context.Operations();
+  ASSERT_EQ(ops.Count(), 1u);
+
+  // The operation's program, as the configured definition writes it, plays on the simulation page
+  // with nothing left unread; no program file is asked for.
+  context.Config().Pst = "Fanuc_mm";
+  ASSERT_TRUE(window.SimulateOperation);
+  window.SimulateOperation(ops.Operation(0));
+  EXPECT_EQ(window.ToolWindow().PanelTitleKey(), "twSimulate");
+  TSimulatePanel& sim = window.SimulatePanel();
+  ASSERT_GT(sim.Lines().size(), 10u);
+  EXPECT_TRUE(std::any_of(sim.Lines().begin(), sim.Lines().end(),
+                          [](const std::string& line) { return line.find("Z-3.") != std::string::npos; }));
+  EXPECT_TRUE(services.Messages.empty());
+  EXPECT_TRUE(services.FileDialogs.empty());
+
+  // Switched off, it has nothing to play.
+  ops.Operation(0).Off = true;
+  window.ToolWindow().HideNow();
+  window.SimulateOperation(ops.Operation(0));
+  EXPECT_FALSE(window.ToolWindow().PanelShowing());
 }
 
 }  // namespace
