@@ -857,6 +857,10 @@ constexpr TLanguageKey Keys[] = {
     {"PstEdit", "sbtPstSave"},
     {"PstEdit", "sbtPstSaveAs"},
     {"PstEdit", "sbtPstOk"},
+    {"PstEdit", "msgOpenFailed"},
+    {"PstEdit", "msgTestFailed"},
+    {"PstEdit", "msgSaveFailed"},
+    {"PstEdit", "msgSaveChanges"},
 };
 }  // namespace
 

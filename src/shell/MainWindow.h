@@ -168,6 +168,8 @@ class TMainWindow : public QMainWindow {
   // mnuPostThis: posts the node's operation alone (not when it is off).
   void ChoosePostProcessor();
   bool PostAll();
+  // sbtPstEdit: the post-processor editor on the configured definition, modal.
+  void EditPostProcessor();
   bool PostThis(QTreeWidgetItem* item);
   TPostRunner& PostRunner() const { return *PostRun; }
   // Creating operations and their toolpaths (MainWindowCam.cpp). mnuContour, mnuPocket, mnuDrill and

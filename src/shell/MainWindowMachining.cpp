@@ -22,6 +22,7 @@
 #include "shell/OperationPages.h"
 #include "shell/PostRunner.h"
 #include "shell/PostSelectPanel.h"
+#include "shell/PstEditDialog.h"
 #include "shell/SettingsPanel.h"
 #include "shell/ToolPage.h"
 #include "shell/ToolWindow.h"
@@ -91,6 +92,7 @@ void TMainWindow::BuildMachiningPages() {
   PostSelect->OnClose = [this] { ToolWin->HidePanel(); };
   // The tree's root names the definition in use.
   PostSelect->OnPostChosen = [this](const std::string&) { TreeCnc->Retranslate(); };
+  PostSelect->OnEdit = [this] { EditPostProcessor(); };
   OpPages->CutsInOnePass = [this] { return ConfiguredPostCutsInOnePass(context); };
   OpPages->RunCommand = [this](int id) {
     RunCommand(id);
@@ -286,6 +288,14 @@ void TMainWindow::ChoosePostProcessor() {
   SetStatus(Lang("421"));
   PostSelect->Fill();
   ToolWin->ShowPanel({"tabPostSel"}, "twPostSel", 254, 352);
+}
+
+void TMainWindow::EditPostProcessor() {
+  TPstEditDialog editor(context, this);
+  editor.exec();
+  // Save as may have made another definition the configured one.
+  PostSelect->Fill();
+  TreeCnc->Retranslate();
 }
 
 bool TMainWindow::PostAll() {
