@@ -99,6 +99,7 @@ TPstEditDialog::TPstEditDialog(TAppContext& context, QWidget* parent) : QDialog(
   SectionGrid = new QTableWidget(0, 1, sectionGroup);
   SectionGrid->setObjectName("PstGrid");
   SectionGrid->horizontalHeader()->setStretchLastSection(true);
+  SectionGrid->setWordWrap(false);
   SectionGrid->verticalHeader()->setFixedWidth(110);
   SectionGrid->verticalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   SectionGrid->setStyleSheet("QTableWidget { background: #ffffc0; }");
@@ -167,9 +168,9 @@ TPstEditDialog::TPstEditDialog(TAppContext& context, QWidget* parent) : QDialog(
 
   auto* grid = new QGridLayout;
   grid->addWidget(sectionGroup, 0, 0);
-  grid->addWidget(variableGroup, 0, 1);
+  grid->addWidget(variableGroup, 0, 1, 2, 1);
   grid->addWidget(memoGroup, 1, 0);
-  grid->addWidget(ButtonsGroup, 1, 1, Qt::AlignBottom);
+  grid->addWidget(ButtonsGroup, 2, 0, 1, 2);
   grid->setColumnStretch(0, 420);
   grid->setColumnStretch(1, 340);
   auto* layout = new QVBoxLayout(this);
