@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "geometry/Vector2D.h"
+#include "machining/TabPlacement.h"
 #include "machining/Toolpaths.h"
 
 namespace vorlan {
@@ -225,6 +226,13 @@ void ContourToolpath(const TListaCatene& chains, const TParametriOperazione& par
     for (auto& passes : perChain) {
       for (std::size_t level = 0; level < levels.size(); ++level) cutChain(passes, level);
     }
+  }
+  if (params.MakeTabs && !params.Tabs.Empty() && params.Tabs.TabWidth > 0) {
+    const double diameter = params.Tool.Diameter > 0 ? params.Tool.Diameter : 2 * std::abs(params.CompOffset);
+    double reach = 0;
+    for (double offset : SidePassOffsets(params)) reach = std::max(reach, std::abs(offset));
+    LiftOverTabs(curves, params.Tabs, params.DepthTotal + tolerances.TabHeight, params.Tabs.TabWidth + diameter,
+                 reach + diameter / 2 + 1e-3);
   }
 }
 

@@ -31,6 +31,7 @@ struct TToolpathTolerances {
   double ArcSnap = 0.003;       // a fitted arc takes an exact centre when its ends lie this close to that circle
   double MaxArcRadius = 10000;  // larger fitted arcs stay lines
   double Simplify = 0.002;      // straight runs of a chain thinned within this before the polygon work
+  double TabHeight = 1;         // contour tabs stand this high above the final depth (a setting)
 };
 
 // The heights of the depth passes from the top of the part down to the final depth: PassCount passes of
