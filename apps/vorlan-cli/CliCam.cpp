@@ -200,7 +200,9 @@ int RunCam(const TCamOptions& options) {
                   {[](int) { return std::string(); }, [](double v) { return Number(v); }},
                   {config->SystemTol, config->ChainTol});
   }
-  ComputeToolpath(*op);
+  TToolpathTolerances settings;
+  settings.TabHeight = config->TabHeight;
+  ComputeToolpath(*op, settings);
   if (op->NcCurves.Empty())
     return Fail(options.Input + ": the operation has no toolpath (no closed chains, or a tool too large for them)");
 

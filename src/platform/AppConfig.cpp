@@ -151,6 +151,7 @@ void TAppConfig::ReadFrom(const TIniFile& ini) {
   FilePathGeo = ini.ReadString(SectionDefault, "FilePath_Geo", "");
   FilePathCnc = ini.ReadString(SectionDefault, "FilePath_Cnc", "");
   Machining = ini.ReadBool(SectionDefault, "Machining", false);
+  TabHeight = ini.ReadFloat(SectionDefault, "TabHeight", UnitIsMM ? 1 : 0.04);
   RecentFiles.clear();
   for (std::size_t i = 1; i <= MaxRecentFiles; ++i) {
     std::string file = ini.ReadString(SectionRecentFiles, "File" + std::to_string(i), "");
@@ -186,6 +187,7 @@ void TAppConfig::WriteTo(TIniFile& ini) const {
   ini.WriteString(SectionDefault, "FilePath_Geo", FilePathGeo);
   ini.WriteString(SectionDefault, "FilePath_Cnc", FilePathCnc);
   ini.WriteBool(SectionDefault, "Machining", Machining);
+  ini.WriteFloat(SectionDefault, "TabHeight", TabHeight);
   for (std::size_t i = 1; i <= MaxRecentFiles; ++i) {
     const std::string key = "File" + std::to_string(i);
     if (i <= RecentFiles.size())

@@ -87,6 +87,8 @@ class TAppConfig {
   // The machining part of the window (menu, tab, post-processor buttons); off unless the user switched
   // it on in the settings.
   bool Machining = false;
+  // The height of contour tabs above the final depth: 1 mm or 0.04 in unless set.
+  double TabHeight = 1;
   // The files opened or saved last, newest first (section "MRURF").
   std::vector<std::string> RecentFiles;
   static constexpr std::size_t MaxRecentFiles = 8;

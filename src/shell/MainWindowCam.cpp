@@ -56,7 +56,9 @@ bool TMainWindow::CalculateOperation() {
   OpPages->RunPassCalculator();
   // The operation takes a copy of the working chains, as storing it does.
   CopyChains(op->Chains, context.Chains().WorkingChains);
-  ComputeToolpath(*op);
+  TToolpathTolerances settings;
+  settings.TabHeight = context.Config().TabHeight;
+  ComputeToolpath(*op, settings);
   DrawNcCurves(Viewport(), op->NcCurves, HoleRadius(*op));
   if (op->NcCurves.Empty())
     context.Services().MessageBox(Lang(KeyNoToolpath), Lang("450"), TMessageIcon::Warning, TMessageButtons::Ok);

@@ -38,6 +38,7 @@ const char* const FreshFile =
     "FilePath_Geo=\n"
     "FilePath_Cnc=\n"
     "Machining=0\n"
+    "TabHeight=1\n"
     "\n"
     "[Color]\n"
     "DefLayers=65280\n"
@@ -291,6 +292,12 @@ TEST(AppConfigMachining, TheMachiningSwitchAndTheRecentFilesAreKept) {
   config.RecentFiles.resize(1);
   config.WriteTo(written);
   EXPECT_FALSE(written.Find("MRURF", "File2").has_value());
+}
+
+TEST(AppConfigTabHeight, DefaultsToOneMillimetreOrFourHundredthsOfAnInch) {
+  EXPECT_DOUBLE_EQ(TAppConfig("", TIniFile::Parse("[Default]\nUnit=1\n")).TabHeight, 1);
+  EXPECT_DOUBLE_EQ(TAppConfig("", TIniFile::Parse("[Default]\nUnit=0\n")).TabHeight, 0.04);
+  EXPECT_DOUBLE_EQ(TAppConfig("", TIniFile::Parse("[Default]\nUnit=0\nTabHeight=0.1\n")).TabHeight, 0.1);
 }
 
 }  // namespace
