@@ -52,6 +52,7 @@ class TToolPage;
 class TPostRunner;
 class TPostSelectPanel;
 class TSimulatePanel;
+class TTabDialog;
 struct TSimulateCommands;
 struct TMainWindowDock;
 
@@ -184,6 +185,9 @@ class TMainWindow : public QMainWindow {
   void ShowToolpath(QTreeWidgetItem* item);
   // The operation being made, until it is accepted or the tool window hides.
   TOpManagerField* PendingOperation() const { return PendingOp.get(); }
+  // sbtCncTab: the tab dialog of the contour operation on the pages, on top of the window.
+  void ShowTabDialog();
+  TTabDialog* TabDialog() const { return TabDlg; }
   // mnuSimulate plays an operation's toolpath in the simulator; the entry stays disabled while this is
   // not set.
   std::function<void(const TOpManagerField&)> SimulateOperation;
@@ -259,6 +263,11 @@ class TMainWindow : public QMainWindow {
   TOperationPages* OpPages = nullptr;
   TToolPage* ToolPg = nullptr;
   TPostSelectPanel* PostSelect = nullptr;
+  TTabDialog* TabDlg = nullptr;
+  // The markers of the tabs of the operation on the pages: drawn when its pages open (the tabs projected
+  // again onto the chains as they are), gone with the pages.
+  void ShowOperationTabs(TOpManagerField& op);
+  void HideOperationTabs();
   std::unique_ptr<TPostRunner> PostRun;
   std::unique_ptr<TOpManagerField> PendingOp;
   QAction* CncMenuAction = nullptr;

@@ -111,8 +111,10 @@ void TMainWindow::BuildMachiningPages() {
   };
   OpPages->OnCalculate = [this] { CalculateOperation(); };
   OpPages->OnAccept = [this] { AcceptOperation(); };
+  OpPages->OnTabs = [this] { ShowTabDialog(); };
   // The pages of an operation go with the panel, and so does an operation that was never accepted.
   ToolWin->AddCleanUp([this] {
+    HideOperationTabs();
     if (PendingOp) {
       OpPages->Forget(PendingOp.get());
       if (context.Operations().CurrentOperation == PendingOp.get()) context.Operations().CurrentOperation = nullptr;
@@ -242,6 +244,7 @@ void TMainWindow::EditOperation(QTreeWidgetItem* item) {
   ops.CurrentOperation = op;
   op->TreeNode = TreeCnc->ItemOf(*op);
   OpPages->EditParams(*op);
+  ShowOperationTabs(*op);
 }
 
 void TMainWindow::DeleteOperation(QTreeWidgetItem* item) {

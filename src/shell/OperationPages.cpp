@@ -303,6 +303,9 @@ void TOperationPages::BuildContourPage() {
   connect(ConFinishCuts, &QSpinBox::valueChanged, this, [this] { FinishCutsRule(); });
   connect(Method, &QComboBox::currentIndexChanged, this, [this] { MethodRule(); });
   connect(MakeTab, &QCheckBox::toggled, CncTab, &QPushButton::setEnabled);
+  connect(CncTab, &QPushButton::clicked, this, [this] {
+    if (OnTabs) OnTabs();
+  });
 }
 
 void TOperationPages::BuildPocketPage() {

@@ -70,6 +70,8 @@ class TOperationPages : public QObject {
   // The calculate button of an operation page, and the accept button beside it.
   std::function<void()> OnCalculate;
   std::function<void()> OnAccept;
+  // sbtCncTab: the tab dialog.
+  std::function<void()> OnTabs;
 
   // The chain page's info line for the working chains.
   void UpdateChainInfo();

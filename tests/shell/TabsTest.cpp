@@ -1,0 +1,163 @@
+// Contour tabs in the window: the tab dialog from the contour page, three clicks placing two tabs, a new
+// width redrawing the markers, markers that never reach the saved drawing and that come and go with the
+// operation's pages.
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+#include <cmath>
+
+#include "interaction/QZPrg2D.h"
+#include "interaction/QZViewport2D.h"
+#include "machining/OpManager.h"
+#include "model/Container2D.h"
+#include "model/Frame2D.h"
+#include "model/QZCmp2D.h"
+#include "platform/Stream.h"
+#include "shell/AppContext.h"
+#include "shell/GraphicView.h"
+#include "shell/MachiningTree.h"
+#include "shell/MainWindow.h"
+#include "shell/OperationPages.h"
+#include "shell/TabDialog.h"
+#include "shell/ToolWindow.h"
+#include "support/ScriptedUserServices.h"
+#include "support/TempDir.h"
+
+namespace vorlan {
+namespace {
+
+struct Tabs : ::testing::Test {
+  Tabs() {
+    window.resize(900, 700);
+    window.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.Viewport().ZoomWindow(MakeRect2D(0, 0, 40, 40));
+    auto chain = std::make_unique<TCatena>();
+    for (const TPointXY& p : {TPointXY{10, 10}, TPointXY{30, 10}, TPointXY{30, 30}, TPointXY{10, 30}, TPointXY{10, 10}})
+      AddVertex(*chain, StraightVertex(p));
+    chain->Closed = true;
+    chain->ID = context.Chains().ChainIDCounter.Next();
+    context.Chains().WorkingChains.Add(std::move(chain));
+  }
+  void MoveTo(double x, double y) {
+    const TPoint2D p = window.Viewport().WorldToScreen(MakePoint2D(x, y));
+    QTest::mouseMove(&window.GraphicView(), QPoint(int(std::lround(p.X)), int(std::lround(p.Y))));
+  }
+  void ClickAt(double x, double y) {
+    MoveTo(x, y);
+    const TPoint2D p = window.Viewport().WorldToScreen(MakePoint2D(x, y));
+    QTest::mouseClick(&window.GraphicView(), Qt::LeftButton, {}, QPoint(int(std::lround(p.X)), int(std::lround(p.Y))));
+  }
+  std::string Bytes() {
+    TMemoryStream stream;
+    window.Document().SaveToStream(stream);
+    return stream.Bytes();
+  }
+  double MarkerRadius(std::int32_t id) {
+    auto* marker = dynamic_cast<TContainer2D*>(window.Document().GetObject(id));
+    if (!marker) return -1;
+    for (TGraphicObject* member : marker->Objects.GetIterator())
+      if (auto* circle = dynamic_cast<TCerchio2D*>(member)) return circle->GetCircle().Radius;
+    return -1;
+  }
+
+  test::TTempDir user;
+  test::TScriptedUserServices services;
+  TAppContext context{services, user.Path().string(), VORLAN_PROGRAM_DIR};
+  TMainWindow window{context};
+};
+
+TEST_F(Tabs, ThreeClicksPlaceTwoTabsWhoseMarkersAreNeverSaved) {
+  window.CreateOperation(OpKind::Contour);
+  TOpManagerField* op = window.PendingOperation();
+  ASSERT_NE(op, nullptr);
+  auto* makeTabs = window.ToolWindow().findChild<QCheckBox*>("chkMakeTab");
+  auto* tabsButton = window.ToolWindow().findChild<QPushButton*>("sbtCncTab");
+  ASSERT_TRUE(makeTabs && tabsButton);
+  makeTabs->setChecked(true);
+  ASSERT_TRUE(tabsButton->isEnabled());
+  QTest::mouseClick(tabsButton, Qt::LeftButton);
+  TTabDialog* dialog = window.TabDialog();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(dialog->isVisible());
+  EXPECT_TRUE(dialog->windowTitle().endsWith(" in development..."));
+
+  QTest::mouseClick(dialog->PlaceButton(), Qt::LeftButton);
+  EXPECT_EQ(window.Program().CurrentState()->Class().Name, "TMuoveDinamico");
+  ClickAt(20, 9);
+  MoveTo(31, 20);
+  ClickAt(31, 20);
+  MoveTo(20, 31.5);
+  ClickAt(20, 31.5);
+  MoveTo(9, 20);
+  window.StopInteraction();
+  const TListaTab& tabs = op->Params.Tabs;
+  ASSERT_EQ(tabs.Count(), 2u);
+  EXPECT_NEAR(tabs.Tabs[0].ChainPoint.X, 30, 1e-9);
+  EXPECT_NEAR(tabs.Tabs[1].ChainPoint.Y, 30, 1e-9);
+  ASSERT_EQ(dialog->List()->count(), 2);
+  EXPECT_TRUE(dialog->List()->item(0)->text().startsWith("X30 Y"));
+  EXPECT_EQ(window.Document().ObjectsCount(), 2);
+  EXPECT_DOUBLE_EQ(MarkerRadius(tabs.Tabs[0].Marker), 0.5);
+
+  // A width of 2 redraws the markers; none of them is ever saved.
+  dialog->WidthBox()->setText("2");
+  QMetaObject::invokeMethod(dialog->WidthBox(), "editingFinished");
+  EXPECT_DOUBLE_EQ(tabs.TabWidth, 2);
+  EXPECT_EQ(window.Document().ObjectsCount(), 2);
+  EXPECT_DOUBLE_EQ(MarkerRadius(tabs.Tabs[1].Marker), 1);
+  {
+    TMemoryStream saved(Bytes());
+    TQZCmp2D reread;
+    reread.LoadFromStream(saved);
+    EXPECT_EQ(reread.ObjectsCount(), 0);
+  }
+
+  // Accepted, the operation keeps its tabs; its markers go with its pages and come back with them.
+  QTest::mouseClick(window.ToolWindow().findChild<QPushButton*>("sbtConAccept"), Qt::LeftButton);
+  TOpManager& ops = context.Operations();
+  ASSERT_EQ(ops.Count(), 1u);
+  EXPECT_EQ(ops.Operation(0).Params.Tabs.Count(), 2u);
+  window.ToolWindow().HideNow();
+  EXPECT_EQ(window.Document().ObjectsCount(), 0);
+  EXPECT_FALSE(dialog->isVisible());
+  window.EditOperation(window.MachiningTree().Root()->child(0));
+  EXPECT_EQ(window.Document().ObjectsCount(), 2);
+  // Opened again, the tabs lie on the chain itself (picked where they lie); once that is so, opening
+  // and closing the pages changes nothing that is saved.
+  EXPECT_EQ(ops.Operation(0).Params.Tabs.Tabs[0].Distance, 0);
+  window.ToolWindow().HideNow();
+  const std::string saved = Bytes();
+  window.EditOperation(window.MachiningTree().Root()->child(0));
+  window.ToolWindow().HideNow();
+  EXPECT_EQ(Bytes(), saved);
+  window.EditOperation(window.MachiningTree().Root()->child(0));
+
+  // Deleting all tabs takes their markers too.
+  QTest::mouseClick(window.ToolWindow().findChild<QPushButton*>("sbtCncTab"), Qt::LeftButton);
+  dialog->DeleteAll();
+  EXPECT_TRUE(ops.Operation(0).Params.Tabs.Empty());
+  EXPECT_EQ(window.Document().ObjectsCount(), 0);
+  EXPECT_EQ(dialog->List()->count(), 0);
+}
+
+TEST_F(Tabs, PlacingNeedsAChain) {
+  window.CreateOperation(OpKind::Contour);
+  window.ToolWindow().findChild<QCheckBox*>("chkMakeTab")->setChecked(true);
+  window.ShowTabDialog();
+  context.Chains().WorkingChains.Clear();
+  services.Answer(TMessageResult::Ok);
+  QTest::mouseClick(window.TabDialog()->PlaceButton(), Qt::LeftButton);
+  ASSERT_EQ(services.Messages.size(), 1u);
+  EXPECT_EQ(services.Messages[0].Text, "Select the chain to put tabs on first.");
+  EXPECT_NE(window.Program().CurrentState()->Class().Name, "TMuoveDinamico");
+}
+
+}  // namespace
+}  // namespace vorlan
