@@ -50,8 +50,10 @@ bool TMuoveDinamico::OnEvent(std::uint8_t kind, std::uint8_t button, const TCADS
       if (MarkerDrawn) ToggleMarker();
       if (Started) {
         TDatiTab kept = Pending;
-        if (TQZViewport2D* view = prg.Viewport2D(); view && view->CADCmp2D())
+        if (TQZViewport2D* view = prg.Viewport2D(); view && view->CADCmp2D()) {
           AddTabMarker(*view->CADCmp2D(), kept, p.Width, p.Fonts);
+          if (TObject2D* marker = view->CADCmp2D()->GetObject(kept.Marker)) view->DrawObjectNow(*marker, false);
+        }
         p.Tabs->Tabs.push_back(kept);
         if (p.OnTabAdded) p.OnTabAdded(kept);
       }
