@@ -547,15 +547,17 @@ std::string TDxfWriter::Write(TDxfExportReport& report) {
 
 int NearestDxfColor(std::uint32_t color) {
   const TDxfColorTable& table = DXFColorTable();
+  // Greys stay grey (black becomes the darkest grey, not a dark red); 7 is shown black on a white
+  // background and white on a black one, so only white maps to it.
+  const bool grey = RedOf(color) == GreenOf(color) && GreenOf(color) == BlueOf(color);
   int best = 7;
   long bestDistance = -1;
   for (int i = 1; i < 256; ++i) {
+    if (i == 7 ? color != ColorWhite : grey && i != 8 && i != 9 && i < 250) continue;
     const TColor c = table[std::size_t(i)];
     const long dr = long(RedOf(c)) - RedOf(color), dg = long(GreenOf(c)) - GreenOf(color),
                db = long(BlueOf(c)) - BlueOf(color);
     const long distance = dr * dr + dg * dg + db * db;
-    // 7 is shown black on a white background and white on a black one: only white maps to it.
-    if (i == 7 && distance != 0) continue;
     if (bestDistance < 0 || distance < bestDistance) {
       best = i;
       bestDistance = distance;

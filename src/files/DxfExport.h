@@ -26,7 +26,8 @@ std::string DxfExportText(TQZCmp2D& document, TDxfExportReport* report = nullptr
 // Raises with the system's message when the file cannot be written.
 TDxfExportReport WriteDxfFile(const std::string& fileName, TQZCmp2D& document);
 
-// The colour number of the DXF palette nearest to the colour (1 to 255; 7 only for white).
+// The colour number of the DXF palette nearest to the colour: 1 to 255, a grey for a grey, 7 only for
+// white.
 int NearestDxfColor(std::uint32_t color);
 
 }  // namespace vorlan

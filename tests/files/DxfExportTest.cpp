@@ -287,9 +287,9 @@ TEST(DxfExport, PaletteColoursOfLayers) {
   EXPECT_EQ(NearestDxfColor(RGBColor(255, 0, 0)), 1);
   EXPECT_EQ(NearestDxfColor(RGBColor(0, 0, 255)), 5);
   EXPECT_EQ(NearestDxfColor(RGBColor(255, 255, 255)), 7);
-  const int black = NearestDxfColor(RGBColor(0, 0, 0));
-  EXPECT_NE(black, 7) << "black must not turn white in other programs";
-  EXPECT_NE(black, 0);
+  EXPECT_EQ(NearestDxfColor(RGBColor(0, 0, 0)), 250) << "black stays a dark grey, not white or a red";
+  EXPECT_EQ(NearestDxfColor(RGBColor(128, 128, 128)), 9);
+  EXPECT_EQ(NearestDxfColor(RGBColor(0, 0, 160)), 172) << "the blue of brightness 189";
 }
 
 // An independent reader: Debian's python3-ezdxf loads and audits the file. Skipped where it is missing.
