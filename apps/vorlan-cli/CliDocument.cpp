@@ -1,5 +1,5 @@
 // vorlan-cli info and convert: what a drawing file holds, as JSON, and any readable drawing saved as a
-// project through the real writer.
+// project, a DXF drawing or an HPGL plot through the real writers.
 
 #include <nlohmann/json.hpp>
 
@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "CliCommands.h"
+#include "CliConvert.h"
 #include "files/DXF2DImport.h"
 #include "files/DocumentFiles.h"
 #include "machining/OpManager.h"
@@ -215,29 +216,25 @@ void AddDocumentCommands(CLI::App& app, TCommands& commands) {
     };
   });
 
-  auto* convert = app.add_subcommand("convert", "Read a drawing file and save it as a project (.fwp)");
+  auto* convert = app.add_subcommand(
+      "convert", "Read a drawing file and save it as a project (.fwp), a DXF drawing (.dxf) or an HPGL plot (.hgl)");
   auto in = std::make_shared<std::string>();
   auto out = std::make_shared<std::string>();
   convert->add_option("IN", *in, "Any drawing file vorlan-cli info reads")->required();
-  convert->add_option("OUT", *out, "The project file to write")->required();
+  convert->add_option("OUT", *out, "The file to write; its extension chooses the format")->required();
   convert->callback([&commands, in, out] {
     commands.Action = [in, out] {
-      // Only project files are written here; a DXF or any other name would get a project's bytes.
-      if (FileKindOfName(*out) != TFileKind::Project) {
-        std::fprintf(stderr, "vorlan-cli: convert writes project files (.fwp) only, not \"%s\"\n", out->c_str());
+      // The extension chooses the writer; any other name is refused before anything is read.
+      const std::optional<TConvertTarget> target = ConvertTargetOf(*out);
+      if (!target) {
+        std::fprintf(stderr, "vorlan-cli: convert writes .fwp, .dxf and .hgl files only, not \"%s\"\n", out->c_str());
         return 2;
       }
       TCliFonts fonts;
       TQZCmp2D doc;
       TFileKind kind;
       if (!ReadDrawingOrReport(*in, doc, kind)) return 1;
-      try {
-        doc.SaveToFile(*out);
-      } catch (const std::exception& e) {
-        std::fprintf(stderr, "vorlan-cli: %s: %s\n", out->c_str(), e.what());
-        return 1;
-      }
-      return 0;
+      return WriteConverted(*target, *out, doc);
     };
   });
 }

@@ -177,14 +177,13 @@ void TJustifiedVectText2D::UpdateExtent() {
   BoxValue = BoundingBoxOfTransformed2D(TextBox(), GetModelMatrix());
 }
 
-void TJustifiedVectText2D::Draw(const TMatrix2D& view, TCanvas& canvas, int /*drawMode*/, const TRect2D& clip) {
+void TJustifiedVectText2D::ForEachStroke(const TStrokeSink& onStroke) const {
   const TVectFont& font = LayoutFont();
-  const TMatrix2D m = DrawingMatrix(view);
   const TRect2D textBox = TextBox();
   if (DrawBox) {
     const TPoint2D corners[4] = {textBox.Corner1, MakePoint2D(textBox.Left(), textBox.Top()), textBox.Corner2,
                                  MakePoint2D(textBox.Right(), textBox.Bottom())};
-    DrawClippedPolyline(canvas, corners, 4, true, m, BoundingBoxOfTransformed2D(textBox, m), clip);
+    onStroke(corners, 4, true, IdentityMatrix2D, textBox);
   }
   TPoint2D pen = MakePoint2D(textBox.Left(), textBox.Top() - Height);
   for (const std::string_view line : SplitLines(Text)) {
@@ -195,21 +194,29 @@ void TJustifiedVectText2D::Draw(const TMatrix2D& view, TCanvas& canvas, int /*dr
       }
       const TVectChar* glyph = font.GetChar(c);
       if (!glyph) glyph = &DefaultVectChar();
-      const TMatrix2D g =
-          ComposeMatrix2D(ComposeMatrix2D(ScalingMatrix2D(Height, Height), TranslationMatrix2D(pen.X, pen.Y)), m);
-      // Glyphs may reach above the text box (accents, brackets), so each is tested for clipping on its own.
-      const TRect2D glyphBox = BoundingBoxOfTransformed2D(glyph->Extent(), g);
-      if (RectsTouch2D(glyphBox, clip))
-        for (std::int32_t s = 0; s < glyph->StrokesCount(); ++s) {
-          const TPointsSet2D& stroke = glyph->Stroke(s);
-          DrawClippedPolyline(canvas, stroke.Data(), stroke.Count(), false, g, glyphBox, clip);
-        }
+      const TMatrix2D g = ComposeMatrix2D(ScalingMatrix2D(Height, Height), TranslationMatrix2D(pen.X, pen.Y));
+      for (std::int32_t s = 0; s < glyph->StrokesCount(); ++s) {
+        const TPointsSet2D& stroke = glyph->Stroke(s);
+        onStroke(stroke.Data(), stroke.Count(), false, g, glyph->Extent());
+      }
       pen.X += Height * (CharSpaceValue + glyph->Extent().Right());
     }
     const TRect2D lineBox = UnitTextBox(font, line, CharSpaceValue, InterLineValue);
     pen.X = textBox.Left();
     pen.Y -= Height * (lineBox.Top() - lineBox.Bottom()) + Height * InterLineValue;
   }
+}
+
+void TJustifiedVectText2D::Draw(const TMatrix2D& view, TCanvas& canvas, int /*drawMode*/, const TRect2D& clip) {
+  const TMatrix2D m = DrawingMatrix(view);
+  ForEachStroke(
+      [&](const TPoint2D* points, std::size_t count, bool closed, const TMatrix2D& placement, const TRect2D& extent) {
+        const TMatrix2D g = ComposeMatrix2D(placement, m);
+        const TRect2D worldBox = BoundingBoxOfTransformed2D(extent, g);
+        // Glyphs may reach above the text box (accents, brackets), so each is tested for clipping on its own.
+        if (closed || RectsTouch2D(worldBox, clip))
+          DrawClippedPolyline(canvas, points, count, closed, g, worldBox, clip);
+      });
 }
 
 int TJustifiedVectText2D::PickTest(const TPoint2D& p, double aperture, double& distance) {

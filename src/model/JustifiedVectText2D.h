@@ -4,6 +4,7 @@
 // justifications and drawn glyph stroke by glyph stroke.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -69,6 +70,13 @@ class TJustifiedVectText2D : public TPrimitive2D {
   // The box of a text in units of the height, with its own origin at (0, 0): Left 0, Right the widest
   // line, Top 1, Bottom below the last line.
   static TRect2D UnitTextBox(const TVectFont& font, std::string_view text, double charSpace, double interLine);
+
+  // Calls onStroke for every stroke that is drawn, in object space: the box outline first when DrawBox
+  // is set (closed), then each glyph stroke (open) with the matrix that places the glyph and the box of
+  // the glyph (or of the text) before that matrix.
+  using TStrokeSink = std::function<void(const TPoint2D* points, std::size_t count, bool closed,
+                                         const TMatrix2D& placement, const TRect2D& extent)>;
+  void ForEachStroke(const TStrokeSink& onStroke) const;
 
   void UpdateExtent() override;
   void Draw(const TMatrix2D& view, TCanvas& canvas, int drawMode, const TRect2D& clip) override;

@@ -52,6 +52,7 @@ constexpr TLanguageKey Keys[] = {
     {"String", "412"},
     {"String", "413"},
     {"String", "414"},
+    {"String", "415"},
     {"String", "416"},
     {"String", "418"},
     {"String", "420"},

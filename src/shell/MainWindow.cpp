@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <functional>
 
+#include "files/DxfExport.h"
+#include "files/HpglExport.h"
 #include "interaction/QZViewport2D.h"
 #include "platform/Stream.h"
 #include "platform/UserServices.h"
@@ -234,15 +236,22 @@ void TMainWindow::SaveProject() {
     chosen += extensions[filter - 1];
   }
   SetStatus("");
-  if (filter != 1) {
+  if (filter == 3) {
     // Nothing is written: the name, the title and the recent files stay as they were.
     context.Services().MessageBox(Lang("403"), Lang("404"), TMessageIcon::Information, TMessageButtons::Ok);
     return;
   }
   try {
-    LocalCad->SaveToFile(chosen);
+    if (filter == 1) LocalCad->SaveToFile(chosen);
+    if (filter == 2) WriteDxfFile(chosen, *LocalCad);
+    if (filter == 4) WriteHpglFile(chosen, *LocalCad);
   } catch (const std::exception& e) {
     context.Services().MessageBox(chosen + ": " + e.what(), Lang("450"), TMessageIcon::Error, TMessageButtons::Ok);
+    return;
+  }
+  if (filter == 4) {
+    // A plot cannot be opened again: it is reported, and the drawing keeps its name.
+    SetStatus(Lang("415") + " " + chosen);
     return;
   }
   FileName = chosen;

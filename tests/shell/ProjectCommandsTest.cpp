@@ -50,12 +50,12 @@ TEST_F(ProjectCommands, ANameWithoutExtensionGetsTheProjectOne) {
   EXPECT_EQ(services.FileDialogs[0].InitialFolder, "t");  // no file yet: proposed as "t"
 }
 
-TEST_F(ProjectCommands, OtherFileTypesWriteNothing) {
+TEST_F(ProjectCommands, TextFilesWriteNothing) {
   Draw();
   services.ReturnPath(files.File("part"));
-  services.ChooseFilter(2);
+  services.ChooseFilter(3);
   window.SaveProject();
-  EXPECT_FALSE(std::filesystem::exists(files.File("part.dxf")));
+  EXPECT_FALSE(std::filesystem::exists(files.File("part.txt")));
   EXPECT_FALSE(std::filesystem::exists(files.File("part.fwp")));
   ASSERT_EQ(services.Messages.size(), 1u);
   EXPECT_EQ(services.Messages[0].Text, context.Language().LangString("403"));
@@ -64,6 +64,39 @@ TEST_F(ProjectCommands, OtherFileTypesWriteNothing) {
   EXPECT_EQ(window.windowTitle().toStdString(), "Vorlan");
   EXPECT_TRUE(window.CurrentFileName().empty());
   EXPECT_TRUE(context.Config().RecentFiles.empty());
+}
+
+TEST_F(ProjectCommands, DxfAndHpglFiltersWriteTheirFiles) {
+  Draw();
+  services.ReturnPath(files.File("part"));
+  services.ChooseFilter(4);
+  window.SaveProject();
+  const std::string plot = ReadWholeFile(files.File("part.hgl"));
+  EXPECT_EQ(plot.substr(0, 6), "IN;PA;");
+  EXPECT_NE(plot.find("PD"), std::string::npos);
+  // A plot cannot be opened: the drawing keeps its (lack of a) name.
+  EXPECT_EQ(window.windowTitle().toStdString(), "Vorlan");
+  EXPECT_TRUE(services.Messages.empty());
+
+  services.ReturnPath(files.File("part"));
+  services.ChooseFilter(2);
+  window.SaveProject();
+  const std::string dxf = files.File("part.dxf");
+  EXPECT_TRUE(services.Messages.empty());
+  EXPECT_EQ(window.windowTitle().toStdString(), "Vorlan - " + dxf);
+  EXPECT_EQ(context.Config().RecentFiles, std::vector<std::string>{dxf});
+
+  // The DXF opens again with the same line and circle.
+  test::TScriptedUserServices otherServices;
+  TAppContext otherContext(otherServices, user.Path().string(), VORLAN_PROGRAM_DIR);
+  TMainWindow other(otherContext);
+  other.OpenGeo(dxf);
+  EXPECT_EQ(other.CurrentFileKind(), TFileKind::Dxf);
+  ASSERT_EQ(other.Document().ObjectsCount(), 2);
+  std::vector<std::string> classes;
+  auto it = other.Document().ObjectsIterator();
+  for (TGraphicObject* o : it) classes.emplace_back(o->ClassName());
+  EXPECT_EQ(classes, (std::vector<std::string>{"TLine2D", "TCerchio2D"}));
 }
 
 TEST_F(ProjectCommands, AFailedSaveKeepsTheNameTitleAndPreviousFile) {
