@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "editing/ChainCommands.h"
 #include "editing/EditEntity.h"
 #include "editing/InfoEdit.h"
 #include "geometry/ACurva.h"
@@ -81,12 +82,7 @@ double SegmentLength(const TPointXY& a, const TAVertice& v) {
 }
 
 void StartPattern(TQZPrg2D& program, TPattern pattern) {
-  if (pattern.Message != PatternMessage::None && program.Services) {
-    std::string text = program.LangString(pattern.Message);
-    if (pattern.Message == PatternMessage::CountCapped) text = FormatCounts(text, {std::uint32_t(MaxPatternPoints)});
-    program.Services->MessageBox(text, program.LangString(WarningCaptionKey), TMessageIcon::Warning,
-                                 TMessageButtons::Ok);
-  }
+  ShowPatternMessage(program, pattern.Message);
   if (!pattern.Container) return;
   // Cancel whatever placement still runs, then place the new pattern; once placed its points become
   // entities of their own.
@@ -235,6 +231,47 @@ void PreviewPointsAlong(TQZViewport2D& view, TEditResult& preview) {
   layer.Pen = pen;
 }
 
+void ShowPatternMessage(TQZPrg2D& program, int message) {
+  if (message == PatternMessage::None || !program.Services) return;
+  std::string text = program.LangString(message);
+  if (message == PatternMessage::CountCapped) text = FormatCounts(text, {std::uint32_t(MaxPatternPoints)});
+  program.Services->MessageBox(text, program.LangString(WarningCaptionKey), TMessageIcon::Warning, TMessageButtons::Ok);
+}
+
+TPointsAlongChains PointsAlongChains(const TListaCatene& chains, const TPointsAlongOptions& options,
+                                     std::uint8_t layer) {
+  TPointsAlongChains all;
+  all.Result.Kind = UndoKind::Create;
+  for (const auto& chain : chains) {
+    const TPointsAlong along = PointsAlongContour(*chain, options.Count);
+    all.Length = along.Length;
+    all.Spacing = along.Spacing;
+    if (all.Message == PatternMessage::None) all.Message = along.Message;
+    TEditResult made = PointsAlongEntities(along.Points, options, layer);
+    for (TNewObject& added : made.Added) all.Result.Added.push_back(std::move(added));
+  }
+  return all;
+}
+
+void StartPointsAlongPick(TQZPrg2D& program, TChainContext& chains, std::function<void(TCatena& chain)> onChain) {
+  TChainCommandSetup setup;
+  setup.Chains = &chains;
+  setup.PointsAlong = true;
+  setup.OnPointsAlong = std::move(onChain);
+  StartChainPick(program, std::move(setup));
+}
+
+std::size_t CommitPointsAlong(TQZPrg2D& program, const TListaCatene& chains, const TPointsAlongOptions& options) {
+  TQZCmp2D* drawing = program.Viewport2D() ? program.Viewport2D()->CADCmp2D() : nullptr;
+  if (!drawing) return 0;
+  TPointsAlongChains made = PointsAlongChains(chains, options, drawing->CurrentLayer);
+  if (made.Result.Added.empty()) {
+    ShowPatternMessage(program, made.Message);
+    return 0;
+  }
+  return ApplyEditResult(*drawing, dynamic_cast<TUndoRedo*>(program.Undo), std::move(made.Result)).size();
+}
+
 void StartPointGridCommand(TQZPrg2D& program, TInfoEdit& panel) {
   StartPattern(program, MakePointGrid(panel.Parameter(5), panel.Parameter(6), panel.Parameter(7), panel.Parameter(8),
                                       panel.Parameter(9)));
@@ -252,6 +289,17 @@ std::vector<TCommandRow> PatternCommandRows() {
                  [](C& c) { StartPointGridCommand(c.Program, c.Panel); }),
       PatternRow(CommandId::BoltCircle, "mnuBoltPoint", "bolt-circle", BoltCircleMode, "249",
                  [](C& c) { StartBoltCircleCommand(c.Program, c.Panel); }),
+      // Opening the page starts afresh: the chain is picked from the page.
+      PatternRow(CommandId::PointsAlongChain, "mnuPtAlong", "points-along", -1, "251",
+                 [](C& c) {
+                   c.Panel.SetLiveInfo(false);
+                   c.Panel.SetPanelVisible(false);
+                   if (c.Chains) {
+                     ClearChains(*c.Chains);
+                     if (c.Program.Viewport2D()) c.Program.Viewport2D()->Repaint();
+                   }
+                   if (c.PointsAlong && c.PointsAlong->OnShowPage) c.PointsAlong->OnShowPage();
+                 }),
   };
 }
 

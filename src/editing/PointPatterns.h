@@ -5,6 +5,7 @@
 // start the placing task with what they built.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -16,6 +17,8 @@ namespace vorlan {
 
 class TACurva;
 class TCatena;
+class TListaCatene;
+struct TChainContext;
 class TInfoEdit;
 class TQZViewport2D;
 
@@ -72,6 +75,33 @@ TEditResult PointsAlongEntities(const std::vector<TPointXY>& points, const TPoin
 // Draws the entities on the view in the current layer's pen made red, which is then restored.
 void PreviewPointsAlong(TQZViewport2D& view, TEditResult& preview);
 
+// The points along every chain of the list, as entities on the layer; the length and the spacing are
+// those of the last chain (the page shows them), the message the first one a chain gave.
+struct TPointsAlongChains {
+  TEditResult Result;
+  double Length = 0;
+  double Spacing = 0;
+  int Message = PatternMessage::None;
+};
+TPointsAlongChains PointsAlongChains(const TListaCatene& chains, const TPointsAlongOptions& options,
+                                     std::uint8_t layer);
+
+// What the points-along command shares with its page: the page's choices, and the hook that shows it.
+struct TPointsAlongSettings {
+  TPointsAlongOptions Options;
+  std::function<void()> OnShowPage;
+};
+
+// The page's chain button: the picked entity's chain replaces every working chain and goes to onChain.
+void StartPointsAlongPick(TQZPrg2D& program, TChainContext& chains, std::function<void(TCatena& chain)> onChain);
+
+// Adds the points along the chains to the drawing on its current layer with one undo step of them all,
+// or shows the message of a chain that gave none. Returns how many entities were added.
+std::size_t CommitPointsAlong(TQZPrg2D& program, const TListaCatene& chains, const TPointsAlongOptions& options);
+
+// Shows a pattern message (String key) in a warning box; the count cap gets its limit filled in.
+void ShowPatternMessage(TQZPrg2D& program, int message);
+
 // The ids of the pattern commands.
 namespace CommandId {
 inline constexpr int PointGrid = 102;
@@ -93,7 +123,8 @@ inline constexpr int BoltCircleMode = 3;
 void StartPointGridCommand(TQZPrg2D& program, TInfoEdit& panel);
 void StartBoltCircleCommand(TQZPrg2D& program, TInfoEdit& panel);
 
-// The rows of the point grid and the bolt circle (the Point drop-down).
+// The rows of the point grid, the bolt circle and the points along a chain (the Point drop-down). The
+// last clears the working chains and shows its page through the command context's settings.
 std::vector<TCommandRow> PatternCommandRows();
 
 }  // namespace vorlan

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "ModifyTestSupport.h"
+#include "editing/Chains.h"
 #include "editing/DrawCommands.h"
 #include "editing/PointPatterns.h"
 #include "geometry/ACurva.h"
@@ -296,6 +297,76 @@ TEST(PointsAlong, EntitiesAreHolesAndPointsAsTheOptionsSay) {
     EXPECT_EQ(circles, c.Circles);
     EXPECT_EQ(pointEntities, c.PointEntities);
   }
+}
+
+}  // namespace
+}  // namespace vorlan
+
+namespace vorlan {
+namespace {
+
+struct PointsAlongCommand : test::ModifyFixture {
+  PointsAlongCommand() {
+    settings.OnShowPage = [this] { ++shown; };
+    settings.Options = {3, true, true, 0.5};
+  }
+  void RunPointsAlong() {
+    TCommandContext context{h.Prg, panel, &chains, nullptr, &settings};
+    ASSERT_TRUE(StandardCommands().Run(CommandId::PointsAlongChain, context));
+  }
+  // Picks the chain through the page's button; gives whether a chain came back.
+  bool Pick(double x, double y) {
+    picked = 0;
+    StartPointsAlongPick(h.Prg, chains, [this](TCatena&) { ++picked; });
+    h.Click(x, y);
+    return picked == 1;
+  }
+
+  TChainContext chains;
+  TPointsAlongSettings settings;
+  int shown = 0;
+  int picked = 0;
+};
+
+TEST_F(PointsAlongCommand, ThePickedChainGetsItsPointsWithOneUndoStep) {
+  Add(test::Line(20, 20, 60, 20));
+  Add(test::Line(60, 20, 60, 80));
+  chains.WorkingChains.Add(std::make_unique<TCatena>());  // an old chain, cleared by the command
+  RunPointsAlong();
+  EXPECT_EQ(shown, 1);
+  EXPECT_TRUE(chains.WorkingChains.Empty());
+  EXPECT_FALSE(panel.GroupVisible());
+  const std::string before = Bytes();
+  ASSERT_TRUE(Pick(40, 20));
+  ASSERT_EQ(chains.WorkingChains.Count(), 1u);
+  // Length 100 in two lines: points at 0, 50 and 100, each a point and a hole of radius 0.5.
+  const TPointsAlongChains preview = PointsAlongChains(chains.WorkingChains, settings.Options, 0);
+  EXPECT_DOUBLE_EQ(preview.Length, 100);
+  EXPECT_DOUBLE_EQ(preview.Spacing, 50);
+  EXPECT_EQ(Bytes(), before);  // previewing changes nothing
+  h.Doc.CurrentLayer = 3;
+  EXPECT_EQ(CommitPointsAlong(h.Prg, chains.WorkingChains, settings.Options), 6u);
+  EXPECT_EQ(h.Doc.ObjectsCount(), 8);
+  ASSERT_EQ(undo.StepCount(), 1u);
+  EXPECT_EQ(undo.StepList()[0].Kind, UndoKind::Create);
+  EXPECT_EQ(undo.StepList()[0].Count, 6);
+  auto* middle = dynamic_cast<TPunto2D*>(&Entity(5));
+  ASSERT_NE(middle, nullptr);
+  EXPECT_NEAR(middle->WorldPoint(0).X, 60, 1e-9);
+  EXPECT_NEAR(middle->WorldPoint(0).Y, 30, 1e-9);
+  EXPECT_EQ(middle->Layer, 3);
+  ExpectUndoRestores(before);
+}
+
+TEST_F(PointsAlongCommand, AChainWithoutLengthIsReportedNotWalked) {
+  Add(test::Line(50, 50, 50, 50));
+  RunPointsAlong();
+  ASSERT_TRUE(Pick(50, 50));
+  const std::string before = Bytes();
+  EXPECT_EQ(CommitPointsAlong(h.Prg, chains.WorkingChains, settings.Options), 0u);
+  ASSERT_EQ(services.Messages.size(), 1u);
+  EXPECT_EQ(services.Messages[0].Text, texts.S("2404"));
+  EXPECT_EQ(Bytes(), before);
 }
 
 }  // namespace
