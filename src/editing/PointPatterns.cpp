@@ -83,7 +83,8 @@ double SegmentLength(const TPointXY& a, const TAVertice& v) {
 
 void StartPattern(TQZPrg2D& program, TPattern pattern) {
   ShowPatternMessage(program, pattern.Message);
-  if (!pattern.Container) return;
+  // A count of none leaves nothing to place; the panel keeps its mode, so that a new count runs again.
+  if (!pattern.Container || pattern.Container->Objects.Count() == 0) return;
   // Cancel whatever placement still runs, then place the new pattern; once placed its points become
   // entities of their own.
   program.SendUserEvent(UserCode::Cancel);

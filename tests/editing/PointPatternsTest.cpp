@@ -199,6 +199,17 @@ TEST_F(PatternCommands, AGridIsPlacedWithItsFirstPointOnTheClick) {
   EXPECT_EQ(panel.Parameter(7), 4);
 }
 
+TEST_F(PatternCommands, ACountOfNoneLeavesNothingToPlaceUntilANewCount) {
+  Run(CommandId::PointGrid);
+  panel.CellChanged(2, "0");
+  EXPECT_EQ(h.StateName(), "TCADIdleState");
+  EXPECT_EQ(panel.Mode(), PointGridMode);
+  panel.CellChanged(2, "2");
+  EXPECT_EQ(h.StateName(), "TQZ2D_PositionObject");
+  h.Click(10, 10);
+  EXPECT_EQ(DrawingPoints().size(), 10u);  // two a row, five rows
+}
+
 TEST_F(PatternCommands, ABoltCircleIsPlacedAboutTheClickAndACappedCountIsReported) {
   Run(CommandId::BoltCircle);
   EXPECT_EQ(panel.Mode(), BoltCircleMode);
