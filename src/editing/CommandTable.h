@@ -15,14 +15,16 @@ namespace vorlan {
 struct TChainContext;
 class TInfoEdit;
 class TQZPrg2D;
+struct TPointsAlongSettings;
 struct TTransformSettings;
 
 // What a command's start function works on.
 struct TCommandContext {
   TQZPrg2D& Program;
   TInfoEdit& Panel;
-  TChainContext* Chains = nullptr;           // the working chains; the chain commands do nothing without them
-  TTransformSettings* Transforms = nullptr;  // the transform panels' settings; none: each command's defaults
+  TChainContext* Chains = nullptr;              // the working chains; the chain commands do nothing without them
+  TTransformSettings* Transforms = nullptr;     // the transform panels' settings; none: each command's defaults
+  TPointsAlongSettings* PointsAlong = nullptr;  // the points-along page; none: the command only clears chains
 };
 
 enum class TCommandKind {

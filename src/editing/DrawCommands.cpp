@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "editing/InfoEdit.h"
+#include "editing/PointPatterns.h"
 #include "interaction/DrawTasks.h"
 
 namespace vorlan {
@@ -124,6 +125,10 @@ std::optional<int> CommandRerunByMode(int mode) {
       return CommandId::CircleCentreDiameter;
     case 15:
       return CommandId::ArcPolar;
+    case PointGridMode:
+      return CommandId::PointGrid;
+    case BoltCircleMode:
+      return CommandId::BoltCircle;
     default:
       return std::nullopt;
   }

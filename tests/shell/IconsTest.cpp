@@ -28,6 +28,9 @@ const char* const CommandNames[] = {
     "point", "line-two-points", "line-polar", "rectangle", "circle-centre-point", "circle-diameter",
     "circle-three-points", "arc-centre-angles", "arc-polar", "arc-three-points", "ellipse", "ellipse-open", "polyline",
     "spline", "text-truetype", "text-single-line",
+    // constructions and point patterns
+    "line-perpendicular", "line-tangent-two", "line-tangent-angle", "circle-tangent-one", "circle-tangent-two",
+    "point-grid", "bolt-circle", "points-along",
     // edit
     "delete", "delete-window", "fillet", "trim", "extend", "break", "divide", "join", "snap", "ortho", "grid", "axes",
     "cancel", "done", "layer",
