@@ -7,6 +7,7 @@
 #include "editing/DrawCommands.h"
 #include "editing/InfoEdit.h"
 #include "editing/ModifyCommands.h"
+#include "editing/TextCommands.h"
 #include "editing/Transforms.h"
 #include "interaction/ViewTasks.h"
 
@@ -61,6 +62,7 @@ TCommandTable TCommandTable::Standard() {
   }));
   table.Add(ViewRow(CommandId::Redraw, "sbtRedraw", "redraw", "F3", [](C& c) { c.Program.Viewport2D()->Repaint(); }));
   for (TCommandRow& row : DrawCommandRows()) table.Add(std::move(row));
+  for (TCommandRow& row : TextCommandRows()) table.Add(std::move(row));
   table.Add(DeleteRow(CommandId::Delete, "mnuDelete", "delete", "220", false));
   table.Add(DeleteRow(CommandId::WindowDelete, "mnuWindowDelete", "delete-window", "221", true));
   for (TCommandRow& row : ModifyCommandRows()) table.Add(std::move(row));

@@ -16,6 +16,7 @@ struct TChainContext;
 class TInfoEdit;
 class TQZPrg2D;
 struct TTransformSettings;
+struct TTextCommandHooks;
 
 // What a command's start function works on.
 struct TCommandContext {
@@ -23,6 +24,7 @@ struct TCommandContext {
   TInfoEdit& Panel;
   TChainContext* Chains = nullptr;           // the working chains; the chain commands do nothing without them
   TTransformSettings* Transforms = nullptr;  // the transform panels' settings; none: each command's defaults
+  TTextCommandHooks* Text = nullptr;         // the text panels; the text commands do nothing without them
 };
 
 enum class TCommandKind {
