@@ -5,9 +5,11 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "editing/Chains.h"
 #include "editing/CommandTable.h"
+#include "editing/TextCommands.h"
 #include "editing/Transforms.h"
 #include "machining/OpManager.h"
 #include "model/VectFont.h"
@@ -38,6 +40,8 @@ class TAppContext {
   const std::string& ProgramFolder() const { return ProgramPath; }
   // The single-line fonts: RomanC.fnd as font 0 and the SFonts, installed for every text of the run.
   TVectFontRegistry& Fonts() { return FontRegistry; }
+  // The SFonts as registered, in index order, for the single-line text panel.
+  const std::vector<TSingleLineFontEntry>& SingleLineFonts() const { return SingleLineFontList; }
 
   // The interactive commands the window offers; a test may add rows before it builds the window.
   TCommandTable& Commands() { return CommandTable; }
@@ -47,6 +51,8 @@ class TAppContext {
   TOpManager& Operations() { return OperationManager; }
   // The settings of the transform panels, shared by the four transform commands.
   TTransformSettings& Transforms() { return TransformSettings; }
+  // The hooks of the text panels, through which the two text commands show them.
+  TTextCommandHooks& TextCommands() { return TextHooks; }
 
   // Releases the language file and loads the named one; returns whether it was found.
   bool SwitchLanguage(const std::string& name);
@@ -68,11 +74,13 @@ class TAppContext {
   TToleranceScope ToleranceScope;
   TLanguage Texts;
   TVectFontRegistry FontRegistry;
+  std::vector<TSingleLineFontEntry> SingleLineFontList;
   TFontRegistryScope FontScope;
   TCommandTable CommandTable = TCommandTable::Standard();
   TChainContext ChainContext;
   TOpManager OperationManager{ChainContext.ChainIDCounter};
   TTransformSettings TransformSettings;
+  TTextCommandHooks TextHooks;
 };
 
 }  // namespace vorlan

@@ -111,7 +111,8 @@ void TMainWindow::RunCommand(int id) {
     MRUAdd(id, CommandIcon(row->Icon.c_str()), source ? CommandHint(*source) : QString::fromStdString(row->Name),
            [this, id] { RunCommand(id); });
   }
-  TCommandContext commandContext{*LocalPrg, InfoPanel(), &context.Chains(), &context.Transforms()};
+  TCommandContext commandContext{*LocalPrg, InfoPanel(), &context.Chains(), &context.Transforms(),
+                                 &context.TextCommands()};
   context.Commands().Run(id, commandContext);
 }
 

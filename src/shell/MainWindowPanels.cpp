@@ -24,6 +24,7 @@
 #include "shell/MachiningTree.h"
 #include "shell/MainWindow.h"
 #include "shell/SettingsPanel.h"
+#include "shell/TextPanels.h"
 #include "shell/ToolWindow.h"
 #include "shell/TransformPanels.h"
 
@@ -114,6 +115,7 @@ void TMainWindow::BuildPanels() {
   GridDlg->OnSnapToGrid = [this](bool on) { SetSnapToGrid(on); };
   CoordDlg = new TCoordDialog(*LocalPrg, context.Config(), context.Services(), this);
   new TTransformPanels(context.Transforms(), *ToolWin, *LocalPrg, *DrawingArea(), context.Config(), this);
+  new TTextPanels(context, *ToolWin, *LocalPrg, this);
 
   statusBar()->installEventFilter(new TStatusBarClicks(this, [this] { OpenGridDialog(); }));
   UpdateLayerIndicator();
