@@ -47,23 +47,29 @@ struct TFcPattern {
   }
 };
 
-void InitFontconfig() {
-  if (!FcInit()) throw ETrueTypeFontError("The installed fonts cannot be listed: fontconfig has no configuration.");
-}
+// A configuration of its own for each look-up, freed with it: the program-wide one would stay
+// allocated for the whole run (and is the toolkit's to free).
+struct TFcConfig {
+  FcConfig* C = nullptr;
+  TFcConfig() : C(FcInitLoadConfigAndFonts()) {
+    if (!C) throw ETrueTypeFontError("The installed fonts cannot be listed: fontconfig has no configuration.");
+  }
+  ~TFcConfig() { FcConfigDestroy(C); }
+};
 
 }  // namespace
 
 TTrueTypeFont FindInstalledFont(const std::string& family, const std::string& style) {
   if (family.empty()) throw ETrueTypeFontError("No font family given.");
-  InitFontconfig();
+  TFcConfig config;
   TFcPattern pattern{FcPatternCreate()};
   FcPatternAddString(pattern.P, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
   if (!style.empty()) FcPatternAddString(pattern.P, FC_STYLE, reinterpret_cast<const FcChar8*>(style.c_str()));
   FcPatternAddBool(pattern.P, FC_SCALABLE, FcTrue);
-  FcConfigSubstitute(nullptr, pattern.P, FcMatchPattern);
+  FcConfigSubstitute(config.C, pattern.P, FcMatchPattern);
   FcDefaultSubstitute(pattern.P);
   FcResult result = FcResultNoMatch;
-  TFcPattern match{FcFontMatch(nullptr, pattern.P, &result)};
+  TFcPattern match{FcFontMatch(config.C, pattern.P, &result)};
   const std::string missing = "The font \"" + family + (style.empty() ? "" : " " + style) + "\" is not installed.";
   if (!match.P) throw ETrueTypeFontError(missing);
 
@@ -84,11 +90,11 @@ TTrueTypeFont FindInstalledFont(const std::string& family, const std::string& st
 }
 
 std::vector<std::string> InstalledFontFamilies() {
-  InitFontconfig();
+  TFcConfig config;
   TFcPattern pattern{FcPatternCreate()};
   FcPatternAddBool(pattern.P, FC_SCALABLE, FcTrue);
   FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
-  FcFontSet* set = FcFontList(nullptr, pattern.P, objects);
+  FcFontSet* set = FcFontList(config.C, pattern.P, objects);
   FcObjectSetDestroy(objects);
   std::set<std::string> families;
   if (set) {
