@@ -11,6 +11,7 @@ void AddCommands(CLI::App& app, TCommands& commands) {
   AddPostCommand(app, commands);
   AddSimulateCommand(app, commands);
   AddCamCommand(app, commands);
+  AddTextCommand(app, commands);
   AddTraceCommand(app, commands);
 #ifdef VORLAN_CLI_RENDER
   AddRenderCommand(app, commands);

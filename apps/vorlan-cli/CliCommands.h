@@ -61,6 +61,7 @@ void AddDocumentCommands(CLI::App& app, TCommands& commands);
 void AddPostCommand(CLI::App& app, TCommands& commands);
 void AddSimulateCommand(CLI::App& app, TCommands& commands);
 void AddRenderCommand(CLI::App& app, TCommands& commands);
+void AddTextCommand(CLI::App& app, TCommands& commands);
 void AddTraceCommand(CLI::App& app, TCommands& commands);
 
 }  // namespace vorlan::cli

@@ -9,6 +9,7 @@
 #include "editing/InfoEdit.h"
 #include "editing/ModifyCommands.h"
 #include "editing/PointPatterns.h"
+#include "editing/TextCommands.h"
 #include "editing/Transforms.h"
 #include "interaction/ViewTasks.h"
 
@@ -65,6 +66,7 @@ TCommandTable TCommandTable::Standard() {
   for (TCommandRow& row : DrawCommandRows()) table.Add(std::move(row));
   for (TCommandRow& row : PatternCommandRows()) table.Add(std::move(row));
   for (TCommandRow& row : ConstructionCommandRows()) table.Add(std::move(row));
+  for (TCommandRow& row : TextCommandRows()) table.Add(std::move(row));
   table.Add(DeleteRow(CommandId::Delete, "mnuDelete", "delete", "220", false));
   table.Add(DeleteRow(CommandId::WindowDelete, "mnuWindowDelete", "delete-window", "221", true));
   for (TCommandRow& row : ModifyCommandRows()) table.Add(std::move(row));

@@ -17,6 +17,7 @@ class TInfoEdit;
 class TQZPrg2D;
 struct TPointsAlongSettings;
 struct TTransformSettings;
+struct TTextCommandHooks;
 
 // What a command's start function works on.
 struct TCommandContext {
@@ -25,6 +26,7 @@ struct TCommandContext {
   TChainContext* Chains = nullptr;              // the working chains; the chain commands do nothing without them
   TTransformSettings* Transforms = nullptr;     // the transform panels' settings; none: each command's defaults
   TPointsAlongSettings* PointsAlong = nullptr;  // the points-along page; none: the command only clears chains
+  TTextCommandHooks* Text = nullptr;            // the text panels; the text commands do nothing without them
 };
 
 enum class TCommandKind {

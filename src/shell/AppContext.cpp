@@ -41,7 +41,7 @@ TAppContext::TAppContext(TUserServices& services, std::string userFolder, std::s
     UserServices.MessageBox(message, "Vorlan", TMessageIcon::Error, TMessageButtons::Ok);
   });
   try {
-    RegisterProgramFonts(FontRegistry, ProgramPath);
+    SingleLineFontList = RegisterProgramFonts(FontRegistry, ProgramPath);
   } catch (const std::exception& e) {
     UserServices.MessageBox(e.what(), "Vorlan", TMessageIcon::Error, TMessageButtons::Ok);
   }

@@ -5,10 +5,12 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "editing/Chains.h"
 #include "editing/CommandTable.h"
 #include "editing/PointPatterns.h"
+#include "editing/TextCommands.h"
 #include "editing/Transforms.h"
 #include "machining/OpManager.h"
 #include "model/VectFont.h"
@@ -39,6 +41,8 @@ class TAppContext {
   const std::string& ProgramFolder() const { return ProgramPath; }
   // The single-line fonts: RomanC.fnd as font 0 and the SFonts, installed for every text of the run.
   TVectFontRegistry& Fonts() { return FontRegistry; }
+  // The SFonts as registered, in index order, for the single-line text panel.
+  const std::vector<TSingleLineFontEntry>& SingleLineFonts() const { return SingleLineFontList; }
 
   // The interactive commands the window offers; a test may add rows before it builds the window.
   TCommandTable& Commands() { return CommandTable; }
@@ -50,6 +54,8 @@ class TAppContext {
   TTransformSettings& Transforms() { return TransformSettings; }
   // The choices of the points-along page.
   TPointsAlongSettings& PointsAlong() { return PointsAlongSettings; }
+  // The hooks of the text panels, through which the two text commands show them.
+  TTextCommandHooks& TextCommands() { return TextHooks; }
 
   // Releases the language file and loads the named one; returns whether it was found.
   bool SwitchLanguage(const std::string& name);
@@ -71,12 +77,14 @@ class TAppContext {
   TToleranceScope ToleranceScope;
   TLanguage Texts;
   TVectFontRegistry FontRegistry;
+  std::vector<TSingleLineFontEntry> SingleLineFontList;
   TFontRegistryScope FontScope;
   TCommandTable CommandTable = TCommandTable::Standard();
   TChainContext ChainContext;
   TOpManager OperationManager{ChainContext.ChainIDCounter};
   TTransformSettings TransformSettings;
   TPointsAlongSettings PointsAlongSettings;
+  TTextCommandHooks TextHooks;
 };
 
 }  // namespace vorlan

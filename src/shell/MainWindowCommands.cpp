@@ -111,8 +111,12 @@ void TMainWindow::RunCommand(int id) {
     MRUAdd(id, CommandIcon(row->Icon.c_str()), source ? CommandHint(*source) : QString::fromStdString(row->Name),
            [this, id] { RunCommand(id); });
   }
-  TCommandContext commandContext{*LocalPrg, InfoPanel(), &context.Chains(), &context.Transforms(),
-                                 &context.PointsAlong()};
+  TCommandContext commandContext{*LocalPrg,
+                                 InfoPanel(),
+                                 &context.Chains(),
+                                 &context.Transforms(),
+                                 &context.PointsAlong(),
+                                 &context.TextCommands()};
   context.Commands().Run(id, commandContext);
 }
 

@@ -25,6 +25,7 @@
 #include "shell/MachiningTree.h"
 #include "shell/MainWindow.h"
 #include "shell/SettingsPanel.h"
+#include "shell/TextPanels.h"
 #include "shell/ToolWindow.h"
 #include "shell/TransformPanels.h"
 
@@ -116,6 +117,7 @@ void TMainWindow::BuildPanels() {
   CoordDlg = new TCoordDialog(*LocalPrg, context.Config(), context.Services(), this);
   new TTransformPanels(context.Transforms(), *ToolWin, *LocalPrg, *DrawingArea(), context.Config(), this);
   new TPointsAlongPanel(context.PointsAlong(), context.Chains(), *ToolWin, *LocalPrg, context.Config(), this);
+  new TTextPanels(context, *ToolWin, *LocalPrg, this);
 
   statusBar()->installEventFilter(new TStatusBarClicks(this, [this] { OpenGridDialog(); }));
   UpdateLayerIndicator();

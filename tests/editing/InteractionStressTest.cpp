@@ -22,6 +22,7 @@
 #include "editing/DrawCommands.h"
 #include "editing/EditResult.h"
 #include "editing/InfoEdit.h"
+#include "editing/TextCommands.h"
 #include "editing/Transforms.h"
 #include "editing/UndoRedo.h"
 #include "interaction/ViewTasks.h"
@@ -241,7 +242,7 @@ class TStressSession {
 
   void Run(int id) {
     TypeTransformSettings();
-    TCommandContext context{h.Prg, panel, &chains, &transforms};
+    TCommandContext context{h.Prg, panel, &chains, &transforms, &textPanels};
     if (Commands.Run(id, context) && Commands.Find(id)->Kind != TCommandKind::View) LastCommand = id;
   }
 
@@ -274,6 +275,14 @@ class TStressSession {
   TUndoRedo undo{h.Doc};
   TChainContext chains;
   TTransformSettings transforms;
+  // The text panels convert at once and start placing: here a two-stroke "text" stands in for the font.
+  TTextCommandHooks textPanels{[this] { PlaceText(); }, [this] { PlaceText(); }};
+  void PlaceText() {
+    std::vector<std::unique_ptr<TObject2D>> strokes;
+    strokes.push_back(std::make_unique<TPolyline2D>(-1, std::vector<TPoint2D>{{0, 0, 1}, {0, 10, 1}, {5, 10, 1}}));
+    strokes.push_back(std::make_unique<TPolyline2D>(-1, std::vector<TPoint2D>{{8, 0, 1}, {8, 10, 1}}));
+    StartPlacingText(h.Prg, std::make_unique<TContainer2D>(-1, std::move(strokes)));
+  }
   TDrawingShape Initial;
   int LastCommand = 0;
   std::vector<std::string> Trail;

@@ -1,0 +1,131 @@
+// The two text commands as a user runs them: the Text drop-down shows the command's panel, the typed text
+// follows the mouse and a click places it as separate polylines (closed glyph outlines from an outline
+// font, strokes from a single-line font); a height that is no height is refused and the old one stays.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "interaction/QZViewport2D.h"
+#include "model/Entities.h"
+#include "shell/AppContext.h"
+#include "shell/GraphicView.h"
+#include "shell/MainWindow.h"
+#include "shell/TextPanels.h"
+#include "shell/ToolWindow.h"
+#include "support/ScriptedUserServices.h"
+#include "support/TempDir.h"
+
+namespace vorlan {
+namespace {
+
+struct TextCommands : ::testing::Test {
+  TextCommands() {
+    window.resize(900, 700);
+    window.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.Viewport().ZoomWindow(MakeRect2D(-20, -60, 180, 140));
+  }
+  void ClickAt(double x, double y) {
+    const TPoint2D p = window.Viewport().WorldToScreen(MakePoint2D(x, y));
+    const QPoint pixel(int(std::lround(p.X)), int(std::lround(p.Y)));
+    QTest::mouseMove(&window.GraphicView(), pixel);
+    QTest::mouseClick(&window.GraphicView(), Qt::LeftButton, {}, pixel);
+  }
+  template <typename T>
+  T* Find(const char* name) {
+    auto* found = window.findChild<T*>(name);
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+  }
+  std::string State() { return std::string(window.Program().CurrentState()->Class().Name); }
+  // The polylines of the drawing: how many, and how many of them end where they start.
+  std::pair<int, int> Polylines() {
+    int count = 0, closed = 0;
+    auto it = window.Document().ObjectsIterator();
+    for (TGraphicObject* object : it) {
+      auto* polyline = dynamic_cast<TPolyline2D*>(object);
+      if (!polyline) continue;
+      ++count;
+      const TPointsSet2D& points = polyline->ProfilePoints();
+      if (points.Count() > 2 && points[0].X == points[points.Count() - 1].X &&
+          points[0].Y == points[points.Count() - 1].Y)
+        ++closed;
+    }
+    return {count, closed};
+  }
+
+  test::TTempDir user;
+  test::TScriptedUserServices services;
+  TAppContext context{services, user.Path().string(), VORLAN_PROGRAM_DIR};
+  TMainWindow window{context};
+};
+
+TEST_F(TextCommands, TrueTypeTextIsPlacedAsClosedGlyphOutlines) {
+  Find<QAction>("mnuTextTT")->trigger();
+  ASSERT_TRUE(window.ToolWindow().PanelShowing());
+  EXPECT_EQ(window.ToolWindow().PanelTitleKey(), "twTextTT");
+  EXPECT_EQ(State(), "TQZ2D_PositionObject") << "the default text follows the mouse at once";
+
+  auto* fonts = Find<QComboBox>("cboFontTT");
+  ASSERT_NE(fonts, nullptr);
+  EXPECT_GE(fonts->findText("DejaVu Sans"), 0);
+  EXPECT_EQ(fonts->currentText(), "DejaVu Sans");
+  Find<QPlainTextEdit>("memoTT")->setPlainText("Vorlan");
+  Find<QPushButton>("sbtOkTT")->click();
+  ASSERT_EQ(State(), "TQZ2D_PositionObject");
+  ClickAt(10, 10);
+  // V, o (2), r, l, a (2), n: every contour one closed polyline, each an entity of its own.
+  EXPECT_EQ(Polylines(), std::make_pair(8, 8));
+  EXPECT_TRUE(window.ToolWindow().PanelShowing()) << "the panel stays for the next placing";
+  Find<QPushButton>("sbtCancelTT")->click();
+  QTest::qWait(50);
+  EXPECT_FALSE(window.ToolWindow().PanelShowing());
+}
+
+TEST_F(TextCommands, SingleLineTextIsPlacedAsStrokesInTheChosenFont) {
+  Find<QAction>("mnuTextSL")->trigger();
+  ASSERT_TRUE(window.ToolWindow().PanelShowing());
+  EXPECT_EQ(window.ToolWindow().PanelTitleKey(), "twTextSL");
+  auto* fonts = Find<QComboBox>("cboTextSL");
+  ASSERT_NE(fonts, nullptr);
+  ASSERT_EQ(static_cast<std::size_t>(fonts->count()), context.SingleLineFonts().size());
+  ASSERT_GT(fonts->count(), 0) << "the program ships single-line fonts";
+  EXPECT_EQ(fonts->itemText(0).toStdString(), context.SingleLineFonts()[0].Name);
+
+  Find<QPlainTextEdit>("MemoSL")->setPlainText("IL");
+  Find<QPushButton>("sbtOkSL")->click();
+  ASSERT_EQ(State(), "TQZ2D_PositionObject");
+  ClickAt(10, 10);
+  const auto [count, closed] = Polylines();
+  EXPECT_GE(count, 3);
+  EXPECT_EQ(closed, 0) << "an I and an L are open strokes";
+}
+
+TEST_F(TextCommands, AHeightThatIsNoHeightIsRefusedAndTheOldOneStays) {
+  Find<QAction>("mnuTextTT")->trigger();
+  auto* panels = window.findChild<TTextPanels*>("TextPanels");
+  ASSERT_NE(panels, nullptr);
+  QLineEdit* height = Find<QLineEdit>("txtAltTT");
+  for (const char* typed : {"0", "abc"}) {
+    services.Messages.clear();
+    height->setFocus();
+    height->setText(typed);
+    emit height->editingFinished();
+    EXPECT_EQ(services.Messages.size(), 1u) << typed;
+    EXPECT_EQ(panels->Layout().TextHeight(), 10) << typed;
+    EXPECT_EQ(height->text(), "10") << typed;
+  }
+  height->setText("25");
+  emit height->editingFinished();
+  EXPECT_EQ(panels->Layout().TextHeight(), 25);
+  EXPECT_EQ(State(), "TQZ2D_PositionObject");
+}
+
+}  // namespace
+}  // namespace vorlan
