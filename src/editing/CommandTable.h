@@ -13,6 +13,7 @@
 namespace vorlan {
 
 struct TChainContext;
+struct TCleanUpSettings;
 class TInfoEdit;
 class TQZPrg2D;
 struct TTransformSettings;
@@ -23,6 +24,7 @@ struct TCommandContext {
   TInfoEdit& Panel;
   TChainContext* Chains = nullptr;           // the working chains; the chain commands do nothing without them
   TTransformSettings* Transforms = nullptr;  // the transform panels' settings; none: each command's defaults
+  TCleanUpSettings* CleanUp = nullptr;       // the clean-up pages (explode, layer move, small entities)
 };
 
 enum class TCommandKind {

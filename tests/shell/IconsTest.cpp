@@ -29,16 +29,17 @@ const char* const CommandNames[] = {
     "circle-three-points", "arc-centre-angles", "arc-polar", "arc-three-points", "ellipse", "ellipse-open", "polyline",
     "spline", "text-truetype", "text-single-line",
     // edit
-    "delete", "delete-window", "fillet", "trim", "extend", "break", "divide", "join", "snap", "ortho", "grid", "axes",
-    "cancel", "done", "layer",
+    "delete", "delete-window", "fillet", "trim", "extend", "break", "divide", "join", "explode", "simplify",
+    "move-to-layer", "small-entities", "snap", "ortho", "grid", "axes", "cancel", "done", "layer",
     // transform, node editing, measuring, window selection
     "move", "rotate", "mirror", "scale", "move-nodes", "distance", "window-select",
     // chains
     "chain-pick", "chain-select", "chain-window", "chain-all", "chain-points", "chain-circles", "chain-order",
-    "chain-reverse", "chain-delete", "chain-delete-all"};
+    "chain-reverse", "chain-delete", "chain-delete-all", "small-entities"};
 
 // The only icons that may use the warning red.
-const std::set<std::string> RedIcons = {"delete", "delete-window", "cancel", "chain-delete", "chain-delete-all"};
+const std::set<std::string> RedIcons = {"delete",       "delete-window",    "cancel",
+                                        "chain-delete", "chain-delete-all", "small-entities"};
 
 QString ResourcePath(const char* name) {
   return QStringLiteral(":/icons/%1.svg").arg(QLatin1String(name));
