@@ -71,7 +71,7 @@ std::vector<TCommandRow> CleanUpCommandRows() {
                      [](C& c) { StartExplodeCommand(c.Program, c.Panel, c.CleanUp, WindowSelect(c)); }));
   rows.push_back(Row(CommandId::Simplify, "mnuPolySemplify", "simplify", "211", SimplifyPanelMode,
                      [](C& c) { StartSimplifyCommand(c.Program, c.Panel, WindowSelect(c)); }));
-  rows.push_back(Row(CommandId::MoveToLayer, "mnuChangeLayer", "move-to-layer", "210", -1,
+  rows.push_back(Row(CommandId::MoveToLayer, "mnuChangeLayer", "layer-move", "210", -1,
                      [](C& c) { StartMoveToLayerCommand(c.Program, c.Panel, c.CleanUp, WindowSelect(c)); }));
   rows.push_back(Row(CommandId::DeleteSmall, "mnuDeleteSmall", "small-entities", "222", -1, [](C& c) {
     c.Panel.SetLiveInfo(false);

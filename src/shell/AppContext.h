@@ -7,6 +7,7 @@
 #include <string>
 
 #include "editing/Chains.h"
+#include "editing/CleanUpCommands.h"
 #include "editing/CommandTable.h"
 #include "editing/Transforms.h"
 #include "machining/OpManager.h"
@@ -47,6 +48,8 @@ class TAppContext {
   TOpManager& Operations() { return OperationManager; }
   // The settings of the transform panels, shared by the four transform commands.
   TTransformSettings& Transforms() { return TransformSettings; }
+  // The settings of the clean-up pages (explode report, target layer, small entities).
+  TCleanUpSettings& CleanUp() { return CleanUpSettings; }
 
   // Releases the language file and loads the named one; returns whether it was found.
   bool SwitchLanguage(const std::string& name);
@@ -73,6 +76,7 @@ class TAppContext {
   TChainContext ChainContext;
   TOpManager OperationManager{ChainContext.ChainIDCounter};
   TTransformSettings TransformSettings;
+  TCleanUpSettings CleanUpSettings;
 };
 
 }  // namespace vorlan

@@ -112,6 +112,7 @@ void TMainWindow::RunCommand(int id) {
            [this, id] { RunCommand(id); });
   }
   TCommandContext commandContext{*LocalPrg, InfoPanel(), &context.Chains(), &context.Transforms()};
+  commandContext.CleanUp = &context.CleanUp();
   context.Commands().Run(id, commandContext);
 }
 

@@ -17,6 +17,7 @@
 #include "platform/UserServices.h"
 #include "shell/AppContext.h"
 #include "shell/ApplyLanguage.h"
+#include "shell/CleanUpPanels.h"
 #include "shell/CoordDialog.h"
 #include "shell/GeometryTreeView.h"
 #include "shell/GridDialog.h"
@@ -114,6 +115,7 @@ void TMainWindow::BuildPanels() {
   GridDlg->OnSnapToGrid = [this](bool on) { SetSnapToGrid(on); };
   CoordDlg = new TCoordDialog(*LocalPrg, context.Config(), context.Services(), this);
   new TTransformPanels(context.Transforms(), *ToolWin, *LocalPrg, *DrawingArea(), context.Config(), this);
+  new TCleanUpPanels(context.CleanUp(), *ToolWin, *LocalPrg, *LocalCad, UndoManager(), context.Language(), this);
 
   statusBar()->installEventFilter(new TStatusBarClicks(this, [this] { OpenGridDialog(); }));
   UpdateLayerIndicator();

@@ -30,12 +30,12 @@ const char* const CommandNames[] = {
     "spline", "text-truetype", "text-single-line",
     // edit
     "delete", "delete-window", "fillet", "trim", "extend", "break", "divide", "join", "explode", "simplify",
-    "move-to-layer", "small-entities", "snap", "ortho", "grid", "axes", "cancel", "done", "layer",
+    "layer-move", "small-entities", "snap", "ortho", "grid", "axes", "cancel", "done", "layer",
     // transform, node editing, measuring, window selection
     "move", "rotate", "mirror", "scale", "move-nodes", "distance", "window-select",
     // chains
     "chain-pick", "chain-select", "chain-window", "chain-all", "chain-points", "chain-circles", "chain-order",
-    "chain-reverse", "chain-delete", "chain-delete-all", "small-entities"};
+    "chain-reverse", "chain-delete", "chain-delete-all"};
 
 // The only icons that may use the warning red.
 const std::set<std::string> RedIcons = {"delete",       "delete-window",    "cancel",
