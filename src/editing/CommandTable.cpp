@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "editing/ChainCommands.h"
+#include "editing/CleanUpCommands.h"
 #include "editing/Construction.h"
 #include "editing/DeleteObjects.h"
 #include "editing/DrawCommands.h"
@@ -70,6 +71,7 @@ TCommandTable TCommandTable::Standard() {
   table.Add(DeleteRow(CommandId::Delete, "mnuDelete", "delete", "220", false));
   table.Add(DeleteRow(CommandId::WindowDelete, "mnuWindowDelete", "delete-window", "221", true));
   for (TCommandRow& row : ModifyCommandRows()) table.Add(std::move(row));
+  for (TCommandRow& row : CleanUpCommandRows()) table.Add(std::move(row));
   for (TCommandRow& row : TransformCommandRows()) table.Add(std::move(row));
   for (TCommandRow& row : ChainCommandRows()) table.Add(std::move(row));
   return table;

@@ -13,6 +13,7 @@
 namespace vorlan {
 
 struct TChainContext;
+struct TCleanUpSettings;
 class TInfoEdit;
 class TQZPrg2D;
 struct TPointsAlongSettings;
@@ -27,6 +28,7 @@ struct TCommandContext {
   TTransformSettings* Transforms = nullptr;     // the transform panels' settings; none: each command's defaults
   TPointsAlongSettings* PointsAlong = nullptr;  // the points-along page; none: the command only clears chains
   TTextCommandHooks* Text = nullptr;            // the text panels; the text commands do nothing without them
+  TCleanUpSettings* CleanUp = nullptr;          // the clean-up pages (explode, layer move, small entities)
 };
 
 enum class TCommandKind {

@@ -5,6 +5,7 @@
 #include "editing/InfoEdit.h"
 #include "model/Arco2D.h"
 #include "model/ClassRegistry.h"
+#include "model/Container2D.h"
 #include "model/Primitive2D.h"
 #include "model/QZCmp2D.h"
 #include "model/TesrakException.h"
@@ -208,12 +209,22 @@ void TUndoRedo::UndoSnapshots(const TUndoObj& step, TStream& in) {
   }
   // New entities go first, so that an entity put back never meets another one under its ID.
   drawing.DeleteObjects(removed);
+  std::vector<std::unique_ptr<TObject2D>> back;
+  back.reserve(readded.size());
   for (auto& object : readded) {
     if (drawing.GetObject(object->ID)) continue;  // already back: a second copy would duplicate the ID
-    const std::int32_t id = object->ID;
-    const std::uint8_t layer = object->Layer;
-    drawing.AddObjectOnLayer(id, layer, std::move(object));
+    // A block reference comes back linked to its definition, which the document still holds.
+    if (auto* block = dynamic_cast<TBlock2D*>(object.get())) {
+      try {
+        block->UpdateReference(drawing.SourceBlockList());
+      } catch (const ETesrakException&) {
+        // Its definition is gone: it comes back unresolved, as a drawing with such a reference loads.
+      }
+    }
+    back.push_back(std::move(object));
   }
+  // Each goes back to its place in the drawing, so that the drawing is as it was before the step.
+  drawing.RestoreObjects(std::move(back));
 }
 
 void TUndoRedo::Undo() {

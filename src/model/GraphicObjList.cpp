@@ -115,6 +115,25 @@ void TGraphicObjList::Add(TGraphicObject* object) {
   ++GenerationValue;
 }
 
+void TGraphicObjList::InsertBefore(TGraphicObject* object, const TGraphicObjNode* before) {
+  if (!before) {
+    Add(object);
+    return;
+  }
+  if (IteratorsCount > 0) throw ECADListBlocked("TGraphicObjList.Add: The list has active iterators.");
+  TSynchroLock lock(Lock);
+  // The list owns its nodes: the handle it gave out is one of them.
+  auto* next = const_cast<TGraphicObjNode*>(before);
+  auto* node = new TGraphicObjNode{object, next, next->Prev};
+  if (next->Prev)
+    next->Prev->Next = node;
+  else
+    FirstNode = node;
+  next->Prev = node;
+  ++CountValue;
+  ++GenerationValue;
+}
+
 bool TGraphicObjList::Delete(std::int32_t id) {
   if (IteratorsCount > 0) throw ECADListBlocked("TGraphicObjList.Delete: The list has active iterators.");
   auto iterator = GetExclusiveIterator();

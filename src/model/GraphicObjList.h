@@ -109,6 +109,8 @@ class TGraphicObjList {
     object.release();
     return raw;
   }
+  // Puts the object in front of the node (one of this list's; none appends).
+  void InsertBefore(TGraphicObject* object, const TGraphicObjNode* before);
   // Removes and (when owning) frees the object with this ID.
   bool Delete(std::int32_t id);
   void Clear();

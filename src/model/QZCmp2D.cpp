@@ -262,6 +262,38 @@ std::int32_t TQZCmp2D::DeleteObjects(const std::vector<std::int32_t>& ids) {
   return deleted;
 }
 
+void TQZCmp2D::RestoreObjects(std::vector<std::unique_ptr<TObject2D>> objects) {
+  if (Objects.HasIterators()) throw ECADListBlocked("TGraphicObjList.Add: The list has active iterators.");
+  std::stable_sort(
+      objects.begin(), objects.end(),
+      [](const std::unique_ptr<TObject2D>& a, const std::unique_ptr<TObject2D>& b) { return a->ID < b->ID; });
+  // One walk finds the place of each: the first object with a larger ID (none: the end).
+  std::vector<const TGraphicObjNode*> places(objects.size(), nullptr);
+  {
+    auto it = Objects.GetIterator();
+    std::size_t k = 0;
+    for (it.First(); it.CurrentNode() && k < objects.size(); it.Next())
+      while (k < objects.size() && objects[k]->ID < it.CurrentObject()->ID) places[k++] = it.CurrentNode();
+  }
+  if (TreeGeo) TreeGeo->BeginUpdate();
+  try {
+    for (std::size_t k = 0; k < objects.size(); ++k) {
+      if (!objects[k]) continue;
+      if (objects[k]->ID >= NextObjectId) NextObjectId = objects[k]->ID + 1;
+      objects[k]->OwnerCAD = this;
+      objects[k]->UpdateAndNotify();
+      TObject2D* added = objects[k].get();
+      Objects.InsertBefore(objects[k].release(), places[k]);
+      if (OnAddObject) OnAddObject(*added);
+      AddTreeNode(*added);
+    }
+  } catch (...) {
+    if (TreeGeo) TreeGeo->EndUpdate();
+    throw;
+  }
+  if (TreeGeo) TreeGeo->EndUpdate();
+}
+
 void TQZCmp2D::DeleteObject(std::int32_t id) {
   if (Objects.HasIterators()) throw ECADListBlocked("TGraphicObjList.Delete: The list has active iterators.");
   TObject2D* object = GetObject(id);

@@ -116,6 +116,9 @@ class TQZCmp2D {
   // and hands back the object it replaced (an entity that changes its class, a circle cut into an arc,
   // keeps its place in the drawing and in its stream). Raises ECADListObjNotFound for an unknown ID.
   std::unique_ptr<TObject2D> ReplaceObject(std::int32_t id, std::unique_ptr<TObject2D> object);
+  // Puts objects back under their own IDs and layers, each in front of the first object with a larger
+  // ID, so that a drawing whose objects run in ID order gets them back where they were (undo).
+  void RestoreObjects(std::vector<std::unique_ptr<TObject2D>> objects);
   // Deletes the objects with these IDs as one batch (the geometry tree updates once); IDs with no
   // object are skipped. Gives the number deleted.
   std::int32_t DeleteObjects(const std::vector<std::int32_t>& ids);

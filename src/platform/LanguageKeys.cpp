@@ -643,6 +643,8 @@ constexpr TLanguageKey Keys[] = {
     {"frmToolWin", "sbtIdentSmallEnt.Hint"},
     {"frmToolWin", "sbtDelSmall.Caption"},
     {"frmToolWin", "sbtDelSmall.Hint"},
+    {"frmToolWin", "lblSmallX.Caption"},
+    {"frmToolWin", "lblLayerTo.Caption"},
     {"frmToolWin", "sbtPtAlongChain.Caption"},
     {"frmToolWin", "sbtPtAlongChain.Hint"},
     {"frmToolWin", "sbtPtAlongOk.Caption"},

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "editing/Chains.h"
+#include "editing/CleanUpCommands.h"
 #include "editing/CommandTable.h"
 #include "editing/PointPatterns.h"
 #include "editing/TextCommands.h"
@@ -56,6 +57,8 @@ class TAppContext {
   TPointsAlongSettings& PointsAlong() { return PointsAlongSettings; }
   // The hooks of the text panels, through which the two text commands show them.
   TTextCommandHooks& TextCommands() { return TextHooks; }
+  // The settings of the clean-up pages (explode report, target layer, small entities).
+  TCleanUpSettings& CleanUp() { return CleanUpSettings; }
 
   // Releases the language file and loads the named one; returns whether it was found.
   bool SwitchLanguage(const std::string& name);
@@ -85,6 +88,7 @@ class TAppContext {
   TTransformSettings TransformSettings;
   TPointsAlongSettings PointsAlongSettings;
   TTextCommandHooks TextHooks;
+  TCleanUpSettings CleanUpSettings;
 };
 
 }  // namespace vorlan

@@ -117,6 +117,7 @@ void TMainWindow::RunCommand(int id) {
                                  &context.Transforms(),
                                  &context.PointsAlong(),
                                  &context.TextCommands()};
+  commandContext.CleanUp = &context.CleanUp();
   context.Commands().Run(id, commandContext);
 }
 

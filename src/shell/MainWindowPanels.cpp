@@ -17,6 +17,7 @@
 #include "platform/UserServices.h"
 #include "shell/AppContext.h"
 #include "shell/ApplyLanguage.h"
+#include "shell/CleanUpPanels.h"
 #include "shell/ConstructionPanels.h"
 #include "shell/CoordDialog.h"
 #include "shell/GeometryTreeView.h"
@@ -118,6 +119,7 @@ void TMainWindow::BuildPanels() {
   new TTransformPanels(context.Transforms(), *ToolWin, *LocalPrg, *DrawingArea(), context.Config(), this);
   new TPointsAlongPanel(context.PointsAlong(), context.Chains(), *ToolWin, *LocalPrg, context.Config(), this);
   new TTextPanels(context, *ToolWin, *LocalPrg, this);
+  new TCleanUpPanels(context.CleanUp(), *ToolWin, *LocalPrg, *LocalCad, UndoManager(), context.Language(), this);
 
   statusBar()->installEventFilter(new TStatusBarClicks(this, [this] { OpenGridDialog(); }));
   UpdateLayerIndicator();

@@ -32,8 +32,8 @@ const char* const CommandNames[] = {
     "line-perpendicular", "line-tangent-two", "line-tangent-angle", "circle-tangent-one", "circle-tangent-two",
     "point-grid", "bolt-circle", "points-along",
     // edit
-    "delete", "delete-window", "fillet", "trim", "extend", "break", "divide", "join", "snap", "ortho", "grid", "axes",
-    "cancel", "done", "layer",
+    "delete", "delete-window", "fillet", "trim", "extend", "break", "divide", "join", "explode", "simplify",
+    "layer-move", "small-entities", "snap", "ortho", "grid", "axes", "cancel", "done", "layer",
     // transform, node editing, measuring, window selection
     "move", "rotate", "mirror", "scale", "move-nodes", "distance", "window-select",
     // chains
@@ -41,7 +41,8 @@ const char* const CommandNames[] = {
     "chain-reverse", "chain-delete", "chain-delete-all"};
 
 // The only icons that may use the warning red.
-const std::set<std::string> RedIcons = {"delete", "delete-window", "cancel", "chain-delete", "chain-delete-all"};
+const std::set<std::string> RedIcons = {"delete",       "delete-window",    "cancel",
+                                        "chain-delete", "chain-delete-all", "small-entities"};
 
 QString ResourcePath(const char* name) {
   return QStringLiteral(":/icons/%1.svg").arg(QLatin1String(name));
