@@ -16,6 +16,7 @@ struct TChainContext;
 class TInfoEdit;
 class TQZPrg2D;
 struct TTransformSettings;
+struct TOffsetSettings;
 
 // What a command's start function works on.
 struct TCommandContext {
@@ -23,6 +24,7 @@ struct TCommandContext {
   TInfoEdit& Panel;
   TChainContext* Chains = nullptr;           // the working chains; the chain commands do nothing without them
   TTransformSettings* Transforms = nullptr;  // the transform panels' settings; none: each command's defaults
+  TOffsetSettings* Offset = nullptr;         // the offset panel's settings; none: a preview only
 };
 
 enum class TCommandKind {

@@ -13,6 +13,13 @@ namespace {
 
 constexpr double OffsetMiterLimit = 20;
 constexpr int MaxArcChords = 200;
+// Grid coordinates and distances stay within the integers a double holds exactly, far inside what the
+// library and our own offset can work with (a miter reaches out 20 times the distance at most).
+constexpr double GridLimit = 4503599627370496.0;  // 2^52
+
+bool OnGrid(double v) {
+  return std::abs(v) * ClipperScale < GridLimit;
+}
 
 double UsableChordTol(double chordTol) {
   // A tolerance that was never set is 0: the step angle below cannot be formed from it.
@@ -88,7 +95,11 @@ TGridPath ContourToPolygon(const TACurva& contour, double chordTol, bool reverse
     points.pop_back();
   TGridPath path;
   path.reserve(points.size());
-  for (const TPointXY& p : points) path.push_back(ToGrid(p));
+  for (const TPointXY& p : points) {
+    // A drawing that reaches beyond the grid has no polygon: nothing is offset rather than a wrong one.
+    if (!OnGrid(p.X) || !OnGrid(p.Y)) return {};
+    path.push_back(ToGrid(p));
+  }
   if (reverse) std::reverse(path.begin(), path.end());
   return path;
 }
@@ -96,6 +107,7 @@ TGridPath ContourToPolygon(const TACurva& contour, double chordTol, bool reverse
 std::vector<std::vector<TPointXY>> OffsetClosedContour(const TACurva& contour, double distance, double chordTol) {
   // Our closed contours run clockwise when their area is positive; the library wants outlines the other
   // way round. It fixes the orientation itself as well, so either way a positive distance grows.
+  if (!OnGrid(distance)) return {};
   const bool clockwise = contour.Closed && ContourSignedArea(contour) > 0;
   const TGridPath polygon = ContourToPolygon(contour, chordTol, clockwise);
   std::vector<std::vector<TPointXY>> result;
@@ -110,8 +122,9 @@ std::vector<std::vector<TPointXY>> OffsetClosedContour(const TACurva& contour, d
 }
 
 std::vector<std::vector<TPointXY>> OffsetOpenContour(const TACurva& contour, double distance, double chordTol) {
-  const TGridPath path = ContourToPolygon(contour, chordTol);
   std::vector<std::vector<TPointXY>> result;
+  if (!OnGrid(distance)) return result;
+  const TGridPath path = ContourToPolygon(contour, chordTol);
   if (path.empty()) return result;
   const TGridPath offset = RemovePathLoops(OffsetOpenGridPath(path, distance * ClipperScale, OffsetMiterLimit));
   if (offset.size() >= 2) result.push_back(ToDrawing(offset));

@@ -19,11 +19,13 @@ inline constexpr double DefaultArcChordTol = 0.01;
 
 // The points of the contour's path on the grid: coincident points once, arcs as at most 200 chords that
 // stay within chordTol of them (a tolerance of 0 or less, or not a number, takes DefaultArcChordTol), a
-// closing point equal to the first dropped. Reverse stores the points the other way round.
+// closing point equal to the first dropped. Reverse stores the points the other way round. A contour
+// that reaches beyond the grid's range gives no points.
 TGridPath ContourToPolygon(const TACurva& contour, double chordTol, bool reverse = false);
 
 // The closed contour offset by distance: each outline of the result as a closed path (its last point
-// repeated in front). A contour shrunk past its size gives nothing.
+// repeated in front). A contour shrunk past its size gives nothing, and so does a distance or a contour
+// beyond the grid's range.
 std::vector<std::vector<TPointXY>> OffsetClosedContour(const TACurva& contour, double distance, double chordTol);
 
 // The open contour offset to one side by distance (positive: to the right of its direction) with miter

@@ -22,6 +22,7 @@
 #include "editing/DrawCommands.h"
 #include "editing/EditResult.h"
 #include "editing/InfoEdit.h"
+#include "editing/Offset.h"
 #include "editing/Transforms.h"
 #include "editing/UndoRedo.h"
 #include "interaction/ViewTasks.h"
@@ -144,6 +145,8 @@ class TStressSession {
     } else if (what < 97) {
       out << "zoom all";
       h.View.ZoomWindow(MakeRect2D(0, 0, 200, 100));
+    } else if (what < 98) {
+      OffsetPanelAction(out);
     } else {
       out << "stop";
       h.Prg.StopOperation();
@@ -217,6 +220,31 @@ class TStressSession {
     return std::uniform_real_distribution<double>(-20, 220)(Random);
   }
 
+  // What the offset panel sends to a running offset command: a distance, a flip, or OK (and the panel
+  // closing, which discards the command).
+  void OffsetPanelAction(std::ostringstream& out) {
+    if (!offset.Current) {
+      out << "offset panel closed";
+      return;
+    }
+    static constexpr double Distances[] = {1, 0, 3.5, 1e300, 1e-9, 40};
+    const int what = Pick(4);
+    if (what == 0) {
+      const double d = Distances[Pick(6)];
+      out << "offset distance " << d;
+      offset.Distance = d;
+      offset.Current->SetDistance(d);
+    } else if (what == 1) {
+      out << "offset flip";
+      offset.Current->FlipSide();
+    } else {
+      offset.MoveMode = Pick(2) == 0;
+      out << "offset ok" << (offset.MoveMode ? " move" : " copy");
+      offset.Current->Commit(offset.MoveMode);
+      offset.Current.reset();
+    }
+  }
+
   // The typed commands read their numbers from the panel: sometimes ordinary, sometimes huge.
   void TypeParameters() {
     static constexpr const char* Texts[] = {"10", "45", "0", "-30", "1e12", "1e300", "0.0001", "360"};
@@ -241,7 +269,7 @@ class TStressSession {
 
   void Run(int id) {
     TypeTransformSettings();
-    TCommandContext context{h.Prg, panel, &chains, &transforms};
+    TCommandContext context{h.Prg, panel, &chains, &transforms, &offset};
     if (Commands.Run(id, context) && Commands.Find(id)->Kind != TCommandKind::View) LastCommand = id;
   }
 
@@ -274,6 +302,7 @@ class TStressSession {
   TUndoRedo undo{h.Doc};
   TChainContext chains;
   TTransformSettings transforms;
+  TOffsetSettings offset;
   TDrawingShape Initial;
   int LastCommand = 0;
   std::vector<std::string> Trail;

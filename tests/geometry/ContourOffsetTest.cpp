@@ -68,6 +68,10 @@ TEST(ContourOffset, ClosedSquareGrowsWithSharpCornersAndShrinksInEitherDirection
     }
   }
   EXPECT_TRUE(OffsetClosedContour(Contour(ccw, true), -5.5, 0).empty());
+  // Beyond the grid's range there is no polygon to offset, rather than one that overflowed.
+  EXPECT_TRUE(OffsetClosedContour(Contour(ccw, true), 1e300, 0).empty());
+  EXPECT_TRUE(OffsetOpenContour(Contour(ccw, false), -1e300, 0).empty());
+  EXPECT_TRUE(OffsetClosedContour(Contour({{0, 0}, {1e13, 0}, {0, 1}}, true), 1, 0).empty());
 }
 
 TEST(ContourOffset, OpenPolylineMovesRightWithAMiterPointOrLeftWithItsLoopCut) {
