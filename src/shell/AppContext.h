@@ -8,6 +8,7 @@
 
 #include "editing/Chains.h"
 #include "editing/CommandTable.h"
+#include "editing/Offset.h"
 #include "editing/Transforms.h"
 #include "machining/OpManager.h"
 #include "model/VectFont.h"
@@ -47,6 +48,8 @@ class TAppContext {
   TOpManager& Operations() { return OperationManager; }
   // The settings of the transform panels, shared by the four transform commands.
   TTransformSettings& Transforms() { return TransformSettings; }
+  // The offset panel's settings and the running offset command.
+  TOffsetSettings& Offset() { return OffsetSettings; }
 
   // Releases the language file and loads the named one; returns whether it was found.
   bool SwitchLanguage(const std::string& name);
@@ -73,6 +76,7 @@ class TAppContext {
   TChainContext ChainContext;
   TOpManager OperationManager{ChainContext.ChainIDCounter};
   TTransformSettings TransformSettings;
+  TOffsetSettings OffsetSettings;
 };
 
 }  // namespace vorlan

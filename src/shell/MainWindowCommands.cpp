@@ -111,7 +111,7 @@ void TMainWindow::RunCommand(int id) {
     MRUAdd(id, CommandIcon(row->Icon.c_str()), source ? CommandHint(*source) : QString::fromStdString(row->Name),
            [this, id] { RunCommand(id); });
   }
-  TCommandContext commandContext{*LocalPrg, InfoPanel(), &context.Chains(), &context.Transforms()};
+  TCommandContext commandContext{*LocalPrg, InfoPanel(), &context.Chains(), &context.Transforms(), &context.Offset()};
   context.Commands().Run(id, commandContext);
 }
 

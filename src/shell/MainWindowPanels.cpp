@@ -23,6 +23,7 @@
 #include "shell/LayerDialog.h"
 #include "shell/MachiningTree.h"
 #include "shell/MainWindow.h"
+#include "shell/OffsetPanel.h"
 #include "shell/SettingsPanel.h"
 #include "shell/ToolWindow.h"
 #include "shell/TransformPanels.h"
@@ -114,6 +115,7 @@ void TMainWindow::BuildPanels() {
   GridDlg->OnSnapToGrid = [this](bool on) { SetSnapToGrid(on); };
   CoordDlg = new TCoordDialog(*LocalPrg, context.Config(), context.Services(), this);
   new TTransformPanels(context.Transforms(), *ToolWin, *LocalPrg, *DrawingArea(), context.Config(), this);
+  new TOffsetPanel(context.Offset(), *ToolWin, *LocalPrg, this);
 
   statusBar()->installEventFilter(new TStatusBarClicks(this, [this] { OpenGridDialog(); }));
   UpdateLayerIndicator();

@@ -29,8 +29,8 @@ const char* const CommandNames[] = {
     "circle-three-points", "arc-centre-angles", "arc-polar", "arc-three-points", "ellipse", "ellipse-open", "polyline",
     "spline", "text-truetype", "text-single-line",
     // edit
-    "delete", "delete-window", "fillet", "trim", "extend", "break", "divide", "join", "snap", "ortho", "grid", "axes",
-    "cancel", "done", "layer",
+    "delete", "delete-window", "fillet", "trim", "extend", "break", "divide", "join", "offset", "snap", "ortho", "grid",
+    "axes", "cancel", "done", "layer",
     // transform, node editing, measuring, window selection
     "move", "rotate", "mirror", "scale", "move-nodes", "distance", "window-select",
     // chains
