@@ -138,8 +138,8 @@ std::vector<std::int32_t> TGeoOffset::Commit(bool moveMode) {
   return ids;
 }
 
-TOffsetSelectParam::TOffsetSelectParam(const TCADStateClass* afterState, TGeoOffset& offset)
-    : TQZD2D_SelectObjectsParam(OffsetAperture, afterState), Offset(offset) {}
+TOffsetSelectParam::TOffsetSelectParam(const TCADStateClass* afterState, std::weak_ptr<TGeoOffset> offset)
+    : TQZD2D_SelectObjectsParam(OffsetAperture, afterState), Offset(std::move(offset)) {}
 
 TQZ2D_SelOffset::TQZ2D_SelOffset(TCADPrg& program, const TCADStateClass*& next, TCADPrgParamPtr param)
     : TCADState(program, next, std::move(param)) {
@@ -150,35 +150,24 @@ TQZ2D_SelOffset::TQZ2D_SelOffset(TCADPrg& program, const TCADStateClass*& next, 
     auto it = select->SelectedObjects.GetIterator();
     for (TGraphicObject* item : it) ids.push_back(item->ID);
   }
-  TGeoOffset& offset = select->Offset;
-  for (const std::int32_t id : ids) offset.SetSource(id);
+  if (const std::shared_ptr<TGeoOffset> offset = select->Offset.lock())
+    for (const std::int32_t id : ids) offset->SetSource(id);
   FreeParam();
   next = program.DefaultState;
 }
 
-namespace {
-
-// The working object of a command started without the panel's settings: it lives as long as the
-// selection that previews it.
-class TOwnOffsetSelectParam : public TOffsetSelectParam {
- public:
-  explicit TOwnOffsetSelectParam(std::unique_ptr<TGeoOffset> own)
-      : TOffsetSelectParam(&TQZ2D_SelOffset::StaticClass(), *own), Own(std::move(own)) {}
-  std::unique_ptr<TGeoOffset> Own;
-};
-
-}  // namespace
-
 void StartOffsetCommand(TQZPrg2D& program, TInfoEdit& panel, TOffsetSettings* settings) {
   panel.SetLiveInfo(false);
   panel.SetPanelVisible(false);
-  std::unique_ptr<TCADPrgParam> param;
+  std::unique_ptr<TOffsetSelectParam> param;
   if (settings) {
     if (settings->OnShowPanel) settings->OnShowPanel();
-    settings->Current = std::make_unique<TGeoOffset>(program, settings->Distance, settings->ArcChordTol);
-    param = std::make_unique<TOffsetSelectParam>(&TQZ2D_SelOffset::StaticClass(), *settings->Current);
+    settings->Current = std::make_shared<TGeoOffset>(program, settings->Distance, settings->ArcChordTol);
+    param = std::make_unique<TOffsetSelectParam>(&TQZ2D_SelOffset::StaticClass(), settings->Current);
   } else {
-    param = std::make_unique<TOwnOffsetSelectParam>(std::make_unique<TGeoOffset>(program, 1.0));
+    auto own = std::make_shared<TGeoOffset>(program, 1.0);
+    param = std::make_unique<TOffsetSelectParam>(&TQZ2D_SelOffset::StaticClass(), own);
+    param->Owned = std::move(own);
   }
   program.StartOperation(TQZ2D_Select1Object::StaticClass(), std::move(param));
 }

@@ -62,16 +62,18 @@ struct TOffsetSettings {
   bool MoveMode = false;
   // The chord tolerance the arc filter last used; 0 until it ran.
   double ArcChordTol = 0;
-  std::unique_ptr<TGeoOffset> Current;
+  std::shared_ptr<TGeoOffset> Current;
   // The command starts: the panel is shown.
   std::function<void()> OnShowPanel;
 };
 
-// The selection's parameter: where the picked entity goes.
+// The selection's parameter: where the picked entity goes. The working object may be discarded while
+// the selection runs (the panel closed); the pick then goes nowhere.
 class TOffsetSelectParam : public TQZD2D_SelectObjectsParam {
  public:
-  TOffsetSelectParam(const TCADStateClass* afterState, TGeoOffset& offset);
-  TGeoOffset& Offset;
+  TOffsetSelectParam(const TCADStateClass* afterState, std::weak_ptr<TGeoOffset> offset);
+  std::weak_ptr<TGeoOffset> Offset;
+  std::shared_ptr<TGeoOffset> Owned;  // a command without the panel keeps its working object here
 };
 
 // After the pick: every selected entity becomes the source in turn (the last one stays), the offset is

@@ -237,6 +237,11 @@ TEST_F(OffsetCommand, NothingToOffsetChangesNothing) {
   // No pick at all.
   Start();
   EXPECT_TRUE(settings.Current->Commit(false).empty());
+  // The panel closed while the pick was still awaited: the pick then goes nowhere.
+  settings.Current.reset();
+  h.Click(101, 50);
+  EXPECT_EQ(h.StateName(), "TCADIdleState");
+  EXPECT_EQ(Bytes(), without);
 }
 
 TEST_F(OffsetCommand, WithoutThePanelItOnlyPreviews) {
