@@ -9,6 +9,7 @@
 #include "editing/DrawCommands.h"
 #include "editing/InfoEdit.h"
 #include "editing/ModifyCommands.h"
+#include "editing/Offset.h"
 #include "editing/PointPatterns.h"
 #include "editing/TextCommands.h"
 #include "editing/Transforms.h"
@@ -72,6 +73,7 @@ TCommandTable TCommandTable::Standard() {
   table.Add(DeleteRow(CommandId::WindowDelete, "mnuWindowDelete", "delete-window", "221", true));
   for (TCommandRow& row : ModifyCommandRows()) table.Add(std::move(row));
   for (TCommandRow& row : CleanUpCommandRows()) table.Add(std::move(row));
+  table.Add(OffsetCommandRow());
   for (TCommandRow& row : TransformCommandRows()) table.Add(std::move(row));
   for (TCommandRow& row : ChainCommandRows()) table.Add(std::move(row));
   return table;

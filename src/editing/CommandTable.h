@@ -19,6 +19,7 @@ class TQZPrg2D;
 struct TPointsAlongSettings;
 struct TTransformSettings;
 struct TTextCommandHooks;
+struct TOffsetSettings;
 
 // What a command's start function works on.
 struct TCommandContext {
@@ -29,6 +30,7 @@ struct TCommandContext {
   TPointsAlongSettings* PointsAlong = nullptr;  // the points-along page; none: the command only clears chains
   TTextCommandHooks* Text = nullptr;            // the text panels; the text commands do nothing without them
   TCleanUpSettings* CleanUp = nullptr;          // the clean-up pages (explode, layer move, small entities)
+  TOffsetSettings* Offset = nullptr;            // the offset panel's settings; none: a preview only
 };
 
 enum class TCommandKind {

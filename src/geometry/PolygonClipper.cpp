@@ -135,6 +135,39 @@ TPolygonSetXY OffsetPolygons(const TPolygonSetXY& polygons, double delta, TJoinK
   return FromPaths(result);
 }
 
+TGridPoint ToGrid(const TPointXY& p) {
+  // nearbyint follows the rounding mode, which is to-nearest-even unless someone changed it.
+  return {static_cast<std::int64_t>(std::nearbyint(p.X * ClipperScale)),
+          static_cast<std::int64_t>(std::nearbyint(p.Y * ClipperScale))};
+}
+
+TPointXY FromGrid(const TGridPoint& p) {
+  return MakeXY(static_cast<double>(p.X) / ClipperScale, static_cast<double>(p.Y) / ClipperScale);
+}
+
+std::vector<TGridPath> OffsetGridPolygons(const std::vector<TGridPath>& polygons, double delta, double miterLimit) {
+  ClipperLib::ClipperOffset offset(miterLimit);
+  for (const TGridPath& polygon : polygons) {
+    Path path;
+    path.reserve(polygon.size());
+    for (const TGridPoint& p : polygon) path.emplace_back(p.X, p.Y);
+    // AddPath turns a polygon of fewer than three distinct corners into nothing on its own.
+    offset.AddPath(path, ClipperLib::jtMiter, ClipperLib::etClosedPolygon);
+  }
+  Paths result;
+  offset.Execute(result, delta);
+  std::vector<TGridPath> out;
+  out.reserve(result.size());
+  for (const Path& path : result) {
+    if (path.size() < 3) continue;
+    TGridPath polygon;
+    polygon.reserve(path.size());
+    for (const IntPoint& p : path) polygon.push_back({p.X, p.Y});
+    out.push_back(std::move(polygon));
+  }
+  return out;
+}
+
 std::vector<std::vector<TPointXY>> ClipOpenPaths(const std::vector<std::vector<TPointXY>>& paths,
                                                  const TPolygonSetXY& region) {
   ClipperLib::Clipper clipper;

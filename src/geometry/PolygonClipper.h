@@ -8,6 +8,7 @@
 // every boolean result already is.
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "geometry/ACurva.h"
@@ -21,6 +22,18 @@ using TPolygonSetXY = std::vector<TPolygonXY>;
 
 // The integer grid the library works on: this many steps per drawing unit.
 constexpr double ClipperScale = 10000.0;
+
+// A point of the integer grid, and a path of them; a closed one does not repeat its first point.
+struct TGridPoint {
+  std::int64_t X = 0;
+  std::int64_t Y = 0;
+  bool operator==(const TGridPoint&) const = default;
+};
+using TGridPath = std::vector<TGridPoint>;
+
+// Drawing units to the grid, rounded to the nearest step (ties to even), and back.
+TGridPoint ToGrid(const TPointXY& p);
+TPointXY FromGrid(const TGridPoint& p);
 
 enum class TFillRule { EvenOdd, NonZero };
 enum class TBooleanOp { Union, Intersection, Difference, Xor };
@@ -39,6 +52,10 @@ TPolygonSetXY BooleanPolygons(const TPolygonSetXY& subject, const TPolygonSetXY&
 // back as separate outlines; the result never crosses itself.
 TPolygonSetXY OffsetPolygons(const TPolygonSetXY& polygons, double delta, TJoinKind join = TJoinKind::Round,
                              double arcTolerance = 0.001, double miterLimit = 2.0);
+
+// The same on grid paths, offset by delta grid steps with miter joins, the input's orientation fixed
+// first (so a positive delta always grows the outline). What comes back is on the grid as well.
+std::vector<TGridPath> OffsetGridPolygons(const std::vector<TGridPath>& polygons, double delta, double miterLimit);
 
 // Open polylines clipped to the region of the polygons (non-zero): the parts inside.
 std::vector<std::vector<TPointXY>> ClipOpenPaths(const std::vector<std::vector<TPointXY>>& paths,

@@ -639,6 +639,8 @@ constexpr TLanguageKey Keys[] = {
     {"frmToolWin", "sbtFlipOffset.Caption"},
     {"frmToolWin", "sbtFlipOffset.Hint"},
     {"frmToolWin", "sbtOffsetOk.Caption"},
+    {"frmToolWin", "lblOffsetDist.Caption"},
+    {"frmToolWin", "lblOffsetHelp.Caption"},
     {"frmToolWin", "sbtIdentSmallEnt.Caption"},
     {"frmToolWin", "sbtIdentSmallEnt.Hint"},
     {"frmToolWin", "sbtDelSmall.Caption"},

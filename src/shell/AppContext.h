@@ -10,6 +10,7 @@
 #include "editing/Chains.h"
 #include "editing/CleanUpCommands.h"
 #include "editing/CommandTable.h"
+#include "editing/Offset.h"
 #include "editing/PointPatterns.h"
 #include "editing/TextCommands.h"
 #include "editing/Transforms.h"
@@ -59,6 +60,8 @@ class TAppContext {
   TTextCommandHooks& TextCommands() { return TextHooks; }
   // The settings of the clean-up pages (explode report, target layer, small entities).
   TCleanUpSettings& CleanUp() { return CleanUpSettings; }
+  // The offset panel's settings and the running offset command.
+  TOffsetSettings& Offset() { return OffsetSettings; }
 
   // Releases the language file and loads the named one; returns whether it was found.
   bool SwitchLanguage(const std::string& name);
@@ -89,6 +92,7 @@ class TAppContext {
   TPointsAlongSettings PointsAlongSettings;
   TTextCommandHooks TextHooks;
   TCleanUpSettings CleanUpSettings;
+  TOffsetSettings OffsetSettings;
 };
 
 }  // namespace vorlan

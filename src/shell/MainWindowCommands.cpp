@@ -118,6 +118,7 @@ void TMainWindow::RunCommand(int id) {
                                  &context.PointsAlong(),
                                  &context.TextCommands()};
   commandContext.CleanUp = &context.CleanUp();
+  commandContext.Offset = &context.Offset();
   context.Commands().Run(id, commandContext);
 }
 

@@ -25,6 +25,7 @@
 #include "shell/LayerDialog.h"
 #include "shell/MachiningTree.h"
 #include "shell/MainWindow.h"
+#include "shell/OffsetPanel.h"
 #include "shell/SettingsPanel.h"
 #include "shell/TextPanels.h"
 #include "shell/ToolWindow.h"
@@ -120,6 +121,7 @@ void TMainWindow::BuildPanels() {
   new TPointsAlongPanel(context.PointsAlong(), context.Chains(), *ToolWin, *LocalPrg, context.Config(), this);
   new TTextPanels(context, *ToolWin, *LocalPrg, this);
   new TCleanUpPanels(context.CleanUp(), *ToolWin, *LocalPrg, *LocalCad, UndoManager(), context.Language(), this);
+  new TOffsetPanel(context.Offset(), *ToolWin, *LocalPrg, this);
 
   statusBar()->installEventFilter(new TStatusBarClicks(this, [this] { OpenGridDialog(); }));
   UpdateLayerIndicator();

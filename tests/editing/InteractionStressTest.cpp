@@ -22,6 +22,7 @@
 #include "editing/DrawCommands.h"
 #include "editing/EditResult.h"
 #include "editing/InfoEdit.h"
+#include "editing/Offset.h"
 #include "editing/TextCommands.h"
 #include "editing/Transforms.h"
 #include "editing/UndoRedo.h"
@@ -145,6 +146,8 @@ class TStressSession {
     } else if (what < 97) {
       out << "zoom all";
       h.View.ZoomWindow(MakeRect2D(0, 0, 200, 100));
+    } else if (what < 98) {
+      OffsetPanelAction(out);
     } else {
       out << "stop";
       h.Prg.StopOperation();
@@ -218,6 +221,31 @@ class TStressSession {
     return std::uniform_real_distribution<double>(-20, 220)(Random);
   }
 
+  // What the offset panel sends to a running offset command: a distance, a flip, or OK (and the panel
+  // closing, which discards the command).
+  void OffsetPanelAction(std::ostringstream& out) {
+    if (!offset.Current) {
+      out << "offset panel closed";
+      return;
+    }
+    static constexpr double Distances[] = {1, 0, 3.5, 1e300, 1e-9, 40};
+    const int what = Pick(4);
+    if (what == 0) {
+      const double d = Distances[Pick(6)];
+      out << "offset distance " << d;
+      offset.Distance = d;
+      offset.Current->SetDistance(d);
+    } else if (what == 1) {
+      out << "offset flip";
+      offset.Current->FlipSide();
+    } else {
+      offset.MoveMode = Pick(2) == 0;
+      out << "offset ok" << (offset.MoveMode ? " move" : " copy");
+      offset.Current->Commit(offset.MoveMode);
+      offset.Current.reset();
+    }
+  }
+
   // The typed commands read their numbers from the panel: sometimes ordinary, sometimes huge.
   void TypeParameters() {
     static constexpr const char* Texts[] = {"10", "45", "0", "-30", "1e12", "1e300", "0.0001", "360"};
@@ -242,7 +270,9 @@ class TStressSession {
 
   void Run(int id) {
     TypeTransformSettings();
-    TCommandContext context{h.Prg, panel, &chains, &transforms, &textPanels};
+    TCommandContext context{h.Prg, panel, &chains, &transforms};
+    context.Text = &textPanels;
+    context.Offset = &offset;
     if (Commands.Run(id, context) && Commands.Find(id)->Kind != TCommandKind::View) LastCommand = id;
   }
 
@@ -283,6 +313,7 @@ class TStressSession {
     strokes.push_back(std::make_unique<TPolyline2D>(-1, std::vector<TPoint2D>{{8, 0, 1}, {8, 10, 1}}));
     StartPlacingText(h.Prg, std::make_unique<TContainer2D>(-1, std::move(strokes)));
   }
+  TOffsetSettings offset;
   TDrawingShape Initial;
   int LastCommand = 0;
   std::vector<std::string> Trail;

@@ -32,7 +32,7 @@ const char* const CommandNames[] = {
     "line-perpendicular", "line-tangent-two", "line-tangent-angle", "circle-tangent-one", "circle-tangent-two",
     "point-grid", "bolt-circle", "points-along",
     // edit
-    "delete", "delete-window", "fillet", "trim", "extend", "break", "divide", "join", "explode", "simplify",
+    "delete", "delete-window", "fillet", "trim", "extend", "break", "divide", "join", "offset", "explode", "simplify",
     "layer-move", "small-entities", "snap", "ortho", "grid", "axes", "cancel", "done", "layer",
     // transform, node editing, measuring, window selection
     "move", "rotate", "mirror", "scale", "move-nodes", "distance", "window-select",
