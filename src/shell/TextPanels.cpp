@@ -105,6 +105,14 @@ TTextPanels::TFields TTextPanels::AddCommonFields(QWidget* sheet, const std::str
     connect(box, &QLineEdit::editingFinished, this,
             [this, box, labelName, trueType] { NumberEdited(box, labelName.c_str(), trueType); });
   }
+  // The text as it is typed is converted again and follows the mouse.
+  connect(fields.Memo, &QPlainTextEdit::textChanged, this, [this, trueType] {
+    if (Filling || !Tools.PanelShowing()) return;
+    if (trueType)
+      RebuildTrueType();
+    else
+      RebuildSingleLine();
+  });
   return fields;
 }
 

@@ -76,8 +76,8 @@ TEST_F(TextCommands, TrueTypeTextIsPlacedAsClosedGlyphOutlines) {
   ASSERT_NE(fonts, nullptr);
   EXPECT_GE(fonts->findText("DejaVu Sans"), 0);
   EXPECT_EQ(fonts->currentText(), "DejaVu Sans");
+  // The text is converted again as it is typed: no OK is needed before placing it.
   Find<QPlainTextEdit>("memoTT")->setPlainText("Vorlan");
-  Find<QPushButton>("sbtOkTT")->click();
   ASSERT_EQ(State(), "TQZ2D_PositionObject");
   ClickAt(10, 10);
   // V, o (2), r, l, a (2), n: every contour one closed polyline, each an entity of its own.
