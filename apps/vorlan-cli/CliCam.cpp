@@ -145,18 +145,11 @@ int RunCam(const TCamOptions& options) {
 
   std::string userFolder;
   std::optional<TAppConfig> config;
-  try {
-    userFolder = UserFolder();
-    config.emplace(ConfigFileName(userFolder));
-  } catch (const std::exception& e) {
-    return Fail(std::string("the configuration cannot be read: ") + e.what());
-  }
+  if (!ReadCliConfig(userFolder, config)) return 1;
   TToleranceScope tolerances(config->ToleranceRefs());
   const std::string pst = options.Pst.empty() ? config->Pst : options.Pst;
-  std::string looked;
-  const auto definition = FindDefinition(pst, userFolder, looked);
-  if (!definition)
-    return Fail("the post-processor definition \"" + pst + "\" was not found (looked for " + looked + ")");
+  const auto definition = FindDefinitionOrReport(pst, userFolder);
+  if (!definition) return 1;
   TScriveGCode writer;
   writer.UseSettings(*config);
   try {

@@ -11,6 +11,7 @@
 
 #include "files/DocumentFiles.h"
 #include "model/VectFont.h"
+#include "platform/AppConfig.h"
 #include "platform/Folders.h"
 
 namespace vorlan {
@@ -52,6 +53,13 @@ bool ReadDrawingOrReport(const std::string& fileName, TQZCmp2D& doc, TFileKind& 
 // else is the name of a definition in the user's pst folder, or else among the definitions the program
 // ships. None when there is no such file; looked then names where it was looked for.
 std::optional<std::string> FindDefinition(const std::string& pst, const std::string& userFolder, std::string& looked);
+
+// The user's folder and configuration, as every command that posts or plays a program reads them; when
+// the configuration cannot be read, prints why and gives false.
+bool ReadCliConfig(std::string& userFolder, std::optional<TAppConfig>& config);
+// The file of the definition pst (FindDefinition); when there is none, prints where it was looked for,
+// since a misspelt name must not quietly fall back to the defaults.
+std::optional<std::string> FindDefinitionOrReport(const std::string& pst, const std::string& userFolder);
 
 void AddArcFitCommand(CLI::App& app, TCommands& commands);
 void AddCamCommand(CLI::App& app, TCommands& commands);

@@ -54,20 +54,12 @@ int Fail(const std::string& message, int status = 1) {
 int RunPost(const TPostOptions& options) {
   std::string userFolder;
   std::optional<TAppConfig> config;
-  try {
-    userFolder = UserFolder();
-    config.emplace(ConfigFileName(userFolder));
-  } catch (const std::exception& e) {
-    return Fail(std::string("the configuration cannot be read: ") + e.what());
-  }
+  if (!ReadCliConfig(userFolder, config)) return 1;
   TToleranceScope tolerances(config->ToleranceRefs());
 
   const std::string pst = options.Pst.empty() ? config->Pst : options.Pst;
-  std::string looked;
-  const auto definition = FindDefinition(pst, userFolder, looked);
-  // A misspelt name must not quietly post with the defaults.
-  if (!definition)
-    return Fail("the post-processor definition \"" + pst + "\" was not found (looked for " + looked + ")");
+  const auto definition = FindDefinitionOrReport(pst, userFolder);
+  if (!definition) return 1;
   TScriveGCode writer;
   writer.UseSettings(*config);
   try {
@@ -128,6 +120,26 @@ int RunPost(const TPostOptions& options) {
 
 // A path or a file name ending in ".pst" is a file; anything else is the name of a definition in the
 // user's pst folder, or else among the definitions the program ships.
+bool ReadCliConfig(std::string& userFolder, std::optional<TAppConfig>& config) {
+  try {
+    userFolder = UserFolder();
+    config.emplace(ConfigFileName(userFolder));
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "vorlan-cli: the configuration cannot be read: %s\n", e.what());
+    return false;
+  }
+  return true;
+}
+
+std::optional<std::string> FindDefinitionOrReport(const std::string& pst, const std::string& userFolder) {
+  std::string looked;
+  auto definition = FindDefinition(pst, userFolder, looked);
+  if (!definition)
+    std::fprintf(stderr, "vorlan-cli: the post-processor definition \"%s\" was not found (looked for %s)\n",
+                 pst.c_str(), looked.c_str());
+  return definition;
+}
+
 std::optional<std::string> FindDefinition(const std::string& pst, const std::string& userFolder, std::string& looked) {
   std::error_code ec;
   if (pst.find('/') != std::string::npos || fs::path(pst).extension() == ".pst") {

@@ -132,19 +132,12 @@ int RunSimulate(const TSimulateOptions& options) {
 #endif
   std::string userFolder;
   std::optional<TAppConfig> config;
-  try {
-    userFolder = UserFolder();
-    config.emplace(ConfigFileName(userFolder));
-  } catch (const std::exception& e) {
-    return Fail(std::string("the configuration cannot be read: ") + e.what());
-  }
+  if (!ReadCliConfig(userFolder, config)) return 1;
   TToleranceScope tolerances(config->ToleranceRefs());
 
   const std::string pst = options.Pst.empty() ? config->Pst : options.Pst;
-  std::string looked;
-  const auto definitionFile = FindDefinition(pst, userFolder, looked);
-  if (!definitionFile)
-    return Fail("the post-processor definition \"" + pst + "\" was not found (looked for " + looked + ")");
+  const auto definitionFile = FindDefinitionOrReport(pst, userFolder);
+  if (!definitionFile) return 1;
   TLeggeGCode definition;
   try {
     definition.LoadPostFile(*definitionFile, config->SystemTol);

@@ -178,17 +178,8 @@ TQZ2D_Esplode::TQZ2D_Esplode(TCADPrg& program, const TCADStateClass*& next, TCAD
   auto& prg = static_cast<TQZPrg2D&>(program);
   auto* settings = static_cast<TExplodeSettings*>(select->UserObject);
   TQZCmp2D* drawing = prg.Viewport2D() ? prg.Viewport2D()->CADCmp2D() : nullptr;
-  std::vector<std::int32_t> ids;
-  {
-    auto it = select->SelectedObjects.GetIterator();
-    for (TGraphicObject* item : it) ids.push_back(item->ID);
-  }
-  // The list refers to entities about to go: it lets go of them first.
-  select->SelectedObjects.Clear();
-  if (drawing && !ids.empty()) {
-    std::vector<TObject2D*> objects;
-    for (const std::int32_t id : ids)
-      if (TObject2D* object = drawing->GetObject(id)) objects.push_back(object);
+  const std::vector<TObject2D*> objects = TakeSelectedObjects(*select, drawing);
+  if (!objects.empty()) {
     TExplodePlan plan = PlanExplode(objects, drawing->CurrentLayer);
     // The definition of an exploded block stays in the drawing, so that undo can bring the reference back.
     for (TEditResult& step : plan.Steps) ApplyEditResult(*drawing, dynamic_cast<TUndoRedo*>(prg.Undo), std::move(step));

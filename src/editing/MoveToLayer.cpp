@@ -21,16 +21,8 @@ TQZ2d_MuoveInLayer::TQZ2d_MuoveInLayer(TCADPrg& program, const TCADStateClass*& 
   auto& prg = static_cast<TQZPrg2D&>(program);
   auto* settings = static_cast<TMoveToLayerSettings*>(select->UserObject);
   TQZCmp2D* drawing = prg.Viewport2D() ? prg.Viewport2D()->CADCmp2D() : nullptr;
-  std::vector<std::int32_t> ids;
-  {
-    auto it = select->SelectedObjects.GetIterator();
-    for (TGraphicObject* item : it) ids.push_back(item->ID);
-  }
-  select->SelectedObjects.Clear();
-  if (drawing && !ids.empty()) {
-    std::vector<TObject2D*> objects;
-    for (const std::int32_t id : ids)
-      if (TObject2D* object = drawing->GetObject(id)) objects.push_back(object);
+  const std::vector<TObject2D*> objects = TakeSelectedObjects(*select, drawing);
+  if (!objects.empty()) {
     TEditResult result = PlanLayerMove(objects, settings ? settings->TargetLayer : drawing->CurrentLayer);
     if (!result.LayerMoves.empty()) ApplyEditResult(*drawing, dynamic_cast<TUndoRedo*>(prg.Undo), std::move(result));
   }

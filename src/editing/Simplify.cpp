@@ -94,16 +94,8 @@ TMyRiducePoly::TMyRiducePoly(TCADPrg& program, const TCADStateClass*& next, TCAD
   auto& prg = static_cast<TQZPrg2D&>(program);
   auto* panel = static_cast<TInfoEdit*>(select->UserObject);
   TQZCmp2D* drawing = prg.Viewport2D() ? prg.Viewport2D()->CADCmp2D() : nullptr;
-  std::vector<std::int32_t> ids;
-  {
-    auto it = select->SelectedObjects.GetIterator();
-    for (TGraphicObject* item : it) ids.push_back(item->ID);
-  }
-  select->SelectedObjects.Clear();
-  if (drawing && !ids.empty()) {
-    std::vector<TObject2D*> objects;
-    for (const std::int32_t id : ids)
-      if (TObject2D* object = drawing->GetObject(id)) objects.push_back(object);
+  const std::vector<TObject2D*> objects = TakeSelectedObjects(*select, drawing);
+  if (!objects.empty()) {
     const double tolerance = panel ? panel->Parameter(SimplifyToleranceParameter) : 0.0;
     TSimplifyPlan plan = PlanSimplify(objects, tolerance);
     if (!plan.Result.Removed.empty())

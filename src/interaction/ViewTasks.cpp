@@ -447,4 +447,18 @@ bool TCAD2DSelectPoint::OnEvent(std::uint8_t kind, std::uint8_t button, const TC
   return true;
 }
 
+std::vector<TObject2D*> TakeSelectedObjects(TQZD2D_SelectObjectsParam& select, TQZCmp2D* drawing) {
+  std::vector<std::int32_t> ids;
+  {
+    auto it = select.SelectedObjects.GetIterator();
+    for (TGraphicObject* item : it) ids.push_back(item->ID);
+  }
+  select.SelectedObjects.Clear();
+  std::vector<TObject2D*> objects;
+  if (!drawing) return objects;
+  for (const std::int32_t id : ids)
+    if (TObject2D* object = drawing->GetObject(id)) objects.push_back(object);
+  return objects;
+}
+
 }  // namespace vorlan

@@ -5,6 +5,7 @@
 // selection hands the parameter on to it.
 
 #include <memory>
+#include <vector>
 
 #include "interaction/QZPrg2D.h"
 #include "model/Frame2D.h"
@@ -41,6 +42,11 @@ class TQZD2D_SelectObjectsParam : public TCAD2DCommonParam {
   // The aperture square at the point, with the view's XOR rubber pen: drawing it twice erases it.
   void DrawAperture(TQZViewport2D& viewport, const TPoint2D& point) const;
 };
+
+// The selected objects as they stand in the drawing, for a command that changes them: the selection
+// lets go of them first (it must not refer to entities about to go), and IDs the drawing no longer has
+// are left out. None without a drawing.
+std::vector<TObject2D*> TakeSelectedObjects(TQZD2D_SelectObjectsParam& select, TQZCmp2D* drawing);
 
 class TCAD2DSelectObjectsInAreaParam : public TQZD2D_SelectObjectsParam {
  public:
