@@ -139,4 +139,14 @@ void DrawChains(TQZViewport2D& view, const TListaCatene& chains, const TChainDis
   surface->ScreenChanged();
 }
 
+void ShowChainableEndPoints(TQZViewport2D& view) {
+  TQZCmp2D* drawing = view.CADCmp2D();
+  if (!drawing) return;
+  for (const TPointXY& p : ChainableEndPoints(*drawing)) {
+    TPunto2D marker(-1, TPoint2D{p.X, p.Y, 1});
+    marker.Layer = drawing->CurrentLayer;
+    view.DrawObjectNow(marker, false);
+  }
+}
+
 }  // namespace vorlan

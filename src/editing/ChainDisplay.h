@@ -30,4 +30,8 @@ void DrawChainList(TCanvas& canvas, const TMatrix2D& view, const TRect2D& visual
 // layer of the view's drawing.
 void DrawChains(TQZViewport2D& view, const TListaCatene& chains, const TChainDisplayOptions& options);
 
+// Marks the start and end point of every shown object that can be chained with a point on the view;
+// nothing is added to the drawing, and the next repaint wipes the marks.
+void ShowChainableEndPoints(TQZViewport2D& view);
+
 }  // namespace vorlan

@@ -515,6 +515,19 @@ int AllChains(TChainContext& context, TQZCmp2D& drawing) {
   return built;
 }
 
+std::vector<TPointXY> ChainableEndPoints(TQZCmp2D& drawing) {
+  std::vector<TPointXY> points;
+  auto it = drawing.ObjectsIterator();
+  for (TGraphicObject* item : it) {
+    if (!IsShown(*item, drawing.Layers)) continue;
+    const TEntXCatena entry = EntityEndpoints(*static_cast<TObject2D*>(item));
+    if (!entry.Entity) continue;
+    points.push_back(entry.StartPoint);
+    points.push_back(entry.EndPoint);
+  }
+  return points;
+}
+
 std::unique_ptr<TCatena> BuildPointChain(const std::vector<TObject2D*>& entities, const TLayers& layers, int mode,
                                          const TDiameterFilter& filter) {
   auto chain = std::make_unique<TCatena>();

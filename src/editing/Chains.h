@@ -86,6 +86,9 @@ using TListEntXCatena = std::vector<TEntXCatena>;
 // EntityID -1.
 TEntXCatena EntityEndpoints(TObject2D& entity);
 
+// The start and end points of every shown object that can be chained, two per object, in drawing order.
+std::vector<TPointXY> ChainableEndPoints(TQZCmp2D& drawing);
+
 // Reorders the list so that its first n entries form one connected path starting with entry 0, and
 // returns n (1 for fewer than two entries). Entries joined by their end point are reversed (their end
 // points swapped). When nothing joins the end of entry 0, the path is tried once from its start.

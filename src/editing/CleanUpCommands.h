@@ -28,9 +28,9 @@ struct TCleanUpSettings {
 
 namespace CommandId {
 inline constexpr int DeleteSmall = 1103;
-inline constexpr int Explode = 1104;
-inline constexpr int Simplify = 1209;
-inline constexpr int MoveToLayer = 1105;
+inline constexpr int Explode = 1207;
+inline constexpr int Simplify = 1210;
+inline constexpr int MoveToLayer = 1209;
 }  // namespace CommandId
 
 void StartExplodeCommand(TQZPrg2D& program, TInfoEdit& panel, TCleanUpSettings* settings, bool window);

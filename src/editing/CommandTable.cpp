@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "editing/ChainCommands.h"
+#include "editing/ChainDisplay.h"
 #include "editing/CleanUpCommands.h"
 #include "editing/Construction.h"
 #include "editing/DeleteObjects.h"
@@ -75,6 +76,10 @@ TCommandTable TCommandTable::Standard() {
   for (TCommandRow& row : CleanUpCommandRows()) table.Add(std::move(row));
   table.Add(OffsetCommandRow());
   for (TCommandRow& row : TransformCommandRows()) table.Add(std::move(row));
+  table.Add(MakeCommandRow(CommandId::ShowEndpoints, "mnuShowEndpoints", "show-endpoints", TCommandKind::Edit,
+                           "tbrEdit", "sbtAnalyze", "Analyse", [](C& c) {
+                             if (TQZViewport2D* view = c.Program.Viewport2D()) ShowChainableEndPoints(*view);
+                           }));
   for (TCommandRow& row : ChainCommandRows()) table.Add(std::move(row));
   return table;
 }
@@ -90,6 +95,18 @@ void TCommandTable::Add(TCommandRow row) {
     *found = std::move(row);
   else
     Table.push_back(std::move(row));
+}
+
+std::string MenuOf(const TCommandRow& row) {
+  if (row.Kind == TCommandKind::View || row.Group == "sbtAnalyze") return "View";
+  if (row.Group == "sbtDelete") return "Edit";
+  if (row.Toolbar == "tbrChains") return "Machining";
+  if (row.Id < 1000) {
+    // Constructions on other entities and the point patterns, beside the plain drawing commands.
+    static constexpr int constructions[] = {102, 103, 104, 203, 204, 205, 407, 408};
+    return std::ranges::find(constructions, row.Id) != std::end(constructions) ? "Construct" : "Draw";
+  }
+  return "Modify";
 }
 
 const TCommandRow* TCommandTable::Find(int id) const {

@@ -76,6 +76,11 @@ class TCommandTable {
   std::vector<TCommandRow> Table;
 };
 
+// The menu of the menu bar a row goes into: "Edit" (the delete commands), "View" (the view commands and
+// the analysis drop-down), "Draw", "Construct" (the constructions and point patterns), "Modify" or
+// "Machining" (the chain commands). Its drop-down, if any, is a sub-menu there.
+std::string MenuOf(const TCommandRow& row);
+
 // The ids of the standard table; ids of 1000 and above are editing commands, 9000 and above view ones.
 namespace CommandId {
 inline constexpr int Point = 101;
@@ -112,6 +117,7 @@ inline constexpr int ChainDrillOrder = 3009;
 inline constexpr int ChainReverse = 3010;
 inline constexpr int ChainDeleteLast = 3011;
 inline constexpr int ChainDeleteAll = 3012;
+inline constexpr int ShowEndpoints = 1403;
 inline constexpr int ZoomAll = 9001;
 inline constexpr int ZoomIn = 9002;
 inline constexpr int ZoomBack = 9003;

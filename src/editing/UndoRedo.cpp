@@ -143,6 +143,7 @@ void TUndoRedo::Record(std::uint8_t kind, std::span<const std::int32_t> ids, std
     for (const std::int32_t id : ids) WriteSnapshot(id, byId);
   }
   DataEnd = Data.Position();
+  if (OnChanged) OnChanged();
 }
 
 void TUndoRedo::UndoRecords(const TUndoObj& step, TStream& in) {
@@ -251,11 +252,13 @@ void TUndoRedo::Undo() {
     }
   }
   DrawingRef->RepaintViewports();
+  if (OnChanged) OnChanged();
 }
 
 void TUndoRedo::Clear() {
   Steps.clear();
   DataEnd = 0;
+  if (OnChanged) OnChanged();
 }
 
 }  // namespace vorlan

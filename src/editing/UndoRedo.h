@@ -4,6 +4,7 @@
 // form, or bare IDs); Undo takes back the most recent step and forgets it. There is no redo.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <unordered_map>
@@ -49,6 +50,8 @@ class TUndoRedo : public TUndoRecorder {
   void Clear();
 
   std::size_t StepCount() const { return Steps.size(); }
+  // Called after a step is recorded or undone and after Clear: the window's Undo command follows it.
+  std::function<void()> OnChanged;
   const std::vector<TUndoObj>& StepList() const { return Steps; }
   // The end of the recorded data: where the next step is written.
   std::uint64_t DataSize() const { return DataEnd; }

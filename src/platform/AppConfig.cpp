@@ -148,6 +148,7 @@ void TAppConfig::ReadFrom(const TIniFile& ini) {
   GridColor = ReadColor(ini, "Grid", MakeColorRef(0, 0, 128));
   SkinName = ini.ReadString(SectionColor, "SkinName", "Default");
   TbrImagesOnly = ini.ReadBool(SectionToolbar, "TbrImagesOnly", true);
+  ToolbarLayout = ini.ReadString(SectionToolbar, "Layout", "");
   FilePathGeo = ini.ReadString(SectionDefault, "FilePath_Geo", "");
   FilePathCnc = ini.ReadString(SectionDefault, "FilePath_Cnc", "");
   Machining = ini.ReadBool(SectionDefault, "Machining", false);
@@ -184,6 +185,10 @@ void TAppConfig::WriteTo(TIniFile& ini) const {
   WriteColor(ini, "Grid", GridColor);
   ini.WriteString(SectionColor, "SkinName", SkinName);
   ini.WriteBool(SectionToolbar, "TbrImagesOnly", TbrImagesOnly);
+  if (ToolbarLayout.empty())
+    ini.DeleteKey(SectionToolbar, "Layout");
+  else
+    ini.WriteString(SectionToolbar, "Layout", ToolbarLayout);
   ini.WriteString(SectionDefault, "FilePath_Geo", FilePathGeo);
   ini.WriteString(SectionDefault, "FilePath_Cnc", FilePathCnc);
   ini.WriteBool(SectionDefault, "Machining", Machining);

@@ -77,6 +77,9 @@ class TAppConfig {
   double SnapY = 10;
   bool SnapToGrid = false;  // not stored in the file
   bool TbrImagesOnly = true;
+  // Where the main window's toolbars and docks were when it closed, as the window encodes it (text
+  // without line breaks); empty: the built-in layout, and nothing is written.
+  std::string ToolbarLayout;
   std::string SkinName;
   std::string Pst;
   std::string Language;

@@ -63,6 +63,11 @@ class TAppContext {
   // The offset panel's settings and the running offset command.
   TOffsetSettings& Offset() { return OffsetSettings; }
 
+  // The steps the main window's start-up and shut-down went through, in order: what a test reads to see
+  // that the window starts and closes in the right order.
+  void Step(std::string name) { LifeSteps.push_back(std::move(name)); }
+  const std::vector<std::string>& Steps() const { return LifeSteps; }
+
   // Releases the language file and loads the named one; returns whether it was found.
   bool SwitchLanguage(const std::string& name);
 
@@ -93,6 +98,7 @@ class TAppContext {
   TTextCommandHooks TextHooks;
   TCleanUpSettings CleanUpSettings;
   TOffsetSettings OffsetSettings;
+  std::vector<std::string> LifeSteps;
 };
 
 }  // namespace vorlan

@@ -1,5 +1,6 @@
 #include "shell/GraphicView.h"
 
+#include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
@@ -239,6 +240,12 @@ void TGraphicView::enterEvent(QEnterEvent* event) {
 void TGraphicView::leaveEvent(QEvent* event) {
   QWidget::leaveEvent(event);
   ViewportValue.MouseLeave();
+}
+
+void TGraphicView::contextMenuEvent(QContextMenuEvent* event) {
+  if (!OnContextMenu) return QWidget::contextMenuEvent(event);
+  OnContextMenu(event->globalPos());
+  event->accept();
 }
 
 }  // namespace vorlan

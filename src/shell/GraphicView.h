@@ -26,6 +26,8 @@ class TGraphicView : public QWidget, public TViewportSurface {
   TQZViewport2D& Viewport() { return ViewportValue; }
   // The interaction program sees every mouse and key message of the view before the view does.
   void SetProgram(TQZPrg2D* program) { Program = program; }
+  // The right button's menu (at a global position); the click itself has gone to the program first.
+  std::function<void(const QPoint&)> OnContextMenu;
   // Shift + left drag pans and Ctrl + left drag (vertically) zooms, whatever command runs.
   bool DragGesturesEnabled = true;
 
@@ -53,6 +55,7 @@ class TGraphicView : public QWidget, public TViewportSurface {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
   void enterEvent(QEnterEvent* event) override;
   void leaveEvent(QEvent* event) override;
 

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QStatusBar>
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "editing/UndoRedo.h"
 #include "files/DxfExport.h"
 #include "files/HpglExport.h"
 #include "interaction/QZViewport2D.h"
@@ -38,12 +40,14 @@ TMainWindow::TMainWindow(TAppContext& appContext, QWidget* parent) : QMainWindow
   setWindowTitle(QString::fromStdString(ProgramTitle));
   resize(1100, 760);
 
+  context.Step("window");
   LocalCad = std::make_unique<TQZCmp2D>();
   LocalCad->OnMessage = [this](const std::string& message) {
     context.Services().MessageBox(message, "Vorlan", TMessageIcon::Warning, TMessageButtons::Ok);
   };
   LocalCad->SetDefaultLayersColor(context.Config().DefLayersColor);
   LoadBlockLibrary();
+  context.Step("block library");
 
   View = new TGraphicView(this);
   View->setObjectName("GraphicView");
@@ -61,15 +65,27 @@ TMainWindow::TMainWindow(TAppContext& appContext, QWidget* parent) : QMainWindow
   BuildMachiningPages();
   BuildOpenPanels();
   BuildSimulate();
+  BuildMenuBar();
+  context.Step("commands");
   ApplyLanguage(*this, context.Language(), context.Services());
   // A missing language file has been reported for the main window; the other windows keep their texts.
   if (context.Language().File())
     ApplyLanguage({ToolWin, LayerDlg, &LayerDlg->AttrDialog(), GridDlg, CoordDlg}, context.Language(),
                   context.Services());
+  context.Step("language");
   UpdateLayerIndicator();
   // The machining part starts as the configuration has it: off unless the user switched it on.
   SetMachiningOn(context.Config().Machining);
   Settings->OnMachining = [this](bool on) { SetMachiningOn(on); };
+  context.Step(context.Config().Machining ? "machining on" : "machining off");
+  // The toolbars and docks where the user left them (a layout of another version is ignored by Qt).
+  if (!context.Config().ToolbarLayout.empty())
+    restoreState(QByteArray::fromBase64(QByteArray::fromStdString(context.Config().ToolbarLayout)));
+  context.Step("toolbar layout");
+  UndoManager().OnChanged = [this] { UpdateCommandStates(); };
+  View->OnContextMenu = [this](const QPoint& global) { ShowViewPopup(global); };
+  UpdateCommandStates();
+  context.Step("shown");
 }
 
 TMainWindow::~TMainWindow() {
@@ -260,9 +276,28 @@ void TMainWindow::SaveProject() {
 }
 
 void TMainWindow::closeEvent(QCloseEvent* event) {
+  const TMessageResult answer =
+      context.Services().MessageBox(Lang("451"), Lang("450"), TMessageIcon::Warning, TMessageButtons::YesNo);
+  if (answer != TMessageResult::Yes) {
+    event->ignore();
+    return;
+  }
+  context.Step("close confirmed");
+  StopInteraction();
+  // The G-code editor first: it may ask about unsaved programs (and keep everything open), and it
+  // reads the configuration that is written and released below.
+  if (CloseEditor && !CloseEditor()) {
+    event->ignore();
+    return;
+  }
+  context.Step("editor closed");
+  if (ToolWin) ToolWin->HideNow();
+  if (AboutBox) AboutBox->close();
+  context.Config().ToolbarLayout = saveState().toBase64().toStdString();
   // A failed save is reported by the context; the window closes all the same, since the user can do
   // nothing about it here and the settings of this run are lost either way.
   context.SaveConfig();
+  context.Step("configuration saved");
   QMainWindow::closeEvent(event);
 }
 

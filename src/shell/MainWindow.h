@@ -26,6 +26,8 @@ class QToolButton;
 class QTreeWidgetItem;
 class QMenu;
 class QPoint;
+class QDialog;
+class QUrl;
 
 namespace vorlan {
 
@@ -192,6 +194,26 @@ class TMainWindow : public QMainWindow {
   // not set.
   std::function<void(const TOpManagerField&)> SimulateOperation;
 
+  // The menu bar and the rest of the window's menus (MainWindowMenus.cpp).
+  // F1: the user guide of the program folder (help/index.html) in the desktop's browser; a missing
+  // guide is reported. False when nothing was opened.
+  bool OpenUserGuide();
+  std::string UserGuidePath() const;
+  // How a page is handed to the desktop; tests replace it.
+  std::function<bool(const QUrl&)> OpenUrl;
+  void ShowAbout();
+  QDialog* AboutDialog() const { return AboutBox; }
+  // The view's popup menu (PopupDestro), made on first use, and showing it with its entries' states.
+  QMenu* ViewPopup();
+  void ShowViewPopup(const QPoint& globalPosition);
+  // Enables the commands that can run now and disables the others (undo without steps, done and cancel
+  // while nothing runs, posting without operations). Save stays on: on an empty drawing it says why
+  // there is nothing to save.
+  void UpdateCommandStates();
+  // Closing asks first; then the G-code editor goes (it may ask about its programs and keep the window
+  // open) before the configuration is written. The editor sets this when it opens; false: stay open.
+  std::function<bool()> CloseEditor;
+
   // A click on an object node of the geometry tree: its information in the grid, highlighted in the view.
   void GeometryObjectClicked(std::int32_t id);
   // The Delete entry of an object node's context menu.
@@ -202,6 +224,9 @@ class TMainWindow : public QMainWindow {
 
  private:
   void LoadBlockLibrary();
+  void BuildMenuBar();
+  void UpdateViewPopup();
+  QAction* NamedAction(const char* name) const;
   void ApplyViewSettings();
   void BuildCommands();
   // The buttons and drop-downs of the command table's rows.
@@ -271,6 +296,8 @@ class TMainWindow : public QMainWindow {
   std::unique_ptr<TPostRunner> PostRun;
   std::unique_ptr<TOpManagerField> PendingOp;
   QAction* CncMenuAction = nullptr;
+  QDialog* AboutBox = nullptr;
+  QMenu* PopupDestro = nullptr;
   bool MachiningShown = false;
   std::string FileName;
   TFileKind FileKind = TFileKind::None;

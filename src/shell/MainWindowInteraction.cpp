@@ -77,6 +77,7 @@ void TMainWindow::BuildInteraction() {
   prg.OnStartOperation = [this](const TCADStateClass* operation, TCADPrgParam*) {
     if (operation == &TCADPrgRealTimePan::StaticClass()) ApplyCursor(SnapCursor::Pan);
     coordButton->setEnabled(true);
+    UpdateCommandStates();
   };
   prg.OnEndOperation = [this](const TCADStateClass*, TCADPrgParam*) {
     ApplyCursor(SnapCursor::Cross);
@@ -92,6 +93,7 @@ void TMainWindow::BuildInteraction() {
   prg.OnIdle = [this] {
     SetStatus("");
     coordButton->setEnabled(false);
+    UpdateCommandStates();
     if (Dock && InfoPanel().ActiveTab() == TInfoEdit::GeometryTab) InfoPanel().SetMode(0);
   };
   prg.OnError = [this](const std::string& message) {

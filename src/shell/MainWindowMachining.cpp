@@ -149,6 +149,7 @@ void TMainWindow::BuildMachiningMenu(QToolBar* toolbar) {
 void TMainWindow::SetMachiningOn(bool on) {
   MachiningShown = on;
   if (CncMenuAction) CncMenuAction->setVisible(on);
+  if (auto* menu = findChild<QMenu*>("mnuBarMachining")) menu->menuAction()->setVisible(on);
   if (auto* tabs = findChild<QTabWidget*>("pgCtrGeoCnc")) {
     for (int i = 0; i < tabs->count(); ++i) {
       if (tabs->widget(i)->objectName() != "tabCnc") continue;

@@ -104,15 +104,16 @@ void TMainWindow::BuildOpenPanels() {
     OpenCmds->Open->DisarmPick();
   });
 
-  // The recent files hang under the Open button.
-  if (auto* open = findChild<QAction*>("sbtOpen")) {
-    commands.Recent = new QMenu(this);
-    commands.Recent->setObjectName("mruRecentFiles");
-    open->setMenu(commands.Recent);
+  // The recent files hang under the Open button (and in the File menu); the Open action itself stays a
+  // plain command, so that the menu bar can show it as an entry.
+  commands.Recent = new QMenu("Recent files", this);
+  commands.Recent->setObjectName("mruRecentFiles");
+  if (auto* open = findChild<QAction*>("sbtOpen"))
     if (auto* file = findChild<QToolBar*>("tbrFile"))
-      if (auto* button = qobject_cast<QToolButton*>(file->widgetForAction(open)))
+      if (auto* button = qobject_cast<QToolButton*>(file->widgetForAction(open))) {
+        button->setMenu(commands.Recent);
         button->setPopupMode(QToolButton::MenuButtonPopup);
-  }
+      }
   AddRecentFile("");
 }
 

@@ -45,13 +45,14 @@ class THintFilter : public QObject {
   }
 };
 
-// A right click on the status bar, right of its first hundred pixels, opens the grid dialog.
+// A right click on the status bar opens the grid dialog at its left end (x < 23) and between x = 92 and 115.
 class TStatusBarClicks : public QObject {
  public:
   TStatusBarClicks(QObject* parent, std::function<void()> open) : QObject(parent), Open(std::move(open)) {}
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::ContextMenu) {
-      if (static_cast<QContextMenuEvent*>(event)->pos().x() >= 100) Open();
+      const int x = static_cast<QContextMenuEvent*>(event)->pos().x();
+      if (x < 23 || (x > 92 && x < 115)) Open();
       return true;
     }
     return QObject::eventFilter(watched, event);

@@ -61,6 +61,23 @@ bool SamePlace(const TPointXY& p, const TPointXY& q) {
 
 // ------------------------------------------------------------------------------------- chain building
 
+TEST_F(ChainsTest, TheEndPointsShownAreThoseOfShownChainableObjects) {
+  Line(0, 0, 10, 0);
+  Arc(0, 0, 5, 0, Pi / 2);
+  Add(std::make_unique<TPunto2D>(-1, MakePoint2D(7, 7)));  // a point cannot be chained
+  Line(50, 50, 60, 60, 3)->Visible = true;                 // on a hidden layer
+  Line(20, 20, 30, 20)->Visible = false;                   // hidden itself
+  doc.Layers.Item(3).Visible = false;
+  const std::vector<TPointXY> points = ChainableEndPoints(doc);
+  ASSERT_EQ(points.size(), 4u);
+  ExpectPoint(points[0], 0, 0);
+  ExpectPoint(points[1], 10, 0);
+  // The arc's two ends, in the order of its direction.
+  const bool forward = SamePlace(points[2], TPointXY{5, 0});
+  ExpectPoint(points[forward ? 2 : 3], 5, 0);
+  ExpectPoint(points[forward ? 3 : 2], 0, 5);
+}
+
 TEST_F(ChainsTest, ASquareOfLinesGivesOneClosedCounterClockwiseChainWhicheverSideIsPicked) {
   const TPointXY corners[] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
   for (bool clockwise : {false, true}) {

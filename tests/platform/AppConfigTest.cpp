@@ -174,6 +174,7 @@ TEST(AppConfig, SavingKeepsTheOtherSectionsAndReadsBackEveryField) {
     config.ShowGrid = false;
     config.ShowAxis = false;
     config.TbrImagesOnly = false;
+    config.ToolbarLayout = "AAAA/w==";
     config.UseExtEditor = true;
     config.ExtEditor = "/usr/bin/gedit";
     config.Language = "deutsch";
@@ -185,7 +186,7 @@ TEST(AppConfig, SavingKeepsTheOtherSectionsAndReadsBackEveryField) {
     config.Save();
   }
   const auto text = ReadWholeFile(fileName);
-  EXPECT_EQ(text.find("[Toolbar]\nDock1=Left\nTbrImagesOnly=0\n"), 0u) << text;
+  EXPECT_EQ(text.find("[Toolbar]\nDock1=Left\nTbrImagesOnly=0\nLayout=AAAA/w==\n"), 0u) << text;
   EXPECT_NE(text.find("[MRURF]\nFile1=/home/a/b.dxf\n"), std::string::npos);
   EXPECT_NE(text.find("Future=kept\n"), std::string::npos);
   EXPECT_NE(text.find("; a comment\n[Later]\nX=1\n"), std::string::npos);
@@ -200,6 +201,7 @@ TEST(AppConfig, SavingKeepsTheOtherSectionsAndReadsBackEveryField) {
   EXPECT_FALSE(again.ShowGrid);
   EXPECT_FALSE(again.ShowAxis);
   EXPECT_FALSE(again.TbrImagesOnly);
+  EXPECT_EQ(again.ToolbarLayout, "AAAA/w==");
   EXPECT_TRUE(again.UseExtEditor);
   EXPECT_EQ(again.ExtEditor, "/usr/bin/gedit");
   EXPECT_EQ(again.Language, "deutsch");

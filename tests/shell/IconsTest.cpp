@@ -35,7 +35,7 @@ const char* const CommandNames[] = {
     "delete", "delete-window", "fillet", "trim", "extend", "break", "divide", "join", "offset", "explode", "simplify",
     "layer-move", "small-entities", "snap", "ortho", "grid", "axes", "cancel", "done", "layer",
     // transform, node editing, measuring, window selection
-    "move", "rotate", "mirror", "scale", "move-nodes", "distance", "window-select",
+    "move", "rotate", "mirror", "scale", "move-nodes", "distance", "show-endpoints", "help", "window-select",
     // chains
     "chain-pick", "chain-select", "chain-window", "chain-all", "chain-points", "chain-circles", "chain-order",
     "chain-reverse", "chain-delete", "chain-delete-all"};

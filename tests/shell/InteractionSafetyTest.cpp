@@ -156,6 +156,7 @@ TEST_F(InteractionSafety, ClosingTheWindowDuringAPanOverACommand) {
   ClickAt(10, 10);
   Trigger("sbtPan");
   EXPECT_TRUE(window->Program().IsSuspended());
+  services.Answer(TMessageResult::Yes);  // "Do you really want to quit?"
   window->close();
   window.Window.reset();  // the program, its suspended command and the pan go with the window
 }

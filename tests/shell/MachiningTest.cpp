@@ -187,9 +187,10 @@ TEST_F(Machining, AProjectThatFailsToOpenLeavesTheOperationsAsTheyWere) {
   auto* open = window.findChild<QAction*>("sbtOpen");
   ASSERT_NE(open, nullptr);
   EXPECT_TRUE(open->isEnabled());
-  ASSERT_NE(open->menu(), nullptr);
-  ASSERT_EQ(open->menu()->actions().size(), 1);
-  EXPECT_EQ(open->menu()->actions()[0]->text().toStdString(), SampleProjectFile());
+  auto* recent = window.findChild<QMenu*>("mruRecentFiles");
+  ASSERT_NE(recent, nullptr);
+  ASSERT_EQ(recent->actions().size(), 1);
+  EXPECT_EQ(recent->actions()[0]->text().toStdString(), SampleProjectFile());
 }
 
 TEST_F(Machining, NewMachiningAsksAndRemovesEveryOperation) {
