@@ -890,6 +890,7 @@ constexpr TLanguageKey Keys[] = {
     {"PstEdit", "msgTestFailed"},
     {"PstEdit", "msgSaveFailed"},
     {"PstEdit", "msgSaveChanges"},
+    {"CommandLine", "msgIgnored"},
 };
 }  // namespace
 
