@@ -65,10 +65,10 @@ cmp "$work/three-operations.nc" "$source/tests/data/nc/Fanuc_mm.expected" || fai
 grep -q '"polylines": 20' "$work/text.json" || fail "text: $(cat "$work/text.json")"
 "$prefix/bin/vorlan-cli" trace "$source/tests/data/machining/logo.bmp" "$work/logo.fwp" >"$work/trace.json" ||
   fail "trace failed"
-grep -q '"lines": [1-9]' "$work/trace.json" || fail "trace: $(cat "$work/trace.json")"
+grep -q '"polylines": [1-9]' "$work/trace.json" || fail "trace: $(cat "$work/trace.json")"
 if [ "$with_qt" = ON ]; then
   QT_QPA_PLATFORM=offscreen "$prefix/bin/vorlan" --version >"$work/version.txt" 2>&1 || fail "vorlan --version failed"
-  cat "$work/version.txt"
+  grep -qx 'Vorlan [0-9][0-9.]*' "$work/version.txt" || fail "vorlan --version: $(cat "$work/version.txt")"
 fi
 rm -rf "$work"
 echo "install: every check passed"
