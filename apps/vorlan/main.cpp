@@ -1,13 +1,17 @@
 // The Vorlan desktop program.
 
 #include <QApplication>
+#include <QTimer>
 
 #include <clocale>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/Folders.h"
 #include "platform/VectorState.h"
 #include "shell/AppContext.h"
+#include "shell/CommandLine.h"
 #include "shell/MainWindow.h"
 #include "shell/QtUserServices.h"
 
@@ -22,6 +26,8 @@ int main(int argc, char** argv) {
   std::setlocale(LC_NUMERIC, "C");
   QApplication::setApplicationName("Vorlan");
   QApplication::setApplicationVersion(VORLAN_VERSION);
+  // --help and --version end here, before anything is read or created in the user's folder.
+  const std::vector<std::string> files = vorlan::ParseCommandLine(QApplication::arguments());
 
   vorlan::TQtUserServices services;
   std::unique_ptr<vorlan::TAppContext> context;
@@ -36,5 +42,7 @@ int main(int argc, char** argv) {
   services.SetParentWindow(&window);
   services.SetStatusLabel(window.StatusLabel());
   window.show();
+  // The files of the command line open once the window has its size, so that the drawing fits the view.
+  QTimer::singleShot(0, &window, [&] { vorlan::OpenCommandLineFiles(window, services, context->Language(), files); });
   return QApplication::exec();
 }

@@ -89,7 +89,14 @@ std::vector<std::string> TracerArguments(const TTracerSettings& settings, const 
 }
 
 std::string TracerPath(const std::string& programFolder) {
-  return (fs::path(programFolder) / "qztr").string();
+  const fs::path beside = fs::path(programFolder) / "qztr";
+  // An installation keeps the data in <prefix>/share/vorlan and the tracer with the programs in
+  // <prefix>/bin; a build tree has it beside the data.
+  const fs::path installed = fs::path(programFolder).parent_path().parent_path() / "bin" / "qztr";
+  std::error_code ec;
+  if (!fs::exists(beside, ec) && fs::path(programFolder).filename() == "vorlan" && fs::exists(installed, ec))
+    return installed.string();
+  return beside.string();
 }
 
 TTraceRun::TTraceRun(TProcessRunner& runner, std::string tracerPath, std::string tempParent,

@@ -45,7 +45,8 @@ std::string FixedRealText(double value);
 // The tracer's arguments after its name: -et (in the length format), -fi, -ct, -outfile, -cline, input.
 std::vector<std::string> TracerArguments(const TTracerSettings& settings, const TAppConfig& config,
                                          const std::string& outFile, const std::string& inFile);
-// The tracer program in the program folder.
+// The tracer program: in the program folder of a build tree, in <prefix>/bin when the program folder is
+// an installation's <prefix>/share/vorlan.
 std::string TracerPath(const std::string& programFolder);
 
 // Why a trace gave nothing; the message is for the user.

@@ -916,6 +916,7 @@ constexpr TLanguageKey Keys[] = {
     {"PstEdit", "msgTestFailed"},
     {"PstEdit", "msgSaveFailed"},
     {"PstEdit", "msgSaveChanges"},
+    {"CommandLine", "msgIgnored"},
 };
 }  // namespace
 

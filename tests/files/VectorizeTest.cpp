@@ -66,6 +66,26 @@ TEST(VectorizeTest, TracerCommandLine) {
   EXPECT_EQ(args.size(), 9u);
 }
 
+// A build tree has the tracer beside the data; an installation keeps the data in <prefix>/share/vorlan
+// and the tracer in <prefix>/bin. Without a tracer in either place the path in the program folder is
+// given, so that the message names where it was looked for.
+TEST(VectorizeTest, TheTracerIsFoundInABuildTreeAndInAnInstallation) {
+  test::TTempDir dir;
+  const fs::path build = dir.Path() / "build" / "bin";
+  const fs::path prefix = dir.Path() / "usr";
+  for (const fs::path& folder : {build, prefix / "bin", prefix / "share" / "vorlan", dir.Path() / "empty" / "vorlan"})
+    fs::create_directories(folder);
+  std::ofstream(build / "qztr") << "x";
+  std::ofstream(prefix / "bin" / "qztr") << "x";
+  EXPECT_EQ(TracerPath(build.string()), (build / "qztr").string());
+  EXPECT_EQ(TracerPath((prefix / "share" / "vorlan").string()), (prefix / "bin" / "qztr").string());
+  const fs::path empty = dir.Path() / "empty" / "vorlan";
+  EXPECT_EQ(TracerPath(empty.string()), (empty / "qztr").string());
+  // A tracer beside the data wins over one in bin.
+  std::ofstream(prefix / "share" / "vorlan" / "qztr") << "x";
+  EXPECT_EQ(TracerPath((prefix / "share" / "vorlan").string()), (prefix / "share" / "vorlan" / "qztr").string());
+}
+
 TEST(VectorizeTest, TheTracerRunsInAPrivateFolderThatGoesWithTheRun) {
   test::TTempDir dir;
   TLanguage language;
