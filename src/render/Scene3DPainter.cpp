@@ -80,7 +80,8 @@ class TRunBuilder {
     if (Run.isEmpty()) return;
     if (Run.constLast() != Tail) Run << Tail;
     if (Run.size() == 1) Run << Tail;  // a segment within one pixel still shows as a dot
-    Painter.setPen(QPen(ToQColor(RunColour), 1));
+    // Rapids two pixels wide, as the drawing view has them.
+    Painter.setPen(QPen(ToQColor(RunColour), RunColour == PathRapidColor ? 2 : 1));
     Painter.drawPolyline(Run);
     Run.clear();
   }

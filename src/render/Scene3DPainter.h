@@ -1,7 +1,8 @@
 #pragma once
 // Draws the 3D view of the simulation with QPainter in the camera's orthographic projection: the
 // background, the transparent extents box when it is shown, the path as lines in the colours of its
-// nodes, and the axis marker at the origin (three axes with arrow heads, red X, green Y, blue Z).
+// nodes (rapids two pixels wide), and the axis marker at the origin (three axes with arrow heads, red X, green Y, blue
+// Z).
 //
 // A path of hundreds of thousands of nodes must not be projected and drawn again for every paint: the
 // background, the box and the path are kept in an image that is drawn anew only when the camera, the
