@@ -6,6 +6,7 @@
 
 #include "geometry/Angles.h"
 #include "geometry/Vector2D.h"
+#include "nc/SimPath3D.h"
 
 namespace vorlan {
 
@@ -138,6 +139,7 @@ void TSimulatore2D::Reset() {
   Reports.clear();
   ReportCount = 0;
   ExtentsDone = false;
+  if (Show3D && Path3D) Path3D->Clear();
   if (OnReset) OnReset();
 }
 
@@ -172,6 +174,7 @@ std::size_t TSimulatore2D::PlayText(std::string_view text) {
 }
 
 void TSimulatore2D::Emit(const TSimMove& move) {
+  if (Show3D && Path3D) Path3D->AddMove(move);
   if (OnMove) OnMove(move);
 }
 
@@ -316,6 +319,7 @@ void TSimulatore2D::ComputeExtents() {
   ExtentsCentre = {(double(Extents.XMin) + Extents.XMax) / 2, (double(Extents.YMin) + Extents.YMax) / 2};
   ExtentsSize = {double(Extents.XMax) - Extents.XMin, double(Extents.YMax) - Extents.YMin};
   ExtentsDone = true;
+  if (Show3D && Path3D) Path3D->ScaleMarker(Extents);
   if (OnExtentsDone) OnExtentsDone();
 }
 

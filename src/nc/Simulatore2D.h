@@ -72,6 +72,8 @@ double SimArcSweep(const TPointXY& from, const TPointXY& to, const TPointXY& cen
 // 200 segments; one at or above twice the radius gives a step of a full turn; a radius of 0 one segment.
 int SimArcSegments(double radius, double sweep, double tol);
 
+class TSimPath3D;
+
 class TSimulatore2D {
  public:
   explicit TSimulatore2D(TLeggeGCode& reader);
@@ -130,7 +132,10 @@ class TSimulatore2D {
   TAVertice Position;
   double CurrentZ = 0;
   std::uint8_t SimLayer = 0;
+  // While Show3D is on, every move is appended to Path3D, a reset clears it and the extents summary
+  // scales its axis marker. The path belongs to the 3D view and outlives the simulator.
   bool Show3D = false;
+  TSimPath3D* Path3D = nullptr;
 
   TSimExtents Extents;
   TSimCounts Counts;

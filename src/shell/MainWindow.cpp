@@ -24,6 +24,7 @@
 #include "shell/AppContext.h"
 #include "shell/ApplyLanguage.h"
 #include "shell/CoordDialog.h"
+#include "shell/GlViewWindow.h"
 #include "shell/GraphicView.h"
 #include "shell/GridDialog.h"
 #include "shell/Icons.h"
@@ -31,6 +32,7 @@
 #include "shell/OperationPages.h"
 #include "shell/PostRunner.h"
 #include "shell/SettingsPanel.h"
+#include "shell/SimulatePanel.h"
 #include "shell/ToolWindow.h"
 
 namespace vorlan {
@@ -60,6 +62,8 @@ TMainWindow::TMainWindow(TAppContext& appContext, QWidget* parent) : QMainWindow
   BuildCommands();
   BuildInteraction();
   BuildDock();
+  // The 3D view is made before the tool window, whose simulation page it serves.
+  BuildView3D();
   BuildMachiningTab();
   BuildPanels();
   BuildMachiningPages();
@@ -89,6 +93,9 @@ TMainWindow::TMainWindow(TAppContext& appContext, QWidget* parent) : QMainWindow
 }
 
 TMainWindow::~TMainWindow() {
+  // The simulators that feed the 3D view may outlive its path by a moment; they stop feeding it first.
+  emit View3DShownChanged(false);
+  if (SimCmds) SimulatePanel().OnLimitsShown = nullptr;
   // The operations outlive the window; their tree goes with it.
   context.Operations().SetTree(nullptr);
   for (std::size_t i = 0; i < context.Operations().Count(); ++i) context.Operations().Operation(i).TreeNode = nullptr;

@@ -17,6 +17,7 @@
 #include "model/QZCmp2D.h"
 
 class QAction;
+class QCheckBox;
 class QCloseEvent;
 class QIcon;
 class QString;
@@ -54,6 +55,9 @@ class TToolPage;
 class TPostRunner;
 class TPostSelectPanel;
 class TSimulatePanel;
+class TSimulatore2D;
+struct TSimExtents;
+class TGlViewWindow;
 class TTabDialog;
 struct TSimulateCommands;
 struct TMainWindowDock;
@@ -91,6 +95,18 @@ class TMainWindow : public QMainWindow {
   // Plays lines (a program named name) on the simulation page; false when there are none.
   bool SimulateProgramLines(std::vector<std::string> lines, const std::string& name);
   TSimulatePanel& SimulatePanel() const;
+  // The 3D view of the simulation (MainWindowView3D.cpp): one window for the life of the program, shown
+  // and hidden by the "3D" check boxes. Hiding it (also by its close button) unchecks every box, hides the
+  // extents box and empties the path.
+  TGlViewWindow& View3D() const { return *View3DWin; }
+  void SetView3DShown(bool shown);
+  bool View3DShown() const;
+  // The extents box of the 3D view, at the extents given (a limits button).
+  void ShowExtentsBox(bool on, const TSimExtents& extents);
+  // Wires a "3D" check box and the simulator it belongs to: the box shows and hides the 3D view and
+  // follows it; the simulator feeds the view's path while it is shown. The simulator must live as long
+  // as the box.
+  void Attach3DBox(QCheckBox& box, TSimulatore2D& simulator);
   // The recent files, newest first.
   std::vector<std::string> RecentFiles() const;
   void SaveProject();
@@ -219,6 +235,10 @@ class TMainWindow : public QMainWindow {
   // The Delete entry of an object node's context menu.
   void DeleteFromTree(std::int32_t id);
 
+ signals:
+  // The 3D view was shown or hidden.
+  void View3DShownChanged(bool shown);
+
  protected:
   void closeEvent(QCloseEvent* event) override;
 
@@ -263,6 +283,7 @@ class TMainWindow : public QMainWindow {
   void BuildMachiningPages();
   void BuildMachiningMenu(QToolBar* toolbar);
   void BuildSimulate();
+  void BuildView3D();
 
   TAppContext& context;
   std::unique_ptr<TQZCmp2D> LocalCad;
@@ -289,6 +310,7 @@ class TMainWindow : public QMainWindow {
   TToolPage* ToolPg = nullptr;
   TPostSelectPanel* PostSelect = nullptr;
   TTabDialog* TabDlg = nullptr;
+  TGlViewWindow* View3DWin = nullptr;
   // The markers of the tabs of the operation on the pages: drawn when its pages open (the tabs projected
   // again onto the chains as they are), gone with the pages.
   void ShowOperationTabs(TOpManagerField& op);

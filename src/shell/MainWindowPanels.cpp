@@ -21,6 +21,7 @@
 #include "shell/ConstructionPanels.h"
 #include "shell/CoordDialog.h"
 #include "shell/GeometryTreeView.h"
+#include "shell/GlViewWindow.h"
 #include "shell/GridDialog.h"
 #include "shell/LayerDialog.h"
 #include "shell/MachiningTree.h"
@@ -171,6 +172,7 @@ void TMainWindow::ApplyConfiguredView() {
   view.IsMM = config.UnitIsMM;
   LocalCad->SetDefaultLayersColor(config.DefLayersColor);
   view.Repaint();
+  if (View3DWin) View3DWin->ApplyConfiguration();
   UpdateLayerIndicator();
 }
 
@@ -179,7 +181,7 @@ bool TMainWindow::SwitchLanguage(const std::string& name) {
   // Every window takes the new texts at once; texts the new file lacks keep what they showed.
   ApplyLanguage(*this, context.Language(), context.Services());
   if (context.Language().File())
-    ApplyLanguage({ToolWin, LayerDlg, &LayerDlg->AttrDialog(), GridDlg, CoordDlg}, context.Language(),
+    ApplyLanguage({ToolWin, LayerDlg, &LayerDlg->AttrDialog(), GridDlg, CoordDlg, View3DWin}, context.Language(),
                   context.Services());
   if (auto* tabs = findChild<QTabWidget*>("pgCtrGeoCnc")) {
     // The machining tab says that it is switched off.

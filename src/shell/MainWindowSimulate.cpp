@@ -51,6 +51,9 @@ void TMainWindow::BuildSimulate() {
   SimCmds = {new TSimulateCommands, [](TSimulateCommands* c) { delete c; }};
   SimCmds->Panel = new TSimulatePanel(context, Viewport());
   ToolWin->AddSheet(SimCmds->Panel, "Simulation");
+  // Its "3D" box shows the 3D view, which its limits show the extents box in.
+  Attach3DBox(*SimCmds->Panel->Sim3DBox(), SimCmds->Panel->Simulator());
+  SimCmds->Panel->OnLimitsShown = [this](bool on, const TSimExtents& extents) { ShowExtentsBox(on, extents); };
   // Whenever the page goes, play stops and the session ends.
   ToolWin->AddCleanUp([this] { SimCmds->Panel->Close(); });
   if (auto* file = findChild<QToolBar*>("tbrFile"))

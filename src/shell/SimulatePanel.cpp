@@ -20,6 +20,7 @@
 
 #include "interaction/QZViewport2D.h"
 #include "nc/PostProcessor.h"
+#include "nc/SimPath3D.h"
 #include "platform/AppConfig.h"
 #include "platform/Language.h"
 #include "platform/UserServices.h"
@@ -144,6 +145,8 @@ TSimulatePanel::TSimulatePanel(TAppContext& context, TQZViewport2D& view, QWidge
   Speed->setTickPosition(QSlider::TicksBelow);
   Solid = new QCheckBox("Solid", this);
   Solid->setObjectName("chkSolidSim");
+  Sim3D = new QCheckBox("3D", this);
+  Sim3D->setObjectName("chkSim3d");
 
   auto* zLabel = new QLabel("Z", this);
   zLabel->setObjectName("lblCurrentZ");
@@ -198,6 +201,7 @@ TSimulatePanel::TSimulatePanel(TAppContext& context, TQZViewport2D& view, QWidge
   auto* options = new QHBoxLayout;
   options->addWidget(Speed, 1);
   options->addWidget(Solid);
+  options->addWidget(Sim3D);
   layout->addLayout(options);
   layout->addWidget(Limits);
   layout->addWidget(ReportLabel);
@@ -212,6 +216,7 @@ TSimulatePanel::TSimulatePanel(TAppContext& context, TQZViewport2D& view, QWidge
   connect(LimitsButton, &QPushButton::toggled, this, [this](bool on) {
     UpdateLimits();
     Limits->setVisible(on);
+    if (OnLimitsShown) OnLimitsShown(on, Sim.Extents);
   });
 
   Sim.OnMove = [this](const TSimMove& move) {
@@ -260,6 +265,8 @@ bool TSimulatePanel::Open(std::vector<std::string> lines, const std::string& pro
   static_cast<TPostProcessor&>(ReaderObj) = definition;
   ProgramLines = std::move(lines);
   ProgramName = programName;
+  // Another program: the 3D view starts a path of its own.
+  if (Sim.Show3D && Sim.Path3D) Sim.Path3D->Clear();
   Model->SetLines(&ProgramLines);
   Sim.SetProgram(&ProgramLines);
   Sim.SimulTol = config.SimulTol;
@@ -290,6 +297,8 @@ void TSimulatePanel::Close() {
     FinishPlay();
   }
   if (Sim.Active) Sim.EndSession();
+  // The limits go with the session, and the extents box of the 3D view with them.
+  LimitsButton->setChecked(false);
   UpdateButtons();
 }
 

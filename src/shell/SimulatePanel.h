@@ -2,7 +2,8 @@
 // The simulation page of the tool window ("tabSimulate"): the program being simulated as a read-only
 // list of its lines, the play / stop, step and to-start buttons with the speed track bar, the solid
 // option, the current Z with a gauge of the heights the program reaches (the lowest rapid and feed
-// heights beside it), the extents once a play has finished, and what the reader could not use.
+// heights beside it), the extents once a play has finished, the "3D" box that shows the 3D view of the
+// simulation, and what the reader could not use.
 //
 // Play is paced by a timer on the main thread: each tick plays one line (at the fastest level, as many
 // lines as fit in a few milliseconds), so the window stays usable, and a stop takes effect at once. The
@@ -101,6 +102,10 @@ class TSimulatePanel : public QWidget {
   const QTimer& Timer() const { return PlayTimer; }
   QListView* ProgramList() const { return List; }
   int CurrentLine() const;
+  // The "3D" box; the main window wires it to the 3D view (TMainWindow::Attach3DBox).
+  QCheckBox* Sim3DBox() const { return Sim3D; }
+  // The limits are shown (on) or hidden: the 3D view shows the extents box with them.
+  std::function<void(bool on, const TSimExtents& extents)> OnLimitsShown;
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -134,6 +139,7 @@ class TSimulatePanel : public QWidget {
   QPushButton* LimitsButton = nullptr;
   QSlider* Speed = nullptr;
   QCheckBox* Solid = nullptr;
+  QCheckBox* Sim3D = nullptr;
   QLineEdit* CurrentZBox = nullptr;
   TZGauge* Gauge = nullptr;
   QLabel* LowRapidLabel = nullptr;

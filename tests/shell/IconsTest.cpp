@@ -24,6 +24,8 @@ const char* const CommandNames[] = {
     "new", "open", "save", "vectorize", "settings", "machining", "simulate", "exit",
     // view
     "zoom-all", "zoom-in", "zoom-back", "zoom-window", "pan", "redraw", "undo",
+    // the 3D view
+    "view-front", "view-top", "view-side", "view-iso",
     // create
     "point", "line-two-points", "line-polar", "rectangle", "circle-centre-point", "circle-diameter",
     "circle-three-points", "arc-centre-angles", "arc-polar", "arc-three-points", "ellipse", "ellipse-open", "polyline",
