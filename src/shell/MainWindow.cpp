@@ -300,6 +300,7 @@ void TMainWindow::closeEvent(QCloseEvent* event) {
   context.Step("editor closed");
   if (ToolWin) ToolWin->HideNow();
   if (AboutBox) AboutBox->close();
+  if (View3DWin) SetView3DShown(false);
   context.Config().ToolbarLayout = saveState().toBase64().toStdString();
   // A failed save is reported by the context; the window closes all the same, since the user can do
   // nothing about it here and the settings of this run are lost either way.
