@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "nc/BaseConvert.h"
 #include "nc/EditorText.h"
 #include "nc/GCodeSyntax.h"
 
@@ -215,6 +216,35 @@ TEST(GCodeSyntaxTest, WordsAndCommentsAreClassed) {
   EXPECT_EQ(spans[0].Length, 16);
   ClassifyGCodeLine("GOTO", spans);
   EXPECT_TRUE(spans.empty());
+}
+
+}  // namespace
+}  // namespace vorlan
+
+namespace vorlan {
+namespace {
+
+TEST(BaseConvertTest, EachBaseFillsTheOtherTwo) {
+  struct TCase {
+    const char* Text;
+    int Base;
+    std::string Dec, Bin, Hex;
+  };
+  for (const TCase& c :
+       std::vector<TCase>{{"255", 10, "255", "11111111", "FF"},
+                          {"0", 10, "0", "0", "0"},
+                          {"000101", 2, "5", "101", "5"},
+                          {"00ff", 16, "255", "11111111", "FF"},
+                          {"FFFFFFFFFFFFFFFF", 16, "18446744073709551615", std::string(64, '1'), "FFFFFFFFFFFFFFFF"}}) {
+    const auto numbers = ConvertBase(c.Text, c.Base);
+    ASSERT_TRUE(numbers) << c.Text;
+    EXPECT_EQ(numbers->Dec, c.Dec);
+    EXPECT_EQ(numbers->Bin, c.Bin);
+    EXPECT_EQ(numbers->Hex, c.Hex);
+  }
+  for (const auto& [text, base] : std::vector<std::pair<const char*, int>>{
+           {"", 10}, {"12a", 10}, {"102", 2}, {"G", 16}, {"-1", 10}, {"18446744073709551616", 10}})
+    EXPECT_FALSE(ConvertBase(text, base)) << text;
 }
 
 }  // namespace
