@@ -73,6 +73,7 @@ TMainWindow::TMainWindow(TAppContext& appContext, QWidget* parent) : QMainWindow
 }
 
 TMainWindow::~TMainWindow() {
+  EndSimulations();
   // The operations outlive the window; their tree goes with it.
   context.Operations().SetTree(nullptr);
   for (std::size_t i = 0; i < context.Operations().Count(); ++i) context.Operations().Operation(i).TreeNode = nullptr;

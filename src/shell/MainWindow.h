@@ -52,6 +52,8 @@ class TToolPage;
 class TPostRunner;
 class TPostSelectPanel;
 class TSimulatePanel;
+class TSimPlayer;
+class TLedrapad;
 class TTabDialog;
 struct TSimulateCommands;
 struct TMainWindowDock;
@@ -89,6 +91,13 @@ class TMainWindow : public QMainWindow {
   // Plays lines (a program named name) on the simulation page; false when there are none.
   bool SimulateProgramLines(std::vector<std::string> lines, const std::string& name);
   TSimulatePanel& SimulatePanel() const;
+  TSimPlayer& SimulationPlayer() const;
+  // The G-code editor (MainWindowEditor.cpp), made when first asked for; a file opened into it from here.
+  TLedrapad& GCodeEditor();
+  bool HasGCodeEditor() const { return Ledra != nullptr; }
+  bool OpenInGCodeEditor(const std::string& fileName);
+  // mnuEditNc: asks for a program and opens it as posted programs are opened.
+  void EditNcFile();
   // The recent files, newest first.
   std::vector<std::string> RecentFiles() const;
   void SaveProject();
@@ -238,6 +247,7 @@ class TMainWindow : public QMainWindow {
   void BuildMachiningPages();
   void BuildMachiningMenu(QToolBar* toolbar);
   void BuildSimulate();
+  void EndSimulations();
 
   TAppContext& context;
   std::unique_ptr<TQZCmp2D> LocalCad;
@@ -275,6 +285,7 @@ class TMainWindow : public QMainWindow {
   std::string FileName;
   TFileKind FileKind = TFileKind::None;
   std::string ProgramTitle = "Vorlan";
+  TLedrapad* Ledra = nullptr;
   // Last, so that they go before the document they refer to.
   std::unique_ptr<TMainWindowDock, void (*)(TMainWindowDock*)> Dock{nullptr, nullptr};
   std::unique_ptr<TOpenCommands, void (*)(TOpenCommands*)> OpenCmds{nullptr, nullptr};

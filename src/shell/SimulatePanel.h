@@ -4,12 +4,11 @@
 // option, the current Z with a gauge of the heights the program reaches (the lowest rapid and feed
 // heights beside it), the extents once a play has finished, and what the reader could not use.
 //
-// Play is paced by a timer on the main thread: each tick plays one line (at the fastest level, as many
-// lines as fit in a few milliseconds), so the window stays usable, and a stop takes effect at once. The
-// moves are drawn on the drawing view as the simulator reports them; nothing is added to the drawing.
+// The play itself is the window's simulation player (SimPlayer.h), which the G-code editor's dock drives
+// as well; the moves are drawn on the drawing view as the simulator reports them, nothing is added to
+// the drawing.
 
 #include <QAbstractListModel>
-#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -17,9 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "nc/LeggeGCode.h"
-#include "nc/SimPainter.h"
-#include "nc/Simulatore2D.h"
+#include "shell/SimPlayer.h"
 
 class QCheckBox;
 class QLabel;
@@ -32,7 +29,6 @@ class QTableWidget;
 namespace vorlan {
 
 class TAppContext;
-class TQZViewport2D;
 
 // The lines of a program for a list view; the lines stay owned by the caller.
 class TProgramLinesModel : public QAbstractListModel {
@@ -78,7 +74,7 @@ class TSimulatePanel : public QWidget {
   Q_OBJECT
 
  public:
-  TSimulatePanel(TAppContext& context, TQZViewport2D& view, QWidget* parent = nullptr);
+  TSimulatePanel(TAppContext& context, TSimPlayer& player, QWidget* parent = nullptr);
   ~TSimulatePanel() override;
 
   // Reads the configured post-processor definition into the reader and opens a session on the
@@ -94,11 +90,11 @@ class TSimulatePanel : public QWidget {
   void ToStartClick();
   void SetSpeed(int level);
 
-  TSimulatore2D& Simulator() { return Sim; }
-  TLeggeGCode& Reader() { return ReaderObj; }
+  TSimulatore2D& Simulator() { return Player.Simulator(); }
+  TLeggeGCode& Reader() { return Player.Reader(); }
   const std::vector<std::string>& Lines() const { return ProgramLines; }
-  bool Playing() const { return PlayTimer.isActive(); }
-  const QTimer& Timer() const { return PlayTimer; }
+  bool Playing() const { return Player.Drives(this) && Player.Playing(); }
+  const QTimer& Timer() const { return Player.Timer(); }
   QListView* ProgramList() const { return List; }
   int CurrentLine() const;
 
@@ -106,9 +102,7 @@ class TSimulatePanel : public QWidget {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
-  void Tick();
-  void FinishPlay();
-  void StartOver();
+  void PlayEnded();
   void SelectLine(int line);
   void UpdateButtons();
   void UpdateLimits();
@@ -117,13 +111,9 @@ class TSimulatePanel : public QWidget {
   std::string Text(const char* key) const;
 
   TAppContext& Context;
-  TQZViewport2D& View;
-  TLeggeGCode ReaderObj;
-  TSimulatore2D Sim{ReaderObj};
-  TSimViewDrawer Drawer;
+  TSimPlayer& Player;
   std::vector<std::string> ProgramLines;
   std::string ProgramName;
-  QTimer PlayTimer;
 
   TProgramLinesModel* Model = nullptr;
   QListView* List = nullptr;
