@@ -26,6 +26,7 @@
 #include "shell/GridDialog.h"
 #include "shell/Icons.h"
 #include "shell/LayerDialog.h"
+#include "shell/Ledrapad.h"
 #include "shell/OperationPages.h"
 #include "shell/PostRunner.h"
 #include "shell/SettingsPanel.h"
@@ -261,6 +262,11 @@ void TMainWindow::SaveProject() {
 }
 
 void TMainWindow::closeEvent(QCloseEvent* event) {
+  // The G-code editor's changed texts are asked about first; Cancel there keeps the program running.
+  if (Ledra && Ledra->isVisible() && !Ledra->close()) {
+    event->ignore();
+    return;
+  }
   // A failed save is reported by the context; the window closes all the same, since the user can do
   // nothing about it here and the settings of this run are lost either way.
   context.SaveConfig();

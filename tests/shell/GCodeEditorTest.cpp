@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <random>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -150,6 +151,18 @@ TEST_F(GCodeEditor, ClosingTabs) {
   EXPECT_EQ(Ed().TabCount(), 1);
 }
 
+TEST_F(GCodeEditor, ClosingTheMainWindowAsksForTheEditorsChangedTexts) {
+  ASSERT_TRUE(window.OpenInGCodeEditor(program));
+  View().InsertText("X");
+  services.Answer(TMessageResult::Cancel);
+  EXPECT_FALSE(window.close());
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_TRUE(Ed().isVisible());
+  services.Answer(TMessageResult::No);
+  EXPECT_TRUE(window.close());
+  EXPECT_FALSE(Ed().isVisible());
+}
+
 TEST_F(GCodeEditor, SavingKeepsTheMarkUntilAWriteWorked) {
   // Line ends of every kind, no final line end: an unedited Save As writes the same bytes.
   const std::string mixed = "G0 X1\r\nG1 Y2\nG2 X3\rM30";
@@ -252,6 +265,44 @@ TEST_F(GCodeEditor, TypingKeysAndReadOnly) {
   EXPECT_GT(view.Caret().Line, 0);
   Ed().ToggleReadOnly();
   EXPECT_EQ(Ed().StatusMessage(), "Read-only is OFF");
+}
+
+TEST_F(GCodeEditor, RandomKeysKeepTheCaretInTheTextAndUndoingAllGivesTheBytesBack) {
+  ASSERT_TRUE(window.OpenInGCodeEditor(program));
+  Ed().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&Ed()));
+  TEditorView& view = View();
+  view.setFocus();
+  QApplication::clipboard()->setText("G2 X1\r\n\tY2\n");
+  struct TKey {
+    Qt::Key Key;
+    Qt::KeyboardModifiers Modifiers;
+  };
+  const std::vector<TKey> keys = {
+      {Qt::Key_A, Qt::NoModifier},         {Qt::Key_1, Qt::NoModifier},         {Qt::Key_Space, Qt::NoModifier},
+      {Qt::Key_Period, Qt::NoModifier},    {Qt::Key_Tab, Qt::NoModifier},       {Qt::Key_Return, Qt::NoModifier},
+      {Qt::Key_Backspace, Qt::NoModifier}, {Qt::Key_Delete, Qt::NoModifier},    {Qt::Key_Left, Qt::NoModifier},
+      {Qt::Key_Right, Qt::ShiftModifier},  {Qt::Key_Up, Qt::NoModifier},        {Qt::Key_Down, Qt::ShiftModifier},
+      {Qt::Key_Home, Qt::NoModifier},      {Qt::Key_End, Qt::ShiftModifier},    {Qt::Key_PageUp, Qt::NoModifier},
+      {Qt::Key_PageDown, Qt::NoModifier},  {Qt::Key_Home, Qt::ControlModifier}, {Qt::Key_End, Qt::ControlModifier},
+      {Qt::Key_Z, Qt::ControlModifier},    {Qt::Key_Y, Qt::ControlModifier},    {Qt::Key_X, Qt::ControlModifier},
+      {Qt::Key_C, Qt::ControlModifier},    {Qt::Key_V, Qt::ControlModifier},    {Qt::Key_A, Qt::ControlModifier},
+  };
+  const std::string original = view.Text().Save();
+  std::mt19937 random(2024);
+  std::uniform_int_distribution<std::size_t> pick(0, keys.size() - 1);
+  for (int step = 0; step < 600; ++step) {
+    const TKey& key = keys[pick(random)];
+    QTest::keyClick(&view, key.Key, key.Modifiers);
+    const TEditorText& text = view.Text();
+    ASSERT_GE(text.LineCount(), 1);
+    ASSERT_EQ(text.Clamp(view.Caret()), view.Caret()) << "step " << step;
+    ASSERT_EQ(text.Clamp(view.Anchor()), view.Anchor()) << "step " << step;
+  }
+  TEditorText& text = view.Text();
+  while (text.Undo()) {
+  }
+  EXPECT_EQ(text.Save(), original);
 }
 
 TEST_F(GCodeEditor, GoToLineWordCountAndLineNumbers) {
