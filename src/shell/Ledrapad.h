@@ -1,6 +1,6 @@
 #pragma once
 // "Ledrapad", the G-code editor: a small multi-document text editor in which the user reads, changes,
-// prints and simulates part programs. Each file lives on its own tab (an TEditorView); a dock at the
+// prints and simulates part programs. Each file lives on its own tab (a TEditorView); a dock at the
 // bottom drives the window's simulation player over the active tab's text. One editor window exists;
 // the main window opens files into it (OpenFromMain).
 //
