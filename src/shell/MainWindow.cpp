@@ -29,6 +29,7 @@
 #include "shell/GridDialog.h"
 #include "shell/Icons.h"
 #include "shell/LayerDialog.h"
+#include "shell/Ledrapad.h"
 #include "shell/OperationPages.h"
 #include "shell/PostRunner.h"
 #include "shell/SettingsPanel.h"
@@ -88,6 +89,8 @@ TMainWindow::TMainWindow(TAppContext& appContext, QWidget* parent) : QMainWindow
   context.Step("toolbar layout");
   UndoManager().OnChanged = [this] { UpdateCommandStates(); };
   View->OnContextMenu = [this](const QPoint& global) { ShowViewPopup(global); };
+  // The G-code editor's changed texts are asked about; Cancel there keeps the program running.
+  CloseEditor = [this] { return !Ledra || !Ledra->isVisible() || Ledra->close(); };
   UpdateCommandStates();
   context.Step("shown");
 }
@@ -96,6 +99,7 @@ TMainWindow::~TMainWindow() {
   // The simulators that feed the 3D view may outlive its path by a moment; they stop feeding it first.
   emit View3DShownChanged(false);
   if (SimCmds) SimulatePanel().OnLimitsShown = nullptr;
+  EndSimulations();
   // The operations outlive the window; their tree goes with it.
   context.Operations().SetTree(nullptr);
   for (std::size_t i = 0; i < context.Operations().Count(); ++i) context.Operations().Operation(i).TreeNode = nullptr;

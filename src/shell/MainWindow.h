@@ -58,6 +58,8 @@ class TSimulatePanel;
 class TSimulatore2D;
 struct TSimExtents;
 class TGlViewWindow;
+class TSimPlayer;
+class TLedrapad;
 class TTabDialog;
 struct TSimulateCommands;
 struct TMainWindowDock;
@@ -107,6 +109,13 @@ class TMainWindow : public QMainWindow {
   // follows it; the simulator feeds the view's path while it is shown. The simulator must live as long
   // as the box.
   void Attach3DBox(QCheckBox& box, TSimulatore2D& simulator);
+  TSimPlayer& SimulationPlayer() const;
+  // The G-code editor (MainWindowEditor.cpp), made when first asked for; a file opened into it from here.
+  TLedrapad& GCodeEditor();
+  bool HasGCodeEditor() const { return Ledra != nullptr; }
+  bool OpenInGCodeEditor(const std::string& fileName);
+  // mnuEditNc: asks for a program and opens it as posted programs are opened.
+  void EditNcFile();
   // The recent files, newest first.
   std::vector<std::string> RecentFiles() const;
   void SaveProject();
@@ -284,6 +293,7 @@ class TMainWindow : public QMainWindow {
   void BuildMachiningMenu(QToolBar* toolbar);
   void BuildSimulate();
   void BuildView3D();
+  void EndSimulations();
 
   TAppContext& context;
   std::unique_ptr<TQZCmp2D> LocalCad;
@@ -324,6 +334,7 @@ class TMainWindow : public QMainWindow {
   std::string FileName;
   TFileKind FileKind = TFileKind::None;
   std::string ProgramTitle = "Vorlan";
+  TLedrapad* Ledra = nullptr;
   // Last, so that they go before the document they refer to.
   std::unique_ptr<TMainWindowDock, void (*)(TMainWindowDock*)> Dock{nullptr, nullptr};
   std::unique_ptr<TOpenCommands, void (*)(TOpenCommands*)> OpenCmds{nullptr, nullptr};

@@ -67,6 +67,7 @@ void TMainWindow::BuildMachiningTab() {
   connect(changePst, &QPushButton::clicked, this, [this] { ChoosePostProcessor(); });
   connect(runPst, &QPushButton::clicked, this, [this] { PostAll(); });
   PostRun = std::make_unique<TPostRunner>(context);
+  PostRun->OpenInEditor = [this](const std::string& file) { return OpenInGCodeEditor(file); };
   // A double click opens the operation for editing, as mnuEditParam does.
   connect(TreeCnc, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item, int) {
     if (TMachiningTreeView::OperationOf(item)) EditOperation(item);
@@ -138,6 +139,8 @@ void TMainWindow::BuildMachiningMenu(QToolBar* toolbar) {
   add("mnuCncContour", "Contour", [this] { CreateOperation(OpKind::Contour); });
   add("mnuCncPocket", "Pocket", [this] { CreateOperation(OpKind::Pocket); });
   add("mnuCncDrill", "Drill", [this] { CreateOperation(OpKind::Drill); });
+  menu->addSeparator();
+  add("mnuEditNc", "Edit G-code file...", [this] { EditNcFile(); });
   CncMenuAction = new QAction(CommandIcon("machining"), "Machining", this);
   CncMenuAction->setObjectName("sbtCnc");
   CncMenuAction->setMenu(menu);

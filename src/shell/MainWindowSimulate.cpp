@@ -15,6 +15,7 @@
 #include "shell/MachiningTree.h"
 #include "shell/MainWindow.h"
 #include "shell/PostRunner.h"
+#include "shell/SimPlayer.h"
 #include "shell/SimulatePanel.h"
 #include "shell/ToolWindow.h"
 
@@ -25,6 +26,8 @@ constexpr int SimulateWidth = 360;
 constexpr int SimulateHeight = 560;
 
 struct TSimulateCommands {
+  // The one simulator of the window, which the simulation page and the G-code editor drive in turn.
+  std::unique_ptr<TSimPlayer> Player;
   TSimulatePanel* Panel = nullptr;
 };
 
@@ -49,7 +52,8 @@ std::vector<std::string> SplitProgram(const std::string& text) {
 
 void TMainWindow::BuildSimulate() {
   SimCmds = {new TSimulateCommands, [](TSimulateCommands* c) { delete c; }};
-  SimCmds->Panel = new TSimulatePanel(context, Viewport());
+  SimCmds->Player = std::make_unique<TSimPlayer>(context, Viewport());
+  SimCmds->Panel = new TSimulatePanel(context, *SimCmds->Player);
   ToolWin->AddSheet(SimCmds->Panel, "Simulation");
   // Its "3D" box shows the 3D view, which its limits show the extents box in.
   Attach3DBox(*SimCmds->Panel->Sim3DBox(), SimCmds->Panel->Simulator());
@@ -66,6 +70,10 @@ void TMainWindow::BuildSimulate() {
 
 TSimulatePanel& TMainWindow::SimulatePanel() const {
   return *SimCmds->Panel;
+}
+
+TSimPlayer& TMainWindow::SimulationPlayer() const {
+  return *SimCmds->Player;
 }
 
 bool TMainWindow::SimulateProgram(const std::string& fileName) {

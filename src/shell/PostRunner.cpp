@@ -143,6 +143,7 @@ std::vector<std::string> TPostRunner::ProgramOf(TOpManager& operations, const TO
 }
 
 bool TPostRunner::OpenProgram(const std::string& fileName) {
+  if (!Context.Config().UseExtEditor && OpenInEditor) return OpenInEditor(fileName);
   const std::string editor = Context.Config().ExtEditor;
   const QString file = QString::fromStdString(fileName);
   const bool opened =

@@ -6,9 +6,10 @@
 // decides whether the defaults may be used) or invalid (String/783), a first operation without toolpath
 // (String/468), a program that cannot be built or saved, an editor that does not start.
 //
-// The editor: an empty editor setting, or the Windows default "Notepad.exe" that means nothing here,
-// opens the file with the desktop's default application; any other program is started with the file as
-// its one argument, never through a shell.
+// The editor: without the external editor switched on (UseExtEditor) the program opens in the built-in
+// G-code editor when the window installed it. With it, an empty editor setting, or the Windows default
+// "Notepad.exe" that means nothing here, opens the file with the desktop's default application; any
+// other program is started with the file as its one argument, never through a shell.
 
 #include <QString>
 #include <QStringList>
@@ -46,6 +47,8 @@ class TPostRunner {
   // How files are opened; the tests put recorders here.
   std::function<bool(const QString& fileName)> OpenWithDesktop;
   std::function<bool(const QString& program, const QStringList& arguments)> StartProgram;
+  // The built-in G-code editor; none: the external way is taken whatever the setting.
+  std::function<bool(const std::string& fileName)> OpenInEditor;
 
  private:
   std::string Message(const char* key) const;

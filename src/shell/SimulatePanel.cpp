@@ -1,7 +1,6 @@
 #include "shell/SimulatePanel.h"
 
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -30,8 +29,6 @@ namespace vorlan {
 
 namespace {
 
-// At the fastest level a tick plays lines for this long, then lets the window draw and take input.
-constexpr qint64 BatchMilliseconds = 15;
 // The extents grid: language entry of the caption, in the order of the rows.
 constexpr const char* LimitCaptions[] = {"lblIsoa.Caption", "lblIsob.Caption", "lblIsoc.Caption",
                                          "lblIsod.Caption", "lblIsoe.Caption", "lblIsof.Caption"};
@@ -111,8 +108,8 @@ void TZGauge::paintEvent(QPaintEvent*) {
   }
 }
 
-TSimulatePanel::TSimulatePanel(TAppContext& context, TQZViewport2D& view, QWidget* parent)
-    : QWidget(parent), Context(context), View(view), Drawer(view, Sim) {
+TSimulatePanel::TSimulatePanel(TAppContext& context, TSimPlayer& player, QWidget* parent)
+    : QWidget(parent), Context(context), Player(player) {
   setObjectName("tabSimulate");
   SimFor = new QLabel("Simulation for", this);
   SimFor->setObjectName("lblSimFor");
@@ -206,21 +203,38 @@ TSimulatePanel::TSimulatePanel(TAppContext& context, TQZViewport2D& view, QWidge
   layout->addWidget(Limits);
   layout->addWidget(ReportLabel);
 
-  PlayTimer.setObjectName("SimTimer");
-  connect(&PlayTimer, &QTimer::timeout, this, [this] { Tick(); });
   connect(PlayButton, &QPushButton::clicked, this, [this] { PlayClick(); });
   connect(StepButton, &QPushButton::clicked, this, [this] { StepClick(); });
   connect(ToStartButton, &QPushButton::clicked, this, [this] { ToStartClick(); });
   connect(Speed, &QSlider::valueChanged, this, [this](int level) { SetSpeed(level); });
-  connect(Solid, &QCheckBox::toggled, this, [this](bool on) { Sim.Solid = on; });
+  connect(Solid, &QCheckBox::toggled, this, [this](bool on) { Player.Simulator().Solid = on; });
   connect(LimitsButton, &QPushButton::toggled, this, [this](bool on) {
     UpdateLimits();
     Limits->setVisible(on);
-    if (OnLimitsShown) OnLimitsShown(on, Sim.Extents);
+    if (OnLimitsShown) OnLimitsShown(on, Player.Simulator().Extents);
   });
 
-  Sim.OnMove = [this](const TSimMove& move) {
-    Drawer.Draw(move);
+  UpdateButtons();
+}
+
+// The window ends the session before the player goes (the player may go first).
+TSimulatePanel::~TSimulatePanel() = default;
+
+std::string TSimulatePanel::Text(const char* key) const {
+  return Context.Language().LangString(key);
+}
+
+bool TSimulatePanel::Open(std::vector<std::string> lines, const std::string& programName, int layer) {
+  Close();
+  bool found = false;
+  if (!Player.LoadDefinition(found)) return false;
+  ProgramLines = std::move(lines);
+  ProgramName = programName;
+  Model->SetLines(&ProgramLines);
+  TSimClient client;
+  client.ShowLine = [this](int line) { SelectLine(line); };
+  client.PlayEnded = [this] { PlayEnded(); };
+  client.Moved = [this](const TSimMove& move) {
     LastMoveRapid = move.Kind == TSimMoveKind::Rapid;
     if (move.Kind == TSimMoveKind::Hole) {
       // A hole goes down at feed and comes back to the rapid plane.
@@ -232,51 +246,22 @@ TSimulatePanel::TSimulatePanel(TAppContext& context, TQZViewport2D& view, QWidge
       UpdateHeights();
     }
   };
-  Sim.OnZChanged = [this](double z) { CurrentZBox->setText(QString::fromStdString(Context.Config().FormatLength(z))); };
-  Sim.OnReset = [this] {
-    View.Repaint();
+  client.ZChanged = [this](double z) {
+    CurrentZBox->setText(QString::fromStdString(Context.Config().FormatLength(z)));
+  };
+  client.WasReset = [this] {
     Gauge->Clear();
     UpdateHeights();
   };
-  UpdateButtons();
-}
-
-TSimulatePanel::~TSimulatePanel() {
-  PlayTimer.stop();
-  Sim.OnMove = nullptr;
-}
-
-std::string TSimulatePanel::Text(const char* key) const {
-  return Context.Language().LangString(key);
-}
-
-bool TSimulatePanel::Open(std::vector<std::string> lines, const std::string& programName, int layer) {
-  Close();
-  const TAppConfig& config = Context.Config();
-  TLeggeGCode definition;
-  bool found = false;
-  try {
-    found = definition.LoadPostFile(PostFileName(Context.UserFolder(), config.Pst), config.SystemTol);
-  } catch (const EPostProcessorError& e) {
-    Context.Services().MessageBox(Text("790") + "\n" + e.what(), Text("450"), TMessageIcon::Warning,
-                                  TMessageButtons::Ok);
-    return false;
-  }
-  static_cast<TPostProcessor&>(ReaderObj) = definition;
-  ProgramLines = std::move(lines);
-  ProgramName = programName;
+  client.Lost = [this] { UpdateButtons(); };
+  Player.Open(this, &ProgramLines, layer, std::move(client));
   // Another program: the 3D view starts a path of its own.
-  if (Sim.Show3D && Sim.Path3D) Sim.Path3D->Clear();
-  Model->SetLines(&ProgramLines);
-  Sim.SetProgram(&ProgramLines);
-  Sim.SimulTol = config.SimulTol;
-  Sim.SystemTol = config.SystemTol;
-  Sim.Solid = Solid->isChecked();
-  Sim.SetSpeed(Speed->value());
-  Sim.StartSession(layer);
-  StartOver();
+  if (TSimulatore2D& sim = Player.Simulator(); sim.Show3D && sim.Path3D) sim.Path3D->Clear();
+  Player.Simulator().Solid = Solid->isChecked();
+  Player.SetSpeed(Speed->value());
   Gauge->Clear();
   CurrentZBox->clear();
+  const TAppConfig& config = Context.Config();
   std::string caption = Context.Language().LangToolWin("lblSimFor.Caption");
   if (caption.empty()) caption = "Simulation for";
   caption += " " + config.Pst;
@@ -292,11 +277,7 @@ bool TSimulatePanel::Open(std::vector<std::string> lines, const std::string& pro
 }
 
 void TSimulatePanel::Close() {
-  if (PlayTimer.isActive()) {
-    Sim.Stop();
-    FinishPlay();
-  }
-  if (Sim.Active) Sim.EndSession();
+  Player.Close(this);
   // The limits go with the session, and the extents box of the 3D view with them.
   LimitsButton->setChecked(false);
   UpdateButtons();
@@ -317,82 +298,44 @@ void TSimulatePanel::SelectLine(int line) {
 
 void TSimulatePanel::SetSpeed(int level) {
   if (Speed->value() != level) Speed->setValue(level);  // comes back here through the slider
-  Sim.SetSpeed(level);
-  if (PlayTimer.isActive()) PlayTimer.setInterval(Sim.DelayMs > 1 ? Sim.DelayMs : 0);
+  if (Player.Drives(this)) Player.SetSpeed(level);
 }
 
 void TSimulatePanel::PlayClick() {
-  if (PlayTimer.isActive()) {
-    Sim.Stop();
-    FinishPlay();
+  if (Playing()) {
+    Player.Stop();
     return;
   }
-  if (ProgramLines.empty() || !Sim.Active) return;
-  Sim.SimulTol = Context.Config().SimulTol;
-  Sim.SystemTol = Context.Config().SystemTol;
-  Sim.BeginPlay();
+  if (ProgramLines.empty() || !Player.Drives(this)) return;
   List->setFocus();
-  PlayTimer.start(Sim.DelayMs > 1 ? Sim.DelayMs : 0);
+  Player.Play();
   UpdateButtons();
 }
 
-void TSimulatePanel::Tick() {
-  bool more = true;
-  if (Sim.DelayMs > 1) {
-    more = Sim.PlayNext();
-  } else {
-    QElapsedTimer clock;
-    clock.start();
-    do {
-      more = Sim.PlayNext();
-    } while (more && !clock.hasExpired(BatchMilliseconds));
-  }
-  SelectLine(Sim.LineIndex);
-  if (!more) FinishPlay();
-}
-
-void TSimulatePanel::FinishPlay() {
-  PlayTimer.stop();
-  Sim.EndPlay();
-  if (Sim.LineIndex == 0) SelectLine(0);
+void TSimulatePanel::PlayEnded() {
   UpdateReports();
   UpdateLimits();
   UpdateButtons();
 }
 
 void TSimulatePanel::StepClick() {
-  if (PlayTimer.isActive() || ProgramLines.empty() || !Sim.Active) return;
-  Sim.SimulTol = Context.Config().SimulTol;
-  Sim.SystemTol = Context.Config().SystemTol;
-  const int line = CurrentLine();
-  Sim.Step(line);
-  SelectLine(Sim.LineIndex);
+  if (Playing() || ProgramLines.empty() || !Player.Drives(this)) return;
+  Player.Step(CurrentLine());
   UpdateReports();
 }
 
 void TSimulatePanel::ToStartClick() {
-  if (PlayTimer.isActive()) return;
-  StartOver();
-  Sim.ToStart();
-  SelectLine(0);
+  if (Playing() || !Player.Drives(this)) return;
+  Player.ToStart();
   List->scrollToTop();
   CurrentZBox->clear();
   UpdateReports();
   UpdateButtons();
 }
 
-void TSimulatePanel::StartOver() {
-  // A program plays the same from its first line whatever was played before: from the origin at Z 0,
-  // with no modal state and no tool, so no rapid is drawn from where the last play ended.
-  ReaderObj.ResetState();
-  Sim.Position = {};
-  Sim.CurrentZ = 0;
-  Sim.SimOperation = {};
-}
-
 void TSimulatePanel::UpdateButtons() {
-  const bool playing = PlayTimer.isActive();
-  const bool ready = Sim.Active && !ProgramLines.empty();
+  const bool playing = Playing();
+  const bool ready = Player.Drives(this) && !ProgramLines.empty();
   // The button's own caption is the translated one whenever it does not show the stop text.
   if (!ShowingStop) PlayCaption = PlayButton->text();
   const std::string stop = Text("792");
@@ -401,12 +344,12 @@ void TSimulatePanel::UpdateButtons() {
   PlayButton->setEnabled(ready);
   StepButton->setEnabled(ready && !playing);
   ToStartButton->setEnabled(ready && !playing);
-  LimitsButton->setEnabled(Sim.ExtentsDone && !playing);
+  LimitsButton->setEnabled(ready && Player.Simulator().ExtentsDone && !playing);
   if (!LimitsButton->isEnabled() && LimitsButton->isChecked()) LimitsButton->setChecked(false);
 }
 
 void TSimulatePanel::UpdateLimits() {
-  const TSimExtents& e = Sim.Extents;
+  const TSimExtents& e = Player.Simulator().Extents;
   const double values[] = {e.XMin, e.XMax, e.YMin, e.YMax, e.ZMax, e.ZMin};
   for (int row = 0; row < 6; ++row) {
     auto* caption = new QTableWidgetItem(QString::fromStdString(Context.Language().LangToolWin(LimitCaptions[row])));
@@ -416,12 +359,13 @@ void TSimulatePanel::UpdateLimits() {
 }
 
 void TSimulatePanel::UpdateReports() {
-  if (Sim.ReportCount == 0) {
+  const TSimulatore2D& sim = Player.Simulator();
+  if (!Player.Drives(this) || sim.ReportCount == 0) {
     ReportLabel->clear();
     return;
   }
-  const TSimReport& first = Sim.Reports.front();
-  ReportLabel->setText(QString::fromStdString(std::to_string(Sim.ReportCount) + " " + Text("793") + " " +
+  const TSimReport& first = sim.Reports.front();
+  ReportLabel->setText(QString::fromStdString(std::to_string(sim.ReportCount) + " " + Text("793") + " " +
                                               std::to_string(first.Line + 1) + ": " + first.Text));
 }
 

@@ -5,12 +5,11 @@
 // heights beside it), the extents once a play has finished, the "3D" box that shows the 3D view of the
 // simulation, and what the reader could not use.
 //
-// Play is paced by a timer on the main thread: each tick plays one line (at the fastest level, as many
-// lines as fit in a few milliseconds), so the window stays usable, and a stop takes effect at once. The
-// moves are drawn on the drawing view as the simulator reports them; nothing is added to the drawing.
+// The play itself is the window's simulation player (SimPlayer.h), which the G-code editor's dock drives
+// as well; the moves are drawn on the drawing view as the simulator reports them, nothing is added to
+// the drawing.
 
 #include <QAbstractListModel>
-#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -18,9 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "nc/LeggeGCode.h"
-#include "nc/SimPainter.h"
-#include "nc/Simulatore2D.h"
+#include "shell/SimPlayer.h"
 
 class QCheckBox;
 class QLabel;
@@ -33,7 +30,6 @@ class QTableWidget;
 namespace vorlan {
 
 class TAppContext;
-class TQZViewport2D;
 
 // The lines of a program for a list view; the lines stay owned by the caller.
 class TProgramLinesModel : public QAbstractListModel {
@@ -79,7 +75,7 @@ class TSimulatePanel : public QWidget {
   Q_OBJECT
 
  public:
-  TSimulatePanel(TAppContext& context, TQZViewport2D& view, QWidget* parent = nullptr);
+  TSimulatePanel(TAppContext& context, TSimPlayer& player, QWidget* parent = nullptr);
   ~TSimulatePanel() override;
 
   // Reads the configured post-processor definition into the reader and opens a session on the
@@ -95,11 +91,11 @@ class TSimulatePanel : public QWidget {
   void ToStartClick();
   void SetSpeed(int level);
 
-  TSimulatore2D& Simulator() { return Sim; }
-  TLeggeGCode& Reader() { return ReaderObj; }
+  TSimulatore2D& Simulator() { return Player.Simulator(); }
+  TLeggeGCode& Reader() { return Player.Reader(); }
   const std::vector<std::string>& Lines() const { return ProgramLines; }
-  bool Playing() const { return PlayTimer.isActive(); }
-  const QTimer& Timer() const { return PlayTimer; }
+  bool Playing() const { return Player.Drives(this) && Player.Playing(); }
+  const QTimer& Timer() const { return Player.Timer(); }
   QListView* ProgramList() const { return List; }
   int CurrentLine() const;
   // The "3D" box; the main window wires it to the 3D view (TMainWindow::Attach3DBox).
@@ -111,9 +107,7 @@ class TSimulatePanel : public QWidget {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
-  void Tick();
-  void FinishPlay();
-  void StartOver();
+  void PlayEnded();
   void SelectLine(int line);
   void UpdateButtons();
   void UpdateLimits();
@@ -122,13 +116,9 @@ class TSimulatePanel : public QWidget {
   std::string Text(const char* key) const;
 
   TAppContext& Context;
-  TQZViewport2D& View;
-  TLeggeGCode ReaderObj;
-  TSimulatore2D Sim{ReaderObj};
-  TSimViewDrawer Drawer;
+  TSimPlayer& Player;
   std::vector<std::string> ProgramLines;
   std::string ProgramName;
-  QTimer PlayTimer;
 
   TProgramLinesModel* Model = nullptr;
   QListView* List = nullptr;

@@ -298,6 +298,8 @@ TEST_F(Machining, PostingFromTheTreeWritesOneOperationOrAllAndThePostPageRenames
   window.OpenGeo(SampleProjectFile());
   TOpManager& ops = context.Operations();
   QStringList opened;
+  // With the external editor switched on (the Windows default names none here), the desktop opens it.
+  context.Config().UseExtEditor = true;
   window.PostRunner().OpenWithDesktop = [&opened](const QString& file) {
     opened << file;
     return true;

@@ -1,0 +1,256 @@
+#include "shell/EditorSimDock.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "nc/PostProcessor.h"
+#include "platform/AppConfig.h"
+#include "platform/Language.h"
+#include "platform/UserServices.h"
+#include "shell/AppContext.h"
+#include "shell/EditorView.h"
+#include "shell/SimPlayer.h"
+
+namespace vorlan {
+
+namespace {
+
+constexpr const char* LimitCaptions[] = {"lblIsoa.Caption", "lblIsob.Caption", "lblIsoc.Caption",
+                                         "lblIsod.Caption", "lblIsoe.Caption", "lblIsof.Caption"};
+
+}  // namespace
+
+TEditorSimDock::TEditorSimDock(TAppContext& context, TSimPlayer* player, QWidget* parent)
+    : QWidget(parent), Context(context), Player(player) {
+  setObjectName("pnlSim");
+  auto button = [this](const char* name, const char* text) {
+    auto* b = new QPushButton(text, this);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+  };
+  ToStartButton = button("sbtToStart", "To start");
+  PlayButton = button("sbtPlay", "Play");
+  StepButton = button("sbtStep", "Step");
+  LimitsButton = button("sbtIsoLimits", "Limits");
+  LimitsButton->setCheckable(true);
+  Speed = new QSlider(Qt::Horizontal, this);
+  Speed->setObjectName("TrackBar1");
+  Speed->setRange(1, 9);
+  Speed->setValue(9);
+  Speed->setPageStep(1);
+  Speed->setTickPosition(QSlider::TicksBelow);
+  Speed->setFocusPolicy(Qt::NoFocus);
+  Sim3d = new QCheckBox("3D", this);
+  Sim3d->setObjectName("chkSim3d");
+  Sim3d->setFocusPolicy(Qt::NoFocus);
+  auto* zLabel = new QLabel("Z", this);
+  zLabel->setObjectName("lblCurrentZ");
+  CurrentZBox = new QLineEdit(this);
+  CurrentZBox->setObjectName("txtCurrentZ");
+  CurrentZBox->setReadOnly(true);
+  CurrentZBox->setMaximumWidth(90);
+  CurrentZBox->setFocusPolicy(Qt::NoFocus);
+  SimFor = new QLabel(this);
+  SimFor->setObjectName("lblSimFor");
+  Limits = new QTableWidget(6, 2, this);
+  Limits->setObjectName("pnlNcLimit");
+  Limits->horizontalHeader()->hide();
+  Limits->verticalHeader()->hide();
+  Limits->horizontalHeader()->setStretchLastSection(true);
+  Limits->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  Limits->setSelectionMode(QAbstractItemView::NoSelection);
+  Limits->verticalHeader()->setDefaultSectionSize(20);
+  Limits->setFixedSize(220, 6 * 20 + 4);
+  Limits->hide();
+
+  auto* row = new QHBoxLayout;
+  row->addWidget(ToStartButton);
+  row->addWidget(PlayButton);
+  row->addWidget(StepButton);
+  row->addWidget(Speed, 1);
+  row->addWidget(LimitsButton);
+  row->addWidget(Sim3d);
+  row->addWidget(zLabel);
+  row->addWidget(CurrentZBox);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(4, 2, 4, 2);
+  layout->addLayout(row);
+  auto* lower = new QHBoxLayout;
+  lower->addWidget(SimFor, 1);
+  lower->addWidget(Limits);
+  layout->addLayout(lower);
+
+  connect(PlayButton, &QPushButton::clicked, this, [this] { PlayClick(); });
+  connect(StepButton, &QPushButton::clicked, this, [this] { StepClick(); });
+  connect(ToStartButton, &QPushButton::clicked, this, [this] { ToStartClick(); });
+  connect(Speed, &QSlider::valueChanged, this, [this](int level) { SetSpeed(level); });
+  connect(Sim3d, &QCheckBox::toggled, this, [this](bool on) {
+    if (On3D) On3D(on);
+  });
+  connect(LimitsButton, &QPushButton::toggled, this, [this](bool on) {
+    UpdateLimits();
+    Limits->setVisible(on);
+    if (OnExtentsBox && Player) OnExtentsBox(on, Player->Simulator().Extents);
+  });
+  Retranslate();
+  UpdateButtons();
+}
+
+TEditorSimDock::~TEditorSimDock() {
+  Detach();
+}
+
+std::string TEditorSimDock::Text(const char* key) const {
+  return Context.Language().LangString(key);
+}
+
+void TEditorSimDock::Retranslate() {
+  const TLanguage& language = Context.Language();
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{ToStartButton, PlayButton, StepButton, LimitsButton, Speed, Sim3d}) {
+    const std::string name = w->objectName().toStdString();
+    const std::string caption = language.LangToolWin(name + ".Caption");
+    const std::string hint = language.LangToolWin(name + ".Hint");
+    if (!caption.empty()) {
+      if (auto* b = qobject_cast<QPushButton*>(w)) b->setText(QString::fromStdString(caption));
+      if (auto* c = qobject_cast<QCheckBox*>(w)) c->setText(QString::fromStdString(caption));
+    }
+    if (!hint.empty()) w->setToolTip(QString::fromStdString(hint));
+  }
+  PlayCaption = PlayButton->text();
+  std::string simFor = language.LangToolWin("lblSimFor.Caption");
+  if (simFor.empty()) simFor = "Simulation for";
+  SimFor->setText(QString::fromStdString(simFor + " " + Context.Config().Pst));
+  UpdateButtons();
+}
+
+bool TEditorSimDock::Active() const {
+  return Player && Edit && Player->Drives(this);
+}
+
+bool TEditorSimDock::Playing() const {
+  return Active() && Player->Playing();
+}
+
+void TEditorSimDock::Attach(TEditorView* editor, int layer) {
+  if (!Player) return;
+  if (Edit == editor && Active()) return;
+  Detach();
+  if (!editor) return;
+  bool found = false;
+  if (!Player->LoadDefinition(found)) return;
+  Edit = editor;
+  DialectWarned = false;
+  TSimClient client;
+  client.ShowLine = [this](int line) { ShowLine(line); };
+  client.PlayEnded = [this] {
+    if (Edit) Edit->SetReadOnly(WasReadOnly);
+    UpdateLimits();
+    UpdateButtons();
+  };
+  client.ZChanged = [this](double z) {
+    CurrentZBox->setText(QString::fromStdString(Context.Config().FormatLength(z)));
+  };
+  client.Lost = [this] {
+    Edit = nullptr;
+    UpdateButtons();
+  };
+  Player->Open(this, &editor->Text().Lines(), layer, std::move(client));
+  Player->SetSpeed(Speed->value());
+  CurrentZBox->clear();
+  Retranslate();
+  if (!found) SimFor->setText(SimFor->text() + " (" + QString::fromStdString(Text("791")) + ")");
+  LimitsButton->setChecked(false);
+  UpdateButtons();
+}
+
+void TEditorSimDock::Detach() {
+  if (Player && Player->Drives(this)) {
+    if (Player->Playing()) Player->Stop();
+    Player->Close(this);
+  }
+  if (LimitsButton && LimitsButton->isChecked()) LimitsButton->setChecked(false);
+  Edit = nullptr;
+  UpdateButtons();
+}
+
+void TEditorSimDock::ShowLine(int line) {
+  if (!Edit) return;
+  const int count = Edit->Text().LineCount();
+  if (count == 0) return;
+  line = std::clamp(line, 0, count - 1);
+  // The played line selected, the caret at its start.
+  Edit->Select({line, static_cast<int>(Edit->Text().Line(line).size())}, {line, 0});
+}
+
+void TEditorSimDock::SetSpeed(int level) {
+  if (Speed->value() != level) Speed->setValue(level);
+  if (Active()) Player->SetSpeed(level);
+}
+
+void TEditorSimDock::PlayClick() {
+  if (!Active()) return;
+  if (Player->Playing()) {
+    Player->Stop();
+    return;
+  }
+  if (Player->Reader().DialectCode != PostDialect::Iso && !DialectWarned) {
+    DialectWarned = true;
+    Context.Services().MessageBox(Text("782"), Text("450"), TMessageIcon::Warning, TMessageButtons::Ok);
+  }
+  // The text stays as it is while it plays.
+  WasReadOnly = Edit->ReadOnly();
+  Edit->SetReadOnly(true);
+  Edit->setFocus();
+  Player->Play();
+  if (!Player->Playing()) Edit->SetReadOnly(WasReadOnly);
+  UpdateButtons();
+}
+
+void TEditorSimDock::StepClick() {
+  if (!Active() || Player->Playing()) return;
+  Player->Step(Edit->Caret().Line);
+  UpdateButtons();
+}
+
+void TEditorSimDock::ToStartClick() {
+  if (!Active() || Player->Playing()) return;
+  Player->ToStart();
+  Edit->ScrollToLine(0);
+  CurrentZBox->clear();
+  UpdateButtons();
+}
+
+void TEditorSimDock::UpdateButtons() {
+  const bool active = Active();
+  const bool playing = active && Player->Playing();
+  const std::string stop = Text("792");
+  PlayButton->setText(playing ? QString::fromStdString(stop.empty() ? "Stop" : stop) : PlayCaption);
+  PlayButton->setEnabled(active);
+  StepButton->setEnabled(active && !playing);
+  ToStartButton->setEnabled(active && !playing);
+  LimitsButton->setEnabled(active && !playing && Player->Simulator().ExtentsDone);
+  if (!LimitsButton->isEnabled() && LimitsButton->isChecked()) LimitsButton->setChecked(false);
+}
+
+void TEditorSimDock::UpdateLimits() {
+  if (!Player) return;
+  const TSimExtents& e = Player->Simulator().Extents;
+  const double values[] = {e.XMin, e.XMax, e.YMin, e.YMax, e.ZMax, e.ZMin};
+  for (int row = 0; row < 6; ++row) {
+    Limits->setItem(row, 0,
+                    new QTableWidgetItem(QString::fromStdString(Context.Language().LangToolWin(LimitCaptions[row]))));
+    Limits->setItem(row, 1, new QTableWidgetItem(QString::fromStdString(Context.Config().FormatLength(values[row]))));
+  }
+}
+
+}  // namespace vorlan

@@ -1,0 +1,81 @@
+#pragma once
+// The play of a program over the drawing view, shared by the tool window's simulation page and the
+// G-code editor's simulation dock: the reader with the configured post-processor definition, the one
+// simulator of the window, the drawer that puts the moves on the view, and the timer that paces play.
+//
+// Play is paced by the timer on the main thread: each tick plays one line (at the fastest level, as many
+// lines as fit in a few milliseconds), so the window stays usable and a stop takes effect at once.
+//
+// One control drives it at a time: opening a program for another control ends the first one's session
+// and tells it so (Lost), so two controls never play over the view together.
+
+#include <QObject>
+#include <QTimer>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "nc/LeggeGCode.h"
+#include "nc/SimPainter.h"
+#include "nc/Simulatore2D.h"
+
+namespace vorlan {
+
+class TAppContext;
+class TQZViewport2D;
+
+// What the driving control hears of the play.
+struct TSimClient {
+  std::function<void(int line)> ShowLine;      // the line to show as played (0-based)
+  std::function<void()> PlayEnded;             // play finished or stopped
+  std::function<void(const TSimMove&)> Moved;  // after the move was drawn
+  std::function<void(double z)> ZChanged;      // the current Z changed
+  std::function<void()> WasReset;              // back to the first line, the view redrawn
+  std::function<void()> Lost;                  // another control took the simulator
+};
+
+class TSimPlayer : public QObject {
+  Q_OBJECT
+
+ public:
+  TSimPlayer(TAppContext& context, TQZViewport2D& view, QObject* parent = nullptr);
+  ~TSimPlayer() override;
+
+  // Reads the configured definition into the reader; found is false when the file is missing (the
+  // defaults then apply). False, after telling the user, when the definition cannot be read.
+  bool LoadDefinition(bool& found);
+  // Opens a session on lines (kept by the caller, alive until Close) for owner, from the first line.
+  void Open(const void* owner, const std::vector<std::string>* lines, int layer, TSimClient client);
+  // Stops play and ends the session when owner drives the simulator.
+  void Close(const void* owner);
+  bool Drives(const void* owner) const { return Owner == owner && Sim.Active; }
+
+  void Play();
+  void Stop();
+  void Step(int line);
+  void ToStart();
+  void SetSpeed(int level);
+
+  bool Playing() const { return PlayTimer.isActive(); }
+  const QTimer& Timer() const { return PlayTimer; }
+  TSimulatore2D& Simulator() { return Sim; }
+  TLeggeGCode& Reader() { return ReaderObj; }
+
+ private:
+  void Tick();
+  void Finish();
+  void StartOver();
+  void TakeSettings();
+
+  TAppContext& Context;
+  TQZViewport2D& View;
+  TLeggeGCode ReaderObj;
+  TSimulatore2D Sim{ReaderObj};
+  TSimViewDrawer Drawer;
+  QTimer PlayTimer;
+  const void* Owner = nullptr;
+  TSimClient Client;
+};
+
+}  // namespace vorlan
