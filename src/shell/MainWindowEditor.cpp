@@ -2,17 +2,22 @@
 // "Edit G-code file" command and posted programs open their files, and whose simulation dock plays over
 // this window's drawing.
 
+#include <QCheckBox>
+
 #include <filesystem>
 
 #include "model/QZCmp2D.h"
 #include "nc/PostProcessor.h"
+#include "nc/Simulatore2D.h"
 #include "platform/AppConfig.h"
 #include "platform/Language.h"
 #include "platform/UserServices.h"
 #include "shell/AppContext.h"
+#include "shell/EditorSimDock.h"
 #include "shell/Ledrapad.h"
 #include "shell/MainWindow.h"
 #include "shell/PostRunner.h"
+#include "shell/SimPlayer.h"
 #include "shell/SimulatePanel.h"
 
 namespace vorlan {
@@ -24,6 +29,10 @@ TLedrapad& TMainWindow::GCodeEditor() {
     Ledra = new TLedrapad(context, &SimulationPlayer(), this);
     Ledra->setWindowFlag(Qt::Window);
     Ledra->CurrentLayer = [this] { return static_cast<int>(LocalCad->CurrentLayer); };
+    // The dock's "3D" box and its limits drive the one 3D view, as the simulation page's do.
+    TEditorSimDock& dock = Ledra->SimDock();
+    if (auto* box = dock.findChild<QCheckBox*>("chkSim3d")) Attach3DBox(*box, SimulationPlayer().Simulator());
+    dock.OnExtentsBox = [this](bool shown, const TSimExtents& extents) { ShowExtentsBox(shown, extents); };
   }
   return *Ledra;
 }

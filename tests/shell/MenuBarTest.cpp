@@ -212,7 +212,6 @@ TEST_F(MainWindowMenus, HelpOpensTheGuideOfTheProgramFolderAndAboutNamesTheVersi
   const bool present = std::filesystem::exists(window.UserGuidePath());
   EXPECT_EQ(std::filesystem::path(window.UserGuidePath()),
             std::filesystem::path(VORLAN_PROGRAM_DIR) / "help" / "index.html");
-  if (present) services.Answer(TMessageResult::Ok);
   Action("mnuHelp")->trigger();
   if (present) {
     EXPECT_EQ(Opened, std::vector<std::string>{window.UserGuidePath()});
