@@ -20,57 +20,24 @@
 
 namespace vorlan {
 
-namespace {
-
-constexpr const char* LimitCaptions[] = {"lblIsoa.Caption", "lblIsob.Caption", "lblIsoc.Caption",
-                                         "lblIsod.Caption", "lblIsoe.Caption", "lblIsof.Caption"};
-
-}  // namespace
-
 TEditorSimDock::TEditorSimDock(TAppContext& context, TSimPlayer* player, QWidget* parent)
     : QWidget(parent), Context(context), Player(player) {
   setObjectName("pnlSim");
-  auto button = [this](const char* name, const char* text) {
-    auto* b = new QPushButton(text, this);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-  };
-  ToStartButton = button("sbtToStart", "To start");
-  PlayButton = button("sbtPlay", "Play");
-  StepButton = button("sbtStep", "Step");
-  LimitsButton = button("sbtIsoLimits", "Limits");
-  LimitsButton->setCheckable(true);
-  Speed = new QSlider(Qt::Horizontal, this);
-  Speed->setObjectName("TrackBar1");
-  Speed->setRange(1, 9);
-  Speed->setValue(9);
-  Speed->setPageStep(1);
-  Speed->setTickPosition(QSlider::TicksBelow);
-  Speed->setFocusPolicy(Qt::NoFocus);
-  Sim3d = new QCheckBox("3D", this);
-  Sim3d->setObjectName("chkSim3d");
-  Sim3d->setFocusPolicy(Qt::NoFocus);
+  const TSimControls controls = MakeSimControls(this, false);
+  ToStartButton = controls.ToStart;
+  PlayButton = controls.Play;
+  StepButton = controls.Step;
+  LimitsButton = controls.Limits;
+  Speed = controls.Speed;
+  Sim3d = controls.Sim3D;
+  CurrentZBox = controls.CurrentZ;
+  CurrentZBox->setMaximumWidth(90);
+  SimFor = controls.SimFor;
+  SimFor->clear();
   auto* zLabel = new QLabel("Z", this);
   zLabel->setObjectName("lblCurrentZ");
-  CurrentZBox = new QLineEdit(this);
-  CurrentZBox->setObjectName("txtCurrentZ");
-  CurrentZBox->setReadOnly(true);
-  CurrentZBox->setMaximumWidth(90);
-  CurrentZBox->setFocusPolicy(Qt::NoFocus);
-  SimFor = new QLabel(this);
-  SimFor->setObjectName("lblSimFor");
-  Limits = new QTableWidget(6, 2, this);
-  Limits->setObjectName("pnlNcLimit");
-  Limits->horizontalHeader()->hide();
-  Limits->verticalHeader()->hide();
-  Limits->horizontalHeader()->setStretchLastSection(true);
-  Limits->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  Limits->setSelectionMode(QAbstractItemView::NoSelection);
-  Limits->verticalHeader()->setDefaultSectionSize(20);
-  Limits->setFixedSize(220, 6 * 20 + 4);
-  Limits->hide();
+  Limits = MakeLimitsTable(this, 20);
+  Limits->setFixedWidth(220);
 
   auto* row = new QHBoxLayout;
   row->addWidget(ToStartButton);
@@ -243,14 +210,7 @@ void TEditorSimDock::UpdateButtons() {
 }
 
 void TEditorSimDock::UpdateLimits() {
-  if (!Player) return;
-  const TSimExtents& e = Player->Simulator().Extents;
-  const double values[] = {e.XMin, e.XMax, e.YMin, e.YMax, e.ZMax, e.ZMin};
-  for (int row = 0; row < 6; ++row) {
-    Limits->setItem(row, 0,
-                    new QTableWidgetItem(QString::fromStdString(Context.Language().LangToolWin(LimitCaptions[row]))));
-    Limits->setItem(row, 1, new QTableWidgetItem(QString::fromStdString(Context.Config().FormatLength(values[row]))));
-  }
+  if (Player) FillLimitsTable(*Limits, Player->Simulator().Extents, Context);
 }
 
 }  // namespace vorlan

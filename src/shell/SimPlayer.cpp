@@ -1,6 +1,7 @@
 #include "shell/SimPlayer.h"
 
 #include <QElapsedTimer>
+#include <QHeaderView>
 
 #include <utility>
 
@@ -157,6 +158,65 @@ void TSimPlayer::ToStart() {
   StartOver();
   Sim.ToStart();
   if (Client.ShowLine) Client.ShowLine(0);
+}
+
+TSimControls MakeSimControls(QWidget* parent, bool keepFocus) {
+  TSimControls c;
+  auto button = [parent](const char* name, const char* text) {
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    return b;
+  };
+  c.ToStart = button("sbtToStart", "To start");
+  c.Play = button("sbtPlay", "Play");
+  c.Step = button("sbtStep", "Step");
+  c.Limits = button("sbtIsoLimits", "Limits");
+  c.Limits->setCheckable(true);
+  c.Speed = new QSlider(Qt::Horizontal, parent);
+  c.Speed->setObjectName("TrackBar1");
+  c.Speed->setRange(1, 9);
+  c.Speed->setValue(9);
+  c.Speed->setPageStep(1);
+  c.Speed->setTickPosition(QSlider::TicksBelow);
+  c.Sim3D = new QCheckBox("3D", parent);
+  c.Sim3D->setObjectName("chkSim3d");
+  c.CurrentZ = new QLineEdit(parent);
+  c.CurrentZ->setObjectName("txtCurrentZ");
+  c.CurrentZ->setReadOnly(true);
+  c.SimFor = new QLabel("Simulation for", parent);
+  c.SimFor->setObjectName("lblSimFor");
+  if (!keepFocus)
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{c.ToStart, c.Play, c.Step, c.Limits, c.Speed, c.Sim3D, c.CurrentZ})
+      w->setFocusPolicy(Qt::NoFocus);
+  return c;
+}
+
+QTableWidget* MakeLimitsTable(QWidget* parent, int rowHeight) {
+  auto* table = new QTableWidget(6, 2, parent);
+  table->setObjectName("pnlNcLimit");
+  table->horizontalHeader()->hide();
+  table->verticalHeader()->hide();
+  table->horizontalHeader()->setStretchLastSection(true);
+  table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  table->setSelectionMode(QAbstractItemView::NoSelection);
+  table->verticalHeader()->setDefaultSectionSize(rowHeight);
+  table->setFixedHeight(6 * rowHeight + 4);
+  table->hide();
+  return table;
+}
+
+void FillLimitsTable(QTableWidget& table, const TSimExtents& extents, const TAppContext& context) {
+  // The language entries of the captions, in the order of the rows.
+  static constexpr const char* captions[] = {"lblIsoa.Caption", "lblIsob.Caption", "lblIsoc.Caption",
+                                             "lblIsod.Caption", "lblIsoe.Caption", "lblIsof.Caption"};
+  const TSimExtents& e = extents;
+  const double values[] = {e.XMin, e.XMax, e.YMin, e.YMax, e.ZMax, e.ZMin};
+  for (int row = 0; row < 6; ++row) {
+    table.setItem(row, 0, new QTableWidgetItem(QString::fromStdString(context.Language().LangToolWin(captions[row]))));
+    table.setItem(row, 1, new QTableWidgetItem(QString::fromStdString(context.Config().FormatLength(values[row]))));
+  }
 }
 
 }  // namespace vorlan

@@ -9,7 +9,13 @@
 // One control drives it at a time: opening a program for another control ends the first one's session
 // and tells it so (Lost), so two controls never play over the view together.
 
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QObject>
+#include <QPushButton>
+#include <QSlider>
+#include <QTableWidget>
 #include <QTimer>
 
 #include <functional>
@@ -24,6 +30,28 @@ namespace vorlan {
 
 class TAppContext;
 class TQZViewport2D;
+
+// The controls every simulation control has, made with their names and built-in captions: to start,
+// play, step, the limits toggle, the speed track bar (1 to 9, at 9), the "3D" box, the current Z and
+// the "Simulation for" label. keepFocus false: none of them takes the keyboard focus from the text.
+struct TSimControls {
+  QPushButton* ToStart = nullptr;
+  QPushButton* Play = nullptr;
+  QPushButton* Step = nullptr;
+  QPushButton* Limits = nullptr;
+  QSlider* Speed = nullptr;
+  QCheckBox* Sim3D = nullptr;
+  QLineEdit* CurrentZ = nullptr;
+  QLabel* SimFor = nullptr;
+};
+TSimControls MakeSimControls(QWidget* parent, bool keepFocus);
+
+// The limits table of a simulation control ("pnlNcLimit"): six read-only rows of a caption and a value,
+// rowHeight pixels each, hidden until asked for.
+QTableWidget* MakeLimitsTable(QWidget* parent, int rowHeight);
+// Fills it with the extents played (X minimum, X maximum, Y minimum, Y maximum, Z maximum, Z minimum),
+// the captions from the tool window's texts and the values in the configured unit.
+void FillLimitsTable(QTableWidget& table, const TSimExtents& extents, const TAppContext& context);
 
 // What the driving control hears of the play.
 struct TSimClient {

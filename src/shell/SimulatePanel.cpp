@@ -29,10 +29,6 @@ namespace vorlan {
 
 namespace {
 
-// The extents grid: language entry of the caption, in the order of the rows.
-constexpr const char* LimitCaptions[] = {"lblIsoa.Caption", "lblIsob.Caption", "lblIsoc.Caption",
-                                         "lblIsod.Caption", "lblIsoe.Caption", "lblIsof.Caption"};
-
 QColor ToQColor(TColor c) {
   return QColor(RedOf(c), GreenOf(c), BlueOf(c));
 }
@@ -111,8 +107,6 @@ void TZGauge::paintEvent(QPaintEvent*) {
 TSimulatePanel::TSimulatePanel(TAppContext& context, TSimPlayer& player, QWidget* parent)
     : QWidget(parent), Context(context), Player(player) {
   setObjectName("tabSimulate");
-  SimFor = new QLabel("Simulation for", this);
-  SimFor->setObjectName("lblSimFor");
   Model = new TProgramLinesModel(this);
   List = new QListView(this);
   List->setObjectName("lstProgram");
@@ -122,34 +116,21 @@ TSimulatePanel::TSimulatePanel(TAppContext& context, TSimPlayer& player, QWidget
   List->setSelectionMode(QAbstractItemView::SingleSelection);
   List->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
 
-  auto button = [this](const char* name, const char* text) {
-    auto* b = new QPushButton(text, this);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-  };
-  ToStartButton = button("sbtToStart", "To start");
-  PlayButton = button("sbtPlay", "Play");
-  StepButton = button("sbtStep", "Step");
-  LimitsButton = button("sbtIsoLimits", "Limits");
-  LimitsButton->setCheckable(true);
+  const TSimControls controls = MakeSimControls(this, true);
+  ToStartButton = controls.ToStart;
+  PlayButton = controls.Play;
+  StepButton = controls.Step;
+  LimitsButton = controls.Limits;
   LimitsButton->setEnabled(false);
-  Speed = new QSlider(Qt::Horizontal, this);
-  Speed->setObjectName("TrackBar1");
-  Speed->setRange(1, 9);
-  Speed->setValue(9);
-  Speed->setPageStep(1);
-  Speed->setTickPosition(QSlider::TicksBelow);
+  Speed = controls.Speed;
+  Sim3D = controls.Sim3D;
+  CurrentZBox = controls.CurrentZ;
+  SimFor = controls.SimFor;
   Solid = new QCheckBox("Solid", this);
   Solid->setObjectName("chkSolidSim");
-  Sim3D = new QCheckBox("3D", this);
-  Sim3D->setObjectName("chkSim3d");
 
   auto* zLabel = new QLabel("Z", this);
   zLabel->setObjectName("lblCurrentZ");
-  CurrentZBox = new QLineEdit(this);
-  CurrentZBox->setObjectName("txtCurrentZ");
-  CurrentZBox->setReadOnly(true);
   Gauge = new TZGauge(this);
   auto* lowRapid = new QLabel("Lowest rapid", this);
   lowRapid->setObjectName("lblLimZminRap");
@@ -160,16 +141,7 @@ TSimulatePanel::TSimulatePanel(TAppContext& context, TSimPlayer& player, QWidget
   LowFeedLabel = new QLabel(this);
   LowFeedLabel->setObjectName("stxLimZmin");
 
-  Limits = new QTableWidget(6, 2, this);
-  Limits->setObjectName("pnlNcLimit");
-  Limits->horizontalHeader()->hide();
-  Limits->verticalHeader()->hide();
-  Limits->horizontalHeader()->setStretchLastSection(true);
-  Limits->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  Limits->setSelectionMode(QAbstractItemView::NoSelection);
-  Limits->setFixedHeight(6 * 22 + 4);
-  Limits->verticalHeader()->setDefaultSectionSize(22);
-  Limits->hide();
+  Limits = MakeLimitsTable(this, 22);
   ReportLabel = new QLabel(this);
   ReportLabel->setObjectName("lblSimReport");
   ReportLabel->setWordWrap(true);
@@ -349,13 +321,7 @@ void TSimulatePanel::UpdateButtons() {
 }
 
 void TSimulatePanel::UpdateLimits() {
-  const TSimExtents& e = Player.Simulator().Extents;
-  const double values[] = {e.XMin, e.XMax, e.YMin, e.YMax, e.ZMax, e.ZMin};
-  for (int row = 0; row < 6; ++row) {
-    auto* caption = new QTableWidgetItem(QString::fromStdString(Context.Language().LangToolWin(LimitCaptions[row])));
-    Limits->setItem(row, 0, caption);
-    Limits->setItem(row, 1, new QTableWidgetItem(QString::fromStdString(Context.Config().FormatLength(values[row]))));
-  }
+  FillLimitsTable(*Limits, Player.Simulator().Extents, Context);
 }
 
 void TSimulatePanel::UpdateReports() {

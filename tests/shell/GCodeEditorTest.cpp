@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include "SimulationWindow.h"
 #include "nc/EditorText.h"
 #include "platform/Stream.h"
 #include "shell/AppContext.h"
@@ -46,32 +47,10 @@ const char* const Program =
     "%\r\n(TLDIA=2)\r\nG0 Z2.000\r\nG0 X0.000 Y0.000\r\nG1 Z-1.000 F25\r\nG1 X0.000 Y5.000 F50\r\n"
     "G3 X5.000 Y10.000 I5.000 J5.000\r\nG0 Z2.000\r\nM30\r\n%";
 
-struct GCodeEditor : ::testing::Test {
-  GCodeEditor() {
-    window.resize(900, 700);
-    window.show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
-    program = files.File("example.nc");
-    WriteFileAtomically(program, Program);
-    fs::create_directories(user.Path() / "pst");
-    WriteFileAtomically(user.File("pst/Plain.pst"), "[ArcDef]\nArcCenter=1\n");
-    context.Config().Pst = "Plain";
-  }
+struct GCodeEditor : test::TSimulationWindow {
+  GCodeEditor() : TSimulationWindow(Program) {}
   TLedrapad& Ed() { return window.GCodeEditor(); }
   TEditorView& View() { return *Ed().ActiveEditor(); }
-  int AquaPixels() {
-    const QImage image = window.GraphicView().grab().toImage();
-    int count = 0;
-    for (int y = 0; y < image.height(); ++y)
-      for (int x = 0; x < image.width(); ++x) count += image.pixel(x, y) == qRgb(0, 255, 255) ? 1 : 0;
-    return count;
-  }
-
-  test::TTempDir user, files;
-  test::TScriptedUserServices services;
-  TAppContext context{services, user.Path().string(), VORLAN_PROGRAM_DIR};
-  TMainWindow window{context};
-  std::string program;
 };
 
 TEST_F(GCodeEditor, FilesFromTheMainWindowOpenInTabsAndReopeningReplacesTheTab) {

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include "SimulationWindow.h"
 #include "model/QZCmp2D.h"
 #include "nc/SimPainter.h"
 #include "platform/Stream.h"
@@ -39,18 +40,8 @@ const char* const Program =
     "%\r\n(TLDIA=2)\r\nG0 Z2.000\r\nG0 X0.000 Y0.000\r\nG1 Z-1.000 F25\r\nG1 X0.000 Y5.000 F50\r\n"
     "G3 X5.000 Y10.000 I5.000 J5.000\r\nG0 Z2.000\r\n#1=5\r\nG81 X20 Y20 Z-3 R2\r\nG80\r\n%\r\n";
 
-struct Simulation : ::testing::Test {
-  Simulation() {
-    window.resize(900, 700);
-    window.show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
-    program = files.File("example.nc");
-    WriteFileAtomically(program, Program);
-    // The shipped plain ISO definition with absolute centres, as the program is written.
-    std::filesystem::create_directories(user.Path() / "pst");
-    WriteFileAtomically(user.File("pst/Plain.pst"), "[ArcDef]\nArcCenter=1\n");
-    context.Config().Pst = "Plain";
-  }
+struct Simulation : test::TSimulationWindow {
+  Simulation() : TSimulationWindow(Program) {}
   template <typename T>
   T* Find(const char* name) {
     return window.ToolWindow().findChild<T*>(name);
@@ -60,19 +51,6 @@ struct Simulation : ::testing::Test {
     Find<QPushButton>("sbtPlay")->click();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !Panel().Playing(); }, 10000));
   }
-  int AquaPixels() {
-    const QImage image = window.GraphicView().grab().toImage();
-    int count = 0;
-    for (int y = 0; y < image.height(); ++y)
-      for (int x = 0; x < image.width(); ++x) count += image.pixel(x, y) == qRgb(0, 255, 255) ? 1 : 0;
-    return count;
-  }
-
-  test::TTempDir user, files;
-  test::TScriptedUserServices services;
-  TAppContext context{services, user.Path().string(), VORLAN_PROGRAM_DIR};
-  TMainWindow window{context};
-  std::string program;
 };
 
 TEST_F(Simulation, TheCommandOpensTheProgramIntoThePage) {

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include "SimulationWindow.h"
 #include "nc/Camera3D.h"
 #include "nc/SimPath3D.h"
 #include "platform/Stream.h"
@@ -37,18 +38,8 @@ const char* const Program =
     "%\n(TLDIA=2)\nG0 Z2.000\nG0 X0.000 Y0.000\nG1 Z-1.000 F25\nG1 X0.000 Y5.000 F50\n"
     "G3 X5.000 Y10.000 I5.000 J5.000\nG0 Z2.000\nG81 X20 Y20 Z-3 R2\nG80\n%\n";
 
-struct View3D : ::testing::Test {
-  View3D() {
-    window.resize(900, 700);
-    window.show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
-    program = files.File("example.nc");
-    WriteFileAtomically(program, Program);
-    std::filesystem::create_directories(user.Path() / "pst");
-    WriteFileAtomically(user.File("pst/Plain.pst"), "[ArcDef]\nArcCenter=1\n");
-    context.Config().Pst = "Plain";
-    EXPECT_TRUE(window.SimulateProgram(program));
-  }
+struct View3D : test::TSimulationWindow {
+  View3D() : TSimulationWindow(Program) { EXPECT_TRUE(window.SimulateProgram(program)); }
   TSimulatePanel& Panel() { return window.SimulatePanel(); }
   QCheckBox* Box() { return window.ToolWindow().findChild<QCheckBox*>("chkSim3d"); }
   TGlViewWindow& Glv() { return window.View3D(); }
@@ -76,12 +67,6 @@ struct View3D : ::testing::Test {
       }
     return count;
   }
-
-  test::TTempDir user, files;
-  test::TScriptedUserServices services;
-  TAppContext context{services, user.Path().string(), VORLAN_PROGRAM_DIR};
-  TMainWindow window{context};
-  std::string program;
 };
 
 TEST_F(View3D, TheBoxOpensTheWindowWhichTakesThePlayedMoves) {

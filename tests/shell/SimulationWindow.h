@@ -1,0 +1,50 @@
+#pragma once
+// The main window of a simulation test: shown, with a program file of the test's own and the plain ISO
+// definition with absolute arc centres (as the test programs are written) configured as the
+// post-processor, and a count of the simulation's feed-move colour in the drawing view.
+
+#include <QImage>
+#include <QTest>
+
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/Stream.h"
+#include "shell/AppContext.h"
+#include "shell/GraphicView.h"
+#include "shell/MainWindow.h"
+#include "support/ScriptedUserServices.h"
+#include "support/TempDir.h"
+
+namespace vorlan::test {
+
+struct TSimulationWindow : ::testing::Test {
+  explicit TSimulationWindow(const char* programText) {
+    window.resize(900, 700);
+    window.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+    program = files.File("example.nc");
+    WriteFileAtomically(program, programText);
+    std::filesystem::create_directories(user.Path() / "pst");
+    WriteFileAtomically(user.File("pst/Plain.pst"), "[ArcDef]\nArcCenter=1\n");
+    context.Config().Pst = "Plain";
+  }
+  // Pixels of the drawing view in the colour of the simulated feed moves.
+  int AquaPixels() {
+    const QImage image = window.GraphicView().grab().toImage();
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) count += image.pixel(x, y) == qRgb(0, 255, 255) ? 1 : 0;
+    return count;
+  }
+
+  TTempDir user, files;
+  TScriptedUserServices services;
+  TAppContext context{services, user.Path().string(), VORLAN_PROGRAM_DIR};
+  TMainWindow window{context};
+  std::string program;
+};
+
+}  // namespace vorlan::test
