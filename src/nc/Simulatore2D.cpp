@@ -13,6 +13,7 @@ namespace vorlan {
 namespace {
 
 constexpr int MaxArcSegments = 200;
+constexpr double MaxPecksPlayed = 10000;
 
 // Plain square roots: the lengths of a million moves are summed, and no coordinate here comes near
 // the range where hypot's care matters.
@@ -111,7 +112,9 @@ void SimMoveSegments(const TSimMove& move, std::vector<TSimSegment>& segments) {
   if (z != r) straight(true, move.To, r);
   switch (move.Cycle) {
     case 83:
-      if (move.Peck > 0) {
+      // A peck so small that the hole would take more pecks than any writer makes is run as one feed:
+      // a hostile program must not make millions of moves from one line.
+      if (move.Peck > 0 && (r - bottom) / move.Peck <= MaxPecksPlayed) {
         const double clearance = move.Inch ? 0.01 : 0.254;
         for (double depth = r - move.Peck; depth > bottom; depth -= move.Peck) {
           straight(false, move.To, depth);

@@ -114,6 +114,8 @@ TEST(TimeEstimate, DrillingCyclesRunAsLinuxCncRunsThem) {
         {'f', -0.2},
         {'r', 0.1}}},
       {"G84 feeds out", hole(84, 5, 5, -4, 0, true, false), {{'r', 5}, {'f', -4}, {'f', 5}}},
+      // More pecks than any program means: one feed, not millions of moves.
+      {"G83 with a hostile Q", hole(83, 5, 2, -4, 1e-9, false, false), {{'r', 5}, {'r', 2}, {'f', -4}, {'r', 2}}},
   };
   std::vector<TSimSegment> segments;
   for (const TCase& c : cases) {
