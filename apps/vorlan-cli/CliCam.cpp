@@ -228,6 +228,7 @@ int RunCam(const TCamOptions& options) {
   json["program"] = options.Output;
   json["definition"] = *definition;
   json["lines"] = writer.Lines.size();
+  json["time"] = EstimatedTimeJson(writer, writer.Lines, config->SystemTol);
 
   if (!options.Project.empty()) {
     TOpManager operations(chainIds);

@@ -3,11 +3,13 @@
 // that main runs after parsing.
 
 #include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
 
 #include <cstdio>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "files/DocumentFiles.h"
 #include "model/VectFont.h"
@@ -15,6 +17,7 @@
 #include "platform/Folders.h"
 
 namespace vorlan {
+class TPostProcessor;
 class TQZCmp2D;
 enum class TFileKind;
 }  // namespace vorlan
@@ -60,6 +63,12 @@ bool ReadCliConfig(std::string& userFolder, std::optional<TAppConfig>& config);
 // The file of the definition pst (FindDefinition); when there is none, prints where it was looked for,
 // since a misspelt name must not quietly fall back to the defaults.
 std::optional<std::string> FindDefinitionOrReport(const std::string& pst, const std::string& userFolder);
+
+// The estimated machining time of a posted program (its lines, read with definition) as the commands
+// print it: "estimate" as H:MM:SS, the seconds in all, at feed and at rapid, and the length cut without
+// a known feed.
+nlohmann::ordered_json EstimatedTimeJson(const TPostProcessor& definition, const std::vector<std::string>& lines,
+                                         double systemTol);
 
 void AddArcFitCommand(CLI::App& app, TCommands& commands);
 void AddCamCommand(CLI::App& app, TCommands& commands);

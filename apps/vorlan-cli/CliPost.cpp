@@ -4,9 +4,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -14,6 +16,7 @@
 #include "machining/OpManager.h"
 #include "model/QZCmp2D.h"
 #include "nc/ScriveGCode.h"
+#include "nc/TimeEstimate.h"
 #include "platform/AppConfig.h"
 #include "platform/Folders.h"
 #include "platform/Stream.h"
@@ -26,6 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 
 struct TPostOptions {
+  bool List = false;
   std::string Project;
   std::string Pst;  // empty: the configuration's
   std::string Output;
@@ -51,11 +55,56 @@ int Fail(const std::string& message, int status = 1) {
   return status;
 }
 
+// The definitions a name can choose: the user's, then those the program ships that the user lacks, in
+// the order they are offered for choosing, each with its description.
+int ListPosts(const std::string& userFolder, const TAppConfig& config) {
+  std::map<std::string, std::pair<std::string, const char*>> found;  // name: file, source
+  try {
+    const std::string shipped = PostFolder(ProgramFolder());
+    for (const std::string& name : ListPostNames(shipped))
+      found[name] = {PostFileName(ProgramFolder(), name), "shipped"};
+  } catch (const EFolderError&) {
+  }
+  for (const std::string& name : ListPostNames(PostFolder(userFolder)))
+    found[name] = {PostFileName(userFolder, name), "user"};
+  std::vector<std::string> names;
+  for (const auto& entry : found) names.push_back(entry.first);
+
+  nlohmann::ordered_json list = nlohmann::ordered_json::array();
+  for (const std::string& name : OrderForChoice(names)) {
+    const auto& [file, source] = found[name];
+    nlohmann::ordered_json entry;
+    entry["name"] = name;
+    entry["source"] = source;
+    entry["file"] = file;
+    TPostProcessor definition;
+    try {
+      definition.LoadPostFile(file, config.SystemTol);
+      entry["machines"] = definition.PostComment.empty() ? "" : definition.PostComment.front();
+      entry["description"] = definition.PostComment;
+    } catch (const EPostProcessorError& e) {
+      entry["error"] = e.what();
+    }
+    list.push_back(std::move(entry));
+  }
+  nlohmann::ordered_json json;
+  json["configured"] = config.Pst;
+  json["definitions"] = std::move(list);
+  std::puts(json.dump(2, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
+  return 0;
+}
+
 int RunPost(const TPostOptions& options) {
   std::string userFolder;
   std::optional<TAppConfig> config;
   if (!ReadCliConfig(userFolder, config)) return 1;
   TToleranceScope tolerances(config->ToleranceRefs());
+  if (options.List) {
+    if (!options.Project.empty() || !options.Pst.empty() || !options.Output.empty() || options.Only != 0)
+      return Fail("post --list takes no project and no other option", 2);
+    return ListPosts(userFolder, *config);
+  }
+  if (options.Project.empty()) return Fail("post: the project to post is missing (or --list the definitions)", 2);
 
   const std::string pst = options.Pst.empty() ? config->Pst : options.Pst;
   const auto definition = FindDefinitionOrReport(pst, userFolder);
@@ -112,11 +161,25 @@ int RunPost(const TPostOptions& options) {
   json["dialect"] = DialectName(writer.DialectCode);
   json["operations"] = only ? 1 : operations.Count();
   json["lines"] = writer.Lines.size();
+  json["time"] = EstimatedTimeJson(writer, writer.Lines, config->SystemTol);
   std::puts(json.dump(2).c_str());
   return 0;
 }
 
 }  // namespace
+
+nlohmann::ordered_json EstimatedTimeJson(const TPostProcessor& definition, const std::vector<std::string>& lines,
+                                         double systemTol) {
+  const TSimCounts counts = EstimateProgram(definition, lines, systemTol);
+  nlohmann::ordered_json json;
+  json["estimate"] = FormatDuration(counts.Minutes());
+  json["seconds"] = std::round(counts.Minutes() * 60 * 10) / 10;
+  json["feed_seconds"] = std::round(counts.FeedMinutes * 60 * 10) / 10;
+  json["rapid_seconds"] = std::round(counts.RapidMinutes * 60 * 10) / 10;
+  // Cut without a feed the program gives (or rapids without a rapid speed): not in the seconds.
+  json["untimed_length"] = counts.UntimedLength;
+  return json;
+}
 
 // A path or a file name ending in ".pst" is a file; anything else is the name of a definition in the
 // user's pst folder, or else among the definitions the program ships.
@@ -163,7 +226,9 @@ void AddPostCommand(CLI::App& app, TCommands& commands) {
   auto* command = app.add_subcommand(
       "post", "Write the G-code program of a project's machining operations with a post-processor definition");
   auto options = std::make_shared<TPostOptions>();
-  command->add_option("PROJECT", options->Project, "The project (.fwp) whose operations are posted")->required();
+  command->add_flag("--list", options->List,
+                    "List the definitions (the user's and the shipped ones) with their descriptions; no project");
+  command->add_option("PROJECT", options->Project, "The project (.fwp) whose operations are posted");
   command->add_option("--pst", options->Pst,
                       "The definition: a name from the user's pst folder (or the shipped ones), or a .pst file; "
                       "default: the configuration's Pst");

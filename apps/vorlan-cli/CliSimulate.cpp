@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -15,6 +16,7 @@
 #include "CliCommands.h"
 #include "nc/LeggeGCode.h"
 #include "nc/Simulatore2D.h"
+#include "nc/TimeEstimate.h"
 #include "platform/AppConfig.h"
 #include "platform/Folders.h"
 #include "platform/Stream.h"
@@ -169,6 +171,9 @@ int RunSimulate(const TSimulateOptions& options) {
   json["extents"] = {{"xmin", Shortest(e.XMin)}, {"xmax", Shortest(e.XMax)}, {"ymin", Shortest(e.YMin)},
                      {"ymax", Shortest(e.YMax)}, {"zmin", Shortest(e.ZMin)}, {"zmax", Shortest(e.ZMax)}};
   json["length"] = {{"rapid", sim.Counts.RapidLength}, {"feed", sim.Counts.FeedLength}};
+  json["time"] = {{"estimate", FormatDuration(sim.Counts.Minutes())},
+                  {"seconds", std::round(sim.Counts.Minutes() * 600) / 10},
+                  {"untimed_length", sim.Counts.UntimedLength}};
   nlohmann::ordered_json unknown = nlohmann::ordered_json::array();
   for (const TSimReport& report : sim.Reports) {
     if (unknown.size() >= MaxUnknownListed) break;

@@ -148,6 +148,11 @@ void TLeggeGCode::ResetState() {
   ResultKind = ReadResult::Nothing;
   X = Y = Z = I = J = R = CycleR = 0;
   Feed = 0;
+  SpindleSpeed = 0;
+  FeedPerTurn = false;
+  RetractToStart = false;
+  Inch = false;
+  Peck = 0;
   Unknown.clear();
 }
 
@@ -276,6 +281,10 @@ void TLeggeGCode::ReadIso(std::string& line, bool& read) {
     double feed = 0;
     if (ReadNumberRun(view.substr(f + FeedPrefix.size()), SignedNumbers(), feed)) Feed = feed;
   }
+  if (const std::size_t speed = Address(view, "S"); speed != npos) {
+    double value = 0;
+    if (ReadNumberRun(view.substr(speed + 1), SignedNumbers(), value)) SpindleSpeed = value;
+  }
   Motion = ModalMotion;
   for (std::size_t g = Address(view, "G"); g != npos; g = FindAddress(view, "G", g + 1)) {
     std::size_t end = g + 1;
@@ -286,9 +295,20 @@ void TLeggeGCode::ReadIso(std::string& line, bool& read) {
     }
     const bool hasNumber = end > g + 1;
     Blank(line, g, end - g);
-    if (hasNumber && (code < 4 || (code >= ReadMotion::CycleCancel && code <= ReadMotion::LastCycle))) {
+    if (!hasNumber) continue;
+    if (code < 4 || (code >= ReadMotion::CycleCancel && code <= ReadMotion::LastCycle)) {
       Motion = static_cast<std::int32_t>(code);
       ModalMotion = Motion;
+      continue;
+    }
+    // The modes of the time estimate; "G94.1" is no G94.
+    if (end < line.size() && line[end] == '.') continue;
+    if (code == 20 || code == 21) {
+      Inch = code == 20;
+    } else if (code == 94 || code == 95) {
+      FeedPerTurn = code == 95;
+    } else if (code == 98 || code == 99) {
+      RetractToStart = code == 98;
     }
   }
   if (Motion == Motion::ClockwiseArc || Motion == Motion::CounterClockwiseArc) {
@@ -300,6 +320,10 @@ void TLeggeGCode::ReadIso(std::string& line, bool& read) {
       CycleR = r;
       ResultKind = ReadResult::Values;
       read = true;
+    }
+    if (const std::size_t q = Address(view, PeckPrefix); q != npos) {
+      double peck = 0;
+      if (ReadNumberRun(view.substr(q + PeckPrefix.size()), SignedNumbers(), peck)) Peck = peck;
     }
   }
 }
@@ -341,6 +365,11 @@ void TLeggeGCode::ReadXil(std::string& line, bool& read) {
 void TLeggeGCode::ReadHeidenhain(std::string& line) {
   const std::string_view view(line);
   R = 0;
+  // The feed of the block; FMAX holds no number and is the rapid word.
+  if (const std::size_t f = FindAddress(view, FeedPrefix); f != npos) {
+    double feed = 0;
+    if (ReadNumberRun(view.substr(f + FeedPrefix.size()), SignedNumbers(), feed)) Feed = feed;
+  }
   Motion = ModalMotion;
   // A word of its own: "L" of a line, not the L of "LBL" or "TOOL CALL".
   auto standalone = [&](std::string_view word) {

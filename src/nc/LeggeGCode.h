@@ -59,6 +59,17 @@ class TLeggeGCode : public TPostProcessor {
   double CycleR = 0;
   double ToolDiameter = 0;
   double Feed = 0;  // the last feed read; not part of what a line reports
+  // The modal state the time of a program depends on (ISO words only): the spindle speed S, feed per
+  // turn (G95) or per minute (G94), the retract of drilling cycles to the height before the cycle (G98)
+  // or to the rapid plane (G99, as a control starts), inches (G20) or millimetres (G21), and the peck
+  // depth of a peck cycle.
+  double SpindleSpeed = 0;
+  bool FeedPerTurn = false;
+  bool RetractToStart = false;
+  bool Inch = false;
+  double Peck = 0;
+  // The feed in force in units per minute; 0 when the program has not given one.
+  double FeedPerMinute() const { return FeedPerTurn ? Feed * SpindleSpeed : Feed; }
 
   // The words of the last line that the reader does not know, separated by blanks; empty when it knew
   // every word.

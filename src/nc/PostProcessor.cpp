@@ -238,6 +238,15 @@ void TPostProcessor::ReadDefinition(const TIniFile& ini, const std::string& file
     d.CycleTemplates[static_cast<std::size_t>(cycle + 3)] = r.SingleLine(section, "Cycle_move");
     d.CycleTemplates[static_cast<std::size_t>(cycle + 6)] = r.SingleLine(section, "Cycle_cancel");
   }
+  for (int cycle = 1; cycle <= 3; ++cycle)
+    d.CycleRefused[static_cast<std::size_t>(cycle)] = r.Text("Cycle_" + std::to_string(cycle), "Refused", "");
+  d.MaxLineLength = static_cast<std::int32_t>(r.Integer("Default", "MaxLineLength", 0, 0, 100000));
+  d.AsciiOnly = r.Flag("Default", "AsciiOnly", false);
+  d.ReservedChars = r.Text("Default", "ReservedChars", "");
+  d.PowerMax =
+      static_cast<std::int32_t>(r.Integer("Laser", "PowerMax", 0, 0, std::numeric_limits<std::int32_t>::max()));
+  d.FocusZ.reset();
+  if (const auto focus = ini.Find("Laser", "FocusZ"); focus && !focus->empty()) d.FocusZ = r.Real("Laser", "FocusZ", 0);
   d.ScaleActive =
       std::fabs(d.XScale - 1) > systemTol || std::fabs(d.YScale - 1) > systemTol || std::fabs(d.ZScale - 1) > systemTol;
 
@@ -286,6 +295,22 @@ std::vector<std::string> ListPostNames(const std::string& postFolder) {
 
 std::string PostNameOfFile(const std::string& fileName) {
   return fs::path(fileName).stem().string();
+}
+
+std::vector<std::string> OrderForChoice(std::vector<std::string> names) {
+  auto rank = [](const std::string& name) {
+    int i = 0;
+    for (const char* first : SmallMachinePosts) {
+      if (name == first) return i;
+      ++i;
+    }
+    return i;
+  };
+  std::stable_sort(names.begin(), names.end(), [&](const std::string& a, const std::string& b) {
+    const int ra = rank(a), rb = rank(b);
+    return ra != rb ? ra < rb : a < b;
+  });
+  return names;
 }
 
 }  // namespace vorlan

@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -163,6 +164,25 @@ class TPostProcessor {
   std::string SBOXYPref;
   std::string SBOXYZPref;  // kept
 
+  // What small controls need beyond the basic keys; every one is off unless the definition names it, so
+  // definitions without them post exactly as before.
+  // [Default] MaxLineLength: the longest line the control takes (GRBL's line buffer); 0 for no limit. A
+  // longer line has its comments shortened, and a program whose line stays too long is refused.
+  std::int32_t MaxLineLength = 0;
+  // [Default] AsciiOnly: the program holds printable ASCII only; other characters of a comment's text
+  // (a tool or file name) become blanks, anywhere else they refuse the program.
+  bool AsciiOnly = false;
+  // [Default] ReservedChars: characters the control acts on wherever they stand, even inside a comment
+  // (GRBL's "!" feed hold, "~" cycle start, "?" status); blanked in comments, refused elsewhere.
+  std::string ReservedChars;
+  // [Cycle_1] to [Cycle_3] Refused: when not empty, the cycle is not written; posting it fails with this
+  // text (GRBL cannot tap, a laser does not drill). Index 0 unused.
+  std::array<std::string, 4> CycleRefused;
+  // [Laser] PowerMax: the S word of full laser power (GRBL's $30); when above 0, a tool's spindle speed
+  // is written as power and must lie from 0 to it. FocusZ: the height of the rapid move of [focus].
+  std::int32_t PowerMax = 0;
+  std::optional<double> FocusZ;
+
   // The description lines of the definition (section "Post Comment").
   std::vector<std::string> PostComment;
 
@@ -181,5 +201,12 @@ std::string PostFileName(const std::string& dataFolder, const std::string& name)
 std::vector<std::string> ListPostNames(const std::string& postFolder);
 // The name a definition file is listed under: its file name without folder and extension.
 std::string PostNameOfFile(const std::string& fileName);
+
+// The shipped definitions for the machines most small shops have, in the order a new user is offered
+// them.
+inline constexpr const char* SmallMachinePosts[] = {"GRBL_mm", "GRBL_inch", "GRBL_laser", "LinuxCNC_mm"};
+// The names in the order they are offered for choosing: those of SmallMachinePosts first, in its order,
+// then the others in name order.
+std::vector<std::string> OrderForChoice(std::vector<std::string> names);
 
 }  // namespace vorlan

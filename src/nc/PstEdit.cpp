@@ -61,12 +61,21 @@ std::unique_ptr<TOpManagerField> SampleOperation(bool cycle) {
 
 }  // namespace
 
-void TPstEdit::Open(const std::string& fileName, const std::string& commentsFile) {
+void TPstEdit::Open(const std::string& fileName, const std::string& commentsFile, const std::string& shippedComments) {
   TIniFile file = LoadOrEmpty(fileName);
   TIniFile comments = LoadOrEmpty(commentsFile);
+  TIniFile shipped;
+  // The shipped descriptions only help: a copy that cannot be read gives none.
+  if (!shippedComments.empty() && shippedComments != commentsFile) {
+    try {
+      shipped = LoadOrEmpty(shippedComments);
+    } catch (const std::exception&) {
+    }
+  }
   PstFileName = fileName;
   PstFile = std::move(file);
   PstComments = std::move(comments);
+  ShippedComments = std::move(shipped);
   Changed = false;
 }
 
@@ -113,13 +122,26 @@ void TPstEdit::StoreSection(std::string_view section, const std::vector<TPstRow>
 std::string TPstEdit::Description(std::string_view section) const {
   std::string text(section);
   text += '\n';
-  const std::vector<std::string> keys = PstComments.Keys(section);
-  for (std::size_t i = 0; i < keys.size(); ++i) {
-    const std::string value = PstComments.ReadString(section, keys[i], "");
-    if (i == 0 && SameText(keys[i], "Desc"))
-      text += value + "\n\n";
+  std::vector<std::pair<std::string, std::string>> lines;
+  auto has = [&lines](const std::string& key) {
+    for (const auto& line : lines)
+      if (SameText(line.first, key)) return true;
+    return false;
+  };
+  for (const TIniFile* comments : {&PstComments, &ShippedComments})
+    for (const std::string& key : comments->Keys(section))
+      if (!has(key)) lines.emplace_back(key, comments->ReadString(section, key, ""));
+  // A description of the section that only the shipped file gives still comes first.
+  if (PstComments.Keys(section).empty() || !SameText(PstComments.Keys(section).front(), "Desc")) {
+    const auto desc =
+        std::find_if(lines.begin(), lines.end(), [](const auto& line) { return SameText(line.first, "Desc"); });
+    if (desc != lines.end() && !PstComments.Find(section, "Desc")) std::rotate(lines.begin(), desc, desc + 1);
+  }
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i == 0 && SameText(lines[i].first, "Desc"))
+      text += lines[i].second + "\n\n";
     else
-      text += keys[i] + "=" + value + "\n";
+      text += lines[i].first + "=" + lines[i].second + "\n";
   }
   return text;
 }

@@ -34,8 +34,10 @@ struct TPstRow {
 class TPstEdit {
  public:
   // Opens fileName (a missing file gives an empty definition) and the descriptions of commentsFile (a
-  // missing one gives none). Raises EStreamError when a file exists but cannot be read.
-  void Open(const std::string& fileName, const std::string& commentsFile);
+  // missing one gives none). shippedComments, the descriptions the program ships, fill in what the
+  // user's copy lacks: a copy made by an older version knows none of the keys added since. Raises
+  // EStreamError when a file exists but cannot be read.
+  void Open(const std::string& fileName, const std::string& commentsFile, const std::string& shippedComments = "");
 
   const std::string& FileName() const { return PstFileName; }
   const TIniFile& File() const { return PstFile; }
@@ -54,7 +56,8 @@ class TPstEdit {
   void StoreSection(std::string_view section, const std::vector<TPstRow>& rows);
 
   // The memo text of a section: its name, then the description ("Desc") and an empty line, then each
-  // other key of its comment section as "key=text".
+  // other key of its comment section as "key=text"; the user's descriptions first, then the shipped
+  // ones of keys the user's lack.
   std::string Description(std::string_view section) const;
 
   // Whether the file in memory holds changes that are not on disk.
@@ -73,6 +76,7 @@ class TPstEdit {
   std::string PstFileName;
   TIniFile PstFile;
   TIniFile PstComments;
+  TIniFile ShippedComments;
   bool Changed = false;
 };
 

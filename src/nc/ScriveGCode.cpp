@@ -53,6 +53,18 @@ std::string LengthText(const std::string& format, double value) {
 
 }  // namespace
 
+const char* CycleName(int cycle) {
+  switch (cycle) {
+    case 1:
+      return "simple drilling";
+    case 2:
+      return "peck drilling";
+    case 3:
+      return "tapping";
+  }
+  return "drilling";
+}
+
 int MotionOfVertex(const TAVertice& v) {
   if (v.Kind == VertexKind::Straight) return Motion::Linear;
   if (v.Kind == VertexKind::ArcCCW) return Motion::CounterClockwiseArc;
@@ -206,7 +218,20 @@ std::string TScriveGCode::CommentText(std::string text) const {
   // words; a line break would start a block of its own.
   text = Upper(std::move(text));
   for (char& c : text)
-    if (static_cast<unsigned char>(c) < 32 || c == 127) c = ' ';
+    if (static_cast<unsigned char>(c) < 32 || c == 127 || ReservedChars.find(c) != std::string::npos) c = ' ';
+  if (AsciiOnly) {
+    // One blank for each character of another script: a control that reads bytes must not see a
+    // lead byte it takes for a command.
+    std::string ascii;
+    for (const char c : text) {
+      const auto byte = static_cast<unsigned char>(c);
+      if (byte < 128)
+        ascii += c;
+      else if ((byte & 0xC0) != 0x80)
+        ascii += ' ';
+    }
+    text = std::move(ascii);
+  }
   for (std::size_t round = 0; round <= text.size(); ++round) {
     bool changed = BlankOccurrences(text, StartComment);
     changed = BlankOccurrences(text, EndComment) || changed;
@@ -243,7 +268,22 @@ std::string TScriveGCode::Variable(std::string_view name) {
   if (name == "tool") return ToolWord(tool->ToolNumber);
   if (name == "toolname") return CommentText(tool->ToolName);
   if (name == "tool_info") return StartComment + "TLDIA=" + LengthText(LengthFormat, tool->Diameter) + EndComment;
-  if (name == "speed") return "S" + std::to_string(tool->SpindleSpeed);
+  if (name == "speed") {
+    // A laser takes the speed as power: above full power the control would clip it without a word.
+    if (PowerMax > 0 && (tool->SpindleSpeed < 0 || tool->SpindleSpeed > PowerMax))
+      Fail("the tool's power S" + std::to_string(tool->SpindleSpeed) + " (its spindle speed) is outside 0 to " +
+           std::to_string(PowerMax) + ", the full power of the post-processor (PowerMax)");
+    return "S" + std::to_string(tool->SpindleSpeed);
+  }
+  if (name == "toolnumber") {
+    CurrentToolNumber = tool->ToolNumber;
+    return std::to_string(tool->ToolNumber);
+  }
+  if (name == "focus") {
+    if (!FocusZ) return {};
+    LastG = MotionCodes[Motion::Rapid];
+    return Join({MotionCodes[Motion::Rapid], AxisWord(AxisZ(), *FocusZ, true)});
+  }
   if (name == "spindle_on") return SpindleCW;
   if (name == "spindle_off") return SpindleOff;
   if (name == "feed") return FWord(tool->FeedRate);
@@ -326,7 +366,19 @@ std::string TScriveGCode::ToolFeedWord() {
   return PostingOperation ? FWord(PostingOperation->Params.Tool.FeedRate) : std::string();
 }
 
+bool TScriveGCode::EndsWhereItStarts(const TAVertice& v) const {
+  auto text = [this](const TNumberFormat& format, double value, double scale) {
+    return Number(format, ScaleActive ? value * scale : value);
+  };
+  return text(XFormat, v.Point.X, XScale) == text(XFormat, LastVertex.Point.X, XScale) &&
+         text(YFormat, v.Point.Y, YScale) == text(YFormat, LastVertex.Point.Y, YScale);
+}
+
 void TScriveGCode::WriteMotion(int motion, const TAVertice& v) {
+  // An arc shorter than the last decimal written would end where it starts, which every control takes
+  // for a whole circle: it goes as the straight move it is.
+  if ((motion == Motion::ClockwiseArc || motion == Motion::CounterClockwiseArc) && EndsWhereItStarts(v))
+    motion = Motion::Linear;
   const bool feed = motion != Motion::Rapid;
   const bool arc = motion == Motion::ClockwiseArc || motion == Motion::CounterClockwiseArc;
   // The coordinate words first: when they all come out empty the block is not written, and nothing
@@ -476,6 +528,8 @@ void TScriveGCode::WriteDrill(const TOpManagerField& op) {
   if (cycle < 1 || cycle > 3)
     Fail("the drilling cycle code " + std::to_string(code) +
          " is not one of 81 (drilling), 82 (peck drilling) and 83 (tapping)");
+  if (const std::string& refused = CycleRefused[static_cast<std::size_t>(cycle)]; !refused.empty())
+    Fail(std::string(CycleName(cycle)) + " is not written by this post-processor: " + refused);
   const bool exploded = Exploded[static_cast<std::size_t>(cycle)];
   if (!exploded && CycleMove(cycle).empty())
     Fail("the post-processor has no Cycle_move line for cycle " + std::to_string(cycle) +
@@ -574,6 +628,7 @@ TPostResult TScriveGCode::PostList(const TOpManager& operations) {
     }
     if (i + 1 == operations.Count()) EndProgram(op);
   }
+  FitLinesToControl();
   return TPostResult::Written;
 }
 
@@ -587,7 +642,68 @@ TPostResult TScriveGCode::PostOne(const TOpManagerField& op, int number) {
   else
     WritePath(op);
   EndProgram(op);
+  FitLinesToControl();
   return TPostResult::Written;
+}
+
+bool TScriveGCode::ShortenComment(std::string& line) const {
+  // The comments of the line, as their text's place and length; the tool information stays whole, the
+  // simulation reads the tool's diameter from it.
+  std::size_t bestAt = 0, bestLength = 0;
+  if (StartComment.empty()) return false;
+  for (std::size_t open = line.find(StartComment); open != std::string::npos;) {
+    const std::size_t textAt = open + StartComment.size();
+    std::size_t close = EndComment.empty() ? std::string::npos : line.find(EndComment, textAt);
+    const std::size_t textEnd = close == std::string::npos ? line.size() : close;
+    const std::string_view text = std::string_view(line).substr(textAt, textEnd - textAt);
+    if (text.find("TLDIA=") == std::string_view::npos && text.size() > bestLength) {
+      bestAt = textAt;
+      bestLength = text.size();
+    }
+    if (close == std::string::npos) break;
+    open = line.find(StartComment, close + EndComment.size());
+  }
+  if (bestLength == 0) return false;
+  const std::size_t excess = line.size() - static_cast<std::size_t>(MaxLineLength);
+  std::size_t keep = bestLength > excess ? bestLength - excess : 0;
+  // Never half a character.
+  while (keep > 0 && (static_cast<unsigned char>(line[bestAt + keep]) & 0xC0) == 0x80) --keep;
+  line.erase(bestAt + keep, bestLength - keep);
+  // A comment left empty goes, with the separator before it.
+  if (keep == 0) {
+    std::size_t from = bestAt - StartComment.size();
+    const std::size_t to = bestAt + EndComment.size();
+    if (!Separator.empty() && from >= Separator.size() &&
+        line.compare(from - Separator.size(), Separator.size(), Separator) == 0)
+      from -= Separator.size();
+    line.erase(from, std::min(to, line.size()) - from);
+  }
+  return true;
+}
+
+void TScriveGCode::FitLinesToControl() {
+  if (MaxLineLength <= 0 && !AsciiOnly && ReservedChars.empty()) return;
+  auto refuse = [this](std::size_t index, const std::string& what) {
+    const std::string& line = Lines[index];
+    throw ENcWriteError("Line " + std::to_string(index + 1) + " of the program (\"" + line.substr(0, 40) +
+                        (line.size() > 40 ? "..." : "") + "\") " + what);
+  };
+  for (std::size_t i = 0; i < Lines.size(); ++i) {
+    std::string& line = Lines[i];
+    for (const char c : line) {
+      const auto byte = static_cast<unsigned char>(c);
+      if (AsciiOnly && (byte < 32 || byte >= 127))
+        refuse(i, "holds a character that is not printable ASCII, which the control does not take");
+      if (ReservedChars.find(c) != std::string::npos)
+        refuse(i, "holds \"" + std::string(1, c) + "\", which the control takes as a command of its own");
+    }
+    if (MaxLineLength <= 0) continue;
+    while (line.size() > static_cast<std::size_t>(MaxLineLength))
+      if (!ShortenComment(line)) break;
+    if (line.size() > static_cast<std::size_t>(MaxLineLength))
+      refuse(i, "is " + std::to_string(line.size()) + " characters long; the control takes at most " +
+                    std::to_string(MaxLineLength));
+  }
 }
 
 std::string TScriveGCode::ProgramText() const {

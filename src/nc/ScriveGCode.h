@@ -125,14 +125,24 @@ class TScriveGCode : public TPostProcessor {
   void AddBlock(const std::vector<std::string>& words);
 
   void WriteMotion(int motion, const TAVertice& v);
+  // Whether v's point is written with the same X and Y numbers as the last vertex's.
+  bool EndsWhereItStarts(const TAVertice& v) const;
   void WriteZ(double z, bool feed);
   void ToolChangeIfNeeded(const TOpManagerField& op);
   void ExplodedHoles(const TCurvaNci& curve, int cycle);
   void CycleHoles(const TCurvaNci& curve, int cycle);
   [[noreturn]] void Fail(const std::string& what) const;
+  // The definition's limits of the control: characters refused, comments shortened to the line
+  // length, a line still too long refused.
+  void FitLinesToControl();
+  // Shortens the longest comment of line (never the tool information) by what the line is too long;
+  // false when it has none to shorten.
+  bool ShortenComment(std::string& line) const;
 };
 
 // The motion that reaches a vertex: 1 straight, 3 counter-clockwise, 2 any other kind.
 int MotionOfVertex(const TAVertice& v);
+// "simple drilling", "peck drilling" or "tapping" for cycles 1 to 3.
+const char* CycleName(int cycle);
 
 }  // namespace vorlan

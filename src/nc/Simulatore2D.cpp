@@ -13,6 +13,7 @@ namespace vorlan {
 namespace {
 
 constexpr int MaxArcSegments = 200;
+constexpr double MaxPecksPlayed = 10000;
 
 // Plain square roots: the lengths of a million moves are summed, and no coordinate here comes near
 // the range where hypot's care matters.
@@ -67,6 +68,74 @@ int SimArcSegments(double radius, double sweep, double tol) {
   const double n = std::ceil(sweep / step);
   if (!(n < MaxArcSegments)) return MaxArcSegments;
   return std::max(1, static_cast<int>(n));
+}
+
+void SimMoveSegments(const TSimMove& move, std::vector<TSimSegment>& segments) {
+  segments.clear();
+  auto straight = [&](bool rapid, TPointXY end, double z) {
+    TSimSegment s;
+    s.Rapid = rapid;
+    s.End = end;
+    s.EndZ = z;
+    s.Feed = rapid ? 0 : move.Feed;
+    segments.push_back(s);
+  };
+  switch (move.Kind) {
+    case TSimMoveKind::Rapid:
+    case TSimMoveKind::Feed:
+      straight(move.Kind == TSimMoveKind::Rapid, move.To, move.ToZ);
+      return;
+    case TSimMoveKind::Arc: {
+      TSimSegment s;
+      s.Rapid = false;
+      s.Arc = true;
+      s.End = move.To;
+      s.EndZ = move.ToZ;
+      s.Centre = move.Centre;
+      s.ArcKind = move.ArcKind;
+      s.Feed = move.Feed;
+      segments.push_back(s);
+      return;
+    }
+    case TSimMoveKind::Hole:
+      break;
+  }
+  const double r = move.CycleZ;
+  const double bottom = move.ToZ;
+  double z = move.FromZ;
+  const double clear = move.RetractToStart ? std::max(move.StartZ, r) : r;
+  if (z < r) {
+    straight(true, move.From, r);
+    z = r;
+  }
+  straight(true, move.To, z);
+  if (z != r) straight(true, move.To, r);
+  switch (move.Cycle) {
+    case 83:
+      // A peck so small that the hole would take more pecks than any writer makes is run as one feed:
+      // a hostile program must not make millions of moves from one line.
+      if (move.Peck > 0 && (r - bottom) / move.Peck <= MaxPecksPlayed) {
+        const double clearance = move.Inch ? 0.01 : 0.254;
+        for (double depth = r - move.Peck; depth > bottom; depth -= move.Peck) {
+          straight(false, move.To, depth);
+          straight(true, move.To, r);
+          straight(true, move.To, depth + clearance);
+        }
+      }
+      straight(false, move.To, bottom);
+      straight(true, move.To, clear);
+      break;
+    case 84:
+    case 85:
+      straight(false, move.To, bottom);
+      straight(false, move.To, r);
+      if (clear != r) straight(true, move.To, clear);
+      break;
+    default:  // 81, 82, 86 and any other: down at feed, back at rapid
+      straight(false, move.To, bottom);
+      straight(true, move.To, clear);
+      break;
+  }
 }
 
 TSimulatore2D::TSimulatore2D(TLeggeGCode& reader) : ReaderRef(reader) {}
@@ -229,6 +298,7 @@ void TSimulatore2D::Interpret(int line) {
     SimOperation.CompOffset = r.ToolDiameter / 2;
     // A new tool starts at the rapid plane. An incremental program goes on from where the last move
     // left the tool, so its position stays.
+    // ToolZ stays: a comment moves nothing, and the next move starts where the tool really is.
     if (!r.IncrementalMode) {
       CurrentZ = SimOperation.ZRapid;
       r.Z = SimOperation.ZRapid;
@@ -241,8 +311,9 @@ void TSimulatore2D::Interpret(int line) {
   move.Line = line;
   move.From = Position.Point;
   move.To = {r.X, r.Y};
-  move.FromZ = CurrentZ;
+  move.FromZ = ToolZ;
   move.ToZ = r.Z;
+  move.Feed = r.FeedPerMinute();
   bool drawn = true;
   switch (r.Motion) {
     case Motion::Rapid:
@@ -261,29 +332,30 @@ void TSimulatore2D::Interpret(int line) {
         SimOperation.ZRapid = r.CycleR;
         move.Kind = TSimMoveKind::Hole;
         move.CycleZ = r.CycleR;
+        move.Cycle = r.Motion;
+        move.StartZ = ToolZ;
+        move.Peck = r.Peck;
+        move.RetractToStart = r.RetractToStart;
+        move.Inch = r.Inch;
       } else {
         drawn = false;  // a cancelled cycle, or a code the simulation does not draw
       }
       break;
   }
   if (drawn) {
-    const double dz = move.ToZ - move.FromZ;
+    Count(move);
     switch (move.Kind) {
       case TSimMoveKind::Rapid:
         ++Counts.Rapid;
-        Counts.RapidLength += Length3D(move.From, move.To, dz);
         break;
       case TSimMoveKind::Feed:
         ++Counts.Feed;
-        Counts.FeedLength += Length3D(move.From, move.To, dz);
         break;
       case TSimMoveKind::Arc: {
         ++Counts.Arc;
         const double radius = Distance(move.Centre, move.From);
         const double a0 = DirectionAngle(move.Centre, move.From);
         const double sweep = SweepByDirection(move.ArcKind > 0 ? 1 : -1, a0, DirectionAngle(move.Centre, move.To));
-        const double along = radius * sweep;
-        Counts.FeedLength += std::sqrt(along * along + dz * dz);
         // The arc's box: its ends and every axis crossing within its sweep.
         static constexpr double AxisX[] = {1, 0, -1, 0};
         static constexpr double AxisY[] = {0, 1, 0, -1};
@@ -299,19 +371,53 @@ void TSimulatore2D::Interpret(int line) {
       }
       case TSimMoveKind::Hole:
         ++Counts.Drill;
-        Counts.RapidLength += Distance(move.From, move.To) + std::fabs(move.CycleZ - move.ToZ);
-        Counts.FeedLength += std::fabs(move.CycleZ - move.ToZ);
         Extents.AddZ(move.CycleZ);
         break;
     }
     Extents.AddXY(move.To.X, move.To.Y);
     Extents.AddZ(move.ToZ);
     Position.Point = move.To;
+    ToolZ = Segments.empty() ? move.ToZ : Segments.back().EndZ;
     Emit(move);
   }
   if (r.Z != CurrentZ) {
     CurrentZ = r.Z;
     if (OnZChanged) OnZChanged(r.Z);
+  }
+}
+
+void TSimulatore2D::Count(const TSimMove& move) {
+  SimMoveSegments(move, Segments);
+  TPointXY at = move.From;
+  double z = move.FromZ;
+  const double rapidSpeed = ReaderRef.RapidFeedrate;
+  for (const TSimSegment& s : Segments) {
+    double length = 0;
+    if (s.Arc) {
+      const double radius = Distance(s.Centre, at);
+      const double sweep =
+          SweepByDirection(s.ArcKind > 0 ? 1 : -1, DirectionAngle(s.Centre, at), DirectionAngle(s.Centre, s.End));
+      const double along = radius * sweep;
+      const double dz = s.EndZ - z;
+      length = std::sqrt(along * along + dz * dz);
+    } else {
+      length = Length3D(at, s.End, s.EndZ - z);
+    }
+    if (s.Rapid) {
+      Counts.RapidLength += length;
+      if (rapidSpeed > 0)
+        Counts.RapidMinutes += length / rapidSpeed;
+      else
+        Counts.UntimedLength += length;
+    } else {
+      Counts.FeedLength += length;
+      if (s.Feed > 0)
+        Counts.FeedMinutes += length / s.Feed;
+      else
+        Counts.UntimedLength += length;
+    }
+    at = s.End;
+    z = s.EndZ;
   }
 }
 

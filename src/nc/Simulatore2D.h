@@ -35,7 +35,35 @@ struct TSimMove {
   std::int32_t ArcKind = VertexKind::ArcCCW;
   double CycleZ = 0;
   int Line = 0;  // 0-based program line
+  // The feed in force in units per minute, 0 when the program gave none.
+  double Feed = 0;
+  // A hole: its cycle (81 to 86), the Z the tool was at before it (the cycle retracts there with
+  // RetractToStart, G98), the peck depth and whether the program is in inches (the peck's clearance).
+  std::int32_t Cycle = 0;
+  double StartZ = 0;
+  double Peck = 0;
+  bool RetractToStart = false;
+  bool Inch = false;
 };
+
+// One straight or circular piece of a move as the control runs it, from where the one before ended.
+struct TSimSegment {
+  bool Rapid = true;
+  bool Arc = false;
+  TPointXY End;
+  double EndZ = 0;
+  TPointXY Centre;
+  std::int32_t ArcKind = VertexKind::ArcCCW;
+  double Feed = 0;  // units per minute, 0 unknown; rapids have none
+};
+
+// The pieces of a move from (From, FromZ): a rapid, feed or arc move is one; a hole is the canned cycle
+// as LinuxCNC runs it: up to the rapid plane first when below it, across at rapid, down to the rapid
+// plane, then simple drilling (81, 82) feeds down and comes back at rapid, peck drilling (83) feeds one
+// peck at a time from the rapid plane with rapids back to it and down again to a clearance of 0.254 mm
+// (0.01 in) above the last peck, tapping and boring (84, 85) feed back out, 86 comes back at rapid; the
+// last retract goes to the rapid plane, or with G98 to the height before the hole when that is higher.
+void SimMoveSegments(const TSimMove& move, std::vector<TSimSegment>& segments);
 
 // The limits of everything played. They start at 99999 (minima) and -99999 (maxima), as 32-bit floats.
 struct TSimExtents {
@@ -47,6 +75,10 @@ struct TSimExtents {
   void AddZ(double z);
 };
 
+// What was played: the moves, the lengths run at rapid and at feed, and the time they take: feed lengths
+// over their programmed feeds, rapid lengths over the definition's RapidFeedrate, in minutes, with no
+// accelerations. A feed length the program gives no feed for (or rapids without a rapid speed) is
+// counted as untimed instead.
 struct TSimCounts {
   std::int64_t Rapid = 0;
   std::int64_t Feed = 0;
@@ -54,6 +86,10 @@ struct TSimCounts {
   std::int64_t Drill = 0;
   double RapidLength = 0;
   double FeedLength = 0;
+  double RapidMinutes = 0;
+  double FeedMinutes = 0;
+  double UntimedLength = 0;
+  double Minutes() const { return RapidMinutes + FeedMinutes; }
 };
 
 // Something of the program the simulation could not use as it stands: a word the reader does not know,
@@ -131,6 +167,8 @@ class TSimulatore2D {
   int LineIndex = 0;
   TAVertice Position;
   double CurrentZ = 0;
+  // Where the tool really is in Z: CurrentZ shows a hole's depth, while the tool has gone back up.
+  double ToolZ = 0;
   std::uint8_t SimLayer = 0;
   // While Show3D is on, every move is appended to Path3D, a reset clears it and the extents summary
   // scales its axis marker. The path belongs to the 3D view and outlives the simulator.
@@ -162,6 +200,9 @@ class TSimulatore2D {
   void Emit(const TSimMove& move);
   void ArcFromReader(int line, TSimMove& move);
   void ComputeExtents();
+  void Count(const TSimMove& move);
+
+  std::vector<TSimSegment> Segments;  // reused for every move
 
   TLeggeGCode& ReaderRef;
   const std::vector<std::string>* Lines = nullptr;

@@ -152,6 +152,8 @@ void TAppConfig::ReadFrom(const TIniFile& ini) {
   FilePathGeo = ini.ReadString(SectionDefault, "FilePath_Geo", "");
   FilePathCnc = ini.ReadString(SectionDefault, "FilePath_Cnc", "");
   Machining = ini.ReadBool(SectionDefault, "Machining", false);
+  // A configuration from before the key: who had machining on has been posting with its Pst.
+  PstChosen = ini.ReadBool(SectionDefault, "PstChosen", Machining);
   TabHeight = ini.ReadFloat(SectionDefault, "TabHeight", UnitIsMM ? 1 : 0.04);
   RecentFiles.clear();
   for (std::size_t i = 1; i <= MaxRecentFiles; ++i) {
@@ -192,6 +194,7 @@ void TAppConfig::WriteTo(TIniFile& ini) const {
   ini.WriteString(SectionDefault, "FilePath_Geo", FilePathGeo);
   ini.WriteString(SectionDefault, "FilePath_Cnc", FilePathCnc);
   ini.WriteBool(SectionDefault, "Machining", Machining);
+  ini.WriteBool(SectionDefault, "PstChosen", PstChosen);
   ini.WriteFloat(SectionDefault, "TabHeight", TabHeight);
   for (std::size_t i = 1; i <= MaxRecentFiles; ++i) {
     const std::string key = "File" + std::to_string(i);

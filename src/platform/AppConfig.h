@@ -90,6 +90,10 @@ class TAppConfig {
   // The machining part of the window (menu, tab, post-processor buttons); off unless the user switched
   // it on in the settings.
   bool Machining = false;
+  // The user has picked the post-processor definition (Pst) on the post-processor page. Until then the
+  // window asks for one when machining is switched on and before it posts; Pst keeps its default for
+  // the command-line tool.
+  bool PstChosen = false;
   // The height of contour tabs above the final depth: 1 mm or 0.04 in unless set.
   double TabHeight = 1;
   // The files opened or saved last, newest first (section "MRURF").

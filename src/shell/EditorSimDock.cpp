@@ -38,6 +38,8 @@ TEditorSimDock::TEditorSimDock(TAppContext& context, TSimPlayer* player, QWidget
   zLabel->setObjectName("lblCurrentZ");
   Limits = MakeLimitsTable(this, 20);
   Limits->setFixedWidth(220);
+  TimeLabel = new QLabel(this);
+  TimeLabel->setObjectName("lblSimTime");
 
   auto* row = new QHBoxLayout;
   row->addWidget(ToStartButton);
@@ -52,7 +54,11 @@ TEditorSimDock::TEditorSimDock(TAppContext& context, TSimPlayer* player, QWidget
   layout->setContentsMargins(4, 2, 4, 2);
   layout->addLayout(row);
   auto* lower = new QHBoxLayout;
-  lower->addWidget(SimFor, 1);
+  auto* labels = new QVBoxLayout;
+  labels->addWidget(SimFor);
+  labels->addWidget(TimeLabel);
+  labels->addStretch();
+  lower->addLayout(labels, 1);
   lower->addWidget(Limits);
   layout->addLayout(lower);
 
@@ -122,6 +128,8 @@ void TEditorSimDock::Attach(TEditorView* editor, int layer) {
   client.PlayEnded = [this] {
     if (Edit) Edit->SetReadOnly(WasReadOnly);
     UpdateLimits();
+    // After a play to the end, whatever the length of the text.
+    UpdateTime(Player->Simulator().LineIndex == 0);
     UpdateButtons();
   };
   client.ZChanged = [this](double z) {
@@ -137,6 +145,7 @@ void TEditorSimDock::Attach(TEditorView* editor, int layer) {
   Retranslate();
   if (!found) SimFor->setText(SimFor->text() + " (" + QString::fromStdString(Text("791")) + ")");
   LimitsButton->setChecked(false);
+  UpdateTime();
   UpdateButtons();
 }
 
@@ -147,6 +156,7 @@ void TEditorSimDock::Detach() {
   }
   if (LimitsButton && LimitsButton->isChecked()) LimitsButton->setChecked(false);
   Edit = nullptr;
+  if (TimeLabel) TimeLabel->clear();
   UpdateButtons();
 }
 
@@ -207,6 +217,20 @@ void TEditorSimDock::UpdateButtons() {
   ToStartButton->setEnabled(active && !playing);
   LimitsButton->setEnabled(active && !playing && Player->Simulator().ExtentsDone);
   if (!LimitsButton->isEnabled() && LimitsButton->isChecked()) LimitsButton->setChecked(false);
+}
+
+void TEditorSimDock::UpdateTime(bool anyLength) {
+  if (!Player || !Edit) return;
+  // The text may have changed since the last estimate: it is read again as it stands.
+  const std::vector<std::string>& lines = Edit->Text().Lines();
+  const std::string text = anyLength || lines.size() <= EstimateAtOpenLines
+                               ? EstimatedTimeText(Player->Estimate(lines), Context)
+                               : EstimateLaterText(Context);
+  TimeLabel->setText(QString::fromStdString(text));
+}
+
+QString TEditorSimDock::TimeText() const {
+  return TimeLabel->text();
 }
 
 void TEditorSimDock::UpdateLimits() {

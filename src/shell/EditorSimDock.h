@@ -45,6 +45,8 @@ class TEditorSimDock : public QWidget {
   void ToStartClick();
   void SetSpeed(int level);
   bool Playing() const;
+  // "Estimated time" and the time of the text as it was when the session began or a play ended.
+  QString TimeText() const;
 
   // The "3D" box and the limits button's extents box: shown or hidden, with the extents played.
   std::function<void(bool on)> On3D;
@@ -58,6 +60,8 @@ class TEditorSimDock : public QWidget {
   void ShowLine(int line);
   void UpdateButtons();
   void UpdateLimits();
+  // At once for a text of up to EstimateAtOpenLines lines, else only when asked (after a whole play).
+  void UpdateTime(bool anyLength = false);
   std::string Text(const char* key) const;
 
   TAppContext& Context;
@@ -74,6 +78,7 @@ class TEditorSimDock : public QWidget {
   QCheckBox* Sim3d = nullptr;
   QLineEdit* CurrentZBox = nullptr;
   QTableWidget* Limits = nullptr;
+  QLabel* TimeLabel = nullptr;
   QString PlayCaption;
 };
 

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -81,7 +82,15 @@ TMainWindow::TMainWindow(TAppContext& appContext, QWidget* parent) : QMainWindow
   UpdateLayerIndicator();
   // The machining part starts as the configuration has it: off unless the user switched it on.
   SetMachiningOn(context.Config().Machining);
-  Settings->OnMachining = [this](bool on) { SetMachiningOn(on); };
+  Settings->OnMachining = [this](bool on) {
+    SetMachiningOn(on);
+    // Switched on for the first time: the machine's definition is the user's to pick, not a default's.
+    // The settings panel goes first, so the page comes after the box has finished toggling.
+    if (on && !context.Config().PstChosen)
+      QTimer::singleShot(0, this, [this] {
+        if (MachiningOn() && !context.Config().PstChosen) ChoosePostProcessor();
+      });
+  };
   context.Step(context.Config().Machining ? "machining on" : "machining off");
   // The toolbars and docks where the user left them (a layout of another version is ignored by Qt).
   if (!context.Config().ToolbarLayout.empty())

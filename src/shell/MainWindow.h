@@ -195,6 +195,9 @@ class TMainWindow : public QMainWindow {
   // sbtChangePst and mnuSelPost: the post-processor page; sbtRunPst: posts every operation;
   // mnuPostThis: posts the node's operation alone (not when it is off).
   void ChoosePostProcessor();
+  // While no definition has been picked, shows the post-processor page to pick one and says so: true
+  // then, and nothing is posted.
+  bool AskForPostChoice();
   bool PostAll();
   // sbtPstEdit: the post-processor editor on the configured definition, modal.
   void EditPostProcessor();

@@ -305,8 +305,16 @@ void TMainWindow::EditPostProcessor() {
   TreeCnc->Retranslate();
 }
 
+bool TMainWindow::AskForPostChoice() {
+  if (context.Config().PstChosen) return false;
+  ChoosePostProcessor();
+  SetStatus(Lang("774"));
+  return true;
+}
+
 bool TMainWindow::PostAll() {
   StopInteraction();
+  if (AskForPostChoice()) return false;
   return PostRun->Run(context.Operations(), nullptr);
 }
 
@@ -315,6 +323,7 @@ bool TMainWindow::PostThis(QTreeWidgetItem* item) {
   TOpManagerField* op = TMachiningTreeView::OperationOf(item);
   if (!op || op->Off) return false;
   StopInteraction();
+  if (AskForPostChoice()) return false;
   TOpManager& ops = context.Operations();
   ops.CurrentOperation = op;
   op->TreeNode = item;

@@ -5,8 +5,13 @@
 // configuration's Pst at once; posting reads it again each time, so edits of the file count.
 //
 // Filling the page first gives the user the definitions the program ships that the pst folder lacks
-// (never replacing a file the user has). Texts come from the frmToolWin section of the language file
-// when the tool window translates itself.
+// (never replacing a file the user has). The list offers the definitions for small machines first, and
+// its drop-down shows under each name the line saying which machines it is for. Texts come from the
+// frmToolWin section of the language file when the tool window translates itself.
+//
+// No definition is taken without the user: until one has been picked (the configuration's PstChosen),
+// the page is filled with nothing chosen and a line asking for the machine's definition, and OK waits
+// for the choice.
 
 #include <QWidget>
 
@@ -14,6 +19,7 @@
 #include <string>
 
 class QComboBox;
+class QLabel;
 class QListWidget;
 class QPushButton;
 
@@ -35,8 +41,10 @@ class TPostSelectPanel : public QWidget {
   // "sbtPstOk": the page goes.
   std::function<void()> OnClose;
 
-  // Lists the definitions of the pst folder, shows the configuration's Pst and its description.
+  // Lists the definitions of the pst folder, shows the configuration's Pst and its description; while
+  // none has been picked yet, shows none chosen and asks for one.
   void Fill();
+  bool AskingForChoice() const { return Asking; }
   // Chooses the definition of that name, as picking it in the list does.
   void Choose(const std::string& name);
 
@@ -54,7 +62,10 @@ class TPostSelectPanel : public QWidget {
   QComboBox* NameBox = nullptr;
   QListWidget* DescriptionList = nullptr;
   QPushButton* EditButton = nullptr;
+  QPushButton* OkButton = nullptr;
+  QLabel* ChooseLabel = nullptr;
   bool Filling = false;
+  bool Asking = false;
 };
 
 }  // namespace vorlan

@@ -49,6 +49,7 @@ constexpr const char* VariableLines[] = {"[progname] Filename of CNC file open i
                                          "[f_zrapid] Forced output first Z rapid move",
                                          "",
                                          "[tool] Output number of tool",
+                                         "[toolnumber] Number of tool without its letter (tool change by hand)",
                                          "[tool_info] Output tool info (TLDIA for Simulation)",
                                          "[offlen] Output tool length compensation",
                                          "",
@@ -62,6 +63,8 @@ constexpr const char* VariableLines[] = {"[progname] Filename of CNC file open i
                                          "",
                                          "[coolant_on] Code for Coolant On",
                                          "[coolant_off] Code for Coolant Off",
+                                         "",
+                                         "[focus] Rapid move to the laser's focus height (FocusZ)",
                                          "",
                                          "[depth] Output depth of cycle",
                                          "[ref_height] Output rapid plane of cycle",
@@ -180,7 +183,7 @@ TPstEditDialog::TPstEditDialog(TAppContext& context, QWidget* parent) : QDialog(
   const std::string fileName = PostFileName(Context.UserFolder(), Context.Config().Pst);
   const std::string comments = (fs::path(PostFolder(Context.UserFolder())) / "PstComment.txt").string();
   try {
-    Edit.Open(fileName, comments);
+    Edit.Open(fileName, comments, (fs::path(PostFolder(Context.ProgramFolder())) / "PstComment.txt").string());
   } catch (const std::exception& e) {
     // What cannot be read is not shown as an empty definition that a save would then write over it.
     Message(Text("msgOpenFailed", "The post-processor definition could not be read:") + "\n" + e.what());

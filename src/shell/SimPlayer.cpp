@@ -7,6 +7,7 @@
 
 #include "interaction/QZViewport2D.h"
 #include "nc/PostProcessor.h"
+#include "nc/TimeEstimate.h"
 #include "platform/AppConfig.h"
 #include "platform/Language.h"
 #include "platform/UserServices.h"
@@ -97,12 +98,32 @@ void TSimPlayer::TakeSettings() {
   Sim.SystemTol = Context.Config().SystemTol;
 }
 
+TSimCounts TSimPlayer::Estimate(const std::vector<std::string>& lines) const {
+  return EstimateProgram(ReaderObj, lines, Context.Config().SystemTol);
+}
+
+std::string EstimatedTimeText(const TSimCounts& counts, const TAppContext& context) {
+  std::string caption = context.Language().LangString("772");
+  if (caption.empty()) caption = "Estimated time";
+  std::string text = caption + " " + FormatDuration(counts.Minutes());
+  if (counts.UntimedLength > 0)
+    text += "; " + context.Config().FormatLength(counts.UntimedLength) + " " + context.Language().LangString("773");
+  return text;
+}
+
+std::string EstimateLaterText(const TAppContext& context) {
+  std::string caption = context.Language().LangString("772");
+  if (caption.empty()) caption = "Estimated time";
+  return caption + " " + context.Language().LangString("775");
+}
+
 void TSimPlayer::StartOver() {
   // A program plays the same from its first line whatever was played before: from the origin at Z 0,
   // with no modal state and no tool, so no rapid is drawn from where the last play ended.
   ReaderObj.ResetState();
   Sim.Position = {};
   Sim.CurrentZ = 0;
+  Sim.ToolZ = 0;
   Sim.SimOperation = {};
 }
 

@@ -53,6 +53,14 @@ QTableWidget* MakeLimitsTable(QWidget* parent, int rowHeight);
 // the captions from the tool window's texts and the values in the configured unit.
 void FillLimitsTable(QTableWidget& table, const TSimExtents& extents, const TAppContext& context);
 
+// The estimated machining time of a program as a control shows it: "Estimated time 0:12:34", and the
+// length cut with no feed given when there is one.
+std::string EstimatedTimeText(const TSimCounts& counts, const TAppContext& context);
+// A program of more lines is not estimated when it is opened, which would hold up showing it, but
+// after a play that ran to its end: "Estimated time after a play".
+constexpr std::size_t EstimateAtOpenLines = 200000;
+std::string EstimateLaterText(const TAppContext& context);
+
 // What the driving control hears of the play.
 struct TSimClient {
   std::function<void(int line)> ShowLine;      // the line to show as played (0-based)
@@ -84,6 +92,10 @@ class TSimPlayer : public QObject {
   void Step(int line);
   void ToStart();
   void SetSpeed(int level);
+
+  // The counts of the whole program in lines as the loaded definition reads it, played apart from the
+  // view: its estimated time.
+  TSimCounts Estimate(const std::vector<std::string>& lines) const;
 
   bool Playing() const { return PlayTimer.isActive(); }
   const QTimer& Timer() const { return PlayTimer; }

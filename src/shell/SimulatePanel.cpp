@@ -145,9 +145,13 @@ TSimulatePanel::TSimulatePanel(TAppContext& context, TSimPlayer& player, QWidget
   ReportLabel = new QLabel(this);
   ReportLabel->setObjectName("lblSimReport");
   ReportLabel->setWordWrap(true);
+  TimeLabel = new QLabel(this);
+  TimeLabel->setObjectName("lblSimTime");
+  TimeLabel->setWordWrap(true);
 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(SimFor);
+  layout->addWidget(TimeLabel);
   auto* middle = new QHBoxLayout;
   middle->addWidget(List, 1);
   auto* heights = new QGridLayout;
@@ -243,6 +247,7 @@ bool TSimulatePanel::Open(std::vector<std::string> lines, const std::string& pro
   LimitsButton->setChecked(false);
   UpdateHeights();
   UpdateReports();
+  UpdateTime();
   SelectLine(0);
   UpdateButtons();
   return true;
@@ -287,6 +292,8 @@ void TSimulatePanel::PlayClick() {
 void TSimulatePanel::PlayEnded() {
   UpdateReports();
   UpdateLimits();
+  // A play that ran to the end has waited for the whole program: its time is worth that long.
+  if (Player.Simulator().LineIndex == 0) UpdateTime(true);
   UpdateButtons();
 }
 
@@ -333,6 +340,17 @@ void TSimulatePanel::UpdateReports() {
   const TSimReport& first = sim.Reports.front();
   ReportLabel->setText(QString::fromStdString(std::to_string(sim.ReportCount) + " " + Text("793") + " " +
                                               std::to_string(first.Line + 1) + ": " + first.Text));
+}
+
+void TSimulatePanel::UpdateTime(bool anyLength) {
+  const std::string text = anyLength || ProgramLines.size() <= EstimateAtOpenLines
+                               ? EstimatedTimeText(Player.Estimate(ProgramLines), Context)
+                               : EstimateLaterText(Context);
+  TimeLabel->setText(QString::fromStdString(text));
+}
+
+QString TSimulatePanel::TimeText() const {
+  return TimeLabel->text();
 }
 
 void TSimulatePanel::UpdateHeights() {

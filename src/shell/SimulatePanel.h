@@ -97,6 +97,8 @@ class TSimulatePanel : public QWidget {
   bool Playing() const { return Player.Drives(this) && Player.Playing(); }
   const QTimer& Timer() const { return Player.Timer(); }
   QListView* ProgramList() const { return List; }
+  // "Estimated time" and the time of the whole program.
+  QString TimeText() const;
   int CurrentLine() const;
   // The "3D" box; the main window wires it to the 3D view (TMainWindow::Attach3DBox).
   QCheckBox* Sim3DBox() const { return Sim3D; }
@@ -113,6 +115,8 @@ class TSimulatePanel : public QWidget {
   void UpdateLimits();
   void UpdateReports();
   void UpdateHeights();
+  // At once for a program of up to EstimateAtOpenLines lines, else only when asked (after a whole play).
+  void UpdateTime(bool anyLength = false);
   std::string Text(const char* key) const;
 
   TAppContext& Context;
@@ -136,6 +140,7 @@ class TSimulatePanel : public QWidget {
   QLabel* LowFeedLabel = nullptr;
   QTableWidget* Limits = nullptr;
   QLabel* ReportLabel = nullptr;
+  QLabel* TimeLabel = nullptr;
   QString PlayCaption;
   bool ShowingStop = false;
   bool LastMoveRapid = true;

@@ -77,6 +77,24 @@ TEST_F(PstEdit, DescriptionsGiveDescThenTheKeys) {
   EXPECT_FALSE(TPstEdit::TestsCycle("Default"));
 }
 
+// A user's copy of the descriptions from an older version lacks the keys added since: the shipped
+// descriptions fill them in after the user's own texts, and a section's description comes first.
+TEST_F(PstEdit, TheShippedDescriptionsFillInWhatTheUsersCopyLacks) {
+  edit.Open(Definition(), Comments(), std::string(VORLAN_PROGRAM_DIR) + "/pst/PstComment.txt");
+  const std::string defaults = edit.Description("Default");
+  EXPECT_EQ(defaults.rfind("Default\nGeneral settings of the program.\n\nSpaces=1 puts a blank between words.\n", 0),
+            0u)
+      << defaults;
+  EXPECT_NE(defaults.find("\nMaxLineLength=The longest line the control takes"), std::string::npos);
+  EXPECT_EQ(defaults.find("Desc="), std::string::npos);
+  // A section only the shipped file describes, with its description first.
+  EXPECT_EQ(edit.Description("Laser").rfind("Laser\nLasers that take their power as the spindle speed S", 0), 0u);
+  // A description file that cannot be read takes nothing away.
+  TPstEdit other;
+  other.Open(Definition(), Comments(), dir.Path().string());
+  EXPECT_EQ(other.Description("Default"), "Default\nSpaces=1 puts a blank between words.\n");
+}
+
 TEST_F(PstEdit, DeletedTemplateLinesLeaveTheFileAndTheProgram) {
   edit.Open(Definition(), Comments());
   std::vector<TPstRow> rows = edit.Rows("Start_of_file");

@@ -38,6 +38,7 @@ const char* const FreshFile =
     "FilePath_Geo=\n"
     "FilePath_Cnc=\n"
     "Machining=0\n"
+    "PstChosen=0\n"
     "TabHeight=1\n"
     "\n"
     "[Color]\n"
@@ -259,6 +260,21 @@ TEST_F(CommaLocaleConfig, LengthsAndTheSavedFileKeepThePoint) {
   config.Save();
   EXPECT_NE(ReadWholeFile(dir.File("vorlan.ini")).find("GridX=12.5\n"), std::string::npos);
   EXPECT_EQ(TAppConfig(dir.File("vorlan.ini")).GridX, 12.5);
+}
+
+// The window asks a new user to pick a definition; a configuration from before the key had machining
+// on and has been posting with its Pst, so it counts as chosen.
+TEST(AppConfigPstChosen, IsReadOrFollowsMachiningInAnOlderFile) {
+  EXPECT_FALSE(FromText("[Default]\nPst=Fanuc_mm\n").PstChosen);
+  EXPECT_TRUE(FromText("[Default]\nMachining=1\n").PstChosen);
+  EXPECT_FALSE(FromText("[Default]\nMachining=1\nPstChosen=0\n").PstChosen);
+  EXPECT_TRUE(FromText("[Default]\nMachining=0\nPstChosen=1\n").PstChosen);
+  TAppConfig config("unused.ini", TIniFile());
+  config.PstChosen = true;
+  TIniFile written;
+  config.WriteTo(written);
+  EXPECT_EQ(written.Find("Default", "PstChosen"), std::optional<std::string>("1"));
+  EXPECT_EQ(TAppConfig("unused.ini", written).Pst, "Fanuc_mm");
 }
 
 }  // namespace

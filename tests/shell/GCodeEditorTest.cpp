@@ -87,6 +87,7 @@ TEST_F(GCodeEditor, FilesFromTheMainWindowOpenInTabsAndReopeningReplacesTheTab) 
 TEST_F(GCodeEditor, ThePostedProgramAndTheEditCommandOpenInTheEditor) {
   window.OpenGeo(std::string(VORLAN_TEST_DATA_DIR) + "/machining/three-operations.fwp");
   context.Config().Pst = "Fanuc_mm";
+  context.Config().PstChosen = true;
   const std::string posted = files.File("posted.nc");
   services.ReturnPath(posted);
   ASSERT_TRUE(window.PostAll());
@@ -356,6 +357,9 @@ TEST_F(GCodeEditor, TheDockPlaysTheTextWithTheCaretOnThePlayedLine) {
   TEditorSimDock& dock = Ed().SimDock();
   ASSERT_TRUE(dock.Active());
   EXPECT_EQ(dock.Editor(), &View());
+  // The estimated time of the text: 3 at F25, 5 and three quarters of a turn of radius 5 at F50, 5 of
+  // rapids at the default 2000 a minute.
+  EXPECT_EQ(dock.TimeText().toStdString(), context.Language().LangString("772") + " 0:00:42");
   bool extentsShown = false;
   TSimExtents shown;
   dock.OnExtentsBox = [&](bool on, const TSimExtents& e) {

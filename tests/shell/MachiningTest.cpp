@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -89,6 +90,23 @@ TEST_F(Machining, TheSwitchShowsAndHidesThePartAndIsKeptForTheNextStart) {
   EXPECT_TRUE(DockTabs()->tabText(tab).endsWith(" (Off)"));
   EXPECT_FALSE(DockTabs()->tabText(tab).endsWith(" (Off) (Off)"));
   box->setChecked(true);
+  // Switched on the first time, the post-processor page asks for the machine's definition, once.
+  QApplication::processEvents();
+  EXPECT_TRUE(window.ToolWindow().PanelShowing());
+  EXPECT_EQ(window.ToolWindow().PanelTitleKey(), "twPostSel");
+  EXPECT_FALSE(context.Config().PstChosen);
+  // Not picked yet: switched on again, it asks again; once picked, never.
+  window.ToolWindow().HideNow();
+  box->setChecked(false);
+  box->setChecked(true);
+  QApplication::processEvents();
+  EXPECT_TRUE(window.ToolWindow().PanelShowing());
+  context.Config().PstChosen = true;
+  window.ToolWindow().HideNow();
+  box->setChecked(false);
+  box->setChecked(true);
+  QApplication::processEvents();
+  EXPECT_FALSE(window.ToolWindow().PanelShowing());
 
   // Saved with the configuration, the next start has it on.
   ASSERT_TRUE(context.SaveConfig());
@@ -288,6 +306,34 @@ TEST_F(Machining, EditingShowsThePagesOfTheKindWithTheOperationsValues) {
   EXPECT_EQ(ops.Operation(2).Params.MaskDiameter, 6.5);
 }
 
+// Nothing is posted with a definition the user has not picked: the post-processor page comes instead,
+// and after the pick the program is written with it.
+TEST_F(Machining, PostingWaitsForTheUserToPickADefinition) {
+  window.SetMachiningOn(true);
+  window.OpenGeo(SampleProjectFile());
+  services.ReturnPath(files.File("three-operations.nc"));
+  EXPECT_FALSE(window.PostAll());
+  EXPECT_FALSE(window.PostThis(OperationItem(0)));
+  EXPECT_FALSE(std::filesystem::exists(files.File("three-operations.nc")));
+  EXPECT_EQ(window.ToolWindow().PanelTitleKey(), "twPostSel");
+  EXPECT_TRUE(services.Messages.empty());
+
+  auto* names = window.ToolWindow().findChild<QComboBox*>("cboPostName");
+  ASSERT_NE(names, nullptr);
+  EXPECT_EQ(names->currentIndex(), -1);
+  names->setCurrentText("GRBL_mm");
+  EXPECT_TRUE(context.Config().PstChosen);
+  ASSERT_TRUE(window.PostAll());
+  EXPECT_EQ(ReadWholeFile(files.File("three-operations.nc")),
+            ReadWholeFile(std::string(VORLAN_TEST_DATA_DIR) + "/nc/GRBL_mm.expected"));
+  // The choice is kept with the configuration: the next start posts at once.
+  ASSERT_TRUE(context.SaveConfig());
+  test::TScriptedUserServices otherServices;
+  TAppContext next(otherServices, user.Path().string(), VORLAN_PROGRAM_DIR);
+  EXPECT_TRUE(next.Config().PstChosen);
+  EXPECT_EQ(next.Config().Pst, "GRBL_mm");
+}
+
 }  // namespace
 }  // namespace vorlan
 
@@ -295,6 +341,7 @@ namespace vorlan {
 namespace {
 
 TEST_F(Machining, PostingFromTheTreeWritesOneOperationOrAllAndThePostPageRenamesTheRoot) {
+  context.Config().PstChosen = true;
   window.OpenGeo(SampleProjectFile());
   TOpManager& ops = context.Operations();
   QStringList opened;

@@ -58,6 +58,7 @@ TEST(PostSelectPanel, ListsTheDefinitionsAndShowsTheChosenOnesDescription) {
   // The user's own Fanuc_mm stays as the user wrote it.
   fs::create_directories(user.Path() / "pst");
   WriteFileAtomically(user.File("pst/Fanuc_mm.pst"), "[Post Comment]\n1=My own mill\n");
+  context.Config().PstChosen = true;
   TPostPage page(context);
   std::vector<std::string> chosen;
   page.panel.OnPostChosen = [&](const std::string& name) { chosen.push_back(name); };
@@ -65,8 +66,11 @@ TEST(PostSelectPanel, ListsTheDefinitionsAndShowsTheChosenOnesDescription) {
 
   EXPECT_EQ(ReadWholeFile(user.File("pst/Fanuc_mm.pst")), "[Post Comment]\n1=My own mill\n");
   EXPECT_TRUE(fs::exists(user.Path() / "pst" / "PstComment.txt"));
-  EXPECT_EQ(Names(*page.panel.Names()),
-            (QStringList{"Fanuc_inch", "Fanuc_mm", "Heidenhain_mm", "ShopBot_mm", "Xilog_mm"}));
+  // The definitions for small machines first, each with the line on which machines it is for.
+  EXPECT_EQ(Names(*page.panel.Names()), (QStringList{"GRBL_mm", "GRBL_inch", "GRBL_laser", "LinuxCNC_mm", "Fanuc_inch",
+                                                     "Fanuc_mm", "Heidenhain_mm", "ShopBot_mm", "Xilog_mm"}));
+  EXPECT_TRUE(page.panel.Names()->itemData(2, Qt::ToolTipRole).toString().startsWith("GRBL 1.1 diode and CO2 lasers"));
+  EXPECT_EQ(page.panel.Names()->itemData(5, Qt::ToolTipRole).toString(), "My own mill");
   EXPECT_EQ(page.panel.Names()->currentText(), "Fanuc_mm");
   EXPECT_EQ(Items(*page.panel.Description()), QStringList{"My own mill"});
   EXPECT_TRUE(chosen.empty());
@@ -87,10 +91,52 @@ TEST(PostSelectPanel, ListsTheDefinitionsAndShowsTheChosenOnesDescription) {
   EXPECT_TRUE(services.Messages.empty());
 }
 
+// Until the user has picked a definition nothing is chosen for them: the page asks, OK waits for the
+// pick, and the pick is remembered.
+TEST(PostSelectPanel, ANewUserPicksTheDefinition) {
+  test::TScriptedUserServices services;
+  test::TTempDir user;
+  TAppContext context{services, user.Path().string(), VORLAN_PROGRAM_DIR};
+  ASSERT_FALSE(context.Config().PstChosen);
+  TPostPage page(context);
+  bool closed = false;
+  page.panel.OnClose = [&] { closed = true; };
+  page.panel.OnEdit = [] {};
+  page.panel.Fill();
+  EXPECT_TRUE(page.panel.AskingForChoice());
+  EXPECT_EQ(page.panel.Names()->currentIndex(), -1);
+  EXPECT_EQ(page.panel.Description()->count(), 0);
+  auto* ask = page.panel.findChild<QLabel*>("lblPstChoose");
+  ASSERT_NE(ask, nullptr);
+  EXPECT_FALSE(ask->isHidden());
+  EXPECT_EQ(ask->text().toStdString(), context.Language().LangString("770"));
+  auto* ok = page.panel.findChild<QPushButton*>("sbtPstOk");
+  EXPECT_FALSE(ok->isEnabled());
+  EXPECT_FALSE(page.panel.findChild<QPushButton*>("sbtPstEdit")->isEnabled());
+  QTest::keyClick(&page.panel, Qt::Key_Return);
+  EXPECT_FALSE(closed);
+  EXPECT_EQ(context.Config().Pst, "Fanuc_mm");
+
+  page.panel.Names()->setCurrentIndex(0);
+  EXPECT_EQ(context.Config().Pst, "GRBL_mm");
+  EXPECT_TRUE(context.Config().PstChosen);
+  EXPECT_FALSE(page.panel.AskingForChoice());
+  EXPECT_TRUE(ask->isHidden());
+  EXPECT_TRUE(ok->isEnabled());
+  EXPECT_TRUE(Items(*page.panel.Description()).front().startsWith("GRBL 1.1 routers and mills"));
+  QTest::mouseClick(ok, Qt::LeftButton);
+  EXPECT_TRUE(closed);
+  // Filled again later, the page shows the pick.
+  page.panel.Fill();
+  EXPECT_FALSE(page.panel.AskingForChoice());
+  EXPECT_EQ(page.panel.Names()->currentText(), "GRBL_mm");
+}
+
 TEST(PostSelectPanel, AMissingOrBrokenDefinitionSaysSoInTheDescription) {
   test::TScriptedUserServices services;
   test::TTempDir user;
   TAppContext context{services, user.Path().string(), VORLAN_PROGRAM_DIR};
+  context.Config().PstChosen = true;
   context.Config().Pst = "Old_mill";
   TPostPage page(context);
   page.panel.Fill();

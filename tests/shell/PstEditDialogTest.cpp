@@ -51,7 +51,10 @@ struct PstEditor : ::testing::Test {
 TEST_F(PstEditor, EditsSaveAsIntoThePstFolderAndTheConfiguredDefinitionFollows) {
   TPstEditDialog dialog(context);
   EXPECT_EQ(dialog.Tabs()->tabText(0), "Post Comment");
-  EXPECT_EQ(dialog.Variables()->count(), 36);
+  // The variables of the templates, with [toolnumber] and [focus] for the controls of small machines.
+  EXPECT_EQ(dialog.Variables()->count(), 39);
+  EXPECT_EQ(dialog.Variables()->findItems("[focus]", Qt::MatchStartsWith).size(), 1);
+  EXPECT_EQ(dialog.Variables()->findItems("[toolnumber]", Qt::MatchStartsWith).size(), 1);
   EXPECT_FALSE(dialog.SaveButton()->isEnabled());
   EXPECT_TRUE(dialog.TestButton()->isEnabled());
 

@@ -23,10 +23,12 @@
 #include "SimulationWindow.h"
 #include "model/QZCmp2D.h"
 #include "nc/SimPainter.h"
+#include "nc/TimeEstimate.h"
 #include "platform/Stream.h"
 #include "shell/AppContext.h"
 #include "shell/GraphicView.h"
 #include "shell/MainWindow.h"
+#include "shell/SimPlayer.h"
 #include "shell/SimulatePanel.h"
 #include "shell/ToolWindow.h"
 #include "support/ScriptedUserServices.h"
@@ -66,6 +68,8 @@ TEST_F(Simulation, TheCommandOpensTheProgramIntoThePage) {
   EXPECT_EQ(Panel().ProgramList()->model()->rowCount(), 12);
   EXPECT_EQ(Panel().ProgramList()->model()->index(2, 0).data().toString(), "G0 Z2.000");
   EXPECT_EQ(Find<QLabel>("lblSimFor")->text(), "Simulation for Plain");
+  // The time of the whole program: the cuts and the hole's 5 at their feeds, the rapids at 2000 a minute.
+  EXPECT_EQ(Find<QLabel>("lblSimTime")->text(), "Estimated time 0:00:48");
   EXPECT_EQ(Find<QPushButton>("sbtPlay")->text(), "Play");
   EXPECT_FALSE(Find<QPushButton>("sbtIsoLimits")->isEnabled());
   // Cancelling the dialog opens nothing.
@@ -108,6 +112,23 @@ TEST_F(Simulation, PlayDrawsOverTheDrawingAndShowsTheExtents) {
   Find<QPushButton>("sbtToStart")->click();
   EXPECT_EQ(AquaPixels(), 0);
   EXPECT_FALSE(Find<QPushButton>("sbtIsoLimits")->isEnabled());
+}
+
+// A very long program is not held up by its estimate when it opens: the time comes with a play to its
+// end.
+TEST_F(Simulation, AVeryLongProgramHasItsTimeAfterAPlay) {
+  std::vector<std::string> lines{"G21 G90 F600"};
+  while (lines.size() <= EstimateAtOpenLines) {
+    lines.push_back("G1 X10");
+    lines.push_back("G1 X0");
+  }
+  const std::size_t cuts = lines.size() - 1;
+  ASSERT_TRUE(window.SimulateProgramLines(lines, "long"));
+  EXPECT_EQ(Find<QLabel>("lblSimTime")->text().toStdString(), EstimateLaterText(context));
+  Find<QPushButton>("sbtPlay")->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !Panel().Playing(); }, 300000));
+  EXPECT_EQ(Find<QLabel>("lblSimTime")->text().toStdString(),
+            "Estimated time " + FormatDuration(10.0 * static_cast<double>(cuts) / 600));
 }
 
 TEST_F(Simulation, StopIsTakenAtOnceAndPlayGoesOnFromThere) {
