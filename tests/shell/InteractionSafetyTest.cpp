@@ -28,6 +28,7 @@
 #include "shell/InfoGridView.h"
 #include "shell/MainWindow.h"
 #include "shell/StatisticsView.h"
+#include "shell/ToolWindow.h"
 #include "support/ScriptedUserServices.h"
 #include "support/TempDir.h"
 
@@ -183,11 +184,17 @@ TEST_F(InteractionSafety, APanelCommandEndsBeforeAnotherStartsWhicheverWayItIsSt
     ASSERT_NE(context.Offset().Current, nullptr);
     way.Start();
     QApplication::processEvents();
-    if (way.Ends) {
+    if (way.Ends && std::string(way.Name) == "a recent command") {
+      // The offset started afresh: waiting for its pick again, with its own panel.
+      EXPECT_EQ(State(), "TQZ2D_Select1Object");
+      EXPECT_EQ(window->ToolWindow().PanelTitleKey(), "twOffset");
+    } else if (way.Ends) {
       // The offset was cancelled: its preview and pick are gone, whatever runs now is the new command's.
       EXPECT_EQ(context.Offset().Current, nullptr);
-      if (window->ToolWindow().PanelShowing() && std::string(way.Name) != "a recent command")
+      EXPECT_TRUE(window->Program().IsBusy());
+      if (window->ToolWindow().PanelShowing()) {
         EXPECT_NE(window->ToolWindow().PanelTitleKey(), "twOffset");
+      }
     } else {
       EXPECT_TRUE(window->ToolWindow().PanelShowing());
       EXPECT_EQ(window->ToolWindow().PanelTitleKey(), "twOffset");

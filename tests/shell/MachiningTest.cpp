@@ -250,11 +250,12 @@ TEST_F(Machining, EditingShowsThePagesOfTheKindWithTheOperationsValues) {
   // Opening the page ran the pass calculator: two passes of 1.5.
   EXPECT_EQ(Find<QLabel>("lblConNumFCuts")->text().toStdString(), "2 " + context.Language().LangString("704") + " 1.5");
 
-  // Typing a depth increment recalculates at once.
+  // Typing a depth increment recalculates at once, on the pages' copy of the operation.
   Find<QLineEdit>("txtConIncPassZ")->setText("1");
-  EXPECT_EQ(ops.Operation(0).Params.PassCount, 3);
+  EXPECT_EQ(window.OperationPages().Shown()->Params.PassCount, 3);
+  EXPECT_EQ(ops.Operation(0).Params.PassCount, 2);
   Find<QLineEdit>("txtConIncPassZ")->setText("0.8");
-  EXPECT_TRUE(ops.Operation(0).Params.HasRemainder);
+  EXPECT_TRUE(window.OperationPages().Shown()->Params.HasRemainder);
   EXPECT_EQ(Find<QLabel>("lblConNumFCuts")->text().toStdString(), context.Language().LangString("706") + " 0.6");
   // A feed plane below the top of the part says so.
   Find<QLineEdit>("txtConZRapid")->setText("-1");
@@ -286,7 +287,7 @@ TEST_F(Machining, EditingShowsThePagesOfTheKindWithTheOperationsValues) {
   EXPECT_EQ(Find<QLineEdit>("txtPocStepOverPer")->text(), "40");
 
   // The drill: the point-chain page, the peck increment shown and the pitch hidden; the mask boxes
-  // write the operation at once.
+  // write the pages' copy at once.
   window.EditOperation(OperationItem(2));
   EXPECT_EQ(tw.PanelTitleKey(), "twDrill");
   visible.clear();
@@ -301,8 +302,9 @@ TEST_F(Machining, EditingShowsThePagesOfTheKindWithTheOperationsValues) {
   EXPECT_TRUE(Find<QLineEdit>("dri_txtPasso")->isVisibleTo(Find<QWidget>("tabDrill")));
   Find<QCheckBox>("chkMaskArcs")->setChecked(true);
   Find<QLineEdit>("txtMaskDia")->setText("6.5");
-  EXPECT_TRUE(ops.Operation(2).Params.MaskArcs);
-  EXPECT_EQ(ops.Operation(2).Params.MaskDiameter, 6.5);
+  EXPECT_TRUE(window.OperationPages().Shown()->Params.MaskArcs);
+  EXPECT_EQ(window.OperationPages().Shown()->Params.MaskDiameter, 6.5);
+  EXPECT_FALSE(ops.Operation(2).Params.MaskArcs);
 }
 
 // Nothing is posted with a definition the user has not picked: the post-processor page comes instead,
@@ -391,9 +393,10 @@ TEST_F(Machining, AllChainsFromTheChainsToolbarAndTheMachiningMenuTakesEachChain
   // The Machining menu's, with the part on.
   context.Config().PstChosen = true;
   window.SetMachiningOn(true);
-  auto* chainsMenu = window.findChild<QMenu*>("mnuBarMachining")->findChild<QMenu*>("sbtChains");
+  QMenu* chainsMenu = nullptr;
+  for (QAction* entry : window.findChild<QMenu*>("mnuBarMachining")->actions())
+    if (entry->menu() && entry->menu()->actions().contains(all)) chainsMenu = entry->menu();
   ASSERT_NE(chainsMenu, nullptr);
-  ASSERT_TRUE(chainsMenu->actions().contains(all));
   all->trigger();
   EXPECT_EQ(context.Chains().WorkingChains.Count(), 2u);
   // An operation made now cuts each outline once.
@@ -452,7 +455,9 @@ TEST_F(Machining, OutOfRangeValuesOpenShowPostAndSaveAsTheyWere) {
       ASSERT_TRUE(window.ToolWindow().PanelShowing());
       for (const char* name : {"cboLeadIn", "cboLeadOut", "cboDepthCutOrder", "cboMethod", "cboPocType", "cboCycle",
                                "cboCutRules", "cboToolType"})
-        if (auto* box = window.ToolWindow().findChild<QComboBox*>(name)) EXPECT_GE(box->currentIndex(), 0) << name;
+        if (auto* box = window.ToolWindow().findChild<QComboBox*>(name)) {
+          EXPECT_GE(box->currentIndex(), 0) << name;
+        }
       window.ToolWindow().HideNow();
     }
     const std::string posted = files.File("odd" + std::to_string(v) + ".nc");

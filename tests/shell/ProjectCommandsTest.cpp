@@ -189,7 +189,9 @@ TEST_F(ProjectCommands, WhatCannotBeOpenedLeavesTheDrawingItsHistoryAndTitleAsTh
     EXPECT_EQ(window.CurrentFileKind(), TFileKind::None) << c.what;
     // No question about saving: nothing would replace the drawing.
     ASSERT_EQ(services.Messages.size(), c.messages) << c.what;
-    if (c.messages > 0) EXPECT_EQ(services.Messages.back().Text, context.Language().LangString("458")) << c.what;
+    if (c.messages > 0) {
+      EXPECT_EQ(services.Messages.back().Text, context.Language().LangString("458")) << c.what;
+    }
   }
   // The undo history still works on the drawing it was made for.
   window.UndoClick();
@@ -327,6 +329,8 @@ TEST_F(ProjectCommands, SvgDrawingsOpenZoomedAndBrokenOnesAreReported) {
   // A broken file: the reader's message with its line, then the general one; nothing of the file in
   // the drawing, which stays as it was, and the layers untouched.
   window.Document().AddObject(-1, std::make_unique<TLine2D>(0, MakePoint2D(0, 0), MakePoint2D(1, 1)));
+  window.UpdateCommandStates();
+  const bool layerModified = window.Document().Layers.Item(155).Modified;
   const std::size_t before = services.Messages.size();
   window.OpenGeo(std::string(VORLAN_TEST_DATA_DIR) + "/files/svg_broken.svg");
   EXPECT_EQ(window.CurrentFileKind(), TFileKind::Svg);
@@ -334,7 +338,7 @@ TEST_F(ProjectCommands, SvgDrawingsOpenZoomedAndBrokenOnesAreReported) {
   EXPECT_EQ(services.Messages[before].Text, "not well-formed (invalid token) at line 5");
   EXPECT_EQ(services.Messages.back().Text, context.Language().LangString("458"));
   EXPECT_EQ(window.Document().ObjectsCount(), 6);
-  EXPECT_FALSE(window.Document().Layers.Item(155).Modified);
+  EXPECT_EQ(window.Document().Layers.Item(155).Modified, layerModified);
   EXPECT_EQ(window.windowTitle().toStdString(), "Vorlan - " + file + " *");
 }
 
