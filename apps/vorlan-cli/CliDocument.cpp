@@ -82,8 +82,10 @@ const char* OperationKindName(std::uint8_t kind) {
       return "pocket";
     case OpKind::Drill:
       return "drill";
-    default:
+    case OpKind::FourAxis:
       return "four-axis";
+    default:
+      return "unknown";  // kept from the file, never posted
   }
 }
 
@@ -211,6 +213,8 @@ void AddDocumentCommands(CLI::App& app, TCommands& commands) {
       if (!ReadDrawingOrReport(*infoFile, doc, kind)) return 1;
       TJson json = DocumentJson(doc, kind, *summary);
       json["operations"] = OperationsJson(ops);
+      // The drawing was read; its machining section was not, and a save would leave it out.
+      if (doc.MachiningUnread()) json["operationsUnread"] = true;
       std::puts(json.dump(2).c_str());
       return 0;
     };

@@ -124,6 +124,8 @@ int RunPost(const TPostOptions& options) {
   doc.SetMachiningHook(&operations);
   TFileKind kind;
   if (!ReadDrawingOrReport(options.Project, doc, kind)) return 1;
+  if (doc.MachiningUnread())
+    return Fail(options.Project + ": the machining operations could not be read (the section is damaged or cut short)");
 
   const TOpManagerField* only = nullptr;
   if (options.Only != 0) {

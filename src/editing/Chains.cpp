@@ -272,6 +272,48 @@ class TChainOrderer {
   std::vector<std::uint32_t> Far;
 };
 
+// ------------------------------------------------------------------------------------ same paths
+
+bool SameVertices(const TACurva& a, const TACurva& b, double tol) {
+  for (std::size_t i = 0; i < a.Vertices.size(); ++i) {
+    const TAVertice& u = a.Vertices[i];
+    const TAVertice& v = b.Vertices[i];
+    if (!SamePointXYTol(u.Point, v.Point, tol)) return false;
+    // The first vertex only says where the path starts.
+    if (i == 0) continue;
+    if (u.Kind != v.Kind) return false;
+    if (u.Kind != VertexKind::Straight && !SamePointXYTol(u.Centre, v.Centre, tol)) return false;
+  }
+  return true;
+}
+
+// Whether b, started at one of its vertices that lies on a's start, is a's path.
+bool SameFromAnyStart(const TACurva& a, const TACurva& b, double tol) {
+  if (!a.Closed) return SameVertices(a, b, tol);
+  const std::size_t n = b.Vertices.size();
+  for (std::size_t k = 0; k + 1 < n; ++k) {
+    if (!SamePointXYTol(b.Vertices[k].Point, a.Vertices[0].Point, tol)) continue;
+    if (k == 0) {
+      if (SameVertices(a, b, tol)) return true;
+      continue;
+    }
+    TACurva rotated;
+    CopyContour(rotated, b);
+    rotated.Closed = true;
+    RotateContourStart(rotated, static_cast<int>(k));
+    if (SameVertices(a, rotated, tol)) return true;
+  }
+  return false;
+}
+
+// Adds the chain unless the working chains hold its path already; gives the chain that holds it.
+TCatena& AddUnlessPresent(TChainContext& context, std::unique_ptr<TCatena> chain, bool numbered) {
+  for (const auto& present : context.WorkingChains)
+    if (SameChainPath(*present, *chain, ChainTol())) return *present;
+  if (numbered) chain->ID = context.ChainIDCounter.Next();
+  return context.WorkingChains.Add(std::move(chain));
+}
+
 // ----------------------------------------------------------------------------------------- vertices
 
 void AppendEntityVertices(TCatena& chain, const TEntXCatena& entry, std::vector<TPointXY>& scratch) {
@@ -335,6 +377,15 @@ std::vector<TObject2D*> DrawingObjects(TQZCmp2D& drawing) {
 }
 
 }  // namespace
+
+bool SameChainPath(const TACurva& a, const TACurva& b, double tol) {
+  if (a.Closed != b.Closed || a.Vertices.size() != b.Vertices.size() || a.Vertices.empty()) return false;
+  if (SameFromAnyStart(a, b, tol)) return true;
+  TACurva reversed;
+  CopyContour(reversed, b);
+  ReverseContour(reversed);
+  return SameFromAnyStart(a, reversed, tol);
+}
 
 void WorldOutline(TPrimitive2D& entity, std::vector<TPointXY>& points) {
   points.clear();
@@ -447,11 +498,10 @@ TCatena& BuildChain(TChainContext& context, std::span<const TEntXCatena> entries
   }
   if (!chain->Vertices.empty())
     chain->Closed = SamePointXYTol(chain->Vertices.front().Point, chain->Vertices.back().Point, ChainTol());
-  chain->ID = context.ChainIDCounter.Next();
   // Closed chains are kept counter-clockwise.
   if (chain->Closed && ContourSignedArea(*chain) > 0) ReverseContour(*chain);
   chain->Reversed = false;
-  return context.WorkingChains.Add(std::move(chain));
+  return AddUnlessPresent(context, std::move(chain), true);
 }
 
 int SplitIntoChains(TChainContext& context, TListEntXCatena list) {
@@ -463,8 +513,9 @@ int SplitIntoChains(TChainContext& context, TListEntXCatena list) {
     orderer.Path(first, path);
     entries.clear();
     for (const std::size_t i : path) entries.push_back(list[i]);
+    const std::size_t before = context.WorkingChains.Count();
     BuildChain(context, entries);
-    ++built;
+    if (context.WorkingChains.Count() > before) ++built;
   }
   return built;
 }
@@ -554,13 +605,13 @@ TCatena* AllPointsChain(TChainContext& context, TQZCmp2D& drawing, int mode, con
   RestoreChains(context);
   auto chain = BuildPointChain(DrawingObjects(drawing), drawing.Layers, mode, filter);
   if (chain->Vertices.empty()) return nullptr;
-  return &context.WorkingChains.Add(std::move(chain));
+  return &AddUnlessPresent(context, std::move(chain), false);
 }
 
 TCatena& SelectedPointsChain(TChainContext& context, const TLayers& layers, const std::vector<TObject2D*>& entities,
                              int mode, const TDiameterFilter& filter) {
   RestoreChains(context);
-  return context.WorkingChains.Add(BuildPointChain(entities, layers, mode, filter));
+  return AddUnlessPresent(context, BuildPointChain(entities, layers, mode, filter), false);
 }
 
 void ClearChains(TChainContext& context) {

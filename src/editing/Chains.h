@@ -94,11 +94,17 @@ std::vector<TPointXY> ChainableEndPoints(TQZCmp2D& drawing);
 // points swapped). When nothing joins the end of entry 0, the path is tried once from its start.
 int OrderChainEntries(TListEntXCatena& list);
 
+// Whether two chains run over the same path within tol: the same vertices in either direction, a closed
+// one from any of its vertices.
+bool SameChainPath(const TACurva& a, const TACurva& b, double tol);
+
 // Builds a chain from connected, ordered entries: numbered, closed when it ends where it starts (then
-// turned counter-clockwise), appended to the working chains.
+// turned counter-clockwise), appended to the working chains. A chain whose path the working chains
+// hold already is not added again (it would be cut twice): the one present is given back.
 TCatena& BuildChain(TChainContext& context, std::span<const TEntXCatena> entries);
 
-// Orders the list into paths, one after the other, and builds each into a chain; returns how many.
+// Orders the list into paths, one after the other, and builds each into a chain; returns how many were
+// added.
 int SplitIntoChains(TChainContext& context, TListEntXCatena list);
 
 // ----------------------------------------------------------------------------------- chain commands
@@ -132,7 +138,8 @@ struct TDiameterFilter {
 // given order: visible entities on visible layers of the kinds of the mode.
 std::unique_ptr<TCatena> BuildPointChain(const std::vector<TObject2D*>& entities, const TLayers& layers, int mode,
                                          const TDiameterFilter& filter);
-// Every entity of the drawing: the drilling order is dropped first, and an empty chain is not kept.
+// Every entity of the drawing: the drilling order is dropped first, and an empty chain is not kept; a
+// chain of the same points as one present is not added again (the one present is given back).
 // Returns the chain appended, or none.
 TCatena* AllPointsChain(TChainContext& context, TQZCmp2D& drawing, int mode, const TDiameterFilter& filter);
 // The selected entities: the drilling order is dropped first, and the chain is appended even when empty.

@@ -14,6 +14,9 @@ namespace vorlan {
 
 namespace {
 
+// A saved state that no sequence of undos can bring back.
+constexpr std::size_t NeverSaved = static_cast<std::size_t>(-1);
+
 constexpr std::int16_t NoEntity = -1;
 constexpr const char* ClassNotFound = "Object class not found. Object not load";
 
@@ -123,6 +126,7 @@ void TUndoRedo::WriteSnapshot(std::int32_t id, const std::unordered_map<std::int
 }
 
 void TUndoRedo::Record(std::uint8_t kind, std::span<const std::int32_t> ids, std::span<TObject2D* const> pending) {
+  if (Steps.size() < SavedAt) SavedAt = NeverSaved;
   Data.Seek(DataEnd);
   Steps.push_back({kind, static_cast<std::int32_t>(ids.size()), DataEnd});
   if (kind == UndoKind::MoveToLayer) {
@@ -228,8 +232,29 @@ void TUndoRedo::UndoSnapshots(const TUndoObj& step, TStream& in) {
   drawing.RestoreObjects(std::move(back));
 }
 
+void TUndoRedo::RecordAction(std::function<void()> undo) {
+  if (Steps.size() < SavedAt) SavedAt = NeverSaved;
+  Steps.push_back({UndoKind::Action, 0, DataEnd});
+  Actions.push_back(std::move(undo));
+  if (OnChanged) OnChanged();
+}
+
+void TUndoRedo::MarkSaved() {
+  SavedAt = Steps.size();
+  if (OnChanged) OnChanged();
+}
+
 void TUndoRedo::Undo() {
   if (Steps.empty()) return;
+  if (Steps.back().Kind == UndoKind::Action) {
+    Steps.pop_back();
+    std::function<void()> action = std::move(Actions.back());
+    Actions.pop_back();
+    if (action) action();
+    DrawingRef->RepaintViewports();
+    if (OnChanged) OnChanged();
+    return;
+  }
   if (Panel) {
     Panel->SetLiveInfo(false);
     Panel->SetPanelVisible(false);
@@ -257,6 +282,8 @@ void TUndoRedo::Undo() {
 
 void TUndoRedo::Clear() {
   Steps.clear();
+  Actions.clear();
+  SavedAt = 0;
   DataEnd = 0;
   if (OnChanged) OnChanged();
 }

@@ -46,10 +46,17 @@ class TUndoRedo : public TUndoRecorder {
   // Takes back the most recent step; nothing when there is none. IDs whose entity is gone are skipped
   // and the rest of the step is still undone. Repaints the drawing at the end.
   void Undo();
-  // Forgets every step (the drawing was discarded); the data buffer is kept for reuse.
+  // Records a step that is not the drawing's (the machining operations): undoing it runs the action.
+  void RecordAction(std::function<void()> undo);
+  // Forgets every step (the drawing was discarded); the data buffer is kept for reuse. The empty history
+  // counts as saved.
   void Clear();
 
   std::size_t StepCount() const { return Steps.size(); }
+  // The work was saved or opened: Modified is false until a step is recorded, or one of the steps
+  // before this point is undone.
+  void MarkSaved();
+  bool Modified() const { return Steps.size() != SavedAt; }
   // Called after a step is recorded or undone and after Clear: the window's Undo command follows it.
   std::function<void()> OnChanged;
   const std::vector<TUndoObj>& StepList() const { return Steps; }
@@ -66,6 +73,10 @@ class TUndoRedo : public TUndoRecorder {
   TMemoryStream Data;
   std::uint64_t DataEnd = 0;
   TInfoEdit* Panel = nullptr;
+  std::vector<std::function<void()>> Actions;  // of the Action steps, in order
+  // The step count at the last save; none (the saved state cannot come back) after a step was recorded
+  // below it.
+  std::size_t SavedAt = 0;
 };
 
 // Puts the geometry of a snapshot into the live entity with the same ID: its control points and its

@@ -37,6 +37,7 @@ inline constexpr std::uint8_t OffsetCopy = 17;        // new entities: remove ea
 inline constexpr std::uint8_t MoveToLayer = 18;       // pairs (entity ID, previous layer): set the layer back
 inline constexpr std::uint8_t Simplify = 19;          // pairs (old, new): re-add the old, remove the new
 inline constexpr std::uint8_t Create = 20;            // new entities: remove each
+inline constexpr std::uint8_t Action = 21;            // a step of a higher layer: its own undo action
 }  // namespace UndoKind
 
 }  // namespace vorlan

@@ -93,6 +93,8 @@ bool LeadInWaste(const TACurva& lead, const TPolygonSetXY& region, bool outside)
 // at s, n points into the waste.
 std::vector<TAVertice> Lead(bool entering, int kind, double size, const TPointXY& s, const TPointXY& t,
                             const TPointXY& n, const TPolygonSetXY& region, bool outside) {
+  // A kind this version does not know is no lead.
+  if (kind < LeadKind::None || kind > LeadKind::Arc) return {};
   for (int k = kind; k >= LeadKind::Line && size > 0; --k) {
     TACurva lead;
     const TPointXY c = AddXY(s, ScaleXY(n, size));
@@ -160,7 +162,8 @@ std::vector<TPassPath> ChainPasses(const TCatena& source, bool reverseList, cons
   if (chain.Count() < 2) return passes;
 
   const bool closed = chain.Closed;
-  if (params.CompSide == CompensationSide::None || !closed) {
+  // A side this version does not know cuts on the line.
+  if ((params.CompSide != CompensationSide::Outside && params.CompSide != CompensationSide::Inside) || !closed) {
     TPassPath pass;
     CopyContour(pass.Path, chain);
     pass.Reversible = !closed;

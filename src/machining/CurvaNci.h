@@ -34,8 +34,9 @@ using TListaCurveNci = TCurveList<TCurvaNci>;
 void CopyNcCurve(TCurvaNci& dest, const TCurvaNci& src);
 
 // The stream form: the contour's (ReadContour / WriteContour, with the enclosing stream's version tag),
-// then Z (float64) and CycleCode (int32). Data that end anywhere inside, or a cycle code other than 0
-// and 81 to 83, clear the curve and raise ECADFileNotValid "LoadFromStream: Invalid stream.".
+// then Z (float64) and CycleCode (int32). Data that end anywhere inside clear the curve and raise
+// ECADFileNotValid "LoadFromStream: Invalid stream.". A cycle code other than 0 and 81 to 83 is kept as
+// read; the writer drills such holes with a plain feed (the simple cycle).
 void ReadNcCurve(TStream& stream, const std::string& version, TCurvaNci& curve);
 void WriteNcCurve(TStream& stream, const TCurvaNci& curve);
 

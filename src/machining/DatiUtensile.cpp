@@ -51,12 +51,11 @@ void ReadTool(TStream& stream, TDatiUtensile& tool) {
     read.Angle = stream.ReadF64();
     read.FlatDiameter = stream.ReadF64();
     read.PassZ = stream.ReadF64();
-    stream.ReadBytes(ToolReservedBytes);
-    // The page uses these as item and picture indices.
-    if (coolant > 1 || read.SpindleDir < 0 || read.SpindleDir >= SpindleDirection::Count || read.ToolType < 0 ||
-        read.ToolType >= ToolType::Count)
-      InvalidStream();
+    read.AsRead.Reserved = stream.ReadBytes(ToolReservedBytes);
+    // A direction or type beyond the lists is kept: a later version may know it, and the page shows it
+    // as its first item.
     read.Coolant = coolant != 0;
+    read.AsRead.Coolant = coolant;
   } catch (const EStreamError&) {
     InvalidStream();
   }
@@ -69,7 +68,7 @@ void WriteTool(TStream& stream, const TDatiUtensile& tool) {
   stream.WriteI32(tool.SpindleDir);
   stream.WriteF64(tool.FeedRate);
   stream.WriteF64(tool.PlungeRate);
-  stream.WriteBool(tool.Coolant);
+  stream.WriteU8(FlagByte(tool.Coolant, tool.AsRead.Coolant));
   const std::string name = CutToolName(tool.ToolName);
   stream.WriteI32(static_cast<std::int32_t>(name.size()));
   stream.WriteBytes(name);
@@ -79,7 +78,8 @@ void WriteTool(TStream& stream, const TDatiUtensile& tool) {
   stream.WriteF64(tool.Angle);
   stream.WriteF64(tool.FlatDiameter);
   stream.WriteF64(tool.PassZ);
-  stream.WriteBytes(std::string(ToolReservedBytes, '\0'));
+  stream.WriteBytes(tool.AsRead.Reserved.size() == ToolReservedBytes ? tool.AsRead.Reserved
+                                                                     : std::string(ToolReservedBytes, '\0'));
 }
 
 TToolShapeFields ShapeFieldsFor(std::int32_t toolType) {

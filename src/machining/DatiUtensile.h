@@ -19,9 +19,11 @@
 //   53+N    8     Angle
 //   61+N    8     FlatDiameter
 //   69+N    8     PassZ
-//   77+N    80    reserved: written as zeros, skipped on reading
+//   77+N    80    reserved: zeros from this version; kept as read and written back
 //
-// A record is 157 + N bytes long. All lengths are in the drawing unit.
+// A record is 157 + N bytes long. All lengths are in the drawing unit. Values this version has no
+// meaning for (a spindle direction or type beyond the list, a coolant byte above 1) are kept as read and
+// written back unchanged; where they are used they count as the first choice (coolant: on).
 
 #include <cstddef>
 #include <cstdint>
@@ -56,6 +58,17 @@ constexpr std::size_t MaxToolNameLength = 50;
 constexpr std::size_t ToolRecordFixedBytes = 157;
 constexpr std::size_t ToolReservedBytes = 80;
 
+// The bytes of a flag as a record held it: a byte above 1 stays as it was as long as the flag keeps its
+// meaning (any byte but 0 is on).
+inline std::uint8_t FlagByte(bool value, std::uint8_t asRead) {
+  return (asRead != 0) == value ? asRead : static_cast<std::uint8_t>(value ? 1 : 0);
+}
+
+// A list index as a page shows it: one it has no item for shows the first.
+inline int ShownChoice(std::int32_t value, std::int32_t count) {
+  return value >= 0 && value < count ? static_cast<int>(value) : 0;
+}
+
 // The defaults are those of an empty tool page.
 struct TDatiUtensile {
   std::int32_t ToolNumber = 0;
@@ -71,6 +84,13 @@ struct TDatiUtensile {
   double Angle = 0;         // included angle of a conical tool, in degrees as the page shows it
   double FlatDiameter = 0;  // the flat tip of a conical tool
   double PassZ = 1;         // the tool's own depth per pass
+  // What the record held beyond the values above, written back as it was. Not part of the tool's value:
+  // two tools that differ only here are equal.
+  struct TAsRead {
+    std::uint8_t Coolant = 0;
+    std::string Reserved;
+    bool operator==(const TAsRead&) const { return true; }
+  } AsRead;
 
   bool operator==(const TDatiUtensile&) const = default;
 };
@@ -82,9 +102,9 @@ void CopyTool(const TDatiUtensile& source, TDatiUtensile& target);
 // The name cut to MaxToolNameLength bytes, never in the middle of a character.
 std::string CutToolName(std::string_view name);
 
-// Reads one record into tool, cutting a longer name to MaxToolNameLength. A record that ends early, a
-// name length larger than what is left of the stream, or a spindle direction, tool type or coolant flag
-// out of its range raises ECADFileNotValid "LoadFromStream: Invalid stream." and leaves tool as it was.
+// Reads one record into tool, cutting a longer name to MaxToolNameLength. A record that ends early or a
+// name length larger than what is left of the stream raises ECADFileNotValid "LoadFromStream: Invalid stream." and
+// leaves tool as it was.
 void ReadTool(TStream& stream, TDatiUtensile& tool);
 // Writes one record; the name is stored cut to MaxToolNameLength.
 void WriteTool(TStream& stream, const TDatiUtensile& tool);

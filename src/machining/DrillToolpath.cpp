@@ -54,7 +54,7 @@ void DrillToolpath(const TListaCatene& chains, const TParametriOperazione& param
     for (const TAVertice& v : chain->Vertices) addHole(v.Point);
   }
   if (curve->Count() == 0) return;
-  const std::int32_t cycle = std::clamp(params.DrillCycle, 0, ParamChoices::DrillCycles - 1);
+  const std::int32_t cycle = ShownChoice(params.DrillCycle, ParamChoices::DrillCycles);
   curve->CycleCode = NcCycle::SimpleDrilling + cycle;
   curve->Z = params.DepthTotal;
   curves.Add(std::move(curve));

@@ -35,12 +35,39 @@ std::unique_ptr<TOpManagerField> ReadOperation(TStream& stream, const std::strin
       op->NcCurves.Add(std::move(curve));
     }
     const std::int32_t kind = stream.ReadI32();
-    if (kind < OpKind::Contour || kind > OpKind::FourAxis) InvalidStream();
-    op->OpKind = static_cast<std::uint8_t>(kind);
+    if (KnownOpKind(kind))
+      op->OpKind = static_cast<std::uint8_t>(kind);
+    else
+      op->KindAsRead = kind;
   } catch (const EStreamError&) {
     InvalidStream();
   }
   return op;
+}
+
+void AssignOperation(TOpManagerField& dest, const TOpManagerField& src) {
+  if (&dest == &src) return;
+  dest.Params = src.Params;
+  for (TDatiTab& tab : dest.Params.Tabs.Tabs) tab.Marker = -1;
+  CopyChains(dest.Chains, src.Chains);
+  dest.NcCurves.Clear();
+  for (const auto& curve : src.NcCurves) {
+    auto copy = std::make_unique<TCurvaNci>();
+    CopyNcCurve(*copy, *curve);
+    dest.NcCurves.Add(std::move(copy));
+  }
+  dest.OpKind = src.OpKind;
+  dest.KindAsRead = src.KindAsRead;
+  dest.Accepted = src.Accepted;
+  dest.Off = src.Off;
+  dest.PassInfo1 = src.PassInfo1;
+  dest.PassInfo2 = src.PassInfo2;
+}
+
+std::unique_ptr<TOpManagerField> CopyOperation(const TOpManagerField& src) {
+  auto copy = std::make_unique<TOpManagerField>(src.OpKind);
+  AssignOperation(*copy, src);
+  return copy;
 }
 
 void WriteOperation(TStream& stream, const TOpManagerField& op) {
@@ -48,7 +75,7 @@ void WriteOperation(TStream& stream, const TOpManagerField& op) {
   WriteChainList(stream, op.Chains);
   stream.WriteI32(static_cast<std::int32_t>(op.NcCurves.Count()) - 1);
   for (const auto& curve : op.NcCurves) WriteNcCurve(stream, *curve);
-  stream.WriteI32(op.OpKind);
+  stream.WriteI32(op.OpKind == OpKind::None ? op.KindAsRead : op.OpKind);
 }
 
 TOpManager::~TOpManager() = default;
@@ -64,6 +91,18 @@ TOpManagerField& TOpManager::AddOperation(std::unique_ptr<TOpManagerField> op) {
   TOpManagerField& added = *Operations.back();
   if (Tree) Tree->AddOperationNode(added);
   return added;
+}
+
+TOpManagerField& TOpManager::InsertOperation(std::size_t index, std::unique_ptr<TOpManagerField> op) {
+  if (index >= Operations.size()) return AddOperation(std::move(op));
+  TOpManagerField& inserted = *op;
+  Operations.insert(Operations.begin() + static_cast<std::ptrdiff_t>(index), std::move(op));
+  if (Tree) {
+    // The tree adds at the end: the nodes from here on are made again in the list's order.
+    for (std::size_t i = index + 1; i < Operations.size(); ++i) Tree->DeleteOperationNode(*Operations[i]);
+    for (std::size_t i = index; i < Operations.size(); ++i) Tree->AddOperationNode(*Operations[i]);
+  }
+  return inserted;
 }
 
 void TOpManager::DeleteOperation(std::size_t index) {

@@ -47,6 +47,8 @@ class TOpManagerField {
   TListaCatene Chains;  // for a drilling operation its vertices are the holes
   TListaCurveNci NcCurves;
   std::uint8_t OpKind = OpKind::None;
+  // The kind as the file held it when it is none of the kinds above (OpKind is None then); written back.
+  std::int32_t KindAsRead = 0;
   // Set when the operation is opened for editing; an operation under construction that never joined
   // the manager is discarded when the tool window hides.
   bool Accepted = false;
@@ -84,6 +86,8 @@ class TOpManager : public TMachiningStreamHook {
 
   // Appends the operation and gives it a tree node.
   TOpManagerField& AddOperation(std::unique_ptr<TOpManagerField> op);
+  // Puts the operation at index (at the end when index is past it); the tree shows the new order.
+  TOpManagerField& InsertOperation(std::size_t index, std::unique_ptr<TOpManagerField> op);
   // Removes and frees the operation at index (its tree node goes too); clears CurrentOperation when it
   // was that one. An index outside the list does nothing.
   void DeleteOperation(std::size_t index);
@@ -99,8 +103,8 @@ class TOpManager : public TMachiningStreamHook {
   void SetTree(TOperationTree* tree) { Tree = tree; }
 
   // The operation list of a project file. Loading appends the stream's operations to those present,
-  // all or none: a damaged list (data cut short, a count larger than what is left, a kind or choice
-  // out of range) raises ECADFileNotValid "LoadFromStream: Invalid stream." and adds nothing.
+  // all or none: a damaged list (data cut short, a count larger than what is left) raises ECADFileNotValid
+  // "LoadFromStream: Invalid stream." and adds nothing.
   void SaveToStream(TStream& stream) override;
   void LoadFromStream(TStream& stream, const std::string& version) override;
 
@@ -115,6 +119,16 @@ class TOpManager : public TMachiningStreamHook {
   TOperationTree* Tree = nullptr;
   std::vector<std::unique_ptr<TOpManagerField>> Operations;
 };
+
+// Whether the kind is one this version calculates and posts.
+inline bool KnownOpKind(std::int32_t kind) {
+  return kind >= OpKind::Contour && kind <= OpKind::FourAxis;
+}
+
+// Dest takes everything of src an operation saves, and its Accepted flag and pass lines; dest keeps its
+// tree node. The tabs' markers (drawing objects of the pages that show src) stay with src.
+void AssignOperation(TOpManagerField& dest, const TOpManagerField& src);
+std::unique_ptr<TOpManagerField> CopyOperation(const TOpManagerField& src);
 
 // Reads one operation as the list holds it; raises ECADFileNotValid on damaged data.
 std::unique_ptr<TOpManagerField> ReadOperation(TStream& stream, const std::string& version, TGestioneID& chainIds);

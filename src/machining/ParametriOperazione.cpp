@@ -1,7 +1,5 @@
 #include "machining/ParametriOperazione.h"
 
-#include <type_traits>
-
 #include "model/Layer.h"
 #include "model/TesrakException.h"
 #include "platform/Stream.h"
@@ -14,22 +12,20 @@ namespace {
   throw ECADFileNotValid("LoadFromStream: Invalid stream.");
 }
 
-bool ReadFlag(TStream& stream) {
-  const std::uint8_t value = stream.ReadU8();
-  if (value > 1) InvalidStream();
-  return value != 0;
-}
-
-template <typename T>
-T ReadChoice(T value, T count) {
-  if constexpr (std::is_signed_v<T>)
-    if (value < 0) InvalidStream();
-  if (value >= count) InvalidStream();
-  return value;
+bool ReadFlag(TStream& stream, std::uint8_t& asRead) {
+  asRead = stream.ReadU8();
+  return asRead != 0;
 }
 
 void WriteZeros(TStream& stream, std::size_t count) {
   stream.WriteBytes(std::string(count, '\0'));
+}
+
+void WriteKept(TStream& stream, const std::string& kept, std::size_t count) {
+  if (kept.size() == count)
+    stream.WriteBytes(kept);
+  else
+    WriteZeros(stream, count);
 }
 
 }  // namespace
@@ -44,16 +40,15 @@ void ReadParams(TStream& stream, const std::string& version, TParametriOperazion
   try {
     ReadTool(stream, read.Tool);
     read.CompSide = stream.ReadI32();
-    if (read.CompSide < CompensationSide::Outside || read.CompSide > CompensationSide::Inside) InvalidStream();
     read.CompOffset = stream.ReadF64();
-    read.LayerPriority = ReadFlag(stream);
+    read.LayerPriority = ReadFlag(stream, read.AsRead.LayerPriority);
     if (full) {
-      read.LeadInType = ReadChoice(stream.ReadI32(), ParamChoices::LeadKinds);
+      read.LeadInType = stream.ReadI32();
       read.LeadInSize = stream.ReadF64();
-      read.LeadOutType = ReadChoice(stream.ReadI32(), ParamChoices::LeadKinds);
+      read.LeadOutType = stream.ReadI32();
       read.LeadOutSize = stream.ReadF64();
-      read.LeadInOutMid = ReadFlag(stream);
-      read.MakeTabs = ReadFlag(stream);
+      read.LeadInOutMid = ReadFlag(stream, read.AsRead.LeadInOutMid);
+      read.MakeTabs = ReadFlag(stream, read.AsRead.MakeTabs);
       read.Reserved1 = stream.ReadU8();
       read.Reserved2 = stream.ReadU8();
       read.ReservedValue = stream.ReadF64();
@@ -68,28 +63,26 @@ void ReadParams(TStream& stream, const std::string& version, TParametriOperazion
     read.RoughSize = stream.ReadF64();
     read.FinishCuts = stream.ReadI32();
     read.FinishSize = stream.ReadF64();
-    if (read.RoughCuts < 0 || read.FinishCuts < 0) InvalidStream();
     read.PassCount = stream.ReadI32();
     read.PassDepth = stream.ReadF64();
-    const std::int32_t hasRemainder = stream.ReadI32();
-    if (hasRemainder != 0 && hasRemainder != 1) InvalidStream();
-    read.HasRemainder = hasRemainder != 0;
+    read.AsRead.HasRemainder = stream.ReadI32();
+    read.HasRemainder = read.AsRead.HasRemainder != 0;
     read.RemainderDepth = stream.ReadF64();
-    read.DepthCutOrder = ReadChoice(stream.ReadU8(), ParamChoices::DepthCutOrders);
-    read.Method = ReadChoice(stream.ReadU8(), ParamChoices::Methods);
+    read.DepthCutOrder = stream.ReadU8();
+    read.Method = stream.ReadU8();
     read.StepOverPercent = stream.ReadF64();
-    read.SpiralInOut = ReadFlag(stream);
+    read.SpiralInOut = ReadFlag(stream, read.AsRead.SpiralInOut);
     read.ZigZagAngle = stream.ReadF64();
-    read.PocketType = ReadChoice(stream.ReadI32(), ParamChoices::PocketTypes);
-    read.DrillCycle = ReadChoice(stream.ReadI32(), ParamChoices::DrillCycles);
-    read.MaskArcs = ReadFlag(stream);
-    stream.ReadBytes(7);
+    read.PocketType = stream.ReadI32();
+    read.DrillCycle = stream.ReadI32();
+    read.MaskArcs = ReadFlag(stream, read.AsRead.MaskArcs);
+    read.AsRead.AfterMaskArcs = stream.ReadBytes(7);
     read.MaskDiameter = stream.ReadF64();
     read.MaskTolerance = stream.ReadF64();
     const std::uint16_t cutRules = stream.ReadU16();
     // Older records have no rule of their own here.
-    read.CutRules = full ? ReadChoice(cutRules, ParamChoices::CutRules) : 0;
-    stream.ReadBytes(2);
+    read.CutRules = full ? cutRules : 0;
+    read.AsRead.AfterCutRules = stream.ReadBytes(2);
     stream.ReadBytes(ParamReservedBytes);
   } catch (const EStreamError&) {
     InvalidStream();
@@ -101,13 +94,13 @@ void WriteParams(TStream& stream, const TParametriOperazione& params, bool offFl
   WriteTool(stream, params.Tool);
   stream.WriteI32(params.CompSide);
   stream.WriteF64(params.CompOffset);
-  stream.WriteBool(params.LayerPriority);
+  stream.WriteU8(FlagByte(params.LayerPriority, params.AsRead.LayerPriority));
   stream.WriteI32(params.LeadInType);
   stream.WriteF64(params.LeadInSize);
   stream.WriteI32(params.LeadOutType);
   stream.WriteF64(params.LeadOutSize);
-  stream.WriteBool(params.LeadInOutMid);
-  stream.WriteBool(params.MakeTabs);
+  stream.WriteU8(FlagByte(params.LeadInOutMid, params.AsRead.LeadInOutMid));
+  stream.WriteU8(FlagByte(params.MakeTabs, params.AsRead.MakeTabs));
   stream.WriteU8(static_cast<std::uint8_t>(offFlag ? params.Reserved1 | OffBit : params.Reserved1 & ~OffBit));
   stream.WriteU8(params.Reserved2);
   stream.WriteF64(params.ReservedValue);
@@ -123,21 +116,22 @@ void WriteParams(TStream& stream, const TParametriOperazione& params, bool offFl
   stream.WriteF64(params.FinishSize);
   stream.WriteI32(params.PassCount);
   stream.WriteF64(params.PassDepth);
-  stream.WriteI32(params.HasRemainder ? 1 : 0);
+  const std::int32_t remainder = params.AsRead.HasRemainder;
+  stream.WriteI32((remainder != 0) == params.HasRemainder ? remainder : params.HasRemainder ? 1 : 0);
   stream.WriteF64(params.RemainderDepth);
   stream.WriteU8(params.DepthCutOrder);
   stream.WriteU8(params.Method);
   stream.WriteF64(params.StepOverPercent);
-  stream.WriteBool(params.SpiralInOut);
+  stream.WriteU8(FlagByte(params.SpiralInOut, params.AsRead.SpiralInOut));
   stream.WriteF64(params.ZigZagAngle);
   stream.WriteI32(params.PocketType);
   stream.WriteI32(params.DrillCycle);
-  stream.WriteBool(params.MaskArcs);
-  WriteZeros(stream, 7);
+  stream.WriteU8(FlagByte(params.MaskArcs, params.AsRead.MaskArcs));
+  WriteKept(stream, params.AsRead.AfterMaskArcs, 7);
   stream.WriteF64(params.MaskDiameter);
   stream.WriteF64(params.MaskTolerance);
   stream.WriteU16(params.CutRules);
-  WriteZeros(stream, 2);
+  WriteKept(stream, params.AsRead.AfterCutRules, 2);
   WriteZeros(stream, ParamReservedBytes);
 }
 

@@ -44,7 +44,10 @@
 //   2        zero
 //   76       reserved: zeros, skipped on reading
 //
-// The writer always writes the new layout.
+// The writer always writes the new layout. A choice, side, count or flag this version has no meaning
+// for is kept as read and written back unchanged (as are the zero bytes after MaskArcs and CutRules);
+// where it is used it takes a safe meaning: the pages show the first item, an unknown side or lead is
+// none, a flag byte other than 0 is on.
 
 #include <cstdint>
 #include <string>
@@ -115,15 +118,27 @@ struct TParametriOperazione {
   std::uint8_t Reserved1 = 0;  // bit 0 holds the operation's off switch in the file (OffBit)
   std::uint8_t Reserved2 = 0;
   double ReservedValue = 0;
+  // The bytes of the flags, the remainder switch and the padding as the record held them, written back
+  // while the values above keep their meaning.
+  struct TAsRead {
+    std::uint8_t LayerPriority = 0;
+    std::uint8_t LeadInOutMid = 0;
+    std::uint8_t MakeTabs = 0;
+    std::uint8_t SpiralInOut = 0;
+    std::uint8_t MaskArcs = 0;
+    std::int32_t HasRemainder = 0;
+    std::string AfterMaskArcs;
+    std::string AfterCutRules;
+  } AsRead;
 };
 
 // Whether a stream of this version tag holds the full record (the tag, padded to 6 bytes, is not older
 // than "QZ-001").
 bool HasFullParamRecord(const std::string& version);
 
-// Reads one record into params. A record cut short, a tab list that does not fit in what is left, or a
-// choice, flag or count out of its range raises ECADFileNotValid "LoadFromStream: Invalid stream." and
-// leaves params as they were.
+// Reads one record into params. A record cut short or a tab list that does not fit in what is left
+// raises ECADFileNotValid "LoadFromStream: Invalid stream." and leaves params as they were; values out of
+// their ranges are kept as read.
 void ReadParams(TStream& stream, const std::string& version, TParametriOperazione& params);
 // offFlag goes into bit 0 of Reserved1, where an operation keeps whether it is switched off.
 void WriteParams(TStream& stream, const TParametriOperazione& params, bool offFlag = false);

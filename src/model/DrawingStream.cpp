@@ -413,17 +413,33 @@ void TQZCmp2D::ReleaseSetAside(TGraphicObjList& objects, TGraphicObjList& blocks
 }
 
 void TQZCmp2D::LoadFromStream(TStream& stream) {
+  std::string unread;
   ReplaceDrawing([&] {
     ReadHeaderAndMerge(stream);
     std::string machining;
     if (stream.Remaining() > 0 && stream.ReadU8() == MachiningMarker) {
-      if (MachiningHook)
-        MachiningHook->LoadFromStream(stream, LastReadVersion);
-      else
+      if (MachiningHook) {
+        // A machining section that cannot be read must not cost the user the drawing before it: the
+        // drawing opens, and the section's bytes stay here until the user decides to drop them.
+        const std::uint64_t start = stream.Position();
+        try {
+          MachiningHook->LoadFromStream(stream, LastReadVersion);
+        } catch (const ECADFileNotValid&) {
+          stream.Seek(start);
+          unread = stream.ReadBytes(static_cast<std::size_t>(stream.Remaining()));
+          if (unread.empty()) unread.assign(1, '\0');
+        } catch (const EStreamError&) {
+          stream.Seek(start);
+          unread = stream.ReadBytes(static_cast<std::size_t>(stream.Remaining()));
+          if (unread.empty()) unread.assign(1, '\0');
+        }
+      } else {
         machining = stream.ReadBytes(static_cast<std::size_t>(stream.Remaining()));
+      }
     }
     return machining;
   });
+  UnreadMachining = std::move(unread);
 }
 
 void TQZCmp2D::TakeLayersBlocksAndObjects(TQZCmp2D& source) {
@@ -499,6 +515,7 @@ void TQZCmp2D::TakeDrawingFrom(TQZCmp2D& source) {
       machining = section.ReadBytes(static_cast<std::size_t>(section.Remaining()));
     return machining;
   });
+  UnreadMachining.clear();
 }
 
 void TQZCmp2D::LoadFromFile(const std::string& fileName) {

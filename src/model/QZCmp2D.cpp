@@ -302,6 +302,27 @@ void TQZCmp2D::DeleteObject(std::int32_t id) {
   RemoveObject(id);
 }
 
+std::uint64_t TQZCmp2D::SavedObjectsSignature() {
+  // A walk that holds the list keeps it as it was: the last summary still holds.
+  if (SignatureGeneration == Objects.Generation() || Objects.HasExclusiveIterator()) return Signature;
+  const auto mix = [](std::uint64_t x) {
+    x += 0x9E3779B97F4A7C15ull;
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+    return x ^ (x >> 31);
+  };
+  std::uint64_t sum = 0, count = 0;
+  auto it = Objects.GetIterator();
+  for (TGraphicObject* object : it) {
+    if (!object->ToBeSaved) continue;
+    sum += mix(static_cast<std::uint32_t>(object->ID));
+    ++count;
+  }
+  Signature = sum ^ mix(count ^ 0x5A5A5A5Aull);
+  SignatureGeneration = Objects.Generation();
+  return Signature;
+}
+
 void TQZCmp2D::DeleteAllObjects() {
   try {
     Objects.Clear();

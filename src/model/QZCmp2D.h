@@ -96,6 +96,15 @@ class TQZCmp2D {
   TColor GetDefaultLayersColor() const { return Layers.GetDefaultLayersColor(); }
   // The section after the objects; none writes an empty list and skips what a file holds there.
   void SetMachiningHook(TMachiningStreamHook* hook) { MachiningHook = hook; }
+  // Whether the last project read had a machining section its hook refused (damaged or cut short): the
+  // drawing was read all the same, and the hook holds nothing of that section. Saving writes the hook's
+  // list in its place, so the user is asked first; a successful read of another file, or Forget, clears it.
+  bool MachiningUnread() const { return !UnreadMachining.empty(); }
+  // A summary of which objects a save would write (by ID): it changes when one is added or removed, and
+  // comes back when the drawing holds the same objects again (an undo). Markers and other objects that
+  // are not saved do not count.
+  std::uint64_t SavedObjectsSignature();
+  void ForgetUnreadMachining() { UnreadMachining.clear(); }
 
   // Views.
   void AddViewport(TDocumentView* view);
@@ -205,6 +214,9 @@ class TQZCmp2D {
   TGeometryTree* TreeGeo = nullptr;
   TMachiningStreamHook* MachiningHook = nullptr;
   TKeptMachiningSection KeptMachining;
+  std::string UnreadMachining;  // the refused section's bytes (one zero byte for an empty one)
+  std::uint64_t SignatureGeneration = ~std::uint64_t(0);
+  std::uint64_t Signature = 0;
 
   // The list node of each object by ID, kept beside the list, so that lookups and removals by ID need
   // no search; rebuilt when the list changed behind the document's back. With duplicate IDs the index

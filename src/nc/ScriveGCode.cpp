@@ -524,10 +524,8 @@ void TScriveGCode::WriteDrill(const TOpManagerField& op) {
   ToolChangeIfNeeded(op);
   if (op.NcCurves.Empty()) return;
   const std::int32_t code = op.NcCurves[0].CycleCode;
-  const int cycle = code - 80;
-  if (cycle < 1 || cycle > 3)
-    Fail("the drilling cycle code " + std::to_string(code) +
-         " is not one of 81 (drilling), 82 (peck drilling) and 83 (tapping)");
+  // A code this version has no cycle for (a later version's, or damage) drills with a plain feed.
+  const int cycle = code >= NcCycle::SimpleDrilling && code <= NcCycle::Tapping ? code - NcCycle::CycleBase : 1;
   if (const std::string& refused = CycleRefused[static_cast<std::size_t>(cycle)]; !refused.empty())
     Fail(std::string(CycleName(cycle)) + " is not written by this post-processor: " + refused);
   const bool exploded = Exploded[static_cast<std::size_t>(cycle)];
@@ -618,7 +616,8 @@ TPostResult TScriveGCode::PostList(const TOpManager& operations) {
     const TOpManagerField& op = operations.Operation(i);
     OperationNumber = static_cast<int>(i) + 1;
     if (i == 0 && !BeginProgram(op)) return TPostResult::NoToolpath;
-    if (!op.Off) {
+    // An operation of a kind this version does not know is kept in the project but never posted.
+    if (!op.Off && KnownOpKind(op.OpKind)) {
       if (op.OpKind == OpKind::Drill)
         WriteDrill(op);
       else if (op.OpKind == OpKind::FourAxis)
@@ -634,6 +633,7 @@ TPostResult TScriveGCode::PostList(const TOpManager& operations) {
 
 TPostResult TScriveGCode::PostOne(const TOpManagerField& op, int number) {
   OperationNumber = number;
+  if (!KnownOpKind(op.OpKind)) return TPostResult::NoToolpath;
   if (!BeginProgram(op)) return TPostResult::NoToolpath;
   if (op.OpKind == OpKind::Drill)
     WriteDrill(op);

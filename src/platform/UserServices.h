@@ -9,7 +9,8 @@
 namespace vorlan {
 
 enum class TMessageIcon { Information, Warning, Error, Question };
-enum class TMessageButtons { Ok, OkCancel, YesNo, YesNoCancel };
+// SaveDiscardCancel answers Save as Yes and Discard as No.
+enum class TMessageButtons { Ok, OkCancel, YesNo, YesNoCancel, SaveDiscardCancel };
 enum class TMessageResult { Ok, Cancel, Yes, No };
 
 class TUserServices {

@@ -100,6 +100,8 @@ TMainWindow::TMainWindow(TAppContext& appContext, QWidget* parent) : QMainWindow
   View->OnContextMenu = [this](const QPoint& global) { ShowViewPopup(global); };
   // The G-code editor's changed texts are asked about; Cancel there keeps the program running.
   CloseEditor = [this] { return !Ledra || !Ledra->isVisible() || Ledra->close(); };
+  // The block library is no work of the user's.
+  MarkDrawingSaved();
   UpdateCommandStates();
   context.Step("shown");
 }
@@ -208,16 +210,43 @@ void TMainWindow::SetStatus(const std::string& text) {
 }
 
 void TMainWindow::UpdateTitle() {
-  const std::string title = FileName.empty() ? ProgramTitle : ProgramTitle + " - " + FileName;
-  setWindowTitle(QString::fromStdString(title));
+  std::string title = FileName.empty() ? ProgramTitle : ProgramTitle + " - " + FileName;
+  if (Dock && DrawingModified()) title += " *";
+  const QString text = QString::fromStdString(title);
+  if (windowTitle() != text) setWindowTitle(text);
+}
+
+bool TMainWindow::DrawingModified() const {
+  // Steps of the undo history since the save, or objects that came or went without one (a traced
+  // picture, an opened drawing placed).
+  return UndoManager().Modified() || LocalCad->SavedObjectsSignature() != SavedSignature;
+}
+
+void TMainWindow::MarkDrawingSaved() {
+  SavedSignature = LocalCad->SavedObjectsSignature();
+  UndoManager().MarkSaved();
+  UpdateTitle();
+}
+
+bool TMainWindow::AskToSaveChanges() {
+  if (!DrawingModified()) return true;
+  const std::string name = FileName.empty() ? Lang("495") : std::filesystem::path(FileName).filename().string();
+  std::string question = Lang("492");
+  if (const std::size_t at = question.find("%s"); at != std::string::npos)
+    question.replace(at, 2, name);
+  else
+    question = "Save the changes to " + name + "?";
+  const TMessageResult answer =
+      context.Services().MessageBox(question, "Vorlan", TMessageIcon::Question, TMessageButtons::SaveDiscardCancel);
+  if (answer == TMessageResult::No) return true;
+  if (answer != TMessageResult::Yes) return false;
+  return SaveProject() && !DrawingModified();
 }
 
 void TMainWindow::ClearDrawing() {
-  // The clear confirmation's box "also delete the machining operations" is always ticked.
-  if (OpPages && OpPages->Shown()) {
-    OpPages->Forget(OpPages->Shown());
-    ToolWin->HideNow();
-  }
+  // The clear confirmation's box "also delete the machining operations" is always ticked. The pages of
+  // an operation close as they always do, taking their tab markers with them.
+  if (ToolWin && ToolWin->PanelShowing()) ToolWin->HideNow();
   context.Operations().DeleteAllOperations();
   context.Chains().SavedChains.reset();
   context.Chains().WorkingChains.Clear();
@@ -226,6 +255,7 @@ void TMainWindow::ClearDrawing() {
   LocalCad->Layers = TLayers();
   LocalCad->SetDefaultLayersColor(color);
   LocalCad->CurrentLayer = 0;
+  LocalCad->ForgetUnreadMachining();
   Viewport().Repaint();
   UpdateLayerIndicator();
   FileKind = TFileKind::None;
@@ -233,77 +263,70 @@ void TMainWindow::ClearDrawing() {
   UpdateTitle();
 }
 
-bool TMainWindow::ConfirmClearDrawing() {
-  if (LocalCad->ObjectsCount() != 0) {
-    const TMessageResult answer =
-        context.Services().MessageBox(Lang("452"), Lang("450"), TMessageIcon::Warning, TMessageButtons::YesNo);
-    if (answer != TMessageResult::Yes) return false;
-    ClearDrawing();
-  }
-  ForgetDrawingHistory();
-  return true;
-}
-
 void TMainWindow::NewDrawing() {
   StopInteraction();
-  if (LocalCad->ObjectsCount() == 0) return;
-  ConfirmClearDrawing();
+  if (!AskToSaveChanges()) return;
+  ClearDrawing();
+  ForgetDrawingHistory();
+  MarkDrawingSaved();
   RefreshStatistics();
 }
 
-void TMainWindow::SaveProject() {
+bool TMainWindow::SaveProject() {
   if (LocalCad->ObjectsCount() == 0) {
     context.Services().MessageBox(Lang("405"), Lang("406"), TMessageIcon::Warning, TMessageButtons::Ok);
-    return;
+    return false;
   }
   SetStatus(Lang("402"));
   std::string proposed = "t";
   if (!FileName.empty() && FileName != "*.*") proposed = std::filesystem::path(FileName).replace_extension().string();
   int filter = 1;
+  // Only the types that are written are offered.
   std::string chosen = context.Services().SaveFileDialog(
-      Lang("402"),
-      "Ferrowyn/Vorlan files (*.fwp)|*.FWP|Dxf files (*.dxf)|*.DXF|Txt files (*.txt)|*.TXT|Hpgl files (*.hgl)|*.HGL",
-      proposed, &filter);
-  if (chosen.empty()) return;
-  filter = std::clamp(filter, 1, 4);
+      Lang("402"), "Ferrowyn/Vorlan files (*.fwp)|*.FWP|Dxf files (*.dxf)|*.DXF|Hpgl files (*.hgl)|*.HGL", proposed,
+      &filter);
+  SetStatus("");
+  if (chosen.empty()) return false;
+  filter = std::clamp(filter, 1, 3);
   // The extension of the chosen file type, when the name has none.
   if (std::filesystem::path(chosen).extension().empty()) {
-    static const char* const extensions[] = {".fwp", ".dxf", ".txt", ".hgl"};
+    static const char* const extensions[] = {".fwp", ".dxf", ".hgl"};
     chosen += extensions[filter - 1];
   }
-  SetStatus("");
-  if (filter == 3) {
-    // Nothing is written: the name, the title and the recent files stay as they were.
-    context.Services().MessageBox(Lang("403"), Lang("404"), TMessageIcon::Information, TMessageButtons::Ok);
-    return;
-  }
+  if (filter == 1 && LocalCad->MachiningUnread() &&
+      context.Services().MessageBox(Lang("494"), Lang("450"), TMessageIcon::Warning, TMessageButtons::YesNo) !=
+          TMessageResult::Yes)
+    return false;
   try {
     if (filter == 1) LocalCad->SaveToFile(chosen);
     if (filter == 2) WriteDxfFile(chosen, *LocalCad);
-    if (filter == 4) WriteHpglFile(chosen, *LocalCad);
+    if (filter == 3) WriteHpglFile(chosen, *LocalCad);
   } catch (const std::exception& e) {
     context.Services().MessageBox(chosen + ": " + e.what(), Lang("450"), TMessageIcon::Error, TMessageButtons::Ok);
-    return;
+    return false;
   }
-  if (filter == 4) {
+  if (filter == 3) {
     // A plot cannot be opened again: it is reported, and the drawing keeps its name.
     SetStatus(Lang("415") + " " + chosen);
-    return;
+    return false;
   }
   FileName = chosen;
+  // The project holds everything; a DXF file holds the drawing, which is what the user chose to keep.
+  if (filter == 1) LocalCad->ForgetUnreadMachining();
+  MarkDrawingSaved();
   AddRecentFile(chosen);
   UpdateTitle();
+  return true;
 }
 
 void TMainWindow::closeEvent(QCloseEvent* event) {
-  const TMessageResult answer =
-      context.Services().MessageBox(Lang("451"), Lang("450"), TMessageIcon::Warning, TMessageButtons::YesNo);
-  if (answer != TMessageResult::Yes) {
+  StopInteraction();
+  // Unsaved work is asked about (Save, Discard, Cancel); nothing to lose, nothing to ask.
+  if (!AskToSaveChanges()) {
     event->ignore();
     return;
   }
   context.Step("close confirmed");
-  StopInteraction();
   // The G-code editor first: it may ask about unsaved programs (and keep everything open), and it
   // reads the configuration that is written and released below.
   if (CloseEditor && !CloseEditor()) {

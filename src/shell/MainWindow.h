@@ -44,6 +44,7 @@ class TOpenPanel;
 class TVectorizePanel;
 struct TOpenCommands;
 struct TOpenedFile;
+struct TOpenOutcome;
 class TInfoEdit;
 class TInfoGridView;
 class TQZViewport2D;
@@ -118,10 +119,15 @@ class TMainWindow : public QMainWindow {
   void EditNcFile();
   // The recent files, newest first.
   std::vector<std::string> RecentFiles() const;
-  void SaveProject();
+  // Saves through the save dialog; true when the drawing was written as a project or a DXF file.
+  bool SaveProject();
+  // A new, empty drawing without operations, after asking about unsaved changes.
   void NewDrawing();
-  // Asks to clear a drawing that holds objects; on Yes clears it. False when the user said No.
-  bool ConfirmClearDrawing();
+  // Whether the work has changed since it was last saved or opened (the title then ends in " *").
+  bool DrawingModified() const;
+  // When the work has changed, asks "Save the changes to NAME?": Save saves it, Discard lets it go, and
+  // Cancel (or a save that did not happen) keeps it. True: the caller may go on and replace it.
+  bool AskToSaveChanges();
   void ZoomWindowCommand();
   void PanCommand();
   // Escape: cancel the running interaction (a zoom window over a command gives the command back).
@@ -207,10 +213,15 @@ class TMainWindow : public QMainWindow {
   // their machining-menu twins: a new operation of the kind from the working chains with the tool
   // page's tool, shown on its pages; it joins the manager only when accepted.
   void CreateOperation(std::uint8_t kind);
-  // The calculate button: the pages into the shown operation, its toolpath computed and drawn.
+  // The calculate button: the pages into the shown operation, its toolpath computed and drawn. The pages
+  // of an operation of the manager show a working copy of it: nothing of the operation changes before
+  // Accept.
   bool CalculateOperation();
-  // The accept button: calculates, then adds a new operation to the manager and the tree.
+  // The accept button: calculates, then adds a new operation to the manager and the tree, or gives the
+  // operation on the pages what the copy holds. Either is a step of the undo history.
   bool AcceptOperation();
+  // The operation of the manager whose pages are open (its working copy is on the pages), or none.
+  TOpManagerField* EditedOperation() const { return EditedOp; }
   // mnuShowNci: the node's toolpath over the drawing.
   void ShowToolpath(QTreeWidgetItem* item);
   // The operation being made, until it is accepted or the tool window hides.
@@ -274,6 +285,9 @@ class TMainWindow : public QMainWindow {
   QAction* AddCommand(QToolBar* toolbar, const char* name, const char* icon, const char* text, const QKeySequence& key,
                       std::function<void()> run);
   void ClearDrawing();
+  // The present work counts as saved: after a save, an open or New.
+  void MarkDrawingSaved();
+  void ReportOpenFailure(const TOpenOutcome& outcome);
   void SetStatus(const std::string& text);
   std::string Lang(const char* key) const;
   void UpdateTitle();
@@ -328,14 +342,24 @@ class TMainWindow : public QMainWindow {
   // again onto the chains as they are), gone with the pages.
   void ShowOperationTabs(TOpManagerField& op);
   void HideOperationTabs();
+  // The undo steps of the operations: the list as it was before a change, a delete or an add.
+  void RecordOperationsStep();
+  // The tabs of the shown operation on chains the working chains no longer hold go, markers and all.
+  void DropTabsOfMissingChains();
+  // A command of the table, started without ending the panel on screen (the pages' own chain buttons).
+  void StartTableCommand(int id);
   std::unique_ptr<TPostRunner> PostRun;
   std::unique_ptr<TOpManagerField> PendingOp;
+  std::unique_ptr<TOpManagerField> EditCopy;
+  TOpManagerField* EditedOp = nullptr;
   QAction* CncMenuAction = nullptr;
   QDialog* AboutBox = nullptr;
   QMenu* PopupDestro = nullptr;
   bool MachiningShown = false;
   std::string FileName;
   TFileKind FileKind = TFileKind::None;
+  // Which objects the drawing held when it was last saved or opened.
+  std::uint64_t SavedSignature = 0;
   std::string ProgramTitle = "Vorlan";
   TLedrapad* Ledra = nullptr;
   // Last, so that they go before the document they refer to.

@@ -5,9 +5,11 @@
 
 #include <QTreeWidgetItem>
 
+#include "editing/UndoRedo.h"
 #include "machining/NcCurveDisplay.h"
 #include "machining/OpManager.h"
 #include "machining/Toolpaths.h"
+#include "platform/Stream.h"
 #include "platform/UserServices.h"
 #include "shell/AppContext.h"
 #include "shell/MachiningTree.h"
@@ -69,15 +71,40 @@ bool TMainWindow::AcceptOperation() {
   TOpManagerField* op = OpPages->Shown();
   if (!op || !CalculateOperation()) return false;
   TOpManager& ops = context.Operations();
+  TOpManagerField* accepted = nullptr;
   if (PendingOp && PendingOp.get() == op) {
-    TOpManagerField& added = ops.AddOperation(std::move(PendingOp));
-    ops.CurrentOperation = &added;
+    RecordOperationsStep();
+    accepted = &ops.AddOperation(std::move(PendingOp));
+    ops.CurrentOperation = accepted;
+  } else if (EditCopy && EditCopy.get() == op && EditedOp && ops.IndexOf(EditedOp) >= 0) {
+    RecordOperationsStep();
+    AssignOperation(*EditedOp, *EditCopy);
+    accepted = EditedOp;
   }
   // The tool or its number may have changed the caption.
   TreeCnc->Retranslate();
+  // The pages go, with their markers and the working copy.
   ToolWin->HideNow();
-  DrawNcCurves(Viewport(), op->NcCurves, HoleRadius(*op));
+  if (accepted) DrawNcCurves(Viewport(), accepted->NcCurves, HoleRadius(*accepted));
   return true;
+}
+
+void TMainWindow::RecordOperationsStep() {
+  TMemoryStream bytes;
+  context.Operations().SaveToStream(bytes);
+  UndoManager().RecordAction([this, saved = bytes.TakeBytes()] {
+    // Pages that show an operation must not outlive it.
+    if (OpPages->Shown()) ToolWin->HideNow();
+    TOpManager& ops = context.Operations();
+    ops.DeleteAllOperations();
+    TMemoryStream in(saved);
+    try {
+      ops.LoadFromStream(in, TQZCmp2D::CurrentVersion);
+    } catch (const std::exception&) {
+      // The list was written by this run; it reads back.
+    }
+    UpdateCommandStates();
+  });
 }
 
 void TMainWindow::ShowToolpath(QTreeWidgetItem* item) {

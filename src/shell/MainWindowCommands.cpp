@@ -15,6 +15,7 @@
 #include "shell/AppContext.h"
 #include "shell/Icons.h"
 #include "shell/MainWindow.h"
+#include "shell/ToolWindow.h"
 
 namespace vorlan {
 
@@ -106,6 +107,15 @@ void TMainWindow::BuildTableCommands() {
 void TMainWindow::RunCommand(int id) {
   const TCommandRow* row = context.Commands().Find(id);
   if (!row) return;
+  // One panel command at a time, whichever way the next one is started (toolbar, menu bar, shortcut,
+  // recent commands): the panel on screen is cancelled first. A zoom or pan runs over it.
+  if (row->Kind != TCommandKind::View && ToolWin && ToolWin->PanelShowing()) ToolWin->HideNow();
+  StartTableCommand(id);
+}
+
+void TMainWindow::StartTableCommand(int id) {
+  const TCommandRow* row = context.Commands().Find(id);
+  if (!row) return;
   if (row->Kind != TCommandKind::View) {
     QAction* source = findChild<QAction*>(QString::fromStdString(row->Name));
     MRUAdd(id, CommandIcon(row->Icon.c_str()), source ? CommandHint(*source) : QString::fromStdString(row->Name),
@@ -148,6 +158,8 @@ std::vector<int> TMainWindow::RecentCommands() const {
 }
 
 void TMainWindow::RepeatLastCommand() {
+  // A panel on screen waits for its own OK or Cancel: Enter must not throw away what it holds.
+  if (ToolWin && ToolWin->PanelShowing()) return;
   const QList<QAction*> actions = mruToolbar->actions();
   if (!actions.isEmpty()) actions.front()->trigger();
 }

@@ -96,8 +96,9 @@ void TMainWindow::BuildMachiningPages() {
   PostSelect->OnEdit = [this] { EditPostProcessor(); };
   OpPages->CutsInOnePass = [this] { return ConfiguredPostCutsInOnePass(context); };
   OpPages->RunCommand = [this](int id) {
-    RunCommand(id);
-    // The commands that need no picks are done already.
+    StartTableCommand(id);
+    // The commands that need no picks are done already; tabs on chains they took away go with them.
+    DropTabsOfMissingChains();
     OpPages->UpdateChainInfo();
     OpPages->SyncStartScroll();
   };
@@ -121,6 +122,12 @@ void TMainWindow::BuildMachiningPages() {
       if (context.Operations().CurrentOperation == PendingOp.get()) context.Operations().CurrentOperation = nullptr;
       PendingOp.reset();
     }
+    // The working copy of an operation of the manager goes unapplied: closing the pages is Cancel.
+    if (EditCopy) {
+      OpPages->Forget(EditCopy.get());
+      EditCopy.reset();
+    }
+    EditedOp = nullptr;
   });
   ToolWin->AddCleanUp([this] { Viewport().Repaint(); });
 }
@@ -244,11 +251,16 @@ void TMainWindow::EditOperation(QTreeWidgetItem* item) {
   TOpManagerField* op = TMachiningTreeView::OperationOf(item);
   if (!op) return;
   StopInteraction();
+  // The pages on screen (maybe another operation's) close first, taking their markers with them.
+  if (ToolWin->PanelShowing()) ToolWin->HideNow();
   TOpManager& ops = context.Operations();
   ops.CurrentOperation = op;
   op->TreeNode = TreeCnc->ItemOf(*op);
-  OpPages->EditParams(*op);
-  ShowOperationTabs(*op);
+  // The pages work on a copy; the operation changes only when the copy is accepted.
+  EditCopy = CopyOperation(*op);
+  EditedOp = op;
+  OpPages->EditParams(*EditCopy);
+  ShowOperationTabs(*EditCopy);
 }
 
 void TMainWindow::DeleteOperation(QTreeWidgetItem* item) {
@@ -257,11 +269,10 @@ void TMainWindow::DeleteOperation(QTreeWidgetItem* item) {
   TOpManager& ops = context.Operations();
   const int index = ops.IndexOf(op);
   if (index < 0) return;
-  // Its pages go first: they must not keep showing an operation that is gone.
-  if (OpPages->Shown() == op) {
-    OpPages->Forget(op);
-    ToolWin->HideNow();
-  }
+  StopInteraction();
+  // Its pages go first (with their markers): they must not keep showing an operation that is gone.
+  if (EditedOp == op || OpPages->Shown() == op) ToolWin->HideNow();
+  RecordOperationsStep();
   ops.DeleteOperation(std::size_t(index));
   ops.CurrentOperation = nullptr;
   Viewport().Repaint();
@@ -271,6 +282,7 @@ void TMainWindow::SwitchOperation(QTreeWidgetItem* item) {
   if (TMachiningTreeView::Level(item) != 1) return;
   TOpManagerField* op = TMachiningTreeView::OperationOf(item);
   if (!op) return;
+  RecordOperationsStep();
   op->Off = !op->Off;
   TreeCnc->ShowOnOff(*op);
 }
@@ -281,10 +293,10 @@ void TMainWindow::NewMachining() {
   const TMessageResult answer =
       context.Services().MessageBox(Lang("466"), Lang("450"), TMessageIcon::Warning, TMessageButtons::YesNo);
   if (answer != TMessageResult::Yes) return;
-  if (OpPages->Shown()) {
-    OpPages->Forget(OpPages->Shown());
-    ToolWin->HideNow();
-  }
+  StopInteraction();
+  // The pages close as they always do, so that their tab markers go with them.
+  if (OpPages->Shown()) ToolWin->HideNow();
+  RecordOperationsStep();
   ops.DeleteAllOperations();
   Viewport().Repaint();
 }

@@ -227,6 +227,7 @@ void TMainWindow::UpdateCommandStates() {
   const bool hasOperations = context.Operations().Count() != 0;
   for (const char* name : {"mnuPostAllBar", "mnuCncNew"})
     if (QAction* action = NamedAction(name)) action->setEnabled(hasOperations);
+  UpdateTitle();
 }
 
 QMenu* TMainWindow::ViewPopup() {

@@ -145,9 +145,6 @@ void TMainWindow::AddRecentFile(const std::string& fileName) {
 
 void TMainWindow::OpenGeo(const std::string& requested) {
   StopInteraction();
-  ToolWin->HideNow();
-  if (!ConfirmClearDrawing()) return;
-  FileKind = TFileKind::None;
   SetStatus(Lang("400"));
   std::string fileName = requested;
   if (fileName.empty()) {
@@ -157,15 +154,43 @@ void TMainWindow::OpenGeo(const std::string& requested) {
         "Ferrowyn/Vorlan files (*.fwp)|*.FWP|Dxf files (*.dxf)|*.DXF|Svg files (*.svg)|*.SVG|"
         "Image files (*.bmp,*.jpg)|*.BMP;*.JPG;*.JPEG",
         context.Config().FilePathGeo);
-    if (fileName.empty()) return;
+    if (fileName.empty()) {
+      SetStatus("");
+      return;
+    }
     context.Config().FilePathGeo = std::filesystem::path(fileName).parent_path().string();
   }
+  const auto progress = [this](int percent) { context.Services().SetProgress(percent); };
+  // The file is read on the side first: only one that reads completely goes on to replace the drawing,
+  // and the question about unsaved changes comes only then, so that a file that cannot be opened costs
+  // the user nothing.
+  {
+    context.Services().SetBusy(true);
+    TQZCmp2D trial;
+    TGestioneID trialIds;
+    TOpManager trialOperations(trialIds);
+    trial.SetMachiningHook(&trialOperations);
+    TOpenedFile trialState;
+    const TOpenOutcome trialOutcome =
+        OpenGeoFile(fileName, trial, trialState, context.Config(), context.Language(), progress);
+    context.Services().SetProgress(0);
+    context.Services().SetBusy(false);
+    if (trialOutcome.Kind == TFileKind::Failed) {
+      ReportOpenFailure(trialOutcome);
+      return;
+    }
+  }
+  if (!AskToSaveChanges()) {
+    SetStatus("");
+    return;
+  }
+  ToolWin->HideNow();
+  ClearDrawing();
+  ForgetDrawingHistory();
   context.Services().SetBusy(true);
   TOpenedFile& opened = OpenCmds->Opened;
-  // A large picture takes a while: the progress bar moves every 50 elements.
   const auto open = [&] {
-    return OpenGeoFile(fileName, *LocalCad, opened, context.Config(), context.Language(),
-                       [this](int percent) { context.Services().SetProgress(percent); });
+    return OpenGeoFile(fileName, *LocalCad, opened, context.Config(), context.Language(), progress);
   };
   TOpenOutcome outcome;
   if (FileKindOfName(fileName) == TFileKind::Project) {
@@ -184,26 +209,24 @@ void TMainWindow::OpenGeo(const std::string& requested) {
   }
   context.Services().SetProgress(0);
   context.Services().SetBusy(false);
-  FileKind = outcome.Kind;
   RefreshStatistics();
   UpdateLayerIndicator();
   if (outcome.Kind == TFileKind::Failed) {
-    // The reader's own message first (what went wrong, where), then the general one. A file that did not
-    // open does not join the recent files.
-    if (!outcome.Error.empty()) {
-      context.Services().MessageBox(outcome.Error, Lang("450"), TMessageIcon::Warning, TMessageButtons::Ok);
-      SetStatus(outcome.Error);
-    }
-    context.Services().MessageBox(Lang("458"), Lang("450"), TMessageIcon::Warning, TMessageButtons::Ok);
-    FileName.clear();
+    // The file changed between the two reads: what was there has been cleared already.
+    FileKind = outcome.Kind;
+    MarkDrawingSaved();
+    ReportOpenFailure(outcome);
     return;
   }
+  FileKind = outcome.Kind;
   FileName = fileName;
+  MarkDrawingSaved();
   AddRecentFile(fileName);
-  UpdateTitle();
   if (outcome.Kind == TFileKind::Project) {
     Viewport().ZoomAll();
     SetStatus("");
+    if (LocalCad->MachiningUnread())
+      context.Services().MessageBox(Lang("493"), Lang("450"), TMessageIcon::Warning, TMessageButtons::Ok);
     return;
   }
   Viewport().ZoomToExtension();
@@ -217,6 +240,18 @@ void TMainWindow::OpenGeo(const std::string& requested) {
     TFrame2D frame(-1, opened.Placement.SourceBox.Corner1, opened.Placement.SourceBox.Corner2);
     Viewport().DrawObjectXor(frame, false);
   }
+}
+
+void TMainWindow::ReportOpenFailure(const TOpenOutcome& outcome) {
+  // The reader's own message first (what went wrong, where), then the general one. A file that did not
+  // open does not join the recent files.
+  if (!outcome.Error.empty()) {
+    context.Services().MessageBox(outcome.Error, Lang("450"), TMessageIcon::Warning, TMessageButtons::Ok);
+    SetStatus(outcome.Error);
+  } else {
+    SetStatus("");
+  }
+  context.Services().MessageBox(Lang("458"), Lang("450"), TMessageIcon::Warning, TMessageButtons::Ok);
 }
 
 void TMainWindow::VectorizeCommand() {

@@ -51,6 +51,22 @@ void TMainWindow::HideOperationTabs() {
   if (TOpManagerField* op = OpPages->Shown()) RemoveTabMarkers(*LocalCad, op->Params.Tabs);
 }
 
+void TMainWindow::DropTabsOfMissingChains() {
+  TOpManagerField* op = OpPages->Shown();
+  if (!op || op->Params.Tabs.Empty()) return;
+  TListaTab& tabs = op->Params.Tabs;
+  bool dropped = false;
+  for (std::size_t i = tabs.Count(); i-- > 0;) {
+    if (ChainByID(context.Chains().WorkingChains, tabs.Tabs[i].ChainID)) continue;
+    DeleteTab(*LocalCad, tabs, i);
+    dropped = true;
+  }
+  if (!dropped) return;
+  if (TabDlg && TabDlg->isVisible())
+    TabDlg->Fill(TabLines(tabs, context.Config()), tabs.TabWidth, context.Config().TabHeight);
+  Viewport().Repaint();
+}
+
 void TMainWindow::ShowTabDialog() {
   TOpManagerField* op = OpPages->Shown();
   if (!op || op->OpKind != OpKind::Contour) return;

@@ -427,9 +427,9 @@ void TOperationPages::ShowParams(const TParametriOperazione& params, std::uint8_
   CCDir->setCurrentIndex(params.CompSide == CompensationSide::Outside  ? 1
                          : params.CompSide == CompensationSide::Inside ? 2
                                                                        : 0);
-  LeadIn->setCurrentIndex(params.LeadInType);
+  LeadIn->setCurrentIndex(ShownChoice(params.LeadInType, ParamChoices::LeadKinds));
   LeadInSize->setText(Length(params.LeadInSize));
-  LeadOut->setCurrentIndex(params.LeadOutType);
+  LeadOut->setCurrentIndex(ShownChoice(params.LeadOutType, ParamChoices::LeadKinds));
   LeadOutSize->setText(Length(params.LeadOutSize));
   InOutMid->setChecked(params.LeadInOutMid);
   MaskArcs->setChecked(params.MaskArcs);
@@ -440,8 +440,8 @@ void TOperationPages::ShowParams(const TParametriOperazione& params, std::uint8_
   CompensationSideRule();
   Filling = true;
   // The compensation rule resets the leads of "none"; what the operation holds is shown all the same.
-  LeadIn->setCurrentIndex(params.LeadInType);
-  LeadOut->setCurrentIndex(params.LeadOutType);
+  LeadIn->setCurrentIndex(ShownChoice(params.LeadInType, ParamChoices::LeadKinds));
+  LeadOut->setCurrentIndex(ShownChoice(params.LeadOutType, ParamChoices::LeadKinds));
 
   const double heights[5] = {params.ZRapid, params.TopStock, params.DepthTotal, params.DepthIncrement, params.StockXY};
   if (kind == OpKind::Contour) {
@@ -450,36 +450,36 @@ void TOperationPages::ShowParams(const TParametriOperazione& params, std::uint8_
     ConRoughSize->setText(Length(params.RoughSize));
     ConFinishCuts->setValue(params.FinishCuts);
     ConFinishSize->setText(Length(params.FinishSize));
-    DepthCutOrder->setCurrentIndex(params.DepthCutOrder);
+    DepthCutOrder->setCurrentIndex(ShownChoice(params.DepthCutOrder, ParamChoices::DepthCutOrders));
     // The method rule restores the remembered order for methods 0 and 2: the operation's own, so that
     // showing it loses nothing.
-    RememberedDepthCutOrder = params.DepthCutOrder;
-    Method->setCurrentIndex(params.Method);
+    RememberedDepthCutOrder = ShownChoice(params.DepthCutOrder, ParamChoices::DepthCutOrders);
+    Method->setCurrentIndex(ShownChoice(params.Method, ParamChoices::Methods));
     Filling = false;
     MethodRule();
     RoughCutsRule();
     FinishCutsRule();
     Filling = true;
-    CutRules->setCurrentIndex(std::min<int>(params.CutRules, CutRules->count() - 1));
+    CutRules->setCurrentIndex(ShownChoice(params.CutRules, CutRules->count()));
     MakeTab->setChecked(params.MakeTabs);
     CncTab->setEnabled(params.MakeTabs);
   } else if (kind == OpKind::Pocket) {
     for (int b = 0; b < 5; ++b) PocBoxes[b]->setText(Length(heights[b]));
     PocFinishCuts->setValue(params.FinishCuts);
     PocFinishSize->setText(Length(params.FinishSize));
-    DepthCutOrder->setCurrentIndex(params.DepthCutOrder);
+    DepthCutOrder->setCurrentIndex(ShownChoice(params.DepthCutOrder, ParamChoices::DepthCutOrders));
     Method->setCurrentIndex(MethodZigZag);
     PocStepOver->setText(Length(params.StepOverPercent));
     PocSpiralInOut->setChecked(params.SpiralInOut);
     AngZigZag->setText(Length(params.ZigZagAngle));
-    PocType->setCurrentIndex(params.PocketType);
+    PocType->setCurrentIndex(ShownChoice(params.PocketType, ParamChoices::PocketTypes));
     Filling = false;
     PocketTypeRule();
     Filling = true;
   } else if (kind == OpKind::Drill) {
     for (int b = 0; b < 4; ++b) DriBoxes[b]->setText(Length(heights[b]));
     DriPitch->setText(Length(params.StockXY));
-    Cycle->setCurrentIndex(params.DrillCycle);
+    Cycle->setCurrentIndex(ShownChoice(params.DrillCycle, ParamChoices::DrillCycles));
     Filling = false;
     CycleRule();
     Filling = true;

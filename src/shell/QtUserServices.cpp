@@ -83,6 +83,11 @@ TMessageResult TQtUserServices::MessageBox(const std::string& text, const std::s
       box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
       escape = QMessageBox::Cancel;
       break;
+    case TMessageButtons::SaveDiscardCancel:
+      box.setStandardButtons(QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+      box.setDefaultButton(QMessageBox::Save);
+      escape = QMessageBox::Cancel;
+      break;
   }
   box.setEscapeButton(escape);
   // A busy cursor must not hide that the program waits for an answer.
@@ -93,8 +98,10 @@ TMessageResult TQtUserServices::MessageBox(const std::string& text, const std::s
     case QMessageBox::Ok:
       return TMessageResult::Ok;
     case QMessageBox::Yes:
+    case QMessageBox::Save:
       return TMessageResult::Yes;
     case QMessageBox::No:
+    case QMessageBox::Discard:
       return TMessageResult::No;
     case QMessageBox::Cancel:
       return TMessageResult::Cancel;

@@ -344,12 +344,12 @@ bool TToolPage::ReadToolPanel(TDatiUtensile& target) {
 void TToolPage::ShowTool(const TDatiUtensile& tool) {
   ToolNumber->setValue(tool.ToolNumber);
   Speed->setText(QString::number(tool.SpindleSpeed));
-  Spindle->setCurrentIndex(tool.SpindleDir);
+  Spindle->setCurrentIndex(ShownChoice(tool.SpindleDir, SpindleDirection::Count));
   FeedRate->setText(Length(tool.FeedRate));
   PlungeRate->setText(Length(tool.PlungeRate));
   Coolant->setChecked(tool.Coolant);
   Name->setText(QString::fromStdString(tool.ToolName));
-  Type->setCurrentIndex(tool.ToolType);
+  Type->setCurrentIndex(ShownChoice(tool.ToolType, ToolType::Count));
   Diameter->setText(Length(tool.Diameter));
   CornerRadius->setText(Length(tool.CornerRadius));
   Angle->setText(Length(tool.Angle));

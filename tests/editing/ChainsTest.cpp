@@ -278,6 +278,68 @@ TEST_F(ChainsTest, TheAllCommandKeepsLayersApartInAscendingOrderAndSkipsWhatIsHi
   EXPECT_EQ(Chain(1).ID, 2);
 }
 
+TEST_F(ChainsTest, AChainThatIsThereAlreadyIsNotAddedAgain) {
+  // A closed square with a slot arc, an open path and a circle.
+  Line(0, 0, 10, 0);
+  Line(10, 0, 10, 10);
+  Arc(5, 10, 5, 0, Pi);
+  Line(0, 10, 0, 0);
+  TLine2D* open = Line(20, 0, 30, 0);
+  Line(30, 0, 30, 5);
+  TCerchio2D* circle = Circle(50, 50, 3);
+  EXPECT_EQ(AllChains(chains, doc), 3);
+  ASSERT_EQ(chains.WorkingChains.Count(), 3u);
+  const std::int32_t lastId = chains.ChainIDCounter.Current();
+  // Again, from a pick at another entity of each path, and from the selection: nothing new.
+  EXPECT_EQ(AllChains(chains, doc), 0);
+  EXPECT_EQ(ChainsFromEntities(chains, Objects()), 0);
+  TLine2D* side = static_cast<TLine2D*>(Objects()[1]);
+  EXPECT_EQ(ChainFromPick(chains, doc, *side), &Chain(0));
+  EXPECT_EQ(ChainFromPick(chains, doc, *open), &Chain(1));
+  EXPECT_EQ(ChainFromPick(chains, doc, *circle), &Chain(2));
+  EXPECT_EQ(chains.WorkingChains.Count(), 3u);
+  EXPECT_EQ(chains.ChainIDCounter.Current(), lastId);
+  // The open path picked from its far end runs the other way: still the same path.
+  TLine2D* far = static_cast<TLine2D*>(Objects()[5]);
+  ChainFromPick(chains, doc, *far);
+  EXPECT_EQ(chains.WorkingChains.Count(), 3u);
+  // A path that differs is a chain of its own.
+  Line(30, 5, 30, 9);
+  EXPECT_EQ(AllChains(chains, doc), 1);
+  EXPECT_EQ(chains.WorkingChains.Count(), 4u);
+  // The same points twice make one point chain.
+  Add(std::make_unique<TPunto2D>(-1, MakePoint2D(1, 1)));
+  Add(std::make_unique<TPunto2D>(-1, MakePoint2D(2, 1)));
+  ASSERT_NE(AllPointsChain(chains, doc, PointChainMode::Points, {}), nullptr);
+  const std::size_t withPoints = chains.WorkingChains.Count();
+  AllPointsChain(chains, doc, PointChainMode::Points, {});
+  EXPECT_EQ(chains.WorkingChains.Count(), withPoints);
+}
+
+TEST(SameChainPath, ComparesPathsNotStartsOrDirections) {
+  TACurva square;
+  for (TPointXY p : {TPointXY{0, 0}, TPointXY{4, 0}, TPointXY{4, 4}, TPointXY{0, 4}, TPointXY{0, 0}})
+    AddVertex(square, StraightVertex(p));
+  square.Closed = true;
+  TACurva rotated;
+  CopyContour(rotated, square);
+  RotateContourStart(rotated, 2);
+  TACurva reversed;
+  CopyContour(reversed, square);
+  ReverseContour(reversed);
+  TACurva moved;
+  CopyContour(moved, square);
+  moved.Vertices[2].Point.X += 0.01;
+  TACurva open;
+  CopyContour(open, square);
+  open.Closed = false;
+  EXPECT_TRUE(SameChainPath(square, rotated, 0.002));
+  EXPECT_TRUE(SameChainPath(square, reversed, 0.002));
+  EXPECT_FALSE(SameChainPath(square, moved, 0.002));
+  EXPECT_TRUE(SameChainPath(square, moved, 0.02));
+  EXPECT_FALSE(SameChainPath(square, open, 0.002));
+}
+
 TEST_F(ChainsTest, EntitiesThatCannotBeChainedAreRefusedAndLeftOut) {
   auto* point = Add(std::make_unique<TPunto2D>(-1, MakePoint2D(0, 0)));
   std::vector<std::unique_ptr<TObject2D>> members;
@@ -546,8 +608,11 @@ TEST_F(ChainsTest, NewChainIDsCountUpAndMovePastTheIDsOfLoadedChains) {
   ASSERT_EQ(loaded.Count(), 3u);
   EXPECT_EQ(loaded[2].ID, 40);
   EXPECT_EQ(loaded[2].Vertices, stored[2].Vertices);
-  AllChains(chains, doc);
-  EXPECT_EQ(chains.WorkingChains.Last()->ID, 42);  // two new chains: 41 and 42
+  // Two more lines: two new chains, 41 and 42 (the two there already are not taken again).
+  Line(10, 0, 11, 0);
+  Line(20, 0, 21, 0);
+  EXPECT_EQ(AllChains(chains, doc), 2);
+  EXPECT_EQ(chains.WorkingChains.Last()->ID, 42);
 
   // A list cut short leaves nothing and moves nothing.
   TMemoryStream cut(s.Bytes().substr(0, 30));

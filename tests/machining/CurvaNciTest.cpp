@@ -94,7 +94,7 @@ TEST(NcCurve, OlderStreamsHaveNoAuxAndNoIDBeforeTheVertices) {
   EXPECT_EQ(s.Remaining(), 0u);
 }
 
-TEST(NcCurve, DamagedInputClearsTheCurveAndRaisesInvalidStream) {
+TEST(NcCurve, DataCutShortClearTheCurveAndRaiseInvalidStream) {
   TCurvaNci c = Path();
   c.CycleCode = 81;
   const std::string bytes = Written(c);
@@ -107,11 +107,15 @@ TEST(NcCurve, DamagedInputClearsTheCurveAndRaisesInvalidStream) {
     const char* Name;
     std::string Bytes;
   };
-  std::vector<Row> rows = {
-      {"cycle 80", withCycle(80)},
-      {"cycle 84", withCycle(84)},
-      {"cycle -81", withCycle(-81)},
-  };
+  std::vector<Row> rows;
+  // A cycle code this version has no cycle for is no damage: it is kept as read.
+  for (std::int32_t code : {80, 84, -81, 0x7FFFFFFF}) {
+    TMemoryStream s(withCycle(code));
+    TCurvaNci read;
+    ReadNcCurve(s, "QZ-001", read);
+    EXPECT_EQ(read.CycleCode, code);
+    EXPECT_EQ(Written(read), withCycle(code));
+  }
   // Every truncation: inside the header, inside or between vertices, after the last vertex (the
   // contour never ends a stream), inside Z or the cycle.
   for (std::size_t cut = 0; cut < bytes.size(); ++cut) rows.push_back({"truncated", bytes.substr(0, cut)});

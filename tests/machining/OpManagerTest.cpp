@@ -1,10 +1,12 @@
 // The operation manager and its place in the project file: the exact bytes of a project with three
-// operations, loading that is all or nothing (also for the drawing around it), the old parameter
-// layout, the refusal of damaged lists, and the list operations the machining tree uses.
+// operations, loading that is all or nothing (a section that cannot be read leaves the drawing
+// readable), values kept as read, the old parameter layout, and the list operations the machining tree
+// uses.
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -118,100 +120,146 @@ TEST(OpManager, AProjectWithThreeOperationsWritesTheCheckedInBytesAndReadsBackId
   EXPECT_EQ(read.Bytes(), expected);
 }
 
-TEST(OpManager, DamagedMachiningSectionsLeaveTheOpenProjectUntouched) {
+TEST(OpManager, AMachiningSectionThatCannotBeReadLeavesTheDrawingReadable) {
   const std::string bytes = SampleProjectBytes();
   std::size_t offset = 0;
   SectionOf(bytes, offset);
+  TProject drawingOnly;
+  test::FillSampleProjectDrawing(drawingOnly.doc);
+  const std::string drawing = drawingOnly.Bytes();
 
   TProject open;
-  open.doc.AddObject(-1, std::make_unique<TLine2D>(0, MakePoint2D(0, 0), MakePoint2D(1, 1)));
   test::AddSampleOperations(open.ops);
   open.ops.CurrentOperation = &open.ops.Operation(1);
-  const std::string before = open.Bytes();
-  const TOpManagerField* const current = open.ops.CurrentOperation;
+  // Every cut inside the section: the drawing opens, no operation of the old project or of the damaged
+  // section stays, and the document says that a section went unread.
+  for (std::size_t end = offset + 1; end < bytes.size(); end += (end < offset + 300 ? 1 : 7)) {
+    open.Open(bytes.substr(0, end));
+    EXPECT_TRUE(open.doc.MachiningUnread()) << "cut at " << end;
+    EXPECT_TRUE(open.ops.Empty()) << "cut at " << end;
+    EXPECT_EQ(open.tree.Nodes, 0) << "cut at " << end;
+    EXPECT_EQ(open.ops.CurrentOperation, nullptr) << "cut at " << end;
+    EXPECT_EQ(open.doc.ObjectsCount(), 5) << "cut at " << end;
+    // Saved now, the project holds its drawing and an empty list.
+    EXPECT_EQ(open.Bytes(), drawing) << "cut at " << end;
+  }
+  // A whole project read afterwards clears the mark.
+  open.Open(bytes);
+  EXPECT_FALSE(open.doc.MachiningUnread());
+  EXPECT_EQ(open.ops.Count(), 3u);
 
-  auto expectUntouched = [&](const std::string& damaged, const std::string& what) {
-    EXPECT_THROW(open.Open(damaged), ECADFileNotValid) << what;
-    EXPECT_EQ(open.Bytes(), before) << what;
-    EXPECT_EQ(open.tree.Nodes, 3) << what;
-    EXPECT_EQ(open.ops.CurrentOperation, current) << what;
-  };
-  // Every cut inside the section (a project cut right after the section byte has no operations and
-  // loads; a cut inside the count or anything later does not).
-  for (std::size_t end = offset + 1; end < bytes.size(); end += (end < offset + 300 ? 1 : 7))
-    expectUntouched(bytes.substr(0, end), "cut at " + std::to_string(end));
-
-  // Flipped bytes either read or are refused; a refusal leaves everything as it was.
+  // Flipped bytes in the section never refuse the drawing; they read, or leave the section unread.
   for (std::size_t i = offset; i < bytes.size(); i += 3) {
     std::string damaged = bytes;
     damaged[i] = static_cast<char>(~damaged[i]);
     TProject other;
     test::AddSampleOperations(other.ops);
-    const std::string otherBefore = other.Bytes();
-    try {
-      other.Open(damaged);
-    } catch (const ECADFileNotValid&) {
-      EXPECT_EQ(other.Bytes(), otherBefore) << "flipped " << i;
-      EXPECT_EQ(other.ops.Count(), 3u);
+    other.Open(damaged);
+    EXPECT_EQ(other.doc.ObjectsCount(), 5) << "flipped " << i;
+    if (other.doc.MachiningUnread()) {
+      EXPECT_TRUE(other.ops.Empty()) << "flipped " << i;
     }
   }
+  // A drawing cut short is still refused whole.
+  TProject whole;
+  test::AddSampleOperations(whole.ops);
+  EXPECT_ANY_THROW(whole.Open(bytes.substr(0, offset - 10)));
+  EXPECT_EQ(whole.ops.Count(), 3u);
+  EXPECT_FALSE(whole.doc.MachiningUnread());
 }
 
-TEST(OpManager, ChoicesAndCountsOutOfRangeAreRefused) {
-  // Offsets inside the first operation's record (tool name of 15 bytes): the field and a bad value.
+TEST(OpManager, ValuesOutOfTheirRangesAreKeptAsReadAndWrittenBackByteForByte) {
+  // Offsets inside the first operation's record (tool name of 15 bytes), and of the last operation's
+  // last curve and kind at the end of the file.
   const std::string bytes = SampleProjectBytes();
   std::size_t offset = 0;
-  const std::string section = SectionOf(bytes, offset);
-  const std::size_t record = 4;  // after the operation count
+  SectionOf(bytes, offset);
+  const std::size_t record = offset + 4;  // after the operation count
   const std::size_t tool = ToolRecordFixedBytes + 15;
   const std::size_t afterTabs = tool + 4 + 8 + 1 + 4 + 8 + 4 + 8 + 4 + 8 + 4 + 8 + 2 * TabRecordBytes;
-  struct TCase {
-    const char* field;
+  const std::size_t after = afterTabs + 40;  // after the five heights
+  struct TField {
+    const char* name;
     std::size_t at;
-    std::int32_t value;
     int size;
   };
-  const TCase cases[] = {
-      {"CompSide", tool, 2, 4},
-      {"LayerPriority", tool + 12, 2, 1},
-      {"LeadInType", tool + 13, 3, 4},
-      {"LeadOutType", tool + 25, -1, 4},
-      {"MakeTabs", tool + 38, 7, 1},
-      {"tab count beyond the data", tool + 49, 1000000, 4},
-      {"RoughCuts", afterTabs + 40, -1, 4},
-      {"HasRemainder", afterTabs + 40 + 4 + 8 + 4 + 8 + 4 + 8, 2, 4},
-      {"DepthCutOrder", afterTabs + 40 + 48, 2, 1},
-      {"Method", afterTabs + 40 + 49, 3, 1},
-      {"PocketType", afterTabs + 40 + 50 + 17, 2, 4},
-      {"DrillCycle", afterTabs + 40 + 50 + 21, 3, 4},
-      {"CutRules", afterTabs + 40 + 50 + 25 + 24, 3, 2},
+  const TField fields[] = {
+      {"SpindleDir", record + 8, 4},
+      {"Coolant", record + 28, 1},
+      {"ToolType", record + 33 + 15, 4},
+      {"tool reserved", record + 77 + 15 + 40, 1},
+      {"CompSide", record + tool, 4},
+      {"LayerPriority", record + tool + 12, 1},
+      {"LeadInType", record + tool + 13, 4},
+      {"LeadOutType", record + tool + 25, 4},
+      {"LeadInOutMid", record + tool + 37, 1},
+      {"MakeTabs", record + tool + 38, 1},
+      {"RoughCuts", record + after, 4},
+      {"FinishCuts", record + after + 12, 4},
+      {"HasRemainder", record + after + 36, 4},
+      {"DepthCutOrder", record + after + 48, 1},
+      {"Method", record + after + 49, 1},
+      {"SpiralInOut", record + after + 58, 1},
+      {"PocketType", record + after + 67, 4},
+      {"DrillCycle", record + after + 71, 4},
+      {"MaskArcs", record + after + 75, 1},
+      {"the bytes after MaskArcs", record + after + 78, 4},
+      {"CutRules", record + after + 99, 2},
+      {"the bytes after CutRules", record + after + 101, 2},
+      {"CycleCode", bytes.size() - 8, 4},
+      {"OpKind", bytes.size() - 4, 4},
   };
-  for (const TCase& c : cases) {
-    std::string damaged = bytes;
-    std::memcpy(&damaged[offset + record + c.at], &c.value, std::size_t(c.size));
-    TProject p;
-    EXPECT_THROW(p.Open(damaged), ECADFileNotValid) << c.field;
-    EXPECT_EQ(p.ops.Count(), 0u) << c.field;
+  const std::int32_t values[] = {0xFF, 0x7FFFFFFF, -1};
+  for (const TField& f : fields) {
+    for (const std::int32_t value : values) {
+      std::string odd = bytes;
+      std::memcpy(&odd[f.at], &value, std::size_t(f.size));
+      if (odd == bytes) continue;  // the field held this value already
+      TProject p;
+      ASSERT_NO_THROW(p.Open(odd)) << f.name << " " << value;
+      EXPECT_FALSE(p.doc.MachiningUnread()) << f.name << " " << value;
+      ASSERT_EQ(p.ops.Count(), 3u) << f.name << " " << value;
+      EXPECT_EQ(p.Bytes(), odd) << f.name << " " << value;
+    }
   }
-  // The same offsets with in-range values read, which shows the offsets hit their fields.
+  // The offsets hit their fields: in-range values read as such.
   std::string fine = bytes;
-  const std::int32_t inside = 1;
-  std::memcpy(&fine[offset + record + tool], &inside, 4);
+  const std::int32_t inside = 1, peck = NcCycle::PeckDrilling - 1, pocket = OpKind::Pocket;
+  std::memcpy(&fine[record + tool], &inside, 4);
+  std::memcpy(&fine[record + after + 71], &inside, 4);
+  std::memcpy(&fine[record + after + 99], &inside, 2);
+  std::memcpy(&fine[bytes.size() - 8], &peck, 4);
+  std::memcpy(&fine[bytes.size() - 4], &pocket, 4);
   TProject p;
   p.Open(fine);
   EXPECT_EQ(p.ops.Operation(0).Params.CompSide, CompensationSide::Inside);
-
-  // The kind of the last operation.
-  std::string badKind = bytes;
-  badKind[badKind.size() - 4] = 5;
+  EXPECT_EQ(p.ops.Operation(0).Params.DrillCycle, 1);
+  EXPECT_EQ(p.ops.Operation(0).Params.CutRules, 1);
+  EXPECT_EQ(p.ops.Operation(2).NcCurves.Last()->CycleCode, NcCycle::SimpleDrilling);
+  EXPECT_EQ(p.ops.Operation(2).OpKind, OpKind::Pocket);
+  // A flag byte above 1 is on; a kind this version does not know is none, kept for the file.
+  std::string odd = bytes;
+  odd[record + tool + 12] = 7;
+  const std::int32_t unknownKind = 9;
+  std::memcpy(&odd[bytes.size() - 4], &unknownKind, 4);
   TProject q;
-  EXPECT_THROW(q.Open(badKind), ECADFileNotValid);
-  // An operation count far beyond the data.
+  q.Open(odd);
+  EXPECT_TRUE(q.ops.Operation(0).Params.LayerPriority);
+  EXPECT_EQ(q.ops.Operation(2).OpKind, OpKind::None);
+  EXPECT_EQ(q.ops.Operation(2).KindAsRead, 9);
+  // Counts that cannot be true still refuse the file.
   std::string badCount = bytes;
   const std::int32_t many = 0x7FFFFFF0;
   std::memcpy(&badCount[offset], &many, 4);
-  EXPECT_THROW(q.Open(badCount), ECADFileNotValid);
-  EXPECT_EQ(q.ops.Count(), 0u);
+  TProject r;
+  r.Open(badCount);
+  EXPECT_TRUE(r.doc.MachiningUnread());
+  EXPECT_EQ(r.ops.Count(), 0u);
+  std::string badTabs = bytes;
+  std::memcpy(&badTabs[record + tool + 49], &many, 4);
+  r.Open(badTabs);
+  EXPECT_TRUE(r.doc.MachiningUnread());
+  EXPECT_EQ(r.ops.Count(), 0u);
 }
 
 TEST(OpManager, AnOldRecordHasNoLeadInTabsOrReservedFieldsAndNoCutRule) {

@@ -78,9 +78,7 @@ TEST(ToolLibrary, ADamagedFileIsRefusedWhole) {
       {"one record more than there are", withCount(4)},
       {"one record less than there are", withCount(2)},
       {"a byte after the last record", bytes + "x"},
-      {"tool type out of range in the last record", bytes},
   };
-  rows.back().Bytes[bytes.size() - 80 - 5 * 8 - 4] = 9;
   for (std::size_t cut = 0; cut < bytes.size(); ++cut) rows.push_back({"truncated", bytes.substr(0, cut)});
   for (const Row& row : rows) {
     try {

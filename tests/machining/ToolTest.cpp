@@ -85,10 +85,12 @@ TEST(ToolRecord, TheRecordIs157BytesPlusTheName) {
   ASSERT_EQ(bytes.size(), 159u);
   EXPECT_EQ(bytes.substr(29, 6), std::string("\x02\x00\x00\x00T1", 6));
   EXPECT_EQ(bytes.substr(77 + 2), std::string(80, '\0'));  // the reserved block
-  // The reserved block is skipped whatever it holds.
+  // Whatever the reserved block holds (a later version's values) goes back as it was, and means nothing
+  // to the tool.
   std::string dirty = RecordBytes("", 0);
   dirty[100] = 'x';
-  EXPECT_EQ(Written(Read(dirty)), RecordBytes("", 0));
+  EXPECT_EQ(Written(Read(dirty)), dirty);
+  EXPECT_EQ(Read(dirty), Read(RecordBytes("", 0)));
 }
 
 TEST(ToolRecord, NamesAreStoredUpToFiftyBytes) {
@@ -111,6 +113,38 @@ TEST(ToolRecord, NamesAreStoredUpToFiftyBytes) {
   EXPECT_EQ(CutToolName(std::string(60, '\xE9')), std::string(50, '\xE9'));
 }
 
+TEST(ToolRecord, ValuesBeyondTheListsAreKeptAsReadAndWrittenBackUnchanged) {
+  struct Row {
+    const char* Name;
+    std::string Bytes;
+  };
+  std::string reserved = RecordBytes("", 0);
+  reserved[reserved.size() - 3] = '\x5A';
+  const Row rows[] = {
+      {"spindle direction 3", RecordBytes("", 0, 3)},
+      {"spindle direction -1", RecordBytes("", 0, -1)},
+      {"spindle direction 2^31-1", RecordBytes("", 0, 0x7FFFFFFF)},
+      {"coolant 2", RecordBytes("", 0, 1, 2)},
+      {"coolant 0xFF", RecordBytes("", 0, 1, 0xFF)},
+      {"tool type 6", RecordBytes("", 0, 1, 1, 6)},
+      {"tool type -1", RecordBytes("", 0, 1, 1, -1)},
+      {"a reserved byte", reserved},
+  };
+  for (const Row& row : rows) {
+    TDatiUtensile tool = Read(row.Bytes);
+    EXPECT_EQ(Written(tool), row.Bytes) << row.Name;
+    // A coolant byte above 1 is on; switching it off writes 0, on again writes 1.
+    if (row.Bytes[28] != 0 && row.Bytes[28] != 1) {
+      EXPECT_TRUE(tool.Coolant) << row.Name;
+      tool.Coolant = false;
+      EXPECT_EQ(Written(tool)[28], 0) << row.Name;
+      tool.Coolant = true;
+      tool.AsRead.Coolant = 0;
+      EXPECT_EQ(Written(tool)[28], 1) << row.Name;
+    }
+  }
+}
+
 TEST(ToolRecord, DamagedRecordsAreRefusedAndLeaveTheToolAsItWas) {
   const std::string good = RecordBytes("Ball 6", 6);
   struct Row {
@@ -118,11 +152,6 @@ TEST(ToolRecord, DamagedRecordsAreRefusedAndLeaveTheToolAsItWas) {
     std::string Bytes;
   };
   std::vector<Row> rows = {
-      {"spindle direction 3", RecordBytes("", 0, 3)},
-      {"spindle direction -1", RecordBytes("", 0, -1)},
-      {"coolant 2", RecordBytes("", 0, 1, 2)},
-      {"tool type 6", RecordBytes("", 0, 1, 1, 6)},
-      {"tool type -1", RecordBytes("", 0, 1, 1, -1)},
       {"name longer than the bytes left", RecordBytes("ab", 0x7FFFFFFF)},
       {"name eating the fields after it", RecordBytes("ab", 2 + 40)},
   };
@@ -143,7 +172,7 @@ TEST(ToolRecord, DamagedRecordsAreRefusedAndLeaveTheToolAsItWas) {
 
 TEST(ToolRecord, FlippedBytesGiveAToolThatWritesAsReadOrTheStreamError) {
   const std::string good = RecordBytes("Flat 3", 6);
-  const std::size_t nameLength = 29, reserved = 77 + 6;
+  const std::size_t nameLength = 29;
   int refused = 0;
   for (std::size_t i = 0; i < good.size(); ++i) {
     for (unsigned char mask : {0x01, 0x80, 0xFF}) {
@@ -158,8 +187,8 @@ TEST(ToolRecord, FlippedBytesGiveAToolThatWritesAsReadOrTheStreamError) {
         continue;
       }
       EXPECT_EQ(Read(Written(tool)), tool) << i;
-      // Outside the name length and the reserved block every byte is kept.
-      if ((i < nameLength || i >= nameLength + 4) && i < reserved) {
+      // Outside the name length every byte is kept.
+      if (i < nameLength || i >= nameLength + 4) {
         EXPECT_EQ(Written(tool), bytes) << i;
       }
     }

@@ -334,14 +334,12 @@ TEST(ScriveGCode, CannedCyclesWriteTheirLinesWithModalHoles) {
 
 TEST(ScriveGCode, ACycleTheDefinitionCannotWriteIsRefused) {
   TScriveGCode writer;
-  // A drilling curve without a cycle code.
-  try {
-    writer.PostOne(*DrillOp(NcCycle::None, 0, -1, 0, {{0, 0}}), 3);
-    ADD_FAILURE() << "a drilling curve without a cycle was written";
-  } catch (const ENcWriteError& e) {
-    EXPECT_STREQ(e.what(),
-                 "Operation 3: the drilling cycle code 0 is not one of 81 (drilling), 82 (peck drilling) "
-                 "and 83 (tapping)");
+  // A drilling curve without a known cycle code is drilled with a plain feed, as the simple cycle.
+  const auto simple = writer.PostOne(*DrillOp(NcCycle::SimpleDrilling, 0, -1, 0, {{0, 0}}), 3);
+  const Lines plain = writer.Lines;
+  for (std::int32_t code : {NcCycle::None, 84, -1, 0x7FFFFFFF}) {
+    EXPECT_EQ(writer.PostOne(*DrillOp(code, 0, -1, 0, {{0, 0}}), 3), simple) << code;
+    EXPECT_EQ(writer.Lines, plain) << code;
   }
   // A canned cycle without the line that drills each hole.
   LoadDefinition(writer, "[Cycle_1]\nExploded=0\nCycle_def=G81\n");

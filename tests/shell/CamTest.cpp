@@ -11,8 +11,10 @@
 
 #include <algorithm>
 
+#include "editing/UndoRedo.h"
 #include "machining/OpManager.h"
 #include "machining/Toolpaths.h"
+#include "platform/Stream.h"
 #include "shell/AppContext.h"
 #include "shell/MachiningTree.h"
 #include "shell/MainWindow.h"
@@ -209,6 +211,65 @@ TEST_F(Cam, AnOperationIsMadeCalculatedAndAcceptedOrDroppedWithTheWindow) {
   QTest::mouseClick(Find<QPushButton>("sbtConAccept"), Qt::LeftButton);
   ASSERT_EQ(ops.Count(), 1u);
   EXPECT_EQ(ops.Operation(0).NcCurves.Count(), 1u);
+}
+
+TEST_F(Cam, CalculateWorksOnACopyAndAcceptDeleteAndSwitchingAreUndoSteps) {
+  TOpManager& ops = context.Operations();
+  AddSquareChain(0, 0, 40);
+  window.CreateOperation(OpKind::Contour);
+  Find<QLineEdit>("txtConZDepthTot")->setText("-3");
+  Find<QLineEdit>("txtConIncPassZ")->setText("1");
+  QTest::mouseClick(Find<QPushButton>("sbtConAccept"), Qt::LeftButton);
+  ASSERT_EQ(ops.Count(), 1u);
+  EXPECT_EQ(window.UndoManager().StepCount(), 1u);
+  const auto bytes = [&] {
+    TMemoryStream s;
+    WriteOperation(s, ops.Operation(0));
+    return s.TakeBytes();
+  };
+  const auto item = [&] { return window.MachiningTree().Root()->child(0); };
+  const std::string accepted = bytes();
+
+  // Calculated with other values, then the pages closed: the operation is as it was, its curves too.
+  window.EditOperation(item());
+  Find<QLineEdit>("txtConIncPassZ")->setText("0");
+  Find<QLineEdit>("txtConZDepthTot")->setText("-5");
+  QTest::mouseClick(Find<QPushButton>("sbtConCalculate"), Qt::LeftButton);
+  ASSERT_NE(window.OperationPages().Shown(), nullptr);
+  EXPECT_NE(window.OperationPages().Shown(), &ops.Operation(0));
+  EXPECT_EQ(window.OperationPages().Shown()->NcCurves.Count(), 1u);
+  EXPECT_EQ(bytes(), accepted);
+  window.ToolWindow().HideNow();
+  EXPECT_EQ(bytes(), accepted);
+  EXPECT_EQ(window.UndoManager().StepCount(), 1u);
+
+  // Accept gives it the new values; undo takes them back.
+  window.EditOperation(item());
+  Find<QLineEdit>("txtConIncPassZ")->setText("0");
+  QTest::mouseClick(Find<QPushButton>("sbtConAccept"), Qt::LeftButton);
+  EXPECT_EQ(ops.Operation(0).NcCurves.Count(), 1u);
+  EXPECT_NE(bytes(), accepted);
+  window.UndoClick();
+  ASSERT_EQ(ops.Count(), 1u);
+  EXPECT_EQ(bytes(), accepted);
+  EXPECT_EQ(window.MachiningTree().Root()->childCount(), 1);
+
+  // Switching off and deleting are taken back the same way, pages open or not.
+  window.SwitchOperation(item());
+  EXPECT_TRUE(ops.Operation(0).Off);
+  window.EditOperation(item());
+  window.DeleteOperation(item());
+  EXPECT_TRUE(ops.Empty());
+  window.UndoClick();
+  ASSERT_EQ(ops.Count(), 1u);
+  EXPECT_TRUE(ops.Operation(0).Off);
+  window.UndoClick();
+  EXPECT_EQ(bytes(), accepted);
+  // Undoing the first Accept removes the operation.
+  window.UndoClick();
+  EXPECT_TRUE(ops.Empty());
+  EXPECT_EQ(window.MachiningTree().Root()->childCount(), 0);
+  EXPECT_EQ(window.UndoManager().StepCount(), 0u);
 }
 
 TEST_F(Cam, TheMachiningMenuCreatesAndTheSimulateEntryPlaysTheAcceptedOperation) {

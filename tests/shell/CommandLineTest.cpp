@@ -68,13 +68,13 @@ TEST_F(CommandLine, TheFileOpensAsWithTheOpenCommand) {
   }
 }
 
-// A missing file and a file of a type the program does not read: the Open command's messages, an
-// empty drawing, and no recent file.
+// A missing file and a file of a type the program does not read: the Open command's messages, the
+// empty drawing as it was, and no recent file.
 TEST_F(CommandLine, AFileThatCannotBeReadIsSaidAndLeavesAnEmptyDrawing) {
   test::TTempDir files;
   const std::string missing = files.File("missing.dxf");
   Open({missing});
-  EXPECT_EQ(window->CurrentFileKind(), TFileKind::Failed);
+  EXPECT_EQ(window->CurrentFileKind(), TFileKind::None);
   ASSERT_EQ(services.Messages.size(), 2u);
   EXPECT_NE(services.Messages[0].Text.find(missing), std::string::npos);
   EXPECT_NE(services.Messages[0].Text.find("No such file or directory"), std::string::npos);
@@ -85,7 +85,7 @@ TEST_F(CommandLine, AFileThatCannotBeReadIsSaidAndLeavesAnEmptyDrawing) {
 
   services.Messages.clear();
   Open({files.File("notes.txt")});
-  EXPECT_EQ(window->CurrentFileKind(), TFileKind::Failed);
+  EXPECT_EQ(window->CurrentFileKind(), TFileKind::None);
   ASSERT_EQ(services.Messages.size(), 1u);
   EXPECT_EQ(services.Messages[0].Text, context->Language().LangString("458"));
 }

@@ -134,13 +134,11 @@ TEST_F(GCodeEditor, ClosingTabs) {
 TEST_F(GCodeEditor, ClosingTheMainWindowAsksForTheEditorsChangedTexts) {
   ASSERT_TRUE(window.OpenInGCodeEditor(program));
   View().InsertText("X");
-  // "Do you really want to quit?" Yes, then Cancel to the editor's question: Vorlan stays.
-  services.Answer(TMessageResult::Yes);
+  // Nothing of the drawing to save; Cancel to the editor's question: Vorlan stays.
   services.Answer(TMessageResult::Cancel);
   EXPECT_FALSE(window.close());
   EXPECT_TRUE(window.isVisible());
   EXPECT_TRUE(Ed().isVisible());
-  services.Answer(TMessageResult::Yes);
   services.Answer(TMessageResult::No);
   EXPECT_TRUE(window.close());
   EXPECT_FALSE(Ed().isVisible());

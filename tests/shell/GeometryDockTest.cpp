@@ -145,7 +145,7 @@ TEST_F(GeometryDock, UndoByButtonAndShortcutAndNewForgetsTheSteps) {
   EXPECT_EQ(window.Document().ObjectsCount(), 3);
 
   ApplyEditResult(window.Document(), &window.UndoManager(), TEditResult{});
-  services.Answer(TMessageResult::Yes);
+  services.Answer(TMessageResult::No);  // discard the changes
   window.NewDrawing();
   EXPECT_EQ(window.UndoManager().StepCount(), 0u);
   EXPECT_EQ(window.GeometryTree().Root()->childCount(), 0);

@@ -28,6 +28,7 @@
 #include "shell/InfoGridView.h"
 #include "shell/MainWindow.h"
 #include "shell/StatisticsView.h"
+#include "shell/ToolWindow.h"
 #include "support/ScriptedUserServices.h"
 #include "support/TempDir.h"
 
@@ -118,15 +119,16 @@ TEST_F(InteractionSafety, ACommandInterruptedByAViewCommandCanBeStoppedInEveryWa
          recent->actions().front()->trigger();
        }},
       {"drop-down entry", [](InteractionSafety& t) { t.Trigger("mnuCircle3Pt"); }},
-      // Both ask before they clear the drawing; No keeps it.
+      // Open shows its dialog first (Escape: nothing happens); New asks about unsaved changes, and
+      // Cancel keeps them.
       {"Ctrl+O",
        [](InteractionSafety& t) {
-         t.services.Answer(TMessageResult::No);
+         t.services.ReturnPath("");
          QTest::keyClick(&*t.window, Qt::Key_O, Qt::ControlModifier);
        }},
       {"Ctrl+N",
        [](InteractionSafety& t) {
-         t.services.Answer(TMessageResult::No);
+         if (t.window->DrawingModified()) t.services.Answer(TMessageResult::Cancel);
          QTest::keyClick(&*t.window, Qt::Key_N, Qt::ControlModifier);
        }},
       {"Escape", [](InteractionSafety& t) { QTest::keyClick(&*t.window, Qt::Key_Escape); }},
@@ -151,12 +153,65 @@ TEST_F(InteractionSafety, ACommandInterruptedByAViewCommandCanBeStoppedInEveryWa
       }
 }
 
+// With a panel command's panel on screen (Offset after its pick), every way of starting another
+// command ends it first, so that exactly one runs; Enter, which would only repeat the last command, leaves
+// the panel and its pick alone.
+TEST_F(InteractionSafety, APanelCommandEndsBeforeAnotherStartsWhicheverWayItIsStarted) {
+  window->Document().AddObject(0, std::make_unique<TLine2D>(0, MakePoint2D(30, 70), MakePoint2D(70, 30)));
+  QAction* moveEntry = nullptr;
+  if (auto* modify = window->findChild<QMenu*>("mnuBarModify"))
+    for (QAction* action : modify->actions())
+      if (action->objectName() == "mnuTranslate") moveEntry = action;
+  ASSERT_NE(moveEntry, nullptr);
+  struct TWay {
+    const char* Name;
+    std::function<void()> Start;
+    bool Ends;
+  };
+  const TWay ways[] = {
+      {"Modify > Move in the menu bar", [&] { moveEntry->trigger(); }, true},
+      {"the F4 shortcut", [&] { QTest::keyClick(&*window, Qt::Key_F4); }, true},
+      {"a recent command", [&] { window->findChild<QToolBar*>("tbrMRU")->actions().front()->trigger(); }, true},
+      {"Enter", [&] { QTest::keyClick(&*window, Qt::Key_Return); }, false},
+      {"Done in the view's popup", [&] { window->AcceptInteraction(); }, false},
+  };
+  for (const TWay& way : ways) {
+    SCOPED_TRACE(way.Name);
+    Trigger("mnuOffset");
+    ClickAt(50, 50);
+    ASSERT_TRUE(window->ToolWindow().PanelShowing());
+    ASSERT_EQ(window->ToolWindow().PanelTitleKey(), "twOffset");
+    ASSERT_NE(context.Offset().Current, nullptr);
+    way.Start();
+    QApplication::processEvents();
+    if (way.Ends && std::string(way.Name) == "a recent command") {
+      // The offset started afresh: waiting for its pick again, with its own panel.
+      EXPECT_EQ(State(), "TQZ2D_Select1Object");
+      EXPECT_EQ(window->ToolWindow().PanelTitleKey(), "twOffset");
+    } else if (way.Ends) {
+      // The offset was cancelled: its preview and pick are gone, whatever runs now is the new command's.
+      EXPECT_EQ(context.Offset().Current, nullptr);
+      EXPECT_TRUE(window->Program().IsBusy());
+      if (window->ToolWindow().PanelShowing()) {
+        EXPECT_NE(window->ToolWindow().PanelTitleKey(), "twOffset");
+      }
+    } else {
+      EXPECT_TRUE(window->ToolWindow().PanelShowing());
+      EXPECT_EQ(window->ToolWindow().PanelTitleKey(), "twOffset");
+      EXPECT_NE(context.Offset().Current, nullptr);
+    }
+    window->Program().StopOperation();
+    window->ToolWindow().HideNow();
+    EXPECT_EQ(context.Offset().Current, nullptr);
+    EXPECT_EQ(window->Document().ObjectsCount(), 1);
+  }
+}
+
 TEST_F(InteractionSafety, ClosingTheWindowDuringAPanOverACommand) {
   QTest::keyClick(&*window, Qt::Key_F4);
   ClickAt(10, 10);
   Trigger("sbtPan");
   EXPECT_TRUE(window->Program().IsSuspended());
-  services.Answer(TMessageResult::Yes);  // "Do you really want to quit?"
   window->close();
   window.Window.reset();  // the program, its suspended command and the pan go with the window
 }

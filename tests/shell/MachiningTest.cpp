@@ -19,6 +19,7 @@
 #include <filesystem>
 
 #include "machining/OpManager.h"
+#include "model/Entities.h"
 #include "platform/Stream.h"
 #include "shell/AppContext.h"
 #include "shell/MachiningTree.h"
@@ -184,22 +185,19 @@ TEST_F(Machining, SwitchingOffAndDeletingAreSavedWithTheProject) {
 TEST_F(Machining, AProjectThatFailsToOpenLeavesTheOperationsAsTheyWere) {
   window.OpenGeo(SampleProjectFile());
   ASSERT_EQ(context.Operations().Count(), 3u);
-  // The drawing is cleared by the confirmation before the file is read; the operations of a broken
-  // file never join.
+  // A project cut inside its drawing cannot be read: nothing is asked and nothing changes, the
+  // operations and their tree included.
   std::string bytes = ReadWholeFile(SampleProjectFile());
-  bytes.resize(bytes.size() - 10);
+  bytes.resize(40);
   const std::string broken = files.File("broken.fwp");
   WriteFileAtomically(broken, bytes);
-  services.Answer(TMessageResult::No);
   window.OpenGeo(broken);
+  EXPECT_EQ(window.CurrentFileKind(), TFileKind::Project);
+  EXPECT_EQ(window.CurrentFileName(), SampleProjectFile());
   EXPECT_EQ(context.Operations().Count(), 3u);
   EXPECT_EQ(window.MachiningTree().Root()->childCount(), 3);
-  // Saying yes clears the drawing and its operations; the broken file adds none.
-  services.Answer(TMessageResult::Yes);
-  window.OpenGeo(broken);
-  EXPECT_EQ(window.CurrentFileKind(), TFileKind::Failed);
-  EXPECT_EQ(context.Operations().Count(), 0u);
-  EXPECT_EQ(window.MachiningTree().Root()->childCount(), 0);
+  ASSERT_EQ(services.Messages.size(), 2u);  // the reader's message and String/458
+  EXPECT_EQ(services.Messages.back().Text, context.Language().LangString("458"));
   EXPECT_EQ(context.Config().RecentFiles, std::vector<std::string>{SampleProjectFile()});
   // The recent-files menu offers the file that opened; the Open button it hangs on stays usable.
   auto* open = window.findChild<QAction*>("sbtOpen");
@@ -232,7 +230,8 @@ TEST_F(Machining, EditingShowsThePagesOfTheKindWithTheOperationsValues) {
   window.EditOperation(OperationItem(0));
   ASSERT_TRUE(tw.PanelShowing());
   EXPECT_EQ(tw.PanelTitleKey(), "twContour");
-  EXPECT_TRUE(ops.Operation(0).Accepted);
+  ASSERT_NE(window.OperationPages().Shown(), nullptr);
+  EXPECT_TRUE(window.OperationPages().Shown()->Accepted);
   EXPECT_EQ(tw.Tabs()->currentWidget()->objectName(), "tabTool");
   QStringList visible;
   for (int i = 0; i < tw.Tabs()->count(); ++i)
@@ -251,11 +250,12 @@ TEST_F(Machining, EditingShowsThePagesOfTheKindWithTheOperationsValues) {
   // Opening the page ran the pass calculator: two passes of 1.5.
   EXPECT_EQ(Find<QLabel>("lblConNumFCuts")->text().toStdString(), "2 " + context.Language().LangString("704") + " 1.5");
 
-  // Typing a depth increment recalculates at once.
+  // Typing a depth increment recalculates at once, on the pages' copy of the operation.
   Find<QLineEdit>("txtConIncPassZ")->setText("1");
-  EXPECT_EQ(ops.Operation(0).Params.PassCount, 3);
+  EXPECT_EQ(window.OperationPages().Shown()->Params.PassCount, 3);
+  EXPECT_EQ(ops.Operation(0).Params.PassCount, 2);
   Find<QLineEdit>("txtConIncPassZ")->setText("0.8");
-  EXPECT_TRUE(ops.Operation(0).Params.HasRemainder);
+  EXPECT_TRUE(window.OperationPages().Shown()->Params.HasRemainder);
   EXPECT_EQ(Find<QLabel>("lblConNumFCuts")->text().toStdString(), context.Language().LangString("706") + " 0.6");
   // A feed plane below the top of the part says so.
   Find<QLineEdit>("txtConZRapid")->setText("-1");
@@ -287,7 +287,7 @@ TEST_F(Machining, EditingShowsThePagesOfTheKindWithTheOperationsValues) {
   EXPECT_EQ(Find<QLineEdit>("txtPocStepOverPer")->text(), "40");
 
   // The drill: the point-chain page, the peck increment shown and the pitch hidden; the mask boxes
-  // write the operation at once.
+  // write the pages' copy at once.
   window.EditOperation(OperationItem(2));
   EXPECT_EQ(tw.PanelTitleKey(), "twDrill");
   visible.clear();
@@ -302,8 +302,9 @@ TEST_F(Machining, EditingShowsThePagesOfTheKindWithTheOperationsValues) {
   EXPECT_TRUE(Find<QLineEdit>("dri_txtPasso")->isVisibleTo(Find<QWidget>("tabDrill")));
   Find<QCheckBox>("chkMaskArcs")->setChecked(true);
   Find<QLineEdit>("txtMaskDia")->setText("6.5");
-  EXPECT_TRUE(ops.Operation(2).Params.MaskArcs);
-  EXPECT_EQ(ops.Operation(2).Params.MaskDiameter, 6.5);
+  EXPECT_TRUE(window.OperationPages().Shown()->Params.MaskArcs);
+  EXPECT_EQ(window.OperationPages().Shown()->Params.MaskDiameter, 6.5);
+  EXPECT_FALSE(ops.Operation(2).Params.MaskArcs);
 }
 
 // Nothing is posted with a definition the user has not picked: the post-processor page comes instead,
@@ -374,6 +375,104 @@ TEST_F(Machining, PostingFromTheTreeWritesOneOperationOrAllAndThePostPageRenames
   window.MachiningTree().Retranslate();
   EXPECT_EQ(window.MachiningTree().Root()->text(0).toStdString(),
             context.Language().LangMain("twCnc01") + " ShopBot_mm");
+}
+
+TEST_F(Machining, AllChainsFromTheChainsToolbarAndTheMachiningMenuTakesEachChainOnce) {
+  for (double x : {0.0, 50.0})
+    window.Document().AddObject(
+        -1, std::make_unique<TPolyline2D>(-1, std::vector{MakePoint2D(x, 0), MakePoint2D(x + 20, 0),
+                                                          MakePoint2D(x + 20, 20), MakePoint2D(x, 0)}));
+  auto* all = window.findChild<QAction*>("mnuChainAll");
+  ASSERT_NE(all, nullptr);
+  // The toolbar's entry, with the machining part off.
+  auto* chainsButton = window.findChild<QAction*>("sbtChains");
+  ASSERT_NE(chainsButton, nullptr);
+  ASSERT_TRUE(chainsButton->menu()->actions().contains(all));
+  all->trigger();
+  EXPECT_EQ(context.Chains().WorkingChains.Count(), 2u);
+  // The Machining menu's, with the part on.
+  context.Config().PstChosen = true;
+  window.SetMachiningOn(true);
+  QMenu* chainsMenu = nullptr;
+  for (QAction* entry : window.findChild<QMenu*>("mnuBarMachining")->actions())
+    if (entry->menu() && entry->menu()->actions().contains(all)) chainsMenu = entry->menu();
+  ASSERT_NE(chainsMenu, nullptr);
+  all->trigger();
+  EXPECT_EQ(context.Chains().WorkingChains.Count(), 2u);
+  // An operation made now cuts each outline once.
+  window.CreateOperation(OpKind::Contour);
+  ASSERT_NE(window.PendingOperation(), nullptr);
+  EXPECT_EQ(window.PendingOperation()->Chains.Count(), 2u);
+}
+
+// Values a later version (or damage) may have put into the records are kept as read: the project opens,
+// its pages show the first item where a list has no such entry, posting skips the operation of an unknown
+// kind and drills an unknown cycle with a plain feed, and saving writes the same bytes.
+TEST_F(Machining, OutOfRangeValuesOpenShowPostAndSaveAsTheyWere) {
+  context.Config().PstChosen = true;
+  context.Config().Pst = "Fanuc_mm";
+  window.SetMachiningOn(true);
+  for (const std::int32_t v : {0xFF, 0x7FFFFFFF, -1}) {
+    SCOPED_TRACE(v);
+    const std::string file = files.File("odd" + std::to_string(v) + ".fwp");
+    {
+      TGestioneID ids;
+      TOpManager ops(ids);
+      TQZCmp2D doc;
+      doc.SetMachiningHook(&ops);
+      test::FillSampleProjectDrawing(doc);
+      test::AddSampleOperations(ops);
+      auto unknown = CopyOperation(ops.Operation(0));
+      unknown->OpKind = OpKind::None;
+      unknown->KindAsRead = v;
+      ops.AddOperation(std::move(unknown));
+      for (std::size_t i = 0; i < ops.Count(); ++i) {
+        TParametriOperazione& p = ops.Operation(i).Params;
+        p.Tool.SpindleDir = p.Tool.ToolType = v;
+        p.Tool.Coolant = true;
+        p.Tool.AsRead.Coolant = 0xFF;
+        p.CompSide = p.LeadInType = p.LeadOutType = p.PocketType = p.DrillCycle = v;
+        p.RoughCuts = p.FinishCuts = v;
+        p.DepthCutOrder = p.Method = static_cast<std::uint8_t>(v);
+        p.CutRules = static_cast<std::uint16_t>(v);
+        p.LayerPriority = p.LeadInOutMid = p.MakeTabs = p.SpiralInOut = p.MaskArcs = true;
+        p.AsRead.LayerPriority = p.AsRead.LeadInOutMid = p.AsRead.MakeTabs = p.AsRead.SpiralInOut = p.AsRead.MaskArcs =
+            0xFF;
+        p.HasRemainder = true;
+        p.AsRead.HasRemainder = v;
+        if (ops.Operation(i).OpKind == OpKind::Drill)
+          for (auto& curve : ops.Operation(i).NcCurves) curve->CycleCode = v;
+      }
+      doc.SaveToFile(file);
+    }
+    window.OpenGeo(file);
+    ASSERT_EQ(window.CurrentFileKind(), TFileKind::Project);
+    TOpManager& ops = context.Operations();
+    ASSERT_EQ(ops.Count(), 4u);
+    EXPECT_EQ(ops.Operation(3).OpKind, OpKind::None);
+    for (int i = 0; i < 4; ++i) {
+      window.EditOperation(OperationItem(i));
+      ASSERT_TRUE(window.ToolWindow().PanelShowing());
+      for (const char* name : {"cboLeadIn", "cboLeadOut", "cboDepthCutOrder", "cboMethod", "cboPocType", "cboCycle",
+                               "cboCutRules", "cboToolType"})
+        if (auto* box = window.ToolWindow().findChild<QComboBox*>(name)) {
+          EXPECT_GE(box->currentIndex(), 0) << name;
+        }
+      window.ToolWindow().HideNow();
+    }
+    const std::string posted = files.File("odd" + std::to_string(v) + ".nc");
+    services.ReturnPath(posted);
+    ASSERT_TRUE(window.PostAll());
+    const std::string program = ReadWholeFile(posted);
+    // The unknown cycle is the plain one; nothing of the fourth operation (a copy of the first) follows
+    // the drilling.
+    EXPECT_NE(program.find("G81"), std::string::npos);
+    window.ToolWindow().HideNow();
+    const std::string again = files.File("again" + std::to_string(v) + ".fwp");
+    services.ReturnPath(again);
+    ASSERT_TRUE(window.SaveProject());
+    EXPECT_EQ(ReadWholeFile(again), ReadWholeFile(file));
+  }
 }
 
 }  // namespace

@@ -40,7 +40,6 @@ TEST(MainWindow, OpensWithTitleDrawingAreaAndStatusBarAndCloses) {
   EXPECT_EQ(window->windowTitle(), "Vorlan");
   ASSERT_NE(window->DrawingArea(), nullptr);
   EXPECT_TRUE(window->DrawingArea()->isVisible());
-  services.Answer(TMessageResult::Yes);  // the quit question
   EXPECT_GT(window->DrawingArea()->width(), 0);
   EXPECT_TRUE(window->statusBar()->isVisible());
   // The shipped block library is loaded with the window.
@@ -50,8 +49,8 @@ TEST(MainWindow, OpensWithTitleDrawingAreaAndStatusBarAndCloses) {
   EXPECT_TRUE(window->close());
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(guard.isNull());
-  ASSERT_EQ(services.Messages.size(), 1u);  // the shipped language file was found: only the quit question
-  EXPECT_EQ(services.Messages[0].Text, context.Language().LangString("451"));
+  // The shipped language file was found, and nothing was changed: closing asks nothing.
+  EXPECT_TRUE(services.Messages.empty());
 }
 
 TEST(MainWindow, AFreshUserFolderGetsTheConfigurationWhenTheWindowCloses) {
@@ -60,14 +59,13 @@ TEST(MainWindow, AFreshUserFolderGetsTheConfigurationWhenTheWindowCloses) {
   test::TScriptedUserServices services;
   TAppContext context(services, user, VORLAN_PROGRAM_DIR);
   context.Config().GridX = 2.5;
-  services.Answer(TMessageResult::Yes);
   ASSERT_TRUE(ShowAndClose(new TMainWindow(context)));
   const auto text = ReadWholeFile(user + "/vorlan.ini");
   EXPECT_EQ(text.find("[Default]\nUnit=1\nChainTol=0.002\n"), 0u) << text;
   EXPECT_NE(text.find("GridX=2.5\n"), std::string::npos);
   EXPECT_TRUE(std::filesystem::is_directory(user + "/pst"));
   EXPECT_TRUE(std::filesystem::is_directory(user + "/tools"));
-  EXPECT_EQ(services.Messages.size(), 1u);  // the quit question alone
+  EXPECT_TRUE(services.Messages.empty());
 }
 
 TEST(MainWindow, AConfigurationThatCannotBeWrittenIsReportedOnce) {
@@ -75,13 +73,12 @@ TEST(MainWindow, AConfigurationThatCannotBeWrittenIsReportedOnce) {
   std::ofstream(root.File("taken")) << "a file where the user folder should be";
   test::TScriptedUserServices services;
   TAppContext context(services, root.File("taken"), VORLAN_PROGRAM_DIR);
-  services.Answer(TMessageResult::Yes);
   ASSERT_TRUE(ShowAndClose(new TMainWindow(context)));
-  ASSERT_EQ(services.Messages.size(), 2u);  // the quit question, then the failure
-  EXPECT_EQ(services.Messages[1].Icon, TMessageIcon::Warning);
-  EXPECT_EQ(services.Messages[1].Caption, context.Language().LangString("450"));
-  EXPECT_EQ(services.Messages[1].Text.find(context.Language().LangString("490")), 0u);
-  EXPECT_NE(services.Messages[1].Text.find(root.File("taken")), std::string::npos);
+  ASSERT_EQ(services.Messages.size(), 1u);  // the failure alone
+  EXPECT_EQ(services.Messages[0].Icon, TMessageIcon::Warning);
+  EXPECT_EQ(services.Messages[0].Caption, context.Language().LangString("450"));
+  EXPECT_EQ(services.Messages[0].Text.find(context.Language().LangString("490")), 0u);
+  EXPECT_NE(services.Messages[0].Text.find(root.File("taken")), std::string::npos);
 }
 
 TEST(MainWindow, AnUnreadableConfigurationIsReportedAndNotOverwritten) {

@@ -287,10 +287,10 @@ TEST(MainWindowMenuWalk, EveryEntryOfTheMenuBarRunsWithoutHarm) {
     window.CancelInteraction();
     window.CancelInteraction();
     window.ToolWindow().HideNow();
-    EXPECT_TRUE(window.isVisible());  // Exit was answered No
+    EXPECT_TRUE(window.isVisible());  // Exit was answered Cancel
   }
   EXPECT_GT(started, 40);
-  EXPECT_GT(services.Questions, 0);  // Exit asked
+  EXPECT_GT(services.Questions, 0);  // Exit asked about the unsaved drawing
 }
 
 TEST(MainWindowLife, StartsInOrderAndClosesTheEditorBeforeTheConfigurationIsWritten) {
@@ -309,27 +309,28 @@ TEST(MainWindowLife, StartsInOrderAndClosesTheEditorBeforeTheConfigurationIsWrit
     // The recent-commands toolbar moved by the user.
     window->addToolBar(Qt::RightToolBarArea, window->findChild<QToolBar*>("tbrMRU"));
 
-    // No: nothing happens.
-    services.Answer(TMessageResult::No);
+    // Unsaved work: Cancel to the question keeps everything.
+    window->Document().AddObject(-1, std::make_unique<TLine2D>(-1, MakePoint2D(0, 0), MakePoint2D(5, 0)));
+    services.Answer(TMessageResult::Cancel);
     EXPECT_FALSE(window->close());
     EXPECT_FALSE(std::filesystem::exists(ini));
-    // Yes, but the editor keeps a program the user did not want to lose: the window stays.
+    // Discard, but the editor keeps a program the user did not want to lose: the window stays.
     int editorAsked = 0;
     window->CloseEditor = [&] {
       ++editorAsked;
       return false;
     };
-    services.Answer(TMessageResult::Yes);
+    services.Answer(TMessageResult::No);
     EXPECT_FALSE(window->close());
     EXPECT_EQ(editorAsked, 1);
     EXPECT_FALSE(std::filesystem::exists(ini));
-    // Yes, and the editor lets go: it goes before the configuration is written.
+    // Discard, and the editor lets go: it goes before the configuration is written.
     bool written = true;
     window->CloseEditor = [&] {
       written = std::filesystem::exists(ini);
       return true;
     };
-    services.Answer(TMessageResult::Yes);
+    services.Answer(TMessageResult::No);
     EXPECT_TRUE(window->close());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(guard.isNull());
@@ -341,8 +342,8 @@ TEST(MainWindowLife, StartsInOrderAndClosesTheEditorBeforeTheConfigurationIsWrit
   EXPECT_EQ(std::vector<std::string>(steps.end() - 3, steps.end()),
             (std::vector<std::string>{"close confirmed", "editor closed", "configuration saved"}));
   ASSERT_EQ(services.Messages.size(), 3u);
-  EXPECT_EQ(services.Messages[0].Text, context.Language().LangString("451"));
-  EXPECT_EQ(services.Messages[0].Caption, context.Language().LangString("450"));
+  EXPECT_EQ(services.Messages[0].Text, "Save the changes to " + context.Language().LangString("495") + "?");
+  EXPECT_EQ(services.Messages[0].Buttons, TMessageButtons::SaveDiscardCancel);
 
   // The next run finds the toolbars where they were left.
   test::TScriptedUserServices again;

@@ -134,11 +134,11 @@ TEST_F(OpenVectorize, TheReferencePointIsPickedInTheView) {
 TEST_F(OpenVectorize, AFileThatFailsToOpenIsNotARecentFile) {
   WriteFileAtomically(files.File("picture.png"), "\x89PNG");
   window->OpenGeo(files.File("picture.png"));
-  EXPECT_EQ(window->CurrentFileKind(), TFileKind::Failed);
+  EXPECT_EQ(window->CurrentFileKind(), TFileKind::None);  // the drawing that was there stays
   EXPECT_EQ(services.Messages.back().Text, context->Language().LangString("458"));
   WriteFileAtomically(files.File("photo.jpg"), "broken");
   window->OpenGeo(files.File("photo.jpg"));
-  EXPECT_EQ(window->CurrentFileKind(), TFileKind::Failed);
+  EXPECT_EQ(window->CurrentFileKind(), TFileKind::None);
   EXPECT_TRUE(window->RecentFiles().empty());
   // Vectorize wants an image.
   window->VectorizeCommand();

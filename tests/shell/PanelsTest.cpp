@@ -80,9 +80,14 @@ TEST_F(Panels, APanelShowsAloneUntilItGoesAndTheToolbarsFollow) {
   EXPECT_EQ(tools.Tabs()->currentWidget()->objectName(), "tabTranslate");
   EXPECT_EQ(tools.size(), shown);
 
-  // Hiding cancels the running command and gives the toolbars back.
+  // A command started while a panel shows (here by its shortcut) ends the panel first: one at a time.
   QTest::keyClick(&window, Qt::Key_F4);
   ASSERT_TRUE(window.Program().IsBusy());
+  EXPECT_FALSE(tools.isVisible());
+  EXPECT_TRUE(Toolbar("tbrCreate")->isEnabled());
+  // Hiding cancels the running command and gives the toolbars back.
+  tools.ShowPanel({"tabTranslate"}, "twTrans", 250, 214);
+  EXPECT_FALSE(Toolbar("tbrCreate")->isEnabled());
   tools.HideNow();
   EXPECT_FALSE(tools.isVisible());
   EXPECT_TRUE(Toolbar("tbrCreate")->isEnabled());

@@ -263,17 +263,16 @@ TEST(PostRunner, StopsWithAMessageAndWritesNothing) {
     EXPECT_TRUE(p.opened.empty());
   }
   {
-    TPosting p;  // a drilling cycle the program cannot write
+    TPosting p;  // a drilling cycle the program has no cycle for: drilled with a plain feed
     auto drill = std::make_unique<TOpManagerField>(OpKind::Drill);
     auto holes = std::make_unique<TCurvaNci>();
     AddVertex(*holes, StraightVertex({1, 1}));
     drill->NcCurves.Add(std::move(holes));
     p.operations.AddOperation(std::move(drill));
     p.services.ReturnPath(p.files.File("d.nc"));
-    EXPECT_FALSE(p.runner.Run(p.operations, nullptr));
-    ASSERT_EQ(p.services.Messages.size(), 1u);
-    EXPECT_NE(p.services.Messages[0].Text.find("Operation 1: the drilling cycle code 0"), std::string::npos);
-    EXPECT_FALSE(fs::exists(p.files.File("d.nc")));
+    EXPECT_TRUE(p.runner.Run(p.operations, nullptr));
+    EXPECT_TRUE(p.services.Messages.empty());
+    EXPECT_TRUE(fs::exists(p.files.File("d.nc")));
   }
 }
 

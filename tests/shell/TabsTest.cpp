@@ -12,6 +12,7 @@
 
 #include <cmath>
 
+#include "editing/UndoRedo.h"
 #include "interaction/QZPrg2D.h"
 #include "interaction/QZViewport2D.h"
 #include "machining/OpManager.h"
@@ -129,9 +130,9 @@ TEST_F(Tabs, ThreeClicksPlaceTwoTabsWhoseMarkersAreNeverSaved) {
   EXPECT_FALSE(dialog->isVisible());
   window.EditOperation(window.MachiningTree().Root()->child(0));
   EXPECT_EQ(window.Document().ObjectsCount(), 2);
-  // Opened again, the tabs lie on the chain itself (picked where they lie); once that is so, opening
-  // and closing the pages changes nothing that is saved.
-  EXPECT_EQ(ops.Operation(0).Params.Tabs.Tabs[0].Distance, 0);
+  // Opened again, the pages' tabs lie on the chain itself (picked where they lie); opening and closing
+  // the pages changes nothing that is saved.
+  EXPECT_EQ(window.OperationPages().Shown()->Params.Tabs.Tabs[0].Distance, 0);
   window.ToolWindow().HideNow();
   const std::string saved = Bytes();
   window.EditOperation(window.MachiningTree().Root()->child(0));
@@ -139,12 +140,67 @@ TEST_F(Tabs, ThreeClicksPlaceTwoTabsWhoseMarkersAreNeverSaved) {
   EXPECT_EQ(Bytes(), saved);
   window.EditOperation(window.MachiningTree().Root()->child(0));
 
-  // Deleting all tabs takes their markers too.
+  // Deleting all tabs takes their markers too; the operation keeps its tabs until the pages are accepted.
   QTest::mouseClick(window.ToolWindow().findChild<QPushButton*>("sbtCncTab"), Qt::LeftButton);
   dialog->DeleteAll();
-  EXPECT_TRUE(ops.Operation(0).Params.Tabs.Empty());
+  EXPECT_TRUE(window.OperationPages().Shown()->Params.Tabs.Empty());
+  EXPECT_EQ(ops.Operation(0).Params.Tabs.Count(), 2u);
   EXPECT_EQ(window.Document().ObjectsCount(), 0);
   EXPECT_EQ(dialog->List()->count(), 0);
+}
+
+TEST_F(Tabs, MarkersGoWithThePagesWhateverClosesThemAndTabsGoWithTheirChains) {
+  TOpManager& ops = context.Operations();
+  // Two accepted contours on the chain, each with a tab on it.
+  for (int i = 0; i < 2; ++i) {
+    window.CreateOperation(OpKind::Contour);
+    QTest::mouseClick(window.ToolWindow().findChild<QPushButton*>("sbtConAccept"), Qt::LeftButton);
+  }
+  ASSERT_EQ(ops.Count(), 2u);
+  const std::int32_t chain = context.Chains().WorkingChains[0].ID;
+  for (std::size_t i = 0; i < 2; ++i) {
+    TListaTab& tabs = ops.Operation(i).Params.Tabs;
+    tabs.TabWidth = 1;
+    tabs.Tabs.push_back({{20, 9}, {20, 10}, 1, chain, 1, -1});
+  }
+  const auto item = [&](int i) { return window.MachiningTree().Root()->child(i); };
+  const int none = window.Document().ObjectsCount();
+
+  // Straight from one operation's pages to the other's: only the shown one's marker is there.
+  window.EditOperation(item(0));
+  EXPECT_EQ(window.Document().ObjectsCount(), none + 1);
+  window.EditOperation(item(1));
+  EXPECT_EQ(window.Document().ObjectsCount(), none + 1);
+  // Deleting the shown operation takes its marker.
+  window.DeleteOperation(item(1));
+  EXPECT_EQ(window.Document().ObjectsCount(), none);
+  // Deleting every operation with the pages open.
+  window.EditOperation(item(0));
+  EXPECT_EQ(window.Document().ObjectsCount(), none + 1);
+  services.Answer(TMessageResult::Yes);
+  window.NewMachining();
+  EXPECT_EQ(window.Document().ObjectsCount(), none);
+  window.UndoClick();
+  ASSERT_EQ(ops.Count(), 1u);
+
+  // Deleting the working chains on the pages removes the tabs on them, markers and all.
+  window.EditOperation(item(0));
+  EXPECT_EQ(window.Document().ObjectsCount(), none + 1);
+  QTest::mouseClick(window.ToolWindow().findChild<QPushButton*>("sbtDelAllChains"), Qt::LeftButton);
+  EXPECT_TRUE(context.Chains().WorkingChains.Empty());
+  EXPECT_TRUE(window.OperationPages().Shown()->Params.Tabs.Empty());
+  EXPECT_EQ(window.Document().ObjectsCount(), none);
+  // Not accepted: the operation keeps its chain and its tab.
+  window.ToolWindow().HideNow();
+  EXPECT_EQ(ops.Operation(0).Params.Tabs.Count(), 1u);
+  EXPECT_EQ(ops.Operation(0).Chains.Count(), 1u);
+  // New with the pages open.
+  window.EditOperation(item(0));
+  EXPECT_EQ(window.Document().ObjectsCount(), none + 1);
+  services.Answer(TMessageResult::No);  // the operations' changes are not saved
+  window.NewDrawing();
+  EXPECT_EQ(window.Document().ObjectsCount(), 0);
+  EXPECT_FALSE(window.ToolWindow().PanelShowing());
 }
 
 TEST_F(Tabs, PlacingNeedsAChain) {
