@@ -662,6 +662,7 @@ bool ScrollStart(TChainContext& context, int position) {
   scroll.Remembered = position;
   scroll.Position = position;
   RotateContourStart(*last, d);
+  last->Aux |= ChainAux::FixedStart;
   return true;
 }
 

@@ -26,6 +26,13 @@ class TQZCmp2D;
 class TPrimitive2D;
 class TStream;
 
+// Bits of a chain's Aux word (stored with the chain; chains built here start with none).
+namespace ChainAux {
+// The user placed the chain's start with the start scroll: machining starts the cut there instead of
+// where the tool happens to be nearest.
+constexpr std::uint16_t FixedStart = 1;
+}  // namespace ChainAux
+
 // A contour built from drawing entities.
 class TCatena : public TACurva {
  public:
@@ -167,8 +174,8 @@ TChainNearest NearestPointOnChains(const TListaCatene& chains, const TPointXY& q
 
 // Sets the scroll bar up for the last working chain: enabled only when that chain is closed.
 void SetupStartScroll(TChainContext& context);
-// The scroll bar moved to position: turns the start of the last chain by the change. Returns whether
-// it did.
+// The scroll bar moved to position: turns the start of the last chain by the change and marks its start
+// as fixed (ChainAux::FixedStart). Returns whether it did.
 bool ScrollStart(TChainContext& context, int position);
 
 // The points of a polyline, or the approximating polyline of another curve, in world space (none for a

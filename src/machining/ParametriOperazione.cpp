@@ -1,5 +1,6 @@
 #include "machining/ParametriOperazione.h"
 
+#include <cmath>
 #include <type_traits>
 
 #include "model/Layer.h"
@@ -90,7 +91,9 @@ void ReadParams(TStream& stream, const std::string& version, TParametriOperazion
     // Older records have no rule of their own here.
     read.CutRules = full ? ReadChoice(cutRules, ParamChoices::CutRules) : 0;
     stream.ReadBytes(2);
-    stream.ReadBytes(ParamReservedBytes);
+    read.KeepDownClearance = stream.ReadF64();
+    if (!(read.KeepDownClearance >= 0) || !std::isfinite(read.KeepDownClearance)) InvalidStream();
+    stream.ReadBytes(ParamReservedBytes - 8);
   } catch (const EStreamError&) {
     InvalidStream();
   }
@@ -138,7 +141,8 @@ void WriteParams(TStream& stream, const TParametriOperazione& params, bool offFl
   stream.WriteF64(params.MaskTolerance);
   stream.WriteU16(params.CutRules);
   WriteZeros(stream, 2);
-  WriteZeros(stream, ParamReservedBytes);
+  stream.WriteF64(params.KeepDownClearance);
+  WriteZeros(stream, ParamReservedBytes - 8);
 }
 
 }  // namespace vorlan

@@ -42,7 +42,8 @@
 //   8        MaskTolerance
 //   2        CutRules (uint16; 0 after an old record)
 //   2        zero
-//   76       reserved: zeros, skipped on reading
+//   8        KeepDownClearance (first 8 of the 76 reserved bytes; 0 after an old record)
+//   68       reserved: zeros, skipped on reading
 //
 // The writer always writes the new layout.
 
@@ -74,6 +75,13 @@ constexpr std::int32_t DrillCycles = 3;  // simple, peck, tapping
 
 constexpr std::uint8_t MethodZigZag = 1;
 constexpr std::uint8_t OffBit = 1;
+// Reserved1 bit 1: the contour's sides come from nesting ("Part"); CompSide then holds outside, so that
+// a reader that knows nothing of it shows "Outside".
+constexpr std::uint8_t PartSideBit = 2;
+// Reserved1 bit 2: between features the tool stays at KeepDownClearance above the top where the move
+// crosses no cut.
+constexpr std::uint8_t KeepDownBit = 4;
+constexpr double DefaultKeepDownClearance = 1;
 constexpr std::size_t ParamReservedBytes = 76;
 
 struct TParametriOperazione {
@@ -115,7 +123,23 @@ struct TParametriOperazione {
   std::uint8_t Reserved1 = 0;  // bit 0 holds the operation's off switch in the file (OffBit)
   std::uint8_t Reserved2 = 0;
   double ReservedValue = 0;
+  double KeepDownClearance = 0;  // 0: DefaultKeepDownClearance
 };
+
+inline bool PartSides(const TParametriOperazione& p) {
+  return (p.Reserved1 & PartSideBit) != 0;
+}
+inline bool KeepDown(const TParametriOperazione& p) {
+  return (p.Reserved1 & KeepDownBit) != 0;
+}
+// Sets or clears a bit of Reserved1.
+inline void SetReservedFlag(TParametriOperazione& p, std::uint8_t bit, bool on) {
+  p.Reserved1 = static_cast<std::uint8_t>(on ? p.Reserved1 | bit : p.Reserved1 & ~bit);
+}
+// The height above the top at which a kept-down tool moves.
+inline double KeepDownHeight(const TParametriOperazione& p) {
+  return p.KeepDownClearance > 0 ? p.KeepDownClearance : DefaultKeepDownClearance;
+}
 
 // Whether a stream of this version tag holds the full record (the tag, padded to 6 bytes, is not older
 // than "QZ-001").
@@ -123,7 +147,7 @@ bool HasFullParamRecord(const std::string& version);
 
 // Reads one record into params. A record cut short, a tab list that does not fit in what is left, or a
 // choice, flag or count out of its range raises ECADFileNotValid "LoadFromStream: Invalid stream." and
-// leaves params as they were.
+// leaves params as they were; so does a keep-down clearance that is negative or not a number.
 void ReadParams(TStream& stream, const std::string& version, TParametriOperazione& params);
 // offFlag goes into bit 0 of Reserved1, where an operation keeps whether it is switched off.
 void WriteParams(TStream& stream, const TParametriOperazione& params, bool offFlag = false);
