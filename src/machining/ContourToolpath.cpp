@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <span>
 
 #include <fmt/format.h>
 
@@ -318,10 +319,13 @@ struct TBoxedPath {
   double MinX, MinY, MaxX, MaxY;
 };
 
-// Whether the move from a to b crosses one of the paths (touching at its ends does not count).
-bool MoveCrossesPaths(const TPointXY& a, const TPointXY& b, const std::vector<TBoxedPath>& paths) {
+// Whether the move from a to b crosses one of the paths farther than margin from both its ends. Within
+// margin (the tool radius) of an end the tool is still over the groove it rises from or goes down into.
+bool MoveCrossesPaths(const TPointXY& a, const TPointXY& b, std::span<const TBoxedPath> paths, double margin) {
   const TPointXY ab = SubXY(b, a);
-  constexpr double eps = 1e-9;
+  const double length = std::hypot(ab.X, ab.Y);
+  if (!(length > 2 * margin)) return false;
+  const double t0 = margin / length, t1 = 1 - margin / length;
   for (const TBoxedPath& path : paths) {
     if (std::max(a.X, b.X) < path.MinX || std::min(a.X, b.X) > path.MaxX || std::max(a.Y, b.Y) < path.MinY ||
         std::min(a.Y, b.Y) > path.MaxY)
@@ -334,29 +338,34 @@ bool MoveCrossesPaths(const TPointXY& a, const TPointXY& b, const std::vector<TB
       if (std::abs(denom) < 1e-18) {
         // In line: a move along a cut runs in its groove.
         if (std::abs(CrossXY(ac, ab)) < 1e-12 * (DotXY(ab, ab) + 1)) {
-          const double len = DotXY(ab, ab);
-          const double t0 = DotXY(ac, ab) / len;
-          const double t1 = DotXY(SubXY(path.Points[i + 1], a), ab) / len;
-          if (std::max(t0, t1) > eps && std::min(t0, t1) < 1 - eps) return true;
+          const double s0 = DotXY(ac, ab) / DotXY(ab, ab);
+          const double s1 = DotXY(SubXY(path.Points[i + 1], a), ab) / DotXY(ab, ab);
+          if (std::max(s0, s1) > t0 && std::min(s0, s1) < t1) return true;
         }
         continue;
       }
       const double t = CrossXY(ac, cd) / denom;
       const double u = CrossXY(ac, ab) / denom;
-      if (t > eps && t < 1 - eps && u >= -eps && u <= 1 + eps) return true;
+      if (t > t0 && t < t1 && u >= 0 && u <= 1) return true;
     }
   }
   return false;
 }
 
 // Marks the curves the tool may reach at the keep-down height: the move from the end of the curve
-// before crosses no path of the operation.
-void MarkKeepDown(TListaCurveNci& curves) {
+// before crosses no path cut before it (beyond the grooves at its ends), so it passes over no groove
+// and no piece the cuts may have freed. Paths still to be cut are only flat material under the tool.
+void MarkKeepDown(TListaCurveNci& curves, double margin) {
   std::vector<TBoxedPath> paths;
   for (const auto& curve : curves) {
     TBoxedPath path;
     path.Points = FlattenContour(*curve, 0.01);
-    if (path.Points.empty()) continue;
+    if (path.Points.empty()) {
+      path.MinX = path.MinY = 1;
+      path.MaxX = path.MaxY = -1;  // an empty box: nothing to cross
+      paths.push_back(std::move(path));
+      continue;
+    }
     path.MinX = path.MaxX = path.Points[0].X;
     path.MinY = path.MaxY = path.Points[0].Y;
     for (const TPointXY& p : path.Points) {
@@ -374,7 +383,8 @@ void MarkKeepDown(TListaCurveNci& curves) {
     const TPointXY a = before.Vertices.back().Point;
     const TPointXY b = curve.Vertices.front().Point;
     if (DistanceXY(a, b) <= 1e-9) continue;
-    if (!MoveCrossesPaths(a, b, paths)) curve.Aux |= NcCurveAux::KeepDown;
+    if (!MoveCrossesPaths(a, b, std::span<const TBoxedPath>(paths.data(), k), margin))
+      curve.Aux |= NcCurveAux::KeepDown;
   }
 }
 
@@ -448,7 +458,22 @@ void ContourToolpath(const TListaCatene& chains, const TParametriOperazione& par
     // An open path cut back and forth an even number of times comes back to its start.
     if (reversible && depthFirst && levels.size() % 2 == 0) item.End = item.Start;
   }
-  const std::vector<TCutStep> order = OrderCuts(items, MakeXY(0, 0));
+  std::vector<TCutStep> order = OrderCuts(items, MakeXY(0, 0));
+  if (KeepDown(params)) {
+    // A closed cut entered where it is nearest the tool comes up facing back the way the tool came, so
+    // the move on would cross the loop just cut and go up. Started where it faces the next cut instead,
+    // the move on crosses nothing and may stay down.
+    for (std::size_t k = 0; k + 1 < order.size(); ++k) {
+      const TCutItem& item = items[static_cast<std::size_t>(order[k].Item)];
+      if (item.Ring.size() < 3) continue;
+      const TPolygonSetXY loop{item.Ring};
+      const TPointXY next = order[k + 1].Entry;
+      if (!SegmentCrossesBoundary(order[k].Exit, next, loop)) continue;
+      const TPointXY facing = NearestOnRing(item.Ring, next);
+      if (SegmentCrossesBoundary(facing, next, loop)) continue;
+      order[k].Entry = order[k].Exit = facing;
+    }
+  }
 
   for (const TCutStep& step : order) {
     TFeature& feature = features[static_cast<std::size_t>(step.Item)];
@@ -490,7 +515,10 @@ void ContourToolpath(const TListaCatene& chains, const TParametriOperazione& par
     LiftOverTabs(curves, params.Tabs, params.DepthTotal + tolerances.TabHeight, params.Tabs.TabWidth + diameter,
                  reach + diameter / 2 + 1e-3);
   }
-  if (KeepDown(params)) MarkKeepDown(curves);
+  if (KeepDown(params)) {
+    const double radius = params.Tool.Diameter > 0 ? params.Tool.Diameter / 2 : std::abs(params.CompOffset);
+    MarkKeepDown(curves, radius);
+  }
 }
 
 }  // namespace vorlan

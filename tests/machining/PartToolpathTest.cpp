@@ -146,6 +146,17 @@ std::vector<TPointXY> Samples(const TACurva& path) {
   return out;
 }
 
+// Where the segments ab and cd cross, if they do.
+bool Crossing(const TPointXY& a, const TPointXY& b, const TPointXY& c, const TPointXY& d, TPointXY& at) {
+  const TPointXY ab = SubXY(b, a), cd = SubXY(d, c), ac = SubXY(c, a);
+  const double denom = CrossXY(ab, cd);
+  if (std::abs(denom) < 1e-15) return false;
+  const double t = CrossXY(ac, cd) / denom, u = CrossXY(ac, ab) / denom;
+  if (t < 0 || t > 1 || u < 0 || u > 1) return false;
+  at = AddXY(a, ScaleXY(ab, t));
+  return true;
+}
+
 // Material is where an odd number of closed chains hold the point.
 bool InMaterial(const std::vector<std::vector<TPointXY>>& closedOutlines, const TPointXY& p) {
   int holders = 0;
@@ -182,6 +193,7 @@ TEST(PartToolpath, RandomSheetsKeepSidesDistancesAndFinishWhatAnOutlineHoldsFirs
     TParametriOperazione params = PartParams();
     params.DepthCutOrder = seed % 2;
     params.Method = seed % 3 == 0 ? 2 : 0;
+    SetReservedFlag(params, KeepDownBit, seed % 4 < 2);
     TListaCurveNci curves;
     ContourToolpath(sheet.Chains, params, curves);
     ASSERT_FALSE(curves.Empty());
@@ -210,6 +222,26 @@ TEST(PartToolpath, RandomSheetsKeepSidesDistancesAndFinishWhatAnOutlineHoldsFirs
         ASSERT_NEAR(nearest.Distance, Radius + Stock, 0.01) << "curve " << k << " at " << p.X << ", " << p.Y;
         ASSERT_FALSE(InMaterial(closedOutlines, p)) << "curve " << k << " at " << p.X << ", " << p.Y;
       }
+    }
+    // A kept-down move crosses nothing cut before it, once clear of the grooves it leaves and enters.
+    int keptDown = 0;
+    for (std::size_t k = 1; k < curves.Count(); ++k) {
+      if ((curves[k].Aux & NcCurveAux::KeepDown) == 0) continue;
+      ASSERT_TRUE(KeepDown(params));
+      ++keptDown;
+      const TPointXY a = curves[k - 1].Vertices.back().Point, b = curves[k].Vertices.front().Point;
+      for (std::size_t j = 0; j < k; ++j) {
+        const std::vector<TPointXY> cut = FlattenContour(curves[j], 0.001);
+        for (std::size_t i = 0; i + 1 < cut.size(); ++i) {
+          TPointXY at;
+          if (!Crossing(a, b, cut[i], cut[i + 1], at)) continue;
+          ASSERT_TRUE(DistanceXY(at, a) <= Radius + 0.01 || DistanceXY(at, b) <= Radius + 0.01)
+              << "the move into curve " << k << " crosses curve " << j << " at " << at.X << ", " << at.Y;
+        }
+      }
+    }
+    if (KeepDown(params)) {
+      EXPECT_GT(keptDown, 0);
     }
     for (std::size_t i = 0; i < n; ++i) {
       ASSERT_GE(lastCut[i], 0) << "chain " << i << " was not cut";
@@ -361,8 +393,9 @@ TEST(PartToolpath, KeepDownMarksOnlyMovesThatCrossNoCut) {
   for (std::size_t k = 1; k < 4; ++k) EXPECT_NE(curves[k].Aux & NcCurveAux::KeepDown, 0) << k;
   EXPECT_NEAR(curves[1].Vertices.front().Point.Y, 50, 1e-9);  // the nearer end of the second slot
 
-  // From a round hole the way to the next one crosses the hole's own cut, around a slug that may have
-  // come loose: that move goes up to the feed plane.
+  // A round hole entered where it is nearest the tool would come up facing back, and the way on would
+  // cross its loop, around a slug that may have come loose: it starts facing the next hole instead, so
+  // that the tool may stay down.
   chains.Clear();
   chains.Add(RoundedRect(0, 0, 100, 60, 0));
   chains.Add(Circle({20, 30}, 6));
@@ -370,7 +403,8 @@ TEST(PartToolpath, KeepDownMarksOnlyMovesThatCrossNoCut) {
   curves.Clear();
   ContourToolpath(chains, params, curves);
   ASSERT_EQ(Sequence(chains, curves), "bca");
-  EXPECT_EQ(curves[1].Aux & NcCurveAux::KeepDown, 0);
+  EXPECT_NE(curves[1].Aux & NcCurveAux::KeepDown, 0);
+  EXPECT_GT(curves[0].Vertices.front().Point.X, 24);
 }
 
 TEST(PartToolpath, SideKeepDownAndClearanceRoundTripAndAnOldRecordHasNone) {
