@@ -619,6 +619,8 @@ void OrderDrillPoints(TChainContext& context, const TPointXY& corner, bool on) {
   chain->Vertices = std::move(points);
   chain->ID = 0;
   chain->Closed = false;
+  // The user chose this order: drilling keeps it.
+  chain->Aux = ChainAux::FixedStart;
   working.Add(std::move(chain));
 }
 

@@ -29,7 +29,8 @@ class TStream;
 // Bits of a chain's Aux word (stored with the chain; chains built here start with none).
 namespace ChainAux {
 // The user placed the chain's start with the start scroll: machining starts the cut there instead of
-// where the tool happens to be nearest.
+// where the tool happens to be nearest. On the point chain of a drilling order: the holes are drilled in
+// that order instead of nearest next.
 constexpr std::uint16_t FixedStart = 1;
 }  // namespace ChainAux
 
@@ -153,9 +154,9 @@ void DeleteLastChain(TChainContext& context);
 
 // The corner the drilling order starts from for the four order buttons (1 to 4).
 TPointXY DrillOrderCorner(int button);
-// With on, puts every vertex of the working chains into one open chain (ID 0) in nearest-neighbour order
-// from the corner, keeping the chains as they were in SavedChains (the first time); without, restores
-// them. Nothing when there are no working chains.
+// With on, puts every vertex of the working chains into one open chain (ID 0, marked
+// ChainAux::FixedStart) in nearest-neighbour order from the corner, keeping the chains as they were in SavedChains (the
+// first time); without, restores them. Nothing when there are no working chains.
 void OrderDrillPoints(TChainContext& context, const TPointXY& corner, bool on);
 // Brings back the chains from before the drilling order, if one is applied.
 void RestoreChains(TChainContext& context);

@@ -6,7 +6,8 @@
 //   with rough and finish side passes, lead-in and lead-out, every pass at every depth level.
 // - Pocket: closed chains with the chains inside them as islands, cleared by parallel zig-zag lines or
 //   offset rings, then finished along the walls and islands, level by level.
-// - Drill: every hole of the point chains, in their order and each once, in one curve with the
+// - Drill: every hole of the point chains once, in the user's drilling order when one is applied
+//   (ChainAux::FixedStart on a chain) and otherwise nearest next from the origin, in one curve with the
 //   drilling cycle.
 //
 // Offsets go through the polygon wrapper; their rings are fitted back into lines and arcs, and the arcs

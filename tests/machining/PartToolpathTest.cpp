@@ -468,3 +468,27 @@ TEST(ToolpathLengths, CutsAlongThePathsRapidsBetweenThem) {
 
 }  // namespace
 }  // namespace vorlan
+
+namespace vorlan {
+namespace {
+
+TEST(DrillToolpath, NearestHoleNextUnlessTheUserOrderedThem) {
+  TListaCatene chains;
+  chains.Add(ChainOf({StraightVertex({50, 0}), StraightVertex({10, 0}), StraightVertex({30, 1})}, false));
+  chains.Add(Circle({12, 10}, 2));
+  TParametriOperazione params;
+  params.DepthTotal = -4;
+  auto holesX = [&] {
+    TListaCurveNci curves;
+    DrillToolpath(chains, params, curves);
+    std::vector<double> xs;
+    for (const TAVertice& v : curves[0].Vertices) xs.push_back(v.Point.X);
+    return xs;
+  };
+  EXPECT_EQ(holesX(), (std::vector<double>{10, 12, 30, 50}));
+  chains[0].Aux = ChainAux::FixedStart;  // as a drilling order leaves it
+  EXPECT_EQ(holesX(), (std::vector<double>{50, 10, 30, 12}));
+}
+
+}  // namespace
+}  // namespace vorlan
