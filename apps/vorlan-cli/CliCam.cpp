@@ -107,7 +107,7 @@ std::string SetParameters(const TCamOptions& o, std::uint8_t kind, TParametriOpe
   }
   if (o.Clearance && !o.KeepDown) return "--clearance belongs to --keep-down";
   if (o.KeepDown) {
-    if (kind == OpKind::Drill) return "--keep-down belongs to contours and pockets";
+    if (kind != OpKind::Contour) return "--keep-down belongs to contours";
     const double clearance = o.Clearance.value_or(DefaultKeepDownClearance);
     if (!(clearance > 0)) return "--clearance must be above 0";
     if (!(o.Top + clearance < feedPlane)) return "--clearance must keep the tool below the feed plane";
@@ -258,7 +258,7 @@ int RunCam(const TCamOptions& options) {
   }
   const TToolpathLengths lengths = ToolpathLengths(op->NcCurves);
   json["cut_length"] = std::round(lengths.Cut * 1000) / 1000;
-  json["rapid_length"] = std::round(lengths.Rapid * 1000) / 1000;
+  json["rapid_length"] = std::round(lengths.Rapid * 1000) / 1000;  // in the plane, between cuts
 
   if (!options.Project.empty()) {
     TOpManager operations(chainIds);
