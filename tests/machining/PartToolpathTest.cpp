@@ -492,3 +492,34 @@ TEST(DrillToolpath, NearestHoleNextUnlessTheUserOrderedThem) {
 
 }  // namespace
 }  // namespace vorlan
+
+namespace vorlan {
+namespace {
+
+TEST(PartToolpath, AnOperationWithPartSidesKeepDownAndAFixedStartRoundTripsByteForByte) {
+  TGestioneID ids;
+  TOpManagerField op(OpKind::Contour);
+  op.Params = PartParams();
+  SetReservedFlag(op.Params, KeepDownBit, true);
+  op.Params.KeepDownClearance = 0.5;
+  op.Chains.Add(RoundedRect(0, 0, 100, 60, 0));
+  op.Chains.Add(Circle({20, 30}, 6));
+  op.Chains.Add(Circle({45, 30}, 6));
+  op.Chains[1].Aux = ChainAux::FixedStart;
+  ComputeToolpath(op);
+  TMemoryStream first;
+  WriteOperation(first, op);
+  TMemoryStream in(first.Bytes());
+  const std::unique_ptr<TOpManagerField> read = ReadOperation(in, "QZ-001", ids);
+  EXPECT_TRUE(PartSides(read->Params));
+  EXPECT_EQ(read->Chains[1].Aux, ChainAux::FixedStart);
+  bool keptDown = false;
+  for (const auto& curve : read->NcCurves) keptDown = keptDown || (curve->Aux & NcCurveAux::KeepDown) != 0;
+  EXPECT_TRUE(keptDown);
+  TMemoryStream second;
+  WriteOperation(second, *read);
+  EXPECT_EQ(second.Bytes(), first.Bytes());
+}
+
+}  // namespace
+}  // namespace vorlan
