@@ -12,10 +12,10 @@ namespace {
 
 struct TItemBox {
   double MinX, MinY, MaxX, MaxY;
-  double Distance(const TPointXY& p) const {
+  double DistanceSqr(const TPointXY& p) const {
     const double dx = std::max({MinX - p.X, 0.0, p.X - MaxX});
     const double dy = std::max({MinY - p.Y, 0.0, p.Y - MaxY});
-    return std::hypot(dx, dy);
+    return dx * dx + dy * dy;
   }
 };
 
@@ -65,24 +65,27 @@ std::vector<TCutStep> Greedy(const std::vector<TCutItem>& items, const TPointXY&
   std::vector<TCutStep> steps;
   steps.reserve(n);
   TPointXY at = from;
-  std::vector<std::pair<double, int>> candidates;
+  std::vector<double> bounds;
   while (!free.empty()) {
-    // Cheap box distances first; exact entries only for those that could still win.
-    candidates.clear();
-    for (std::size_t k = 0; k < free.size(); ++k)
-      candidates.emplace_back(boxes[static_cast<std::size_t>(free[k])].Distance(at), static_cast<int>(k));
-    std::sort(candidates.begin(), candidates.end());
+    // Cheap box distances first; exact entries only for those that could still win, nearest box first.
+    bounds.resize(free.size());
+    for (std::size_t k = 0; k < free.size(); ++k) bounds[k] = boxes[static_cast<std::size_t>(free[k])].DistanceSqr(at);
     double best = std::numeric_limits<double>::max();
     int bestSlot = -1;
     TCutStep bestStep;
-    for (const auto& [bound, slot] : candidates) {
-      if (bound > best) break;
-      const int index = free[static_cast<std::size_t>(slot)];
+    for (;;) {
+      std::size_t slot = bounds.size();
+      for (std::size_t k = 0; k < bounds.size(); ++k)
+        if (bounds[k] <= best && (slot == bounds.size() || bounds[k] < bounds[slot])) slot = k;
+      if (slot == bounds.size()) break;
+      bounds[slot] = std::numeric_limits<double>::infinity();
+      const int index = free[slot];
       double d = 0;
       const TCutStep step = Enter(items[static_cast<std::size_t>(index)], index, at, d);
+      d *= d;  // compared with the squared box distances
       if (d < best || (d == best && index < bestStep.Item)) {
         best = d;
-        bestSlot = slot;
+        bestSlot = static_cast<int>(slot);
         bestStep = step;
       }
     }

@@ -45,8 +45,8 @@ int Orientation(const TPointXY& a, const TPointXY& b, const TPointXY& c) {
   const TPointXY ab = SubXY(b, a);
   const TPointXY ac = SubXY(c, a);
   const double v = CrossXY(ab, ac);
-  const double scale = std::hypot(ab.X, ab.Y) * std::hypot(ac.X, ac.Y);
-  if (std::abs(v) <= 1e-12 * scale) return 0;
+  // In line when the sine of the angle at a is below 1e-12.
+  if (v * v <= 1e-24 * DotXY(ab, ab) * DotXY(ac, ac)) return 0;
   return v > 0 ? 1 : -1;
 }
 
@@ -58,6 +58,9 @@ bool Between(const TPointXY& a, const TPointXY& b, const TPointXY& p) {
 
 // Whether the segments ab and cd have a point in common.
 bool SegmentsMeet(const TPointXY& a, const TPointXY& b, const TPointXY& c, const TPointXY& d) {
+  if (std::max(a.X, b.X) < std::min(c.X, d.X) || std::max(c.X, d.X) < std::min(a.X, b.X) ||
+      std::max(a.Y, b.Y) < std::min(c.Y, d.Y) || std::max(c.Y, d.Y) < std::min(a.Y, b.Y))
+    return false;
   const int o1 = Orientation(a, b, c);
   const int o2 = Orientation(a, b, d);
   const int o3 = Orientation(c, d, a);
@@ -110,19 +113,49 @@ std::vector<std::pair<int, int>> FindCrossings(const std::vector<std::vector<TPo
   double cell = std::sqrt(width * height / static_cast<double>(segments.size())) * 1.5;
   cell = std::max({cell, width / 4096, height / 4096, 1e-9});
   const auto cellsX = static_cast<std::int64_t>(width / cell) + 1;
-  std::vector<std::pair<std::int64_t, int>> entries;
-  entries.reserve(segments.size() * 2);
+  const auto cellsY = static_cast<std::int64_t>(height / cell) + 1;
+  // Each segment goes into the cells its box covers; the cells are bucketed by counting.
+  struct TCellRange {
+    std::int64_t X0, X1, Y0, Y1;
+  };
+  std::vector<TCellRange> ranges(segments.size());
+  std::size_t total = 0;
   for (std::size_t s = 0; s < segments.size(); ++s) {
     TPointXY a, b;
     ends(segments[s], a, b);
-    const auto x0 = static_cast<std::int64_t>((std::min(a.X, b.X) - all.MinX) / cell);
-    const auto x1 = static_cast<std::int64_t>((std::max(a.X, b.X) - all.MinX) / cell);
-    const auto y0 = static_cast<std::int64_t>((std::min(a.Y, b.Y) - all.MinY) / cell);
-    const auto y1 = static_cast<std::int64_t>((std::max(a.Y, b.Y) - all.MinY) / cell);
-    for (std::int64_t y = y0; y <= y1; ++y)
-      for (std::int64_t x = x0; x <= x1; ++x) entries.emplace_back(y * cellsX + x, static_cast<int>(s));
+    TCellRange& r = ranges[s];
+    r.X0 = static_cast<std::int64_t>((std::min(a.X, b.X) - all.MinX) / cell);
+    r.X1 = static_cast<std::int64_t>((std::max(a.X, b.X) - all.MinX) / cell);
+    r.Y0 = static_cast<std::int64_t>((std::min(a.Y, b.Y) - all.MinY) / cell);
+    r.Y1 = static_cast<std::int64_t>((std::max(a.Y, b.Y) - all.MinY) / cell);
+    total += static_cast<std::size_t>((r.X1 - r.X0 + 1) * (r.Y1 - r.Y0 + 1));
   }
-  std::sort(entries.begin(), entries.end());
+  std::vector<std::pair<std::int64_t, int>> entries;
+  entries.reserve(total);
+  const std::int64_t cellCount = cellsX * cellsY;
+  if (cellCount <= static_cast<std::int64_t>(4 * total + 1024)) {
+    std::vector<std::uint32_t> start(static_cast<std::size_t>(cellCount) + 1, 0);
+    for (const TCellRange& r : ranges)
+      for (std::int64_t y = r.Y0; y <= r.Y1; ++y)
+        for (std::int64_t x = r.X0; x <= r.X1; ++x) ++start[static_cast<std::size_t>(y * cellsX + x) + 1];
+    for (std::size_t c = 1; c < start.size(); ++c) start[c] += start[c - 1];
+    entries.resize(total);
+    for (std::size_t s = 0; s < ranges.size(); ++s) {
+      const TCellRange& r = ranges[s];
+      for (std::int64_t y = r.Y0; y <= r.Y1; ++y)
+        for (std::int64_t x = r.X0; x <= r.X1; ++x) {
+          const auto key = y * cellsX + x;
+          entries[start[static_cast<std::size_t>(key)]++] = {key, static_cast<int>(s)};
+        }
+    }
+  } else {
+    for (std::size_t s = 0; s < ranges.size(); ++s) {
+      const TCellRange& r = ranges[s];
+      for (std::int64_t y = r.Y0; y <= r.Y1; ++y)
+        for (std::int64_t x = r.X0; x <= r.X1; ++x) entries.emplace_back(y * cellsX + x, static_cast<int>(s));
+    }
+    std::sort(entries.begin(), entries.end());
+  }
   auto adjacent = [&](const TSegment& s, const TSegment& t) {
     if (s.Outline != t.Outline) return false;
     const int n = static_cast<int>(corners[static_cast<std::size_t>(s.Outline)].size());

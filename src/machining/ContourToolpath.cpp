@@ -206,8 +206,8 @@ void StartPathNear(TACurva& path, const TPointXY& p) {
 
 // The passes of one chain, first cut first, without their leads: closed offset rings get them once
 // their start is known.
-TFeature ChainPasses(const TCatena& source, bool reverseList, std::int32_t side, const TParametriOperazione& params,
-                     const TToolpathTolerances& tol) {
+TFeature ChainPasses(const TCatena& source, const std::vector<TPointXY>& outline, bool reverseList, std::int32_t side,
+                     const TParametriOperazione& params, const TToolpathTolerances& tol) {
   TFeature feature;
   std::vector<TPassPath>& passes = feature.Passes;
   TCatena chain;
@@ -255,7 +255,8 @@ TFeature ChainPasses(const TCatena& source, bool reverseList, std::int32_t side,
     return feature;
   }
 
-  const TPolygonSetXY region = BooleanPolygons({ChainOutline(chain, tol.Chord, tol.Simplify)}, {}, TBooleanOp::Union);
+  // The outline the nesting used (either direction: the union orients it).
+  const TPolygonSetXY region = BooleanPolygons({outline}, {}, TBooleanOp::Union);
   // Natural ring orientation keeps the offset region on the left.
   const bool regionOnLeft = !reverse;
   const bool leftIsWaste = outside ? !regionOnLeft : regionOnLeft;
@@ -396,7 +397,7 @@ std::vector<TNestOutline> ChainNestOutlines(const TListaCatene& chains, const TT
   for (const auto& chain : chains) {
     TNestOutline outline;
     outline.Closed = chain->Closed;
-    outline.Points = ChainOutline(*chain, std::max(tolerances.Chord, 0.01), tolerances.Simplify);
+    outline.Points = ChainOutline(*chain, tolerances.Chord, tolerances.Simplify);
     outlines.push_back(std::move(outline));
   }
   return outlines;
@@ -423,7 +424,9 @@ std::string CrossingMessage(const TListaCatene& chains, const TNesting& nesting)
 void ContourToolpath(const TListaCatene& chains, const TParametriOperazione& params, TListaCurveNci& curves,
                      const TToolpathTolerances& tolerances) {
   const std::vector<double> levels = DepthLevels(params);
-  const TNesting nesting = NestOutlines(ChainNestOutlines(chains, tolerances));
+  // The outlines serve the nesting and then the offsets.
+  const std::vector<TNestOutline> outlines = ChainNestOutlines(chains, tolerances);
+  const TNesting nesting = NestOutlines(outlines);
   const bool partSides = PartSides(params);
   if (partSides && !nesting.Clean()) throw EChainsCross(CrossingMessage(chains, nesting));
 
@@ -436,7 +439,7 @@ void ContourToolpath(const TListaCatene& chains, const TParametriOperazione& par
       side = !chain.Closed               ? CompensationSide::None
              : nesting.Depth[i] % 2 == 0 ? CompensationSide::Outside
                                          : CompensationSide::Inside;
-    features.push_back(ChainPasses(chain, chains.ReverseDirection, side, params, tolerances));
+    features.push_back(ChainPasses(chain, outlines[i].Points, chains.ReverseDirection, side, params, tolerances));
   }
 
   // The order: holders after what they hold, otherwise nearest next.

@@ -53,7 +53,7 @@ class EChainsCross : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The chains' outlines as the nesting sees them.
+// The chains' outlines as the nesting and the offsets see them (ChainOutline within the tolerances).
 std::vector<TNestOutline> ChainNestOutlines(const TListaCatene& chains, const TToolpathTolerances& tolerances = {});
 // The message that names the crossing chains by their IDs.
 std::string CrossingMessage(const TListaCatene& chains, const TNesting& nesting);
