@@ -52,6 +52,8 @@ struct TCamOptions {
   std::string Cycle = "drill";
   double Pitch = 0;
   double Angle = 0;
+  bool KeepDown = false;
+  std::optional<double> Clearance;
 };
 
 int Fail(const std::string& message, int status = 1) {
@@ -87,17 +89,30 @@ std::string SetParameters(const TCamOptions& o, std::uint8_t kind, TParametriOpe
   p.CompOffset = o.ToolDiameter / 2;
   p.RoughCuts = 1;
   if (kind == OpKind::Contour) {
-    if (o.Side.empty() || o.Side == "outside") {
+    if (o.Side.empty() || o.Side == "part") {
+      // Sides by nesting; an older reader sees "outside".
+      p.CompSide = CompensationSide::Outside;
+      SetReservedFlag(p, PartSideBit, true);
+    } else if (o.Side == "outside") {
       p.CompSide = CompensationSide::Outside;
     } else if (o.Side == "inside") {
       p.CompSide = CompensationSide::Inside;
     } else if (o.Side == "on") {
       p.CompSide = CompensationSide::None;
     } else {
-      return "--side is outside, inside or on";
+      return "--side is part, outside, inside or on";
     }
   } else if (!o.Side.empty()) {
     return "--side belongs to contours";
+  }
+  if (o.Clearance && !o.KeepDown) return "--clearance belongs to --keep-down";
+  if (o.KeepDown) {
+    if (kind != OpKind::Contour) return "--keep-down belongs to contours";
+    const double clearance = o.Clearance.value_or(DefaultKeepDownClearance);
+    if (!(clearance > 0)) return "--clearance must be above 0";
+    if (!(o.Top + clearance < feedPlane)) return "--clearance must keep the tool below the feed plane";
+    SetReservedFlag(p, KeepDownBit, true);
+    p.KeepDownClearance = o.Clearance ? clearance : 0;
   }
   if (kind == OpKind::Pocket) {
     p.CompSide = CompensationSide::Inside;
@@ -195,7 +210,11 @@ int RunCam(const TCamOptions& options) {
   }
   TToolpathTolerances settings;
   settings.TabHeight = config->TabHeight;
-  ComputeToolpath(*op, settings);
+  try {
+    ComputeToolpath(*op, settings);
+  } catch (const EChainsCross& e) {
+    return Fail(options.Input + ": " + e.what());
+  }
   if (op->NcCurves.Empty())
     return Fail(options.Input + ": the operation has no toolpath (no closed chains, or a tool too large for them)");
 
@@ -229,6 +248,17 @@ int RunCam(const TCamOptions& options) {
   json["definition"] = *definition;
   json["lines"] = writer.Lines.size();
   json["time"] = EstimatedTimeJson(writer, writer.Lines, config->SystemTol);
+  if (kind != OpKind::Drill) {
+    const std::vector<TNestOutline> outlines = ChainNestOutlines(op->Chains, settings);
+    const TNestCounts counts = CountNesting(NestOutlines(outlines), outlines);
+    json["parts"] = counts.Parts;
+    json["holes"] = counts.Holes;
+    json["islands"] = counts.Islands;
+    json["open_chains"] = counts.Open;
+  }
+  const TToolpathLengths lengths = ToolpathLengths(op->NcCurves);
+  json["cut_length"] = std::round(lengths.Cut * 1000) / 1000;
+  json["rapid_length"] = std::round(lengths.Rapid * 1000) / 1000;  // in the plane, between cuts
 
   if (!options.Project.empty()) {
     TOpManager operations(chainIds);
@@ -256,7 +286,13 @@ void AddCamCommand(CLI::App& app, TCommands& commands) {
   command->add_option("INPUT", o->Input, "Any drawing vorlan-cli info reads (trace an image first)")->required();
   command->add_option("OUT", o->Output, "The program file to write")->required();
   command->add_option("--operation", o->Operation, "contour, pocket or drill")->required();
-  command->add_option("--side", o->Side, "Contour compensation: outside (default), inside or on");
+  command->add_option("--side", o->Side,
+                      "Contour compensation: part (default: outlines outside, holes inside, by nesting), outside, "
+                      "inside or on");
+  command->add_flag("--keep-down", o->KeepDown,
+                    "Between cuts stay just above the top where the move crosses no cut, instead of rising to "
+                    "the feed plane");
+  command->add_option("--clearance", o->Clearance, "The height above --top of kept-down moves (default 1)");
   command->add_option("--tool-diameter", o->ToolDiameter, "The tool's diameter")->required();
   command->add_option("--depth", o->Depth, "The absolute Z of the final depth, below --top")->required();
   command->add_option("--top", o->Top, "The Z of the top of the part (default 0)");

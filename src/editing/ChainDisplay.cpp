@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "geometry/Angles.h"
+#include "geometry/PartNesting.h"
+#include "geometry/PolygonClipper.h"
 #include "geometry/Vector2D.h"
 #include "interaction/QZViewport2D.h"
 #include "model/Entities.h"
@@ -105,7 +107,19 @@ void DrawChainList(TCanvas& canvas, const TMatrix2D& view, const TRect2D& visual
                    int layerIndex, const TListaCatene& chains, const TChainDisplayOptions& options) {
   const TDrawTarget target{canvas, view, visual, clip, layers, layerIndex};
   const double length = static_cast<float>(0.1 * (visual.Right() - visual.Left()));
+  // With sides by nesting each chain shows its own side: outlines of material outside, holes inside,
+  // open chains none.
+  std::vector<int> sides(chains.Count(), options.SideIndex);
+  if (options.SideIndex == ChainSidePart) {
+    std::vector<TNestOutline> outlines;
+    for (const auto& chain : chains) outlines.push_back({FlattenContour(*chain, 0.05), chain->Closed});
+    const TNesting nesting = NestOutlines(outlines);
+    for (std::size_t i = 0; i < sides.size(); ++i)
+      sides[i] = !outlines[i].Closed ? 0 : nesting.Depth[i] % 2 == 0 ? 1 : 2;
+  }
+  std::size_t index = 0;
   for (const auto& chain : chains) {
+    const int side = sides[index++];
     const std::vector<TAVertice>& v = chain->Vertices;
     TLayerStyleScope style(layers.Item(layerIndex));
     style.Use(ColorBlue);
@@ -116,11 +130,11 @@ void DrawChainList(TCanvas& canvas, const TMatrix2D& view, const TRect2D& visual
     style.Use(ColorYellow);
     if (!chains.ReverseDirection) {
       const TPointXY& p = v.front().Point;
-      DrawArrow(target, p, UnitXY(VertexTangent(p, v[0], v[1])), length, options.SideIndex, false);
+      DrawArrow(target, p, UnitXY(VertexTangent(p, v[0], v[1])), length, side, false);
     } else {
       const TPointXY& p = v.back().Point;
       const TPointXY back = ScaleXY(UnitXY(VertexTangent(p, v[v.size() - 2], v.back())), -1);
-      DrawArrow(target, p, back, length, options.SideIndex, true);
+      DrawArrow(target, p, back, length, side, true);
     }
   }
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The chain display: the working chains drawn over the drawing in the current layer's style made blue
 // and two pixels wide, each with a yellow arrow at its start that shows the direction of the cut (and,
-// with a compensation side chosen, a small one pointing to that side). Nothing is added to the drawing:
+// with a compensation side chosen, a small one pointing to that side: with sides by nesting, each
+// chain's own). Nothing is added to the drawing:
 // the next repaint of the view wipes the display.
 
 #include "editing/Chains.h"
@@ -16,9 +17,10 @@ struct TChainDisplayOptions {
   // A point and a circle of MarkerRadius at every vertex (the point-chain page shows them).
   bool ShowMarkers = false;
   double MarkerRadius = 0;
-  // The compensation side of the contour page: 0 none, 1 outside, 2 inside.
+  // The compensation side of the contour page: 0 none, 1 outside, 2 inside, 3 by nesting (ChainSidePart).
   int SideIndex = 0;
 };
+constexpr int ChainSidePart = 3;
 
 // Draws the chains on the canvas through the view matrix. visual is the world box the view shows (the
 // arrow's length is a tenth of its width) and clip the canvas's box in pixels. The layer of layerIndex

@@ -670,6 +670,8 @@ void OrderDrillPoints(TChainContext& context, const TPointXY& corner, bool on) {
   chain->Vertices = std::move(points);
   chain->ID = 0;
   chain->Closed = false;
+  // The user chose this order: drilling keeps it.
+  chain->Aux = ChainAux::FixedStart;
   working.Add(std::move(chain));
 }
 
@@ -713,6 +715,7 @@ bool ScrollStart(TChainContext& context, int position) {
   scroll.Remembered = position;
   scroll.Position = position;
   RotateContourStart(*last, d);
+  last->Aux |= ChainAux::FixedStart;
   return true;
 }
 

@@ -26,6 +26,14 @@ class TQZCmp2D;
 class TPrimitive2D;
 class TStream;
 
+// Bits of a chain's Aux word (stored with the chain; chains built here start with none).
+namespace ChainAux {
+// The user placed the chain's start with the start scroll: machining starts the cut there instead of
+// where the tool happens to be nearest. On the point chain of a drilling order: the holes are drilled in
+// that order instead of nearest next.
+constexpr std::uint16_t FixedStart = 1;
+}  // namespace ChainAux
+
 // A contour built from drawing entities.
 class TCatena : public TACurva {
  public:
@@ -153,9 +161,9 @@ void DeleteLastChain(TChainContext& context);
 
 // The corner the drilling order starts from for the four order buttons (1 to 4).
 TPointXY DrillOrderCorner(int button);
-// With on, puts every vertex of the working chains into one open chain (ID 0) in nearest-neighbour order
-// from the corner, keeping the chains as they were in SavedChains (the first time); without, restores
-// them. Nothing when there are no working chains.
+// With on, puts every vertex of the working chains into one open chain (ID 0, marked
+// ChainAux::FixedStart) in nearest-neighbour order from the corner, keeping the chains as they were in SavedChains (the
+// first time); without, restores them. Nothing when there are no working chains.
 void OrderDrillPoints(TChainContext& context, const TPointXY& corner, bool on);
 // Brings back the chains from before the drilling order, if one is applied.
 void RestoreChains(TChainContext& context);
@@ -174,8 +182,8 @@ TChainNearest NearestPointOnChains(const TListaCatene& chains, const TPointXY& q
 
 // Sets the scroll bar up for the last working chain: enabled only when that chain is closed.
 void SetupStartScroll(TChainContext& context);
-// The scroll bar moved to position: turns the start of the last chain by the change. Returns whether
-// it did.
+// The scroll bar moved to position: turns the start of the last chain by the change and marks its start
+// as fixed (ChainAux::FixedStart). Returns whether it did.
 bool ScrollStart(TChainContext& context, int position);
 
 // The points of a polyline, or the approximating polyline of another curve, in world space (none for a

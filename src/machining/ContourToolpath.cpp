@@ -1,10 +1,18 @@
 // The contour generator: the chain on the line, or offset outside or inside by the compensation with its
-// side passes, each pass given its lead-in and lead-out and cut at every depth level.
+// side passes, each pass given its lead-in and lead-out and cut at every depth level; with sides by
+// nesting, outlines of material outside and holes inside. What a closed chain holds is cut before it,
+// and otherwise the nearest cut goes next.
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <span>
 
+#include <fmt/format.h>
+
+#include "files/ArcFit.h"
+#include "geometry/ContourOffset.h"
+#include "geometry/CutOrder.h"
 #include "geometry/Vector2D.h"
 #include "machining/TabPlacement.h"
 #include "machining/Toolpaths.h"
@@ -19,10 +27,21 @@ constexpr int Line = 1;
 constexpr int Arc = 2;
 }  // namespace LeadKind
 
-// One pass of one chain, ready to be cut at any height.
+// One pass of one chain, ready to be cut at any height once its leads are on.
 struct TPassPath {
   TACurva Path;
   bool Reversible = false;  // an open path that may run backwards on the next level
+  bool NeedsLeads = false;  // an offset path whose leads come once its start is settled
+  bool ClosedRing = false;  // a closed ring, its leads checked against Region
+  bool LeftIsWaste = false;
+  bool Outside = false;
+  TPolygonSetXY Region;
+};
+
+// The passes of one chain.
+struct TFeature {
+  std::vector<TPassPath> Passes;
+  bool MovableStart = false;  // a closed path that may start where the tool is nearest
 };
 
 // Whether the cut runs with the cutter's edge meeting the material head-on (climb): the method's choice,
@@ -152,37 +171,102 @@ TPolygonSetXY StagedOffset(const TPolygonSetXY& region, double delta, const TToo
   return OffsetPolygons(smooth, delta - first, TJoinKind::Round, tol.Chord);
 }
 
-// The passes of one chain, first cut first.
-std::vector<TPassPath> ChainPasses(const TCatena& source, bool reverseList, const TParametriOperazione& params,
-                                   const TToolpathTolerances& tol) {
-  std::vector<TPassPath> passes;
+// The climb direction of an offset path: the part must be on the right of a climb cut. For a closed
+// chain run counter-clockwise, and for an open chain in its own direction, the material lies on the left.
+bool ReverseForClimb(bool outside, const TParametriOperazione& params) {
+  return outside == ClimbCut(params);
+}
+
+// Makes the closed path start at its point nearest to p, splitting the segment there.
+void StartPathNear(TACurva& path, const TPointXY& p) {
+  std::vector<TAVertice>& v = path.Vertices;
+  const std::size_t n = v.size();
+  if (n < 3) return;
+  TContourNearest nearest;
+  if (!NearestPointOnContour(path, p, nearest) || nearest.VertexIndex < 1) return;
+  const auto k = static_cast<std::size_t>(nearest.VertexIndex);
+  const TPointXY q = nearest.Point;
+  constexpr double Close = 1e-6;
+  if (DistanceXY(q, v[k].Point) <= Close) {
+    if (k < n - 1) RotateContourStart(path, static_cast<int>(k));
+    return;
+  }
+  if (DistanceXY(q, v[k - 1].Point) <= Close) {
+    if (k - 1 > 0) RotateContourStart(path, static_cast<int>(k - 1));
+    return;
+  }
+  std::vector<TAVertice> result;
+  result.reserve(n + 1);
+  result.push_back(StraightVertex(q));
+  for (std::size_t i = k; i < n; ++i) result.push_back(v[i]);
+  for (std::size_t i = 1; i < k; ++i) result.push_back(v[i]);
+  TAVertice closing = v[k];
+  closing.Point = q;
+  result.push_back(closing);
+  v = std::move(result);
+}
+
+// The passes of one chain, first cut first, without their leads: closed offset rings get them once
+// their start is known.
+TFeature ChainPasses(const TCatena& source, const std::vector<TPointXY>& outline, bool reverseList, std::int32_t side,
+                     const TParametriOperazione& params, const TToolpathTolerances& tol) {
+  TFeature feature;
+  std::vector<TPassPath>& passes = feature.Passes;
   TCatena chain;
   CopyContour(chain, source);
   if (reverseList) ReverseContour(chain);
-  if (chain.Count() < 2) return passes;
+  if (chain.Count() < 2) return feature;
 
   const bool closed = chain.Closed;
-  // A side this version does not know cuts on the line.
-  if ((params.CompSide != CompensationSide::Outside && params.CompSide != CompensationSide::Inside) || !closed) {
+  const bool fixedStart = (source.Aux & ChainAux::FixedStart) != 0;
+  if (side == CompensationSide::None) {
     TPassPath pass;
     CopyContour(pass.Path, chain);
     pass.Reversible = !closed;
     passes.push_back(std::move(pass));
-    return passes;
+    feature.MovableStart = closed && !fixedStart;
+    return feature;
   }
 
-  const bool outside = params.CompSide == CompensationSide::Outside;
-  const TPolygonSetXY region = BooleanPolygons({ChainOutline(chain, tol.Chord, tol.Simplify)}, {}, TBooleanOp::Union);
-  // Natural ring orientation keeps the offset region on the left; the part must be on the right of a climb
-  // cut, which is the region's side outside and the far side inside.
-  const bool reverse = outside == ClimbCut(params);
+  const bool outside = side == CompensationSide::Outside;
+  const bool reverse = ReverseForClimb(outside, params);
+  if (!closed) {
+    // To the right of the chain's direction outside, to the left inside.
+    const bool wasteOnRight = outside != reverse;
+    for (double off : SidePassOffsets(params)) {
+      if (!(off > 0)) continue;
+      const TArcSnapper snapper(std::vector<const TACurva*>{&chain}, off, tol.ArcSnap);
+      for (const std::vector<TPointXY>& points : OffsetOpenContour(chain, outside ? off : -off, tol.Chord)) {
+        if (points.size() < 2) continue;
+        TPassPath pass;
+        const TFittedPath fitted = TArcFitter(tol.Fit, tol.MaxArcRadius).Fit(points);
+        AddVertex(pass.Path, StraightVertex(fitted.Start));
+        for (const TFitPiece& piece : fitted.Pieces)
+          AddVertex(pass.Path,
+                    piece.Kind == 0 ? StraightVertex(piece.Point) : ArcVertex(piece.Kind, piece.Point, piece.Centre));
+        if (pass.Path.Count() < 2) continue;
+        snapper.Snap(pass.Path);
+        if (reverse) ReverseContour(pass.Path);
+        pass.Path.Reversed = false;
+        pass.NeedsLeads = true;
+        pass.LeftIsWaste = !wasteOnRight;
+        pass.Outside = true;  // no region: any lead into the waste side is taken
+        passes.push_back(std::move(pass));
+      }
+    }
+    return feature;
+  }
+
+  // The outline the nesting used (either direction: the union orients it).
+  const TPolygonSetXY region = BooleanPolygons({outline}, {}, TBooleanOp::Union);
+  // Natural ring orientation keeps the offset region on the left.
   const bool regionOnLeft = !reverse;
   const bool leftIsWaste = outside ? !regionOnLeft : regionOnLeft;
   const TPointXY chainStart = chain.Vertices.front().Point;
 
   for (double off : SidePassOffsets(params)) {
     if (!(off >= 0)) continue;
-    const TPolygonSetXY rings = StagedOffset(region, outside ? off : -off, tol);
+    TPolygonSetXY rings = StagedOffset(region, outside ? off : -off, tol);
     const TArcSnapper snapper(std::vector<const TACurva*>{&chain}, off, tol.ArcSnap);
     for (TPolygonXY ring : rings) {
       if (reverse) std::reverse(ring.begin(), ring.end());
@@ -192,11 +276,34 @@ std::vector<TPassPath> ChainPasses(const TCatena& source, bool reverseList, cons
       if (pass.Path.Count() < 2) continue;
       snapper.Snap(pass.Path);
       if (params.LeadInOutMid) StartAtMiddle(pass.Path);
-      AddLeads(pass.Path, params, leftIsWaste, rings, outside);
+      pass.NeedsLeads = true;
+      pass.ClosedRing = true;
+      pass.LeftIsWaste = leftIsWaste;
+      pass.Outside = outside;
+      pass.Region = rings;
       passes.push_back(std::move(pass));
     }
   }
-  return passes;
+  feature.MovableStart = !fixedStart && !params.LeadInOutMid;
+  return feature;
+}
+
+// Adds the lead-in before and the lead-out after an open offset path.
+void AddOpenLeads(TACurva& path, const TParametriOperazione& params, bool leftIsWaste) {
+  const std::vector<TAVertice> body = path.Vertices;
+  if (body.size() < 2) return;
+  auto wasteNormal = [&](const TPointXY& t) { return leftIsWaste ? PerpLeftXY(t) : PerpRightXY(t); };
+  const TPolygonSetXY none;
+  const TPointXY ts = StartTangent(path);
+  std::vector<TAVertice> result =
+      Lead(true, params.LeadInType, params.LeadInSize, body.front().Point, ts, wasteNormal(ts), none, true);
+  if (result.empty()) result.push_back(StraightVertex(body.front().Point));
+  for (std::size_t i = 1; i < body.size(); ++i) result.push_back(body[i]);
+  const TPointXY te = EndTangent(path);
+  const std::vector<TAVertice> out =
+      Lead(false, params.LeadOutType, params.LeadOutSize, body.back().Point, te, wasteNormal(te), none, true);
+  for (std::size_t i = 1; i < out.size(); ++i) result.push_back(out[i]);
+  path.Vertices = std::move(result);
 }
 
 void Emit(TListaCurveNci& curves, const TACurva& path, double z, bool backwards) {
@@ -204,31 +311,210 @@ void Emit(TListaCurveNci& curves, const TACurva& path, double z, bool backwards)
   CopyContour(*curve, path);
   if (backwards) ReverseContour(*curve);
   curve->Reversed = false;
+  curve->Aux = static_cast<std::uint16_t>(curve->Aux & ~NcCurveAux::KeepDown);
   curve->Z = z;
   curve->CycleCode = NcCycle::None;
   curves.Add(std::move(curve));
 }
 
+struct TBoxedPath {
+  std::vector<TPointXY> Points;
+  double MinX, MinY, MaxX, MaxY;
+};
+
+// Whether the move from a to b crosses one of the paths farther than margin from both its ends. Within
+// margin (the tool radius) of an end the tool is still over the groove it rises from or goes down into.
+bool MoveCrossesPaths(const TPointXY& a, const TPointXY& b, std::span<const TBoxedPath> paths, double margin) {
+  const TPointXY ab = SubXY(b, a);
+  const double length = std::hypot(ab.X, ab.Y);
+  if (!(length > 2 * margin)) return false;
+  const double t0 = margin / length, t1 = 1 - margin / length;
+  for (const TBoxedPath& path : paths) {
+    if (std::max(a.X, b.X) < path.MinX || std::min(a.X, b.X) > path.MaxX || std::max(a.Y, b.Y) < path.MinY ||
+        std::min(a.Y, b.Y) > path.MaxY)
+      continue;
+    for (std::size_t i = 0; i + 1 < path.Points.size(); ++i) {
+      const TPointXY& c = path.Points[i];
+      const TPointXY cd = SubXY(path.Points[i + 1], c);
+      const TPointXY ac = SubXY(c, a);
+      const double denom = CrossXY(ab, cd);
+      if (std::abs(denom) < 1e-18) {
+        // In line: a move along a cut runs in its groove.
+        if (std::abs(CrossXY(ac, ab)) < 1e-12 * (DotXY(ab, ab) + 1)) {
+          const double s0 = DotXY(ac, ab) / DotXY(ab, ab);
+          const double s1 = DotXY(SubXY(path.Points[i + 1], a), ab) / DotXY(ab, ab);
+          if (std::max(s0, s1) > t0 && std::min(s0, s1) < t1) return true;
+        }
+        continue;
+      }
+      const double t = CrossXY(ac, cd) / denom;
+      const double u = CrossXY(ac, ab) / denom;
+      if (t > t0 && t < t1 && u >= 0 && u <= 1) return true;
+    }
+  }
+  return false;
+}
+
+// Marks the curves the tool may reach at the keep-down height: the move from the end of the curve
+// before crosses no path cut before it (beyond the grooves at its ends), so it passes over no groove
+// and no piece the cuts may have freed. Paths still to be cut are only flat material under the tool.
+void MarkKeepDown(TListaCurveNci& curves, double margin) {
+  std::vector<TBoxedPath> paths;
+  for (const auto& curve : curves) {
+    TBoxedPath path;
+    path.Points = FlattenContour(*curve, 0.01);
+    if (path.Points.empty()) {
+      path.MinX = path.MinY = 1;
+      path.MaxX = path.MaxY = -1;  // an empty box: nothing to cross
+      paths.push_back(std::move(path));
+      continue;
+    }
+    path.MinX = path.MaxX = path.Points[0].X;
+    path.MinY = path.MaxY = path.Points[0].Y;
+    for (const TPointXY& p : path.Points) {
+      path.MinX = std::min(path.MinX, p.X);
+      path.MaxX = std::max(path.MaxX, p.X);
+      path.MinY = std::min(path.MinY, p.Y);
+      path.MaxY = std::max(path.MaxY, p.Y);
+    }
+    paths.push_back(std::move(path));
+  }
+  for (std::size_t k = 1; k < curves.Count(); ++k) {
+    const TCurvaNci& before = curves[k - 1];
+    TCurvaNci& curve = curves[k];
+    if (before.Count() == 0 || curve.Count() == 0) continue;
+    const TPointXY a = before.Vertices.back().Point;
+    const TPointXY b = curve.Vertices.front().Point;
+    if (DistanceXY(a, b) <= 1e-9) continue;
+    if (!MoveCrossesPaths(a, b, std::span<const TBoxedPath>(paths.data(), k), margin))
+      curve.Aux |= NcCurveAux::KeepDown;
+  }
+}
+
 }  // namespace
+
+std::vector<TNestOutline> ChainNestOutlines(const TListaCatene& chains, const TToolpathTolerances& tolerances) {
+  std::vector<TNestOutline> outlines;
+  outlines.reserve(chains.Count());
+  for (const auto& chain : chains) {
+    TNestOutline outline;
+    outline.Closed = chain->Closed;
+    outline.Points = ChainOutline(*chain, tolerances.Chord, tolerances.Simplify);
+    outlines.push_back(std::move(outline));
+  }
+  return outlines;
+}
+
+std::string CrossingMessage(const TListaCatene& chains, const TNesting& nesting) {
+  std::string text;
+  std::size_t named = 0;
+  for (const auto& [a, b] : nesting.Crossings) {
+    if (named == 5) {
+      text += fmt::format("; and {} more", nesting.Crossings.size() - named);
+      break;
+    }
+    if (!text.empty()) text += "; ";
+    const std::int32_t idA = chains[static_cast<std::size_t>(a)].ID;
+    const std::int32_t idB = chains[static_cast<std::size_t>(b)].ID;
+    text += a == b ? fmt::format("chain {} crosses itself", idA) : fmt::format("chains {} and {} cross", idA, idB);
+    ++named;
+  }
+  return "Parts and holes cannot be told apart: " + text +
+         ". Mend the drawing or choose another compensation side; nothing was computed.";
+}
 
 void ContourToolpath(const TListaCatene& chains, const TParametriOperazione& params, TListaCurveNci& curves,
                      const TToolpathTolerances& tolerances) {
   const std::vector<double> levels = DepthLevels(params);
-  std::vector<std::vector<TPassPath>> perChain;
-  for (const auto& chain : chains) perChain.push_back(ChainPasses(*chain, chains.ReverseDirection, params, tolerances));
+  // The outlines serve the nesting and then the offsets.
+  const std::vector<TNestOutline> outlines = ChainNestOutlines(chains, tolerances);
+  const TNesting nesting = NestOutlines(outlines);
+  const bool partSides = PartSides(params);
+  if (partSides && !nesting.Clean()) throw EChainsCross(CrossingMessage(chains, nesting));
+
+  std::vector<TFeature> features;
+  features.reserve(chains.Count());
+  for (std::size_t i = 0; i < chains.Count(); ++i) {
+    const TCatena& chain = chains[i];
+    // A side this version does not know cuts on the line.
+    std::int32_t side = params.CompSide == CompensationSide::Outside || params.CompSide == CompensationSide::Inside
+                            ? params.CompSide
+                            : CompensationSide::None;
+    if (partSides)
+      side = !chain.Closed               ? CompensationSide::None
+             : nesting.Depth[i] % 2 == 0 ? CompensationSide::Outside
+                                         : CompensationSide::Inside;
+    features.push_back(ChainPasses(chain, outlines[i].Points, chains.ReverseDirection, side, params, tolerances));
+  }
+
+  // The order: holders after what they hold, otherwise nearest next.
+  std::vector<TCutItem> items(features.size());
+  const bool depthFirst = params.DepthCutOrder != 1;
+  for (std::size_t i = 0; i < features.size(); ++i) {
+    TCutItem& item = items[i];
+    item.Parent = nesting.Parent[i];
+    const std::vector<TPassPath>& passes = features[i].Passes;
+    if (passes.empty()) continue;
+    item.Start = passes.front().Path.Vertices.front().Point;
+    item.End = passes.back().Path.Vertices.back().Point;
+    if (features[i].MovableStart) {
+      item.Ring = FlattenContour(passes.front().Path, 0.01);
+      if (item.Ring.size() > 1) item.Ring.pop_back();
+    }
+    const bool reversible = passes.size() == 1 && passes.front().Reversible;
+    item.Reversible = reversible;
+    // An open path cut back and forth an even number of times comes back to its start.
+    if (reversible && depthFirst && levels.size() % 2 == 0) item.End = item.Start;
+  }
+  std::vector<TCutStep> order = OrderCuts(items, MakeXY(0, 0));
+  if (KeepDown(params)) {
+    // A closed cut entered where it is nearest the tool comes up facing back the way the tool came, so
+    // the move on would cross the loop just cut and go up. Started where it faces the next cut instead,
+    // the move on crosses nothing and may stay down.
+    for (std::size_t k = 0; k + 1 < order.size(); ++k) {
+      const TCutItem& item = items[static_cast<std::size_t>(order[k].Item)];
+      if (item.Ring.size() < 3) continue;
+      const TPolygonSetXY loop{item.Ring};
+      const TPointXY next = order[k + 1].Entry;
+      if (!SegmentCrossesBoundary(order[k].Exit, next, loop)) continue;
+      const TPointXY facing = NearestOnRing(item.Ring, next);
+      if (SegmentCrossesBoundary(facing, next, loop)) continue;
+      order[k].Entry = order[k].Exit = facing;
+    }
+  }
+
+  for (const TCutStep& step : order) {
+    TFeature& feature = features[static_cast<std::size_t>(step.Item)];
+    TPointXY at = step.Entry;
+    for (TPassPath& pass : feature.Passes) {
+      if (feature.MovableStart && pass.Path.Closed) StartPathNear(pass.Path, at);
+      if (step.Reversed) {
+        ReverseContour(pass.Path);
+        pass.Path.Reversed = false;
+      }
+      if (pass.NeedsLeads) {
+        if (pass.ClosedRing)
+          AddLeads(pass.Path, params, pass.LeftIsWaste, pass.Region, pass.Outside);
+        else
+          AddOpenLeads(pass.Path, params, pass.LeftIsWaste);
+        pass.NeedsLeads = false;
+      }
+      if (!pass.Path.Vertices.empty()) at = pass.Path.Vertices.back().Point;
+    }
+  }
 
   // An open path runs back and forth, so each level starts where the last one ended.
-  auto cutChain = [&](std::vector<TPassPath>& passes, std::size_t level) {
-    for (const TPassPath& pass : passes) Emit(curves, pass.Path, levels[level], pass.Reversible && level % 2 == 1);
+  auto cutFeature = [&](const TFeature& feature, std::size_t level) {
+    for (const TPassPath& pass : feature.Passes)
+      Emit(curves, pass.Path, levels[level], pass.Reversible && level % 2 == 1);
   };
-  if (params.DepthCutOrder == 1) {
-    for (std::size_t level = 0; level < levels.size(); ++level) {
-      for (auto& passes : perChain) cutChain(passes, level);
-    }
+  if (!depthFirst) {
+    for (std::size_t level = 0; level < levels.size(); ++level)
+      for (const TCutStep& step : order) cutFeature(features[static_cast<std::size_t>(step.Item)], level);
   } else {
-    for (auto& passes : perChain) {
-      for (std::size_t level = 0; level < levels.size(); ++level) cutChain(passes, level);
-    }
+    for (const TCutStep& step : order)
+      for (std::size_t level = 0; level < levels.size(); ++level)
+        cutFeature(features[static_cast<std::size_t>(step.Item)], level);
   }
   if (params.MakeTabs && !params.Tabs.Empty() && params.Tabs.TabWidth > 0) {
     const double diameter = params.Tool.Diameter > 0 ? params.Tool.Diameter : 2 * std::abs(params.CompOffset);
@@ -236,6 +522,10 @@ void ContourToolpath(const TListaCatene& chains, const TParametriOperazione& par
     for (double offset : SidePassOffsets(params)) reach = std::max(reach, std::abs(offset));
     LiftOverTabs(curves, params.Tabs, params.DepthTotal + tolerances.TabHeight, params.Tabs.TabWidth + diameter,
                  reach + diameter / 2 + 1e-3);
+  }
+  if (KeepDown(params)) {
+    const double radius = params.Tool.Diameter > 0 ? params.Tool.Diameter / 2 : std::abs(params.CompOffset);
+    MarkKeepDown(curves, radius);
   }
 }
 

@@ -22,6 +22,13 @@ constexpr std::int32_t Tapping = 83;
 constexpr std::int32_t CycleBase = 80;
 }  // namespace NcCycle
 
+// Bits of an NC curve's Aux word.
+namespace NcCurveAux {
+// The tool may reach this curve at the operation's keep-down height instead of the feed plane: the move
+// from the curve before crosses no cut. Only operations with keep-down on use it.
+constexpr std::uint16_t KeepDown = 0x8000;
+}  // namespace NcCurveAux
+
 class TCurvaNci : public TACurva {
  public:
   double Z = 0;

@@ -1,5 +1,5 @@
-// The drilling generator: the holes of the point chains in their order (the drilling order when one is
-// applied), all in one curve with the chosen cycle and the final depth.
+// The drilling generator: the holes of the point chains in the drilling order when the user applied one,
+// otherwise nearest next from the origin, all in one curve with the chosen cycle and the final depth.
 
 #include <algorithm>
 #include <cmath>
@@ -54,6 +54,26 @@ void DrillToolpath(const TListaCatene& chains, const TParametriOperazione& param
     for (const TAVertice& v : chain->Vertices) addHole(v.Point);
   }
   if (curve->Count() == 0) return;
+  // Without a drilling order of the user's, the nearest hole goes next, starting from the origin.
+  const bool ordered = std::any_of(chains.begin(), chains.end(),
+                                   [](const auto& chain) { return (chain->Aux & ChainAux::FixedStart) != 0; });
+  if (!ordered) {
+    std::vector<TAVertice>& holes = curve->Vertices;
+    TPointXY at{0, 0};
+    for (std::size_t i = 0; i < holes.size(); ++i) {
+      std::size_t best = i;
+      double bestDistance = DistanceSqrXY(at, holes[i].Point);
+      for (std::size_t j = i + 1; j < holes.size(); ++j) {
+        const double d = DistanceSqrXY(at, holes[j].Point);
+        if (d < bestDistance) {
+          bestDistance = d;
+          best = j;
+        }
+      }
+      std::swap(holes[i], holes[best]);
+      at = holes[i].Point;
+    }
+  }
   const std::int32_t cycle = ShownChoice(params.DrillCycle, ParamChoices::DrillCycles);
   curve->CycleCode = NcCycle::SimpleDrilling + cycle;
   curve->Z = params.DepthTotal;

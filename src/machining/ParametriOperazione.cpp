@@ -1,5 +1,7 @@
 #include "machining/ParametriOperazione.h"
 
+#include <utility>
+
 #include "model/Layer.h"
 #include "model/TesrakException.h"
 #include "platform/Stream.h"
@@ -83,7 +85,9 @@ void ReadParams(TStream& stream, const std::string& version, TParametriOperazion
     // Older records have no rule of their own here.
     read.CutRules = full ? cutRules : 0;
     read.AsRead.AfterCutRules = stream.ReadBytes(2);
-    stream.ReadBytes(ParamReservedBytes);
+    // Kept as read: a value this version cannot use means the default clearance.
+    read.KeepDownClearance = stream.ReadF64();
+    read.AsRead.ReservedTail = stream.ReadBytes(ParamReservedBytes - 8);
   } catch (const EStreamError&) {
     InvalidStream();
   }
@@ -132,7 +136,8 @@ void WriteParams(TStream& stream, const TParametriOperazione& params, bool offFl
   stream.WriteF64(params.MaskTolerance);
   stream.WriteU16(params.CutRules);
   WriteKept(stream, params.AsRead.AfterCutRules, 2);
-  WriteZeros(stream, ParamReservedBytes);
+  stream.WriteF64(params.KeepDownClearance);
+  WriteKept(stream, params.AsRead.ReservedTail, ParamReservedBytes - 8);
 }
 
 }  // namespace vorlan

@@ -42,13 +42,15 @@
 //   8        MaskTolerance
 //   2        CutRules (uint16; 0 after an old record)
 //   2        zero
-//   76       reserved: zeros, skipped on reading
+//   8        KeepDownClearance (first 8 of the 76 reserved bytes; 0 after an old record)
+//   68       reserved: zeros from this writer; kept as read and written back
 //
 // The writer always writes the new layout. A choice, side, count or flag this version has no meaning
 // for is kept as read and written back unchanged (as are the zero bytes after MaskArcs and CutRules);
 // where it is used it takes a safe meaning: the pages show the first item, an unknown side or lead is
 // none, a flag byte other than 0 is on.
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -77,6 +79,13 @@ constexpr std::int32_t DrillCycles = 3;  // simple, peck, tapping
 
 constexpr std::uint8_t MethodZigZag = 1;
 constexpr std::uint8_t OffBit = 1;
+// Reserved1 bit 1: the contour's sides come from nesting ("Part"); CompSide then holds outside, so that
+// a reader that knows nothing of it shows "Outside".
+constexpr std::uint8_t PartSideBit = 2;
+// Reserved1 bit 2: between features the tool stays at KeepDownClearance above the top where the move
+// crosses no cut.
+constexpr std::uint8_t KeepDownBit = 4;
+constexpr double DefaultKeepDownClearance = 1;
 constexpr std::size_t ParamReservedBytes = 76;
 
 struct TParametriOperazione {
@@ -129,8 +138,25 @@ struct TParametriOperazione {
     std::int32_t HasRemainder = 0;
     std::string AfterMaskArcs;
     std::string AfterCutRules;
+    std::string ReservedTail;  // the reserved bytes after KeepDownClearance
   } AsRead;
+  double KeepDownClearance = 0;  // 0: DefaultKeepDownClearance
 };
+
+inline bool PartSides(const TParametriOperazione& p) {
+  return (p.Reserved1 & PartSideBit) != 0;
+}
+inline bool KeepDown(const TParametriOperazione& p) {
+  return (p.Reserved1 & KeepDownBit) != 0;
+}
+// Sets or clears a bit of Reserved1.
+inline void SetReservedFlag(TParametriOperazione& p, std::uint8_t bit, bool on) {
+  p.Reserved1 = static_cast<std::uint8_t>(on ? p.Reserved1 | bit : p.Reserved1 & ~bit);
+}
+// The height above the top at which a kept-down tool moves.
+inline double KeepDownHeight(const TParametriOperazione& p) {
+  return std::isfinite(p.KeepDownClearance) && p.KeepDownClearance > 0 ? p.KeepDownClearance : DefaultKeepDownClearance;
+}
 
 // Whether a stream of this version tag holds the full record (the tag, padded to 6 bytes, is not older
 // than "QZ-001").
@@ -138,7 +164,7 @@ bool HasFullParamRecord(const std::string& version);
 
 // Reads one record into params. A record cut short or a tab list that does not fit in what is left
 // raises ECADFileNotValid "LoadFromStream: Invalid stream." and leaves params as they were; values out of
-// their ranges are kept as read.
+// their ranges (a keep-down clearance that is negative or not a number among them) are kept as read.
 void ReadParams(TStream& stream, const std::string& version, TParametriOperazione& params);
 // offFlag goes into bit 0 of Reserved1, where an operation keeps whether it is switched off.
 void WriteParams(TStream& stream, const TParametriOperazione& params, bool offFlag = false);

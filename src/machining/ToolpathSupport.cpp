@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 
 #include "files/ArcFit.h"
 #include "geometry/Tolerance.h"
@@ -236,10 +237,18 @@ void NewOperationParams(TParametriOperazione& params, std::uint8_t kind, const T
 
 int ComputeToolpath(TOpManagerField& op, const TToolpathTolerances& tolerances) {
   switch (op.OpKind) {
-    case OpKind::Contour:
+    case OpKind::Contour: {
+      // Computed aside: a generator that refuses the chains leaves the operation's curves as they were.
+      TListaCurveNci computed;
+      ContourToolpath(op.Chains, op.Params, computed, tolerances);
       op.NcCurves.Clear();
-      ContourToolpath(op.Chains, op.Params, op.NcCurves, tolerances);
+      for (const auto& curve : computed) {
+        auto copy = std::make_unique<TCurvaNci>();
+        CopyNcCurve(*copy, *curve);
+        op.NcCurves.Add(std::move(copy));
+      }
       break;
+    }
     case OpKind::Pocket:
       op.NcCurves.Clear();
       PocketToolpath(op.Chains, op.Params, op.NcCurves, tolerances);
@@ -252,6 +261,23 @@ int ComputeToolpath(TOpManagerField& op, const TToolpathTolerances& tolerances) 
       return 0;
   }
   return static_cast<int>(op.NcCurves.Count());
+}
+
+TToolpathLengths ToolpathLengths(const TListaCurveNci& curves) {
+  TToolpathLengths lengths;
+  const TCurvaNci* before = nullptr;
+  for (const auto& curve : curves) {
+    if (curve->Count() == 0) continue;
+    if (before) lengths.Rapid += DistanceXY(before->Vertices.back().Point, curve->Vertices.front().Point);
+    if (curve->CycleCode == NcCycle::None) {
+      lengths.Cut += ContourLength(*curve);
+    } else {
+      for (std::size_t i = 1; i < curve->Count(); ++i)
+        lengths.Rapid += DistanceXY(curve->Vertices[i - 1].Point, curve->Vertices[i].Point);
+    }
+    before = curve.get();
+  }
+  return lengths;
 }
 
 }  // namespace vorlan

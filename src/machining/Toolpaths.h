@@ -6,16 +6,20 @@
 //   with rough and finish side passes, lead-in and lead-out, every pass at every depth level.
 // - Pocket: closed chains with the chains inside them as islands, cleared by parallel zig-zag lines or
 //   offset rings, then finished along the walls and islands, level by level.
-// - Drill: every hole of the point chains, in their order and each once, in one curve with the
+// - Drill: every hole of the point chains once, in the user's drilling order when one is applied
+//   (ChainAux::FixedStart on a chain) and otherwise nearest next from the origin, in one curve with the
 //   drilling cycle.
 //
 // Offsets go through the polygon wrapper; their rings are fitted back into lines and arcs, and the arcs
 // that belong to the chain's own arcs or to its corners take their exact centres, so a program has arcs
 // where the drawing has them.
 
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "editing/Chains.h"
+#include "geometry/PartNesting.h"
 #include "geometry/PolygonClipper.h"
 #include "machining/CurvaNci.h"
 #include "machining/ParametriOperazione.h"
@@ -43,6 +47,22 @@ std::vector<double> DepthLevels(const TParametriOperazione& params);
 // tool centre from the wall (CompOffset + StockXY for the last).
 std::vector<double> SidePassOffsets(const TParametriOperazione& params);
 
+// Sides by nesting met chains that cross another chain or themselves; the message names them.
+class EChainsCross : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The chains' outlines as the nesting and the offsets see them (ChainOutline within the tolerances).
+std::vector<TNestOutline> ChainNestOutlines(const TListaCatene& chains, const TToolpathTolerances& tolerances = {});
+// The message that names the crossing chains by their IDs.
+std::string CrossingMessage(const TListaCatene& chains, const TNesting& nesting);
+
+// The contour's cuts go in nesting order: whatever a closed chain holds is cut before it, and among the
+// cuts free to go, the one starting nearest the tool next (a closed path starts where it is nearest
+// unless its chain's start is fixed or the leads go to the middle). With sides by nesting (PartSides)
+// closed chains of material are cut outside, holes inside and open chains on the line; crossing chains
+// then raise EChainsCross and nothing is added to curves.
 void ContourToolpath(const TListaCatene& chains, const TParametriOperazione& params, TListaCurveNci& curves,
                      const TToolpathTolerances& tolerances = {});
 void PocketToolpath(const TListaCatene& chains, const TParametriOperazione& params, TListaCurveNci& curves,
@@ -56,8 +76,17 @@ void DrillToolpath(const TListaCatene& chains, const TParametriOperazione& param
 void NewOperationParams(TParametriOperazione& params, std::uint8_t kind, const TDatiUtensile& tool);
 
 // Replaces the operation's NC curves by those of its kind computed from its chains and parameters.
-// Returns how many curves it made (four-axis operations keep theirs and give 0).
+// Returns how many curves it made (four-axis operations keep theirs and give 0). When the generator
+// throws (EChainsCross), the operation keeps the curves it had.
 int ComputeToolpath(TOpManagerField& op, const TToolpathTolerances& tolerances = {});
+
+// The lengths of a toolpath in the plane: what is cut (paths at their heights) and what is moved
+// between cuts (from the end of each curve to the start of the next, and from hole to hole).
+struct TToolpathLengths {
+  double Cut = 0;
+  double Rapid = 0;
+};
+TToolpathLengths ToolpathLengths(const TListaCurveNci& curves);
 
 // ------------------------------------------------------------------------------------- shared pieces
 

@@ -503,7 +503,10 @@ void TScriveGCode::WritePath(const TOpManagerField& op) {
     const TAVertice& first = curve.Vertices.front();
     if (std::fabs(first.Point.X - LastVertex.Point.X) > SystemTol ||
         std::fabs(first.Point.Y - LastVertex.Point.Y) > SystemTol) {
-      if (!OmitZ) WriteZ(p.ZRapid, false);
+      // A move that crosses no cut may stay just above the top, never above the feed plane.
+      const bool keepDown = KeepDown(p) && (curve.Aux & NcCurveAux::KeepDown) != 0 && &curve != &op.NcCurves[0];
+      const double travelZ = keepDown ? std::min(p.ZRapid, p.TopStock + KeepDownHeight(p)) : p.ZRapid;
+      if (!OmitZ) WriteZ(travelZ, false);
       WriteMotion(Motion::Rapid, first);
     }
     if (!OmitZ) WriteZ(curve.Z, true);

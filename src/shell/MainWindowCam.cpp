@@ -54,13 +54,24 @@ void TMainWindow::CreateOperation(std::uint8_t kind) {
 bool TMainWindow::CalculateOperation() {
   TOpManagerField* op = OpPages->Shown();
   if (!op) return false;
+  const TParametriOperazione before = op->Params;
   if (!OpPages->ReadParams(op->Params, op->OpKind)) return false;
   OpPages->RunPassCalculator();
+  TListaCatene chainsBefore;
+  CopyChains(chainsBefore, op->Chains);
   // The operation takes a copy of the working chains, as storing it does.
   CopyChains(op->Chains, context.Chains().WorkingChains);
   TToolpathTolerances settings;
   settings.TabHeight = context.Config().TabHeight;
-  ComputeToolpath(*op, settings);
+  try {
+    ComputeToolpath(*op, settings);
+  } catch (const EChainsCross& e) {
+    // Crossing chains cannot be sorted into parts and holes: the operation stays as it was.
+    op->Params = before;
+    CopyChains(op->Chains, chainsBefore);
+    context.Services().MessageBox(e.what(), Lang("450"), TMessageIcon::Warning, TMessageButtons::Ok);
+    return false;
+  }
   DrawNcCurves(Viewport(), op->NcCurves, HoleRadius(*op));
   if (op->NcCurves.Empty())
     context.Services().MessageBox(Lang(KeyNoToolpath), Lang("450"), TMessageIcon::Warning, TMessageButtons::Ok);

@@ -169,7 +169,7 @@ void TOperationPages::BuildChainPage() {
   comp->setObjectName(QStringLiteral("grpCompensation"));
   auto* cg = new QGridLayout(comp);
   cg->addWidget(Label(comp, "lblCCDir", "Side"), 0, 0);
-  CCDir = Combo(comp, "cboCCDir", {"None", "Outside", "Inside"});
+  CCDir = Combo(comp, "cboCCDir", {"None", "Outside", "Inside", "Part (holes inside, outlines outside)"});
   cg->addWidget(CCDir, 0, 1);
   cg->addWidget(Label(comp, "lblCCOffset", "Offset"), 0, 2);
   CCOffset = Box(comp, "txtCCOffset", TNumberKeys::Positive);
@@ -291,13 +291,19 @@ void TOperationPages::BuildContourPage() {
   grid->addWidget(CncTab, 10, 1);
   ConPass[0] = Label(ContourPage, "lblConNumDCuts", "");
   ConPass[1] = Label(ContourPage, "lblConNumFCuts", "");
-  grid->addWidget(ConPass[0], 11, 0, 1, 3);
-  grid->addWidget(ConPass[1], 12, 0, 1, 3);
+  KeepDownCheck = Check(ContourPage, "chkKeepDown", "Keep down");
+  grid->addWidget(KeepDownCheck, 11, 0);
+  KeepDownBox = Box(ContourPage, "txtKeepDown", TNumberKeys::Positive);
+  grid->addWidget(KeepDownBox, 11, 1);
+  grid->addWidget(Label(ContourPage, "lblKeepDown", "above the top between cuts"), 11, 2);
+  connect(KeepDownCheck, &QCheckBox::toggled, KeepDownBox, &QWidget::setEnabled);
+  grid->addWidget(ConPass[0], 12, 0, 1, 3);
+  grid->addWidget(ConPass[1], 13, 0, 1, 3);
   HelpPicture = new QLabel(ContourPage);
   HelpPicture->setObjectName(QStringLiteral("imgConHelp"));
   HelpPicture->setFixedSize(120, 110);
   grid->addWidget(HelpPicture, 0, 2, 5, 1);
-  grid->addWidget(CalculateButtons(ContourPage, "sbtConCalculate", "sbtConAccept"), 13, 1, 1, 2);
+  grid->addWidget(CalculateButtons(ContourPage, "sbtConCalculate", "sbtConAccept"), 14, 1, 1, 2);
   grid->setRowStretch(14, 1);
   connect(ConRoughCuts, &QSpinBox::valueChanged, this, [this] { RoughCutsRule(); });
   connect(ConFinishCuts, &QSpinBox::valueChanged, this, [this] { FinishCutsRule(); });
@@ -424,9 +430,10 @@ void TOperationPages::ShowParams(const TParametriOperazione& params, std::uint8_
   Filling = true;
   ToolPg.ShowTool(params.Tool);
   CCOffset->setText(Length(params.CompOffset));
-  CCDir->setCurrentIndex(params.CompSide == CompensationSide::Outside  ? 1
-                         : params.CompSide == CompensationSide::Inside ? 2
-                                                                       : 0);
+  CCDir->setCurrentIndex(PartSides(params) && kind == OpKind::Contour   ? 3
+                         : params.CompSide == CompensationSide::Outside ? 1
+                         : params.CompSide == CompensationSide::Inside  ? 2
+                                                                        : 0);
   LeadIn->setCurrentIndex(ShownChoice(params.LeadInType, ParamChoices::LeadKinds));
   LeadInSize->setText(Length(params.LeadInSize));
   LeadOut->setCurrentIndex(ShownChoice(params.LeadOutType, ParamChoices::LeadKinds));
@@ -463,6 +470,9 @@ void TOperationPages::ShowParams(const TParametriOperazione& params, std::uint8_
     CutRules->setCurrentIndex(ShownChoice(params.CutRules, CutRules->count()));
     MakeTab->setChecked(params.MakeTabs);
     CncTab->setEnabled(params.MakeTabs);
+    KeepDownCheck->setChecked(KeepDown(params));
+    KeepDownBox->setText(Length(KeepDownHeight(params)));
+    KeepDownBox->setEnabled(KeepDown(params));
   } else if (kind == OpKind::Pocket) {
     for (int b = 0; b < 5; ++b) PocBoxes[b]->setText(Length(heights[b]));
     PocFinishCuts->setValue(params.FinishCuts);
@@ -544,10 +554,19 @@ bool TOperationPages::ReadParams(TParametriOperazione& params, std::uint8_t kind
   double heights[5] = {params.ZRapid, params.TopStock, params.DepthTotal, params.DepthIncrement, params.StockXY};
   double roughSize = params.RoughSize, finishSize = params.FinishSize, stepOver = params.StepOverPercent;
   double zigZag = params.ZigZagAngle;
+  double keepDownClearance = KeepDownHeight(params);
   if (kind == OpKind::Contour) {
     for (int b = 0; b < 5; ++b) heights[b] = number(ConBoxes[b]);
     roughSize = number(ConRoughSize);
     finishSize = number(ConFinishSize);
+    if (KeepDownCheck->isChecked()) {
+      keepDownClearance = number(KeepDownBox);
+      if (ok && !(keepDownClearance > 0)) {
+        ok = false;
+        Context.Services().MessageBox(Message(465) + " (txtKeepDown: \"" + KeepDownBox->text().toStdString() + "\")",
+                                      Message(450), TMessageIcon::Warning, TMessageButtons::Ok);
+      }
+    }
   } else if (kind == OpKind::Pocket) {
     for (int b = 0; b < 5; ++b) heights[b] = number(PocBoxes[b]);
     finishSize = number(PocFinishSize);
@@ -562,9 +581,11 @@ bool TOperationPages::ReadParams(TParametriOperazione& params, std::uint8_t kind
   CopyTool(tool, params.Tool);
   params.CompOffset = compOffset;
   const int side = CCDir->currentIndex();
-  params.CompSide = side == 1   ? CompensationSide::Outside
-                    : side == 2 ? CompensationSide::Inside
-                                : CompensationSide::None;
+  // "Part" is stored as outside with the nesting bit, so that an older reader shows "Outside".
+  params.CompSide = side == 1 || side == 3 ? CompensationSide::Outside
+                    : side == 2            ? CompensationSide::Inside
+                                           : CompensationSide::None;
+  SetReservedFlag(params, PartSideBit, side == 3 && kind == OpKind::Contour);
   params.LeadInType = std::max(LeadIn->currentIndex(), 0);
   params.LeadInSize = leadInSize;
   params.LeadOutType = std::max(LeadOut->currentIndex(), 0);
@@ -590,6 +611,8 @@ bool TOperationPages::ReadParams(TParametriOperazione& params, std::uint8_t kind
     params.Method = static_cast<std::uint8_t>(std::max(Method->currentIndex(), 0));
     params.CutRules = static_cast<std::uint16_t>(std::max(CutRules->currentIndex(), 0));
     params.MakeTabs = MakeTab->isChecked();
+    SetReservedFlag(params, KeepDownBit, KeepDownCheck->isChecked());
+    params.KeepDownClearance = keepDownClearance == DefaultKeepDownClearance ? 0 : keepDownClearance;
   } else if (kind == OpKind::Pocket) {
     params.FinishCuts = PocFinishCuts->value();
     params.FinishSize = finishSize;

@@ -154,6 +154,8 @@ class TOperationPages : public QObject {
   QComboBox* Method = nullptr;
   QComboBox* CutRules = nullptr;
   QCheckBox* MakeTab = nullptr;
+  QCheckBox* KeepDownCheck = nullptr;
+  QLineEdit* KeepDownBox = nullptr;
   QPushButton* CncTab = nullptr;
   QLabel* ConPass[2] = {};
   QLabel* HelpPicture = nullptr;

@@ -349,6 +349,7 @@ TEST(ContourToolpath, ClimbAndConventionalRunOppositeWaysAndOnTheLineFollowsTheC
   // On the line the chain is cut as it runs, arcs and all.
   chains.Clear();
   chains.Add(CircleChain({5, 5}, 3));
+  chains[0].Aux = ChainAux::FixedStart;  // where the user put it, not where the tool is nearest
   TListaCurveNci curves;
   ContourToolpath(chains, ContourParams(CompensationSide::None, 4), curves);
   ASSERT_EQ(curves.Count(), 1u);
@@ -359,7 +360,7 @@ TEST(ContourToolpath, OpenChainsRunBackAndForthSoEveryLevelStartsWhereTheLastEnd
   TListaCatene chains;
   chains.Add(ChainOf(
       {StraightVertex({0, 0}), StraightVertex({10, 0}), ArcVertex(VertexKind::ArcCCW, {10, 10}, {10, 5})}, false));
-  TParametriOperazione params = ContourParams(CompensationSide::Outside, 4);
+  TParametriOperazione params = ContourParams(CompensationSide::None, 4);
   params.PassCount = 2;
   params.PassDepth = 1;
   TListaCurveNci curves;

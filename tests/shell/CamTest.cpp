@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -89,6 +90,11 @@ TParametriOperazione Sample(std::uint8_t kind) {
   p.ZigZagAngle = 30;
   p.PocketType = 1;
   p.DrillCycle = 2;
+  if (kind == OpKind::Contour) {
+    SetReservedFlag(p, PartSideBit, true);
+    SetReservedFlag(p, KeepDownBit, true);
+    p.KeepDownClearance = 2.5;
+  }
   return p;
 }
 
@@ -115,6 +121,9 @@ void ExpectSameShownFields(const TParametriOperazione& a, const TParametriOperaz
     EXPECT_EQ(a.RoughSize, b.RoughSize);
     EXPECT_EQ(a.CutRules, b.CutRules);
     EXPECT_EQ(a.MakeTabs, b.MakeTabs);
+    EXPECT_EQ(PartSides(a), PartSides(b));
+    EXPECT_EQ(KeepDown(a), KeepDown(b));
+    EXPECT_EQ(KeepDownHeight(a), KeepDownHeight(b));
   }
   if (kind == OpKind::Contour || kind == OpKind::Pocket) {
     EXPECT_EQ(a.FinishCuts, b.FinishCuts);
@@ -270,6 +279,38 @@ TEST_F(Cam, CalculateWorksOnACopyAndAcceptDeleteAndSwitchingAreUndoSteps) {
   EXPECT_TRUE(ops.Empty());
   EXPECT_EQ(window.MachiningTree().Root()->childCount(), 0);
   EXPECT_EQ(window.UndoManager().StepCount(), 0u);
+}
+
+TEST_F(Cam, PartSidesNameCrossingChainsAndLeaveTheOperationAsItWas) {
+  AddSquareChain(0, 0, 40);
+  AddSquareChain(20, 20, 40);
+  window.CreateOperation(OpKind::Contour);
+  TOpManagerField* op = window.PendingOperation();
+  ASSERT_NE(op, nullptr);
+  QTest::mouseClick(Find<QPushButton>("sbtConCalculate"), Qt::LeftButton);
+  const std::size_t curves = op->NcCurves.Count();
+  ASSERT_GT(curves, 0u);
+  // "Part" is stored as outside with the nesting bit.
+  Find<QComboBox>("cboCCDir")->setCurrentIndex(3);
+  const std::size_t before = services.Messages.size();
+  QTest::mouseClick(Find<QPushButton>("sbtConCalculate"), Qt::LeftButton);
+  ASSERT_EQ(services.Messages.size(), before + 1);
+  EXPECT_NE(services.Messages.back().Text.find("chains 1 and 2 cross"), std::string::npos)
+      << services.Messages.back().Text;
+  EXPECT_EQ(op->NcCurves.Count(), curves);
+  EXPECT_FALSE(PartSides(op->Params));
+  // Without the crossing the same choice computes holes inside.
+  context.Chains().WorkingChains.DeleteLast();
+  AddSquareChain(10, 10, 20);
+  QTest::mouseClick(Find<QPushButton>("sbtConCalculate"), Qt::LeftButton);
+  EXPECT_TRUE(PartSides(op->Params));
+  EXPECT_EQ(op->Params.CompSide, CompensationSide::Outside);
+  ASSERT_EQ(op->NcCurves.Count(), 2u);
+  // The hole first, cut inside it.
+  for (const TAVertice& v : op->NcCurves[0].Vertices) {
+    EXPECT_GT(v.Point.X, 10);
+    EXPECT_LT(v.Point.X, 30);
+  }
 }
 
 TEST_F(Cam, TheMachiningMenuCreatesAndTheSimulateEntryPlaysTheAcceptedOperation) {
