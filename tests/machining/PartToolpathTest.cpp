@@ -439,15 +439,21 @@ TEST(PartToolpath, SideKeepDownAndClearanceRoundTripAndAnOldRecordHasNone) {
   EXPECT_FALSE(KeepDown(read));
   EXPECT_EQ(KeepDownHeight(read), DefaultKeepDownClearance);
 
-  // A clearance that is no length is damage: refused, nothing changed.
+  // A clearance that is no length is kept as read and written back, and the default is used; so are the
+  // reserved bytes after it, which a later version may fill.
   for (const double bad : {-1.0, std::nan(""), HUGE_VAL}) {
     std::string damaged = bytes;
     const std::size_t at = damaged.size() - 76;
     std::memcpy(damaged.data() + at, &bad, 8);
+    damaged[damaged.size() - 1] = '\x5a';
     TMemoryStream in(damaged);
-    TParametriOperazione kept = plain;
-    EXPECT_THROW(ReadParams(in, "QZ-001", kept), ECADFileNotValid);
-    EXPECT_FALSE(PartSides(kept));
+    TParametriOperazione kept;
+    ReadParams(in, "QZ-001", kept);
+    EXPECT_TRUE(PartSides(kept));
+    EXPECT_EQ(KeepDownHeight(kept), DefaultKeepDownClearance);
+    TMemoryStream out;
+    WriteParams(out, kept, true);
+    EXPECT_EQ(out.Bytes(), damaged);
   }
 }
 
