@@ -10,21 +10,20 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${VORLAN_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_STRIP_FILES ON)
-# The first line is the summary; the rest, one space in, the long description.
+# The summary, and the long description below it (CPack indents it; an empty line parts paragraphs).
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "CAD/CAM for small CNC machines, from pictures and drawings")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
- Vorlan prepares work for small CNC routers, engravers and lasers. It traces
- photos and scans (BMP, JPEG) into outlines or centre lines, opens DXF and SVG
- drawings, turns text into vectors with outline or single-line fonts, and edits
- the drawing (trim, extend, fillet, offset, join, undo).
- .
- Connected entities become chains that are machined as contours, pockets and
- drilled holes. G-code is written through editable post-processor definitions
- (GRBL, GRBL laser, LinuxCNC, ISO, Heidenhain-style, Xilog, ShopBot) and can be
- edited and played in a 2D and 3D simulation before it goes to the machine.
- .
- The package holds the desktop program vorlan, the command-line tool
- vorlan-cli for the same steps without a window, and the tracer qztr.")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Vorlan prepares work for small CNC routers, engravers and lasers. It traces
+photos and scans (BMP, JPEG) into outlines or centre lines, opens DXF and SVG
+drawings, turns text into vectors with outline or single-line fonts, and edits
+the drawing (trim, extend, fillet, offset, join, undo).
+
+Connected entities become chains that are machined as contours, pockets and
+drilled holes. G-code is written through editable post-processor definitions
+(GRBL, GRBL laser, LinuxCNC, ISO, Heidenhain-style, Xilog, ShopBot) and can be
+edited and played in a 2D and 3D simulation before it goes to the machine.
+
+The package holds the desktop program vorlan, the command-line tool
+vorlan-cli for the same steps without a window, and the tracer qztr.")
 
 # The libraries the programs link come from dpkg-shlibdeps. What they load at run time it cannot see
 # is named here, each with its reason:

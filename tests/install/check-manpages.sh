@@ -43,7 +43,7 @@ for program in $programs; do
 done
 
 # vorlan-cli: one section a sub-command, ".SS "name ...", holding that sub-command's options.
-"$bin/vorlan-cli" --help | sed -n '/^SUBCOMMANDS:/,$p' | sed -n 's/^  \([a-z][a-z0-9-]*\) .*/\1/p' >"$work/commands"
+"$bin/vorlan-cli" --help | sed -n '/^[Ss][Uu][Bb][Cc][Oo][Mm][Mm][Aa][Nn][Dd][Ss]:/,$p' | sed -n 's/^  \([a-z][a-z0-9-]*\) .*/\1/p' >"$work/commands"
 [ "$(wc -l <"$work/commands")" -ge 10 ] || fail "too few sub-commands in vorlan-cli --help: $(cat "$work/commands")"
 while read -r command; do
   awk -v name="$command" '

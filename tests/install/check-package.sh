@@ -29,14 +29,18 @@ field Maintainer | grep -q '<.*@.*>' || fail "Maintainer: $(field Maintainer)"
 # Dependencies: libraries with the lowest versions dpkg-shlibdeps derives from the symbols the programs
 # use (no hand-written list carries those), and the plugins named by hand.
 depends=$(field Depends)
-for library in libc6 libstdc++6 libfmt9 libpotrace0 libexpat1 libfreetype6 libfontconfig1 libpolyclipping22; do
-  echo "$depends" | grep -Eq "(^|, )$library \(>= [^)]+\)" || fail "Depends lacks $library (>= ...): $depends"
+echo "$depends" | tr ',' '\n' | sed 's/^ *//' >"$work/depends"
+depends_on() { grep -q "^$1\( (>= [^)]*)\)\{0,1\}\$" "$work/depends"; }
+versioned() { grep -q "^$1 (>= [^)]*)\$" "$work/depends"; }
+for library in libc6 libstdc++6 libfmt9 libexpat1 libfreetype6 libfontconfig1 libpolyclipping22; do
+  versioned "$library" || fail "Depends lacks $library (>= ...) from the symbols used: $depends"
 done
+depends_on libpotrace0 || fail "Depends lacks libpotrace0: $depends"
 if [ "$with_qt" = ON ]; then
   for library in libqt6core6 libqt6gui6 libqt6widgets6; do
-    echo "$depends" | grep -Eq "(^|, )$library \(>= " || fail "Depends lacks $library: $depends"
+    versioned "$library" || fail "Depends lacks $library: $depends"
   done
-  echo "$depends" | grep -Eq '(^|, )libqt6svg6(,|$)' || fail "Depends lacks the SVG plugins (libqt6svg6): $depends"
+  grep -qx libqt6svg6 "$work/depends" || fail "Depends lacks the SVG plugins (libqt6svg6): $depends"
 fi
 
 # The files, all root's, all below /usr.
@@ -75,7 +79,7 @@ done
 
 # lintian's verdict.
 if command -v lintian >/dev/null; then
-  lintian --no-tag-display-limit "$deb" >"$work/lintian.log" 2>&1 || true
+  lintian --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 || true
   if grep '^E: ' "$work/lintian.log" >"$work/lintian.errors"; then fail "lintian errors: $(cat "$work/lintian.errors")"; fi
   accepted=$(sed -n 's/^\([a-z0-9][a-z0-9-]*\)[[:space:]].*/\1/p' "$source/packaging/lintian-warnings")
   grep '^W: ' "$work/lintian.log" | while read -r _ _ tag _; do
