@@ -40,6 +40,8 @@ function(vorlan_test layer)
   target_compile_definitions(${target} PRIVATE
     VORLAN_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
     VORLAN_PROGRAM_DIR="${VORLAN_PROGRAM_DIR}")
+  # GoogleTest's headers cost more to compile than most test files; they are read once per program.
+  target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <cmath> <filesystem> <string> <vector>)
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST
                        PROPERTIES ${ARG_PROPERTIES})
 endfunction()

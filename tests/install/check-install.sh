@@ -3,9 +3,9 @@
 # the data in share/vorlan, the desktop entry, the icon and the project file type; then runs the
 # INSTALLED programs from a moved copy of the prefix, so that they can only have found their data where
 # an installation keeps it.
-#   check-install.sh CMAKE BUILD_DIR WORK_DIR SOURCE_DIR WITH_QT
+#   check-install.sh CMAKE BUILD_DIR WORK_DIR SOURCE_DIR WITH_QT VERSION
 set -eu
-cmake=$1 build=$2 work=$3 source=$4 with_qt=$5
+cmake=$1 build=$2 work=$3 source=$4 with_qt=$5 version=$6
 fail() { echo "FAIL: $*"; exit 1; }
 
 rm -rf "$work"
@@ -42,6 +42,21 @@ grep -qx 'Exec=vorlan %F' "$desktop" || fail "the desktop entry does not start v
 grep -qx 'Icon=vorlan' "$desktop" || fail "the desktop entry does not name the icon"
 grep -q '^MimeType=.*application/x-vorlan-project;' "$desktop" || fail "the desktop entry does not take projects"
 xmllint --noout "$icon" "$mime" || fail "the icon or the MIME package is not well-formed XML"
+# What a software centre shows: AppStream data that names the desktop entry it describes.
+if [ "$with_qt" = ON ]; then
+  metainfo=$prefix/share/metainfo/org.vorlan.Vorlan.metainfo.xml
+  [ -s "$metainfo" ] || fail "$metainfo is missing"
+  grep -q '<launchable type="desktop-id">vorlan.desktop</launchable>' "$metainfo" ||
+    fail "the AppStream data does not launch vorlan.desktop"
+  grep -q '<mediatype>application/x-vorlan-project</mediatype>' "$metainfo" || fail "the AppStream data lacks the project type"
+  grep -q "<release version=\"$version\"" "$metainfo" || fail "the AppStream data lacks the release $version"
+  if command -v appstreamcli >/dev/null; then
+    appstreamcli validate --no-net "$metainfo" >"$work/appstream.log" 2>&1 ||
+      fail "appstreamcli validate: $(cat "$work/appstream.log")"
+  else
+    echo "install: appstreamcli is not installed, the AppStream data was not validated"
+  fi
+fi
 # The MIME package compiles, with the glob and the version tag a project starts with.
 update-mime-database "$prefix/share/mime" >"$work/mime.log" 2>&1 || fail "update-mime-database: $(cat "$work/mime.log")"
 grep -qx '50:application/x-vorlan-project:\*\.fwp' "$prefix/share/mime/globs2" || fail "no *.fwp glob"
