@@ -36,12 +36,19 @@ done
 desktop=$prefix/share/applications/vorlan.desktop
 icon=$prefix/share/icons/hicolor/scalable/apps/vorlan.svg
 mime=$prefix/share/mime/packages/vorlan.xml
-for file in "$desktop" "$icon" "$mime"; do [ -s "$file" ] || fail "$file is missing"; done
-desktop-file-validate "$desktop" || fail "desktop-file-validate refuses vorlan.desktop"
-grep -qx 'Exec=vorlan %F' "$desktop" || fail "the desktop entry does not start vorlan with the files"
-grep -qx 'Icon=vorlan' "$desktop" || fail "the desktop entry does not name the icon"
-grep -q '^MimeType=.*application/x-vorlan-project;' "$desktop" || fail "the desktop entry does not take projects"
-xmllint --noout "$icon" "$mime" || fail "the icon or the MIME package is not well-formed XML"
+[ -s "$mime" ] || fail "$mime is missing"
+xmllint --noout "$mime" || fail "the MIME package is not well-formed XML"
+# The desktop entry and its icon come with the desktop program, and only with it.
+if [ "$with_qt" = ON ]; then
+  for file in "$desktop" "$icon"; do [ -s "$file" ] || fail "$file is missing"; done
+  desktop-file-validate "$desktop" || fail "desktop-file-validate refuses vorlan.desktop"
+  grep -qx 'Exec=vorlan %F' "$desktop" || fail "the desktop entry does not start vorlan with the files"
+  grep -qx 'Icon=vorlan' "$desktop" || fail "the desktop entry does not name the icon"
+  grep -q '^MimeType=.*application/x-vorlan-project;' "$desktop" || fail "the desktop entry does not take projects"
+  xmllint --noout "$icon" || fail "the icon is not well-formed XML"
+else
+  [ ! -e "$desktop" ] || fail "a build without the desktop program installs its desktop entry"
+fi
 # What a software centre shows: AppStream data that names the desktop entry it describes.
 if [ "$with_qt" = ON ]; then
   metainfo=$prefix/share/metainfo/org.vorlan.Vorlan.metainfo.xml

@@ -54,9 +54,9 @@ fi
 expected="./usr/share/doc/vorlan/copyright ./usr/share/doc/vorlan/changelog.gz
   ./usr/share/vorlan/languages/english.lng ./usr/share/vorlan/pst/GRBL_mm.pst ./usr/share/vorlan/RomanC.fnd
   ./usr/share/vorlan/SFonts/Block.fnd ./usr/share/vorlan/SFonts/LICENSE.hershey ./usr/share/vorlan/Library.blk
-  ./usr/share/vorlan/tools/Tools_mm.tlb ./usr/share/vorlan/help/index.html ./usr/share/applications/vorlan.desktop
-  ./usr/share/icons/hicolor/scalable/apps/vorlan.svg ./usr/share/mime/packages/vorlan.xml"
-[ "$with_qt" = ON ] && expected="$expected ./usr/share/metainfo/org.vorlan.Vorlan.metainfo.xml"
+  ./usr/share/vorlan/tools/Tools_mm.tlb ./usr/share/vorlan/help/index.html ./usr/share/mime/packages/vorlan.xml"
+[ "$with_qt" = ON ] && expected="$expected ./usr/share/metainfo/org.vorlan.Vorlan.metainfo.xml
+  ./usr/share/applications/vorlan.desktop ./usr/share/icons/hicolor/scalable/apps/vorlan.svg"
 for program in $programs; do expected="$expected ./usr/bin/$program"; done
 for page in $pages; do expected="$expected ./usr/share/man/man1/$page"; done
 for file in $expected; do
