@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "BenchInputFile.h"
+#include "BenchOutline.h"
 #include "geometry/CutOrder.h"
 #include "geometry/PartNesting.h"
 #include "machining/Toolpaths.h"
@@ -20,19 +21,10 @@ namespace vorlan {
 namespace {
 
 std::unique_ptr<TCatena> Blob(bench::TSequence& random, const TPointXY& centre, double radius, int n) {
-  auto chain = std::make_unique<TCatena>();
   const double phase = random.Next(0, TwoPi);
-  TPointXY first{};
-  for (int i = 0; i < n; ++i) {
-    const double a = TwoPi * i / n;
-    const double r = radius * (1 + 0.12 * std::sin(3 * a + phase) + 0.05 * std::sin(11 * a)) + random.Next(-0.02, 0.02);
-    const TPointXY p{centre.X + r * std::cos(a), centre.Y + r * std::sin(a)};
-    if (i == 0) first = p;
-    AddVertex(*chain, StraightVertex(p));
-  }
-  AddVertex(*chain, StraightVertex(first));
-  chain->Closed = true;
-  return chain;
+  return bench::ClosedOutline(n, centre, [&](double a) {
+    return radius * (1 + 0.12 * std::sin(3 * a + phase) + 0.05 * std::sin(11 * a)) + random.Next(-0.02, 0.02);
+  });
 }
 
 void TracedSheet(TListaCatene& chains) {

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "BenchInputFile.h"
+#include "BenchOutline.h"
 #include "machining/Toolpaths.h"
 
 namespace vorlan {
@@ -20,18 +21,9 @@ namespace {
 std::unique_ptr<TCatena> WavyOutline(int n, double radius, double wave, const TPointXY& centre, int lobes = 64,
                                      double noise = 0.002) {
   bench::TSequence random;
-  auto chain = std::make_unique<TCatena>();
-  TPointXY first{};
-  for (int i = 0; i < n; ++i) {
-    const double a = TwoPi * i / n;
-    const double r = radius + wave * std::sin(lobes * a) + 0.3 * wave * std::sin(7 * a) + random.Next(-noise, noise);
-    const TPointXY p{centre.X + r * std::cos(a), centre.Y + r * std::sin(a)};
-    if (i == 0) first = p;
-    AddVertex(*chain, StraightVertex(p));
-  }
-  AddVertex(*chain, StraightVertex(first));
-  chain->Closed = true;
-  return chain;
+  return bench::ClosedOutline(n, centre, [&](double a) {
+    return radius + wave * std::sin(lobes * a) + 0.3 * wave * std::sin(7 * a) + random.Next(-noise, noise);
+  });
 }
 
 TParametriOperazione Params(bool pocket, int pocketType = 0) {
