@@ -17,6 +17,7 @@
 #include "editing/UndoRedo.h"
 #include "model/Entities.h"
 #include "platform/Stream.h"
+#include "support/DocumentBytes.h"
 #include "support/InteractionHarness.h"
 #include "support/ScriptedUserServices.h"
 
@@ -50,11 +51,7 @@ struct ModifyFixture : ::testing::Test {
     EXPECT_NE(object, nullptr) << "no entity " << id;
     return *object;
   }
-  std::string Bytes() {
-    TMemoryStream stream;
-    h.Doc.SaveToStream(stream);
-    return stream.Bytes();
-  }
+  std::string Bytes() { return test::SavedBytes(h.Doc); }
   // Applies what the pure function gave, as the states do.
   bool Apply(TEditOutcome outcome) { return FinishEdit(h.Prg, std::move(outcome)); }
   // Runs a command of the standard table as the window does.

@@ -165,9 +165,7 @@ TEST(VectorizeTest, CancelAndTheTimeLimitEndALongTrace) {
     TTraceRun run(runner, slow, dir.Path().string());
     run.Start(SquareWork(), {}, config, language);
     EXPECT_FALSE(run.Poll(20ms));
-    const auto start = std::chrono::steady_clock::now();
-    run.Cancel();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    run.Cancel();  // how long it takes: bench_cancel
     EXPECT_FALSE(run.Running());
     try {
       run.TakeOutput(language);

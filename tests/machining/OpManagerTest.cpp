@@ -15,6 +15,7 @@
 #include "model/QZCmp2D.h"
 #include "model/TesrakException.h"
 #include "platform/Stream.h"
+#include "support/DocumentBytes.h"
 #include "support/SampleProject.h"
 
 namespace vorlan {
@@ -43,11 +44,7 @@ struct TProject {
     doc.SetMachiningHook(&ops);
     ops.SetTree(&tree);
   }
-  std::string Bytes() {
-    TMemoryStream s;
-    doc.SaveToStream(s);
-    return s.TakeBytes();
-  }
+  std::string Bytes() { return test::SavedBytes(doc); }
   // Opens a project the way the program does: the operations of the old one are set aside meanwhile.
   void Open(const std::string& bytes) {
     ops.ReplaceOperations([&] {

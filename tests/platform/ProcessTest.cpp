@@ -63,9 +63,8 @@ TEST(ProcessTest, KillEndsALongProgramAtOnce) {
   EXPECT_FALSE(process->Wait(50ms));
   EXPECT_FALSE(process->Finished());
   EXPECT_EQ(process->ExitCode(), -1);
-  const auto start = std::chrono::steady_clock::now();
-  process->Kill();
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+  process->Kill();  // how long it takes: bench_cancel
+  // Ended by the signal, not waited for to its natural end.
   EXPECT_TRUE(process->Finished());
   EXPECT_EQ(process->ExitCode(), -1);
   EXPECT_NE(process->TermSignal(), 0);

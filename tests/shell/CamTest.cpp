@@ -25,20 +25,13 @@
 #include "shell/ToolWindow.h"
 #include "support/ScriptedUserServices.h"
 #include "support/TempDir.h"
+#include "support/shell/WindowFixture.h"
 
 namespace vorlan {
 namespace {
 
-struct Cam : ::testing::Test {
-  Cam() {
-    window.resize(900, 700);
-    window.show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
-  }
-  template <typename T>
-  T* Find(const char* name) {
-    return window.ToolWindow().findChild<T*>(name);
-  }
+struct Cam : test::TWindowTest {
+  Cam() { ShowWindow(); }
   void AddSquareChain(double x, double y, double size) {
     auto chain = std::make_unique<TCatena>();
     for (const TPointXY& p :
@@ -48,11 +41,6 @@ struct Cam : ::testing::Test {
     chain->ID = context.Chains().ChainIDCounter.Next();
     context.Chains().WorkingChains.Add(std::move(chain));
   }
-
-  test::TTempDir user;
-  test::TScriptedUserServices services;
-  TAppContext context{services, user.Path().string(), VORLAN_PROGRAM_DIR};
-  TMainWindow window{context};
 };
 
 TParametriOperazione Sample(std::uint8_t kind) {
@@ -163,7 +151,7 @@ TEST_F(Cam, ABoxThatHoldsNoNumberIsNamedAndChangesNothing) {
   TOperationPages& pages = window.OperationPages();
   const TParametriOperazione shown = Sample(OpKind::Contour);
   pages.ShowParams(shown, OpKind::Contour);
-  Find<QLineEdit>("txtConZDepthTot")->setText("-3..5");
+  InTools<QLineEdit>("txtConZDepthTot")->setText("-3..5");
   TParametriOperazione kept = Sample(OpKind::Pocket);
   const std::size_t before = services.Messages.size();
   EXPECT_FALSE(pages.ReadParams(kept, OpKind::Contour));
@@ -191,14 +179,14 @@ TEST_F(Cam, AnOperationIsMadeCalculatedAndAcceptedOrDroppedWithTheWindow) {
   EXPECT_EQ(op->Params.Tool.Diameter, window.ToolPage().CurrentTool().Diameter);
   EXPECT_EQ(op->Params.CompSide, CompensationSide::Outside);
 
-  Find<QLineEdit>("txtConZDepthTot")->setText("-3");
-  Find<QLineEdit>("txtConIncPassZ")->setText("1");
-  QTest::mouseClick(Find<QPushButton>("sbtConCalculate"), Qt::LeftButton);
+  InTools<QLineEdit>("txtConZDepthTot")->setText("-3");
+  InTools<QLineEdit>("txtConIncPassZ")->setText("1");
+  QTest::mouseClick(InTools<QPushButton>("sbtConCalculate"), Qt::LeftButton);
   ASSERT_EQ(op->NcCurves.Count(), 3u);
   EXPECT_EQ(op->NcCurves[2].Z, -3);
   EXPECT_TRUE(ops.Empty());
 
-  QTest::mouseClick(Find<QPushButton>("sbtConAccept"), Qt::LeftButton);
+  QTest::mouseClick(InTools<QPushButton>("sbtConAccept"), Qt::LeftButton);
   EXPECT_EQ(window.PendingOperation(), nullptr);
   ASSERT_EQ(ops.Count(), 1u);
   EXPECT_EQ(&ops.Operation(0), op);
@@ -208,7 +196,7 @@ TEST_F(Cam, AnOperationIsMadeCalculatedAndAcceptedOrDroppedWithTheWindow) {
   // A pocket that is never accepted goes with the window.
   window.CreateOperation(OpKind::Pocket);
   ASSERT_NE(window.PendingOperation(), nullptr);
-  QTest::mouseClick(Find<QPushButton>("sbtPocCalculate"), Qt::LeftButton);
+  QTest::mouseClick(InTools<QPushButton>("sbtPocCalculate"), Qt::LeftButton);
   window.ToolWindow().HideNow();
   EXPECT_EQ(window.PendingOperation(), nullptr);
   EXPECT_EQ(ops.Count(), 1u);
@@ -216,8 +204,8 @@ TEST_F(Cam, AnOperationIsMadeCalculatedAndAcceptedOrDroppedWithTheWindow) {
 
   // Editing the accepted one recalculates it in place.
   window.EditOperation(window.MachiningTree().Root()->child(0));
-  Find<QLineEdit>("txtConIncPassZ")->setText("0");
-  QTest::mouseClick(Find<QPushButton>("sbtConAccept"), Qt::LeftButton);
+  InTools<QLineEdit>("txtConIncPassZ")->setText("0");
+  QTest::mouseClick(InTools<QPushButton>("sbtConAccept"), Qt::LeftButton);
   ASSERT_EQ(ops.Count(), 1u);
   EXPECT_EQ(ops.Operation(0).NcCurves.Count(), 1u);
 }
@@ -226,9 +214,9 @@ TEST_F(Cam, CalculateWorksOnACopyAndAcceptDeleteAndSwitchingAreUndoSteps) {
   TOpManager& ops = context.Operations();
   AddSquareChain(0, 0, 40);
   window.CreateOperation(OpKind::Contour);
-  Find<QLineEdit>("txtConZDepthTot")->setText("-3");
-  Find<QLineEdit>("txtConIncPassZ")->setText("1");
-  QTest::mouseClick(Find<QPushButton>("sbtConAccept"), Qt::LeftButton);
+  InTools<QLineEdit>("txtConZDepthTot")->setText("-3");
+  InTools<QLineEdit>("txtConIncPassZ")->setText("1");
+  QTest::mouseClick(InTools<QPushButton>("sbtConAccept"), Qt::LeftButton);
   ASSERT_EQ(ops.Count(), 1u);
   EXPECT_EQ(window.UndoManager().StepCount(), 1u);
   const auto bytes = [&] {
@@ -241,9 +229,9 @@ TEST_F(Cam, CalculateWorksOnACopyAndAcceptDeleteAndSwitchingAreUndoSteps) {
 
   // Calculated with other values, then the pages closed: the operation is as it was, its curves too.
   window.EditOperation(item());
-  Find<QLineEdit>("txtConIncPassZ")->setText("0");
-  Find<QLineEdit>("txtConZDepthTot")->setText("-5");
-  QTest::mouseClick(Find<QPushButton>("sbtConCalculate"), Qt::LeftButton);
+  InTools<QLineEdit>("txtConIncPassZ")->setText("0");
+  InTools<QLineEdit>("txtConZDepthTot")->setText("-5");
+  QTest::mouseClick(InTools<QPushButton>("sbtConCalculate"), Qt::LeftButton);
   ASSERT_NE(window.OperationPages().Shown(), nullptr);
   EXPECT_NE(window.OperationPages().Shown(), &ops.Operation(0));
   EXPECT_EQ(window.OperationPages().Shown()->NcCurves.Count(), 1u);
@@ -254,8 +242,8 @@ TEST_F(Cam, CalculateWorksOnACopyAndAcceptDeleteAndSwitchingAreUndoSteps) {
 
   // Accept gives it the new values; undo takes them back.
   window.EditOperation(item());
-  Find<QLineEdit>("txtConIncPassZ")->setText("0");
-  QTest::mouseClick(Find<QPushButton>("sbtConAccept"), Qt::LeftButton);
+  InTools<QLineEdit>("txtConIncPassZ")->setText("0");
+  QTest::mouseClick(InTools<QPushButton>("sbtConAccept"), Qt::LeftButton);
   EXPECT_EQ(ops.Operation(0).NcCurves.Count(), 1u);
   EXPECT_NE(bytes(), accepted);
   window.UndoClick();
@@ -287,13 +275,13 @@ TEST_F(Cam, PartSidesNameCrossingChainsAndLeaveTheOperationAsItWas) {
   window.CreateOperation(OpKind::Contour);
   TOpManagerField* op = window.PendingOperation();
   ASSERT_NE(op, nullptr);
-  QTest::mouseClick(Find<QPushButton>("sbtConCalculate"), Qt::LeftButton);
+  QTest::mouseClick(InTools<QPushButton>("sbtConCalculate"), Qt::LeftButton);
   const std::size_t curves = op->NcCurves.Count();
   ASSERT_GT(curves, 0u);
   // "Part" is stored as outside with the nesting bit.
-  Find<QComboBox>("cboCCDir")->setCurrentIndex(3);
+  InTools<QComboBox>("cboCCDir")->setCurrentIndex(3);
   const std::size_t before = services.Messages.size();
-  QTest::mouseClick(Find<QPushButton>("sbtConCalculate"), Qt::LeftButton);
+  QTest::mouseClick(InTools<QPushButton>("sbtConCalculate"), Qt::LeftButton);
   ASSERT_EQ(services.Messages.size(), before + 1);
   EXPECT_NE(services.Messages.back().Text.find("chains 1 and 2 cross"), std::string::npos)
       << services.Messages.back().Text;
@@ -302,7 +290,7 @@ TEST_F(Cam, PartSidesNameCrossingChainsAndLeaveTheOperationAsItWas) {
   // Without the crossing the same choice computes holes inside.
   context.Chains().WorkingChains.DeleteLast();
   AddSquareChain(10, 10, 20);
-  QTest::mouseClick(Find<QPushButton>("sbtConCalculate"), Qt::LeftButton);
+  QTest::mouseClick(InTools<QPushButton>("sbtConCalculate"), Qt::LeftButton);
   EXPECT_TRUE(PartSides(op->Params));
   EXPECT_EQ(op->Params.CompSide, CompensationSide::Outside);
   ASSERT_EQ(op->NcCurves.Count(), 2u);
@@ -322,9 +310,9 @@ TEST_F(Cam, TheMachiningMenuCreatesAndTheSimulateEntryPlaysTheAcceptedOperation)
   ASSERT_NE(window.PendingOperation(), nullptr);
   EXPECT_EQ(window.PendingOperation()->OpKind, OpKind::Contour);
   EXPECT_EQ(window.ToolWindow().PanelTitleKey(), "twContour");
-  Find<QLineEdit>("txtConZDepthTot")->setText("-3");
-  Find<QLineEdit>("txtConIncPassZ")->setText("1");
-  QTest::mouseClick(Find<QPushButton>("sbtConAccept"), Qt::LeftButton);
+  InTools<QLineEdit>("txtConZDepthTot")->setText("-3");
+  InTools<QLineEdit>("txtConIncPassZ")->setText("1");
+  QTest::mouseClick(InTools<QPushButton>("sbtConAccept"), Qt::LeftButton);
   TOpManager& ops = context.Operations();
   ASSERT_EQ(ops.Count(), 1u);
 

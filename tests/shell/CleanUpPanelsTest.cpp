@@ -21,35 +21,13 @@
 #include "shell/ToolWindow.h"
 #include "support/ScriptedUserServices.h"
 #include "support/TempDir.h"
+#include "support/shell/WindowFixture.h"
 
 namespace vorlan {
 namespace {
 
-struct CleanUpPages : ::testing::Test {
-  CleanUpPages() {
-    window.resize(900, 700);
-    window.show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
-    window.Viewport().ZoomWindow(MakeRect2D(-50, -50, 150, 150));
-  }
-  void ClickAt(double x, double y) {
-    const TPoint2D p = window.Viewport().WorldToScreen(MakePoint2D(x, y));
-    const QPoint pixel(int(std::lround(p.X)), int(std::lround(p.Y)));
-    QTest::mouseMove(&window.GraphicView(), pixel);
-    QTest::mouseClick(&window.GraphicView(), Qt::LeftButton, {}, pixel);
-  }
-  template <typename T = QAction>
-  T* Find(const char* name) {
-    auto* found = window.findChild<T*>(name);
-    EXPECT_NE(found, nullptr) << name;
-    return found;
-  }
-  std::string State() { return std::string(window.Program().CurrentState()->Class().Name); }
-  std::string Bytes() {
-    TMemoryStream stream;
-    window.Document().SaveToStream(stream);
-    return stream.Bytes();
-  }
+struct CleanUpPages : test::TWindowTest {
+  CleanUpPages() { ShowWindow(MakeRect2D(-50, -50, 150, 150)); }
   std::int32_t Add(std::unique_ptr<TObject2D> object, std::uint8_t layer = 0) {
     const std::int32_t id = window.Document().AddObjectOnLayer(-1, layer, std::move(object))->ID;
     window.Viewport().Repaint();
@@ -57,11 +35,6 @@ struct CleanUpPages : ::testing::Test {
   }
   std::string Text(const char* label) { return Find<QLabel>(label)->text().toStdString(); }
   std::string Lang(const char* section, const char* key) { return context.Language().Lookup(section, key); }
-
-  test::TTempDir user;
-  test::TScriptedUserServices services;
-  TAppContext context{services, user.Path().string(), VORLAN_PROGRAM_DIR};
-  TMainWindow window{context};
 };
 
 TEST_F(CleanUpPages, SmallEntitiesAreFoundThenDeletedAndTheUndoButtonBringsThemBack) {

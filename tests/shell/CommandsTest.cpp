@@ -19,37 +19,19 @@
 #include "shell/MainWindow.h"
 #include "support/ScriptedUserServices.h"
 #include "support/TempDir.h"
+#include "support/shell/WindowFixture.h"
 
 namespace vorlan {
 namespace {
 
-struct WindowCommands : ::testing::Test {
-  WindowCommands() {
-    window.resize(900, 700);
-    window.show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
-    window.Viewport().ZoomWindow(MakeRect2D(0, 0, 100, 100));
-  }
-  QPoint Pixel(double x, double y) {
-    const TPoint2D p = window.Viewport().WorldToScreen(MakePoint2D(x, y));
-    return QPoint(int(std::lround(p.X)), int(std::lround(p.Y)));
-  }
-  void ClickAt(double x, double y) {
-    QTest::mouseMove(&window.GraphicView(), Pixel(x, y));
-    QTest::mouseClick(&window.GraphicView(), Qt::LeftButton, {}, Pixel(x, y));
-  }
+struct WindowCommands : test::TWindowTest {
+  WindowCommands() { ShowWindow(MakeRect2D(0, 0, 100, 100)); }
   QAction* Action(const char* name) {
     auto* action = window.findChild<QAction*>(name);
     EXPECT_NE(action, nullptr) << name;
     return action;
   }
   TObject2D* Last() { return static_cast<TObject2D*>(window.Document().ObjectList().LastObject()); }
-  std::string State() { return std::string(window.Program().CurrentState()->Class().Name); }
-
-  test::TTempDir user;
-  test::TScriptedUserServices services;
-  TAppContext context{services, user.Path().string(), VORLAN_PROGRAM_DIR};
-  TMainWindow window{context};
 };
 
 TEST_F(WindowCommands, DrawLineCirclePolylineAndArcThenUndoTheLast) {

@@ -23,46 +23,18 @@
 #include "shell/ToolWindow.h"
 #include "support/ScriptedUserServices.h"
 #include "support/TempDir.h"
+#include "support/shell/WindowFixture.h"
 
 namespace vorlan {
 namespace {
 
-struct ConstructionWindow : ::testing::Test {
-  ConstructionWindow() {
-    window.resize(900, 700);
-    window.show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
-    window.Viewport().ZoomWindow(MakeRect2D(-50, -50, 150, 150));
-  }
-  void ClickAt(double x, double y) {
-    const TPoint2D p = window.Viewport().WorldToScreen(MakePoint2D(x, y));
-    const QPoint pixel(int(std::lround(p.X)), int(std::lround(p.Y)));
-    QTest::mouseMove(&window.GraphicView(), pixel);
-    QTest::mouseClick(&window.GraphicView(), Qt::LeftButton, {}, pixel);
-  }
+struct ConstructionWindow : test::TWindowTest {
+  ConstructionWindow() { ShowWindow(MakeRect2D(-50, -50, 150, 150)); }
   // A pick exactly at a world point, as a typed coordinate gives it (a pick aperture is only a few
   // pixels wide).
   void PickAt(double x, double y) {
     window.Program().SetCurrentViewportPoint(MakePoint2D(x, y));
     window.Program().SendCADEvent(ceMouseUp, mbLeft, 0, 0);
-  }
-  template <typename T = QAction>
-  T* Find(const char* name) {
-    auto* found = window.findChild<T*>(name);
-    EXPECT_NE(found, nullptr) << name;
-    return found;
-  }
-  std::string State() { return std::string(window.Program().CurrentState()->Class().Name); }
-  std::string Bytes() {
-    TMemoryStream stream;
-    window.Document().SaveToStream(stream);
-    return stream.Bytes();
-  }
-  void Type(const char* field, const char* text) {
-    QLineEdit* box = Find<QLineEdit>(field);
-    box->setFocus();
-    box->selectAll();
-    QTest::keyClicks(box, text);
   }
   // An open chain of length 100: 40 along, then 60 up.
   void AddChain() {
@@ -77,11 +49,6 @@ struct ConstructionWindow : ::testing::Test {
       if (auto* point = dynamic_cast<TPunto2D*>(item)) points.push_back(ToPointXY(point->WorldPoint(0)));
     return points;
   }
-
-  test::TTempDir user;
-  test::TScriptedUserServices services;
-  TAppContext context{services, user.Path().string(), VORLAN_PROGRAM_DIR};
-  TMainWindow window{context};
 };
 
 TEST_F(ConstructionWindow, TheConstructionEntriesSitInTheirDropDowns) {
@@ -115,8 +82,7 @@ TEST_F(ConstructionWindow, PointsAlongAPickedChainAreAddedWithOk) {
   QTest::keyClick(Find<QLineEdit>("txtBtPoints"), Qt::Key_Return);
   EXPECT_EQ(Find<QLineEdit>("txtNumPtAlong")->text(), "5");
   Find<QPushButton>("sbtPtAlongOk")->click();
-  QTest::qWait(10);
-  EXPECT_FALSE(tools.PanelShowing());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !tools.PanelShowing(); }));
   const std::vector<TPointXY> points = PointEntities();
   ASSERT_EQ(points.size(), 5u);
   EXPECT_NEAR(points[2].X, 40, 1e-9);
@@ -135,8 +101,7 @@ TEST_F(ConstructionWindow, CancelLeavesTheDrawingAndDropsTheChain) {
   EXPECT_EQ(State(), "TCADIdleState");
   EXPECT_EQ(context.Chains().WorkingChains.Count(), 1u);
   Find<QPushButton>("sbtPtAlongCan")->click();
-  QTest::qWait(10);
-  EXPECT_FALSE(window.ToolWindow().PanelShowing());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !window.ToolWindow().PanelShowing(); }));
   EXPECT_TRUE(context.Chains().WorkingChains.Empty());
   EXPECT_EQ(Bytes(), before);
 }

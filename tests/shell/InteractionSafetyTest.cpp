@@ -31,6 +31,7 @@
 #include "shell/ToolWindow.h"
 #include "support/ScriptedUserServices.h"
 #include "support/TempDir.h"
+#include "support/shell/WindowFixture.h"
 
 namespace vorlan {
 namespace {
@@ -48,14 +49,6 @@ struct TWindowUnderTest {
 };
 
 struct InteractionSafety : ::testing::Test {
-  QPoint Pixel(double x, double y) {
-    const TPoint2D p = window->Viewport().WorldToScreen(MakePoint2D(x, y));
-    return QPoint(int(std::lround(p.X)), int(std::lround(p.Y)));
-  }
-  void ClickAt(double x, double y) {
-    QTest::mouseMove(&window->GraphicView(), Pixel(x, y));
-    QTest::mouseClick(&window->GraphicView(), Qt::LeftButton, {}, Pixel(x, y));
-  }
   void Trigger(const char* name) {
     auto* action = window->findChild<QAction*>(name);
     ASSERT_NE(action, nullptr) << name;
@@ -76,16 +69,16 @@ TEST_F(InteractionSafety, ACommandInterruptedByAViewCommandCanBeStoppedInEveryWa
   const TStep starts[] = {{"F4 and one click",
                            [](InteractionSafety& t) {
                              QTest::keyClick(&*t.window, Qt::Key_F4);
-                             t.ClickAt(10, 10);
+                             test::ClickAt(*t.window, 10, 10);
                            }},
                           {"Spline and one click",
                            [](InteractionSafety& t) {
                              t.Trigger("sbtSpline");
-                             t.ClickAt(20, 20);
+                             test::ClickAt(*t.window, 20, 20);
                            }},
                           {"Delete and a pick", [](InteractionSafety& t) {
                              t.Trigger("mnuDelete");
-                             t.ClickAt(50, 50);
+                             test::ClickAt(*t.window, 50, 50);
                            }}};
   const TStep interruptions[] = {
       {"Pan button", [](InteractionSafety& t) { t.Trigger("sbtPan"); }},
@@ -99,7 +92,7 @@ TEST_F(InteractionSafety, ACommandInterruptedByAViewCommandCanBeStoppedInEveryWa
       {"Zoom window and a corner",
        [](InteractionSafety& t) {
          t.Trigger("sbtZoomWin");
-         t.ClickAt(5, 5);
+         test::ClickAt(*t.window, 5, 5);
        }},
       {"Zoom in", [](InteractionSafety& t) { t.Trigger("sbtZoomIn"); }},
       {"Zoom back", [](InteractionSafety& t) { t.Trigger("sbtZoomBack"); }},
@@ -178,7 +171,7 @@ TEST_F(InteractionSafety, APanelCommandEndsBeforeAnotherStartsWhicheverWayItIsSt
   for (const TWay& way : ways) {
     SCOPED_TRACE(way.Name);
     Trigger("mnuOffset");
-    ClickAt(50, 50);
+    test::ClickAt(*window, 50, 50);
     ASSERT_TRUE(window->ToolWindow().PanelShowing());
     ASSERT_EQ(window->ToolWindow().PanelTitleKey(), "twOffset");
     ASSERT_NE(context.Offset().Current, nullptr);
@@ -209,7 +202,7 @@ TEST_F(InteractionSafety, APanelCommandEndsBeforeAnotherStartsWhicheverWayItIsSt
 
 TEST_F(InteractionSafety, ClosingTheWindowDuringAPanOverACommand) {
   QTest::keyClick(&*window, Qt::Key_F4);
-  ClickAt(10, 10);
+  test::ClickAt(*window, 10, 10);
   Trigger("sbtPan");
   EXPECT_TRUE(window->Program().IsSuspended());
   window->close();
@@ -218,11 +211,11 @@ TEST_F(InteractionSafety, ClosingTheWindowDuringAPanOverACommand) {
 
 TEST_F(InteractionSafety, TheTreesDeleteStopsAPickThatHoldsTheEntity) {
   QTest::keyClick(&*window, Qt::Key_F4);
-  ClickAt(10, 10);
-  ClickAt(60, 60);
+  test::ClickAt(*window, 10, 10);
+  test::ClickAt(*window, 60, 60);
   ASSERT_EQ(window->Document().ObjectsCount(), 1);
   Trigger("mnuDelete");
-  ClickAt(35, 35);  // picked: the selection holds the line
+  test::ClickAt(*window, 35, 35);  // picked: the selection holds the line
   window->DeleteFromTree(0);
   EXPECT_EQ(window->Document().ObjectsCount(), 0);
   EXPECT_FALSE(window->Program().IsBusy());
@@ -234,13 +227,13 @@ TEST_F(InteractionSafety, TheTreesDeleteStopsAPickThatHoldsTheEntity) {
 
 TEST_F(InteractionSafety, EscapeDuringAZoomWindowGivesTheCommandBack) {
   QTest::keyClick(&*window, Qt::Key_F4);
-  ClickAt(10, 10);
+  test::ClickAt(*window, 10, 10);
   QTest::keyClick(&*window, Qt::Key_F1, Qt::ControlModifier);
   EXPECT_EQ(State(), "TCADPrgSelectArea");
   QTest::keyClick(&*window, Qt::Key_Escape);
   EXPECT_EQ(State(), "TQZ2D_DrawSizedPrimitive");
   EXPECT_EQ(window->InfoPanel().Mode(), 5);  // the line's panel stays
-  ClickAt(40, 10);
+  test::ClickAt(*window, 40, 10);
   ASSERT_EQ(window->Document().ObjectsCount(), 1);
   QTest::keyClick(&*window, Qt::Key_Escape);
   EXPECT_FALSE(window->Program().IsBusy());

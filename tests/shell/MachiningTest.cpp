@@ -32,6 +32,7 @@
 #include "support/SampleProject.h"
 #include "support/ScriptedUserServices.h"
 #include "support/TempDir.h"
+#include "support/shell/WindowFixture.h"
 
 namespace vorlan {
 namespace {
@@ -40,12 +41,8 @@ std::string SampleProjectFile() {
   return std::string(VORLAN_TEST_DATA_DIR) + "/machining/three-operations.fwp";
 }
 
-struct Machining : ::testing::Test {
-  Machining() {
-    window.resize(900, 700);
-    window.show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
-  }
+struct Machining : test::TWindowTest {
+  Machining() { ShowWindow(); }
   QTabWidget* DockTabs() { return window.findChild<QTabWidget*>("pgCtrGeoCnc"); }
   int MachiningTab() {
     QTabWidget* tabs = DockTabs();
@@ -54,15 +51,8 @@ struct Machining : ::testing::Test {
     return -1;
   }
   QTreeWidgetItem* OperationItem(int index) { return window.MachiningTree().Root()->child(index); }
-  template <typename T>
-  T* Find(const char* name) {
-    return window.ToolWindow().findChild<T*>(name);
-  }
 
-  test::TTempDir user, files;
-  test::TScriptedUserServices services;
-  TAppContext context{services, user.Path().string(), VORLAN_PROGRAM_DIR};
-  TMainWindow window{context};
+  test::TTempDir files;
 };
 
 TEST_F(Machining, TheSwitchShowsAndHidesThePartAndIsKeptForTheNextStart) {
@@ -238,53 +228,54 @@ TEST_F(Machining, EditingShowsThePagesOfTheKindWithTheOperationsValues) {
     if (tw.Tabs()->isTabVisible(i)) visible << tw.Tabs()->widget(i)->objectName();
   EXPECT_EQ(visible, QStringList({"tabTool", "tabChain", "tabContour"}));
   // The operation's tool, its chains as the working chains, its values.
-  EXPECT_EQ(Find<QLineEdit>("txtUtName")->text(), "Flat end mill 6");
+  EXPECT_EQ(InTools<QLineEdit>("txtUtName")->text(), "Flat end mill 6");
   EXPECT_EQ(context.Chains().WorkingChains.Count(), 1u);
-  EXPECT_EQ(Find<QLabel>("lblChainInfo")->text().toStdString(), "1 " + context.Language().LangString("718"));
-  EXPECT_EQ(Find<QComboBox>("cboCCDir")->currentIndex(), 1);
-  EXPECT_TRUE(Find<QComboBox>("cboCCDir")->isEnabled());
-  EXPECT_EQ(Find<QLineEdit>("txtConZDepthTot")->text(), "-3");
-  EXPECT_EQ(Find<QComboBox>("cboLeadOut")->currentIndex(), 2);
-  EXPECT_TRUE(Find<QCheckBox>("chkMakeTab")->isChecked());
-  EXPECT_TRUE(Find<QPushButton>("sbtCncTab")->isEnabled());
+  EXPECT_EQ(InTools<QLabel>("lblChainInfo")->text().toStdString(), "1 " + context.Language().LangString("718"));
+  EXPECT_EQ(InTools<QComboBox>("cboCCDir")->currentIndex(), 1);
+  EXPECT_TRUE(InTools<QComboBox>("cboCCDir")->isEnabled());
+  EXPECT_EQ(InTools<QLineEdit>("txtConZDepthTot")->text(), "-3");
+  EXPECT_EQ(InTools<QComboBox>("cboLeadOut")->currentIndex(), 2);
+  EXPECT_TRUE(InTools<QCheckBox>("chkMakeTab")->isChecked());
+  EXPECT_TRUE(InTools<QPushButton>("sbtCncTab")->isEnabled());
   // Opening the page ran the pass calculator: two passes of 1.5.
-  EXPECT_EQ(Find<QLabel>("lblConNumFCuts")->text().toStdString(), "2 " + context.Language().LangString("704") + " 1.5");
+  EXPECT_EQ(InTools<QLabel>("lblConNumFCuts")->text().toStdString(),
+            "2 " + context.Language().LangString("704") + " 1.5");
 
   // Typing a depth increment recalculates at once, on the pages' copy of the operation.
-  Find<QLineEdit>("txtConIncPassZ")->setText("1");
+  InTools<QLineEdit>("txtConIncPassZ")->setText("1");
   EXPECT_EQ(window.OperationPages().Shown()->Params.PassCount, 3);
   EXPECT_EQ(ops.Operation(0).Params.PassCount, 2);
-  Find<QLineEdit>("txtConIncPassZ")->setText("0.8");
+  InTools<QLineEdit>("txtConIncPassZ")->setText("0.8");
   EXPECT_TRUE(window.OperationPages().Shown()->Params.HasRemainder);
-  EXPECT_EQ(Find<QLabel>("lblConNumFCuts")->text().toStdString(), context.Language().LangString("706") + " 0.6");
+  EXPECT_EQ(InTools<QLabel>("lblConNumFCuts")->text().toStdString(), context.Language().LangString("706") + " 0.6");
   // A feed plane below the top of the part says so.
-  Find<QLineEdit>("txtConZRapid")->setText("-1");
-  EXPECT_EQ(Find<QLabel>("lblConNumFCuts")->text().toStdString(), context.Language().LangString("702"));
+  InTools<QLineEdit>("txtConZRapid")->setText("-1");
+  EXPECT_EQ(InTools<QLabel>("lblConNumFCuts")->text().toStdString(), context.Language().LangString("702"));
 
   // The compensation rule: none resets the leads and the side passes and disables them.
-  Find<QComboBox>("cboCCDir")->setCurrentIndex(0);
-  EXPECT_EQ(Find<QComboBox>("cboLeadIn")->currentIndex(), 0);
-  EXPECT_FALSE(Find<QComboBox>("cboLeadIn")->isEnabled());
-  EXPECT_EQ(Find<QSpinBox>("speConNRoughCuts")->value(), 1);
-  EXPECT_FALSE(Find<QLineEdit>("txtConRoughSize")->isEnabled());
+  InTools<QComboBox>("cboCCDir")->setCurrentIndex(0);
+  EXPECT_EQ(InTools<QComboBox>("cboLeadIn")->currentIndex(), 0);
+  EXPECT_FALSE(InTools<QComboBox>("cboLeadIn")->isEnabled());
+  EXPECT_EQ(InTools<QSpinBox>("speConNRoughCuts")->value(), 1);
+  EXPECT_FALSE(InTools<QLineEdit>("txtConRoughSize")->isEnabled());
   // The method rule: zig-zag clears the tabs, fixes the depth order and offers three cut rules.
-  Find<QComboBox>("cboDepthCutOrder")->setCurrentIndex(1);
-  Find<QComboBox>("cboMethod")->setCurrentIndex(1);
-  EXPECT_FALSE(Find<QCheckBox>("chkMakeTab")->isChecked());
-  EXPECT_EQ(Find<QComboBox>("cboDepthCutOrder")->currentIndex(), 0);
-  EXPECT_EQ(Find<QComboBox>("cboCutRules")->count(), 3);
-  Find<QComboBox>("cboMethod")->setCurrentIndex(2);
-  EXPECT_EQ(Find<QComboBox>("cboDepthCutOrder")->currentIndex(), 1);
-  EXPECT_EQ(Find<QComboBox>("cboCutRules")->count(), 1);
+  InTools<QComboBox>("cboDepthCutOrder")->setCurrentIndex(1);
+  InTools<QComboBox>("cboMethod")->setCurrentIndex(1);
+  EXPECT_FALSE(InTools<QCheckBox>("chkMakeTab")->isChecked());
+  EXPECT_EQ(InTools<QComboBox>("cboDepthCutOrder")->currentIndex(), 0);
+  EXPECT_EQ(InTools<QComboBox>("cboCutRules")->count(), 3);
+  InTools<QComboBox>("cboMethod")->setCurrentIndex(2);
+  EXPECT_EQ(InTools<QComboBox>("cboDepthCutOrder")->currentIndex(), 1);
+  EXPECT_EQ(InTools<QComboBox>("cboCutRules")->count(), 1);
 
   // The pocket: its own pages, the side forced inside and disabled, the spiral box instead of the angle.
   window.EditOperation(OperationItem(1));
   EXPECT_EQ(tw.PanelTitleKey(), "twPocket");
-  EXPECT_EQ(Find<QComboBox>("cboCCDir")->currentIndex(), 2);
-  EXPECT_FALSE(Find<QComboBox>("cboCCDir")->isEnabled());
-  EXPECT_TRUE(Find<QCheckBox>("chkPocSpiralInOut")->isVisibleTo(Find<QWidget>("tabPocket")));
-  EXPECT_FALSE(Find<QLineEdit>("txtAngZigZag")->isVisibleTo(Find<QWidget>("tabPocket")));
-  EXPECT_EQ(Find<QLineEdit>("txtPocStepOverPer")->text(), "40");
+  EXPECT_EQ(InTools<QComboBox>("cboCCDir")->currentIndex(), 2);
+  EXPECT_FALSE(InTools<QComboBox>("cboCCDir")->isEnabled());
+  EXPECT_TRUE(InTools<QCheckBox>("chkPocSpiralInOut")->isVisibleTo(InTools<QWidget>("tabPocket")));
+  EXPECT_FALSE(InTools<QLineEdit>("txtAngZigZag")->isVisibleTo(InTools<QWidget>("tabPocket")));
+  EXPECT_EQ(InTools<QLineEdit>("txtPocStepOverPer")->text(), "40");
 
   // The drill: the point-chain page, the peck increment shown and the pitch hidden; the mask boxes
   // write the pages' copy at once.
@@ -294,14 +285,14 @@ TEST_F(Machining, EditingShowsThePagesOfTheKindWithTheOperationsValues) {
   for (int i = 0; i < tw.Tabs()->count(); ++i)
     if (tw.Tabs()->isTabVisible(i)) visible << tw.Tabs()->widget(i)->objectName();
   EXPECT_EQ(visible, QStringList({"tabTool", "tabChainPt", "tabDrill"}));
-  EXPECT_EQ(Find<QLabel>("lblChainPtInfo")->text().toStdString(), "3 " + context.Language().LangString("725"));
-  EXPECT_TRUE(Find<QLineEdit>("txtDriIncPassZ")->isVisibleTo(Find<QWidget>("tabDrill")));
-  EXPECT_FALSE(Find<QLineEdit>("dri_txtPasso")->isVisibleTo(Find<QWidget>("tabDrill")));
-  EXPECT_EQ(Find<QLabel>("lblDriIncPassZ")->text().toStdString(), context.Language().LangString("715"));
-  Find<QComboBox>("cboCycle")->setCurrentIndex(2);
-  EXPECT_TRUE(Find<QLineEdit>("dri_txtPasso")->isVisibleTo(Find<QWidget>("tabDrill")));
-  Find<QCheckBox>("chkMaskArcs")->setChecked(true);
-  Find<QLineEdit>("txtMaskDia")->setText("6.5");
+  EXPECT_EQ(InTools<QLabel>("lblChainPtInfo")->text().toStdString(), "3 " + context.Language().LangString("725"));
+  EXPECT_TRUE(InTools<QLineEdit>("txtDriIncPassZ")->isVisibleTo(InTools<QWidget>("tabDrill")));
+  EXPECT_FALSE(InTools<QLineEdit>("dri_txtPasso")->isVisibleTo(InTools<QWidget>("tabDrill")));
+  EXPECT_EQ(InTools<QLabel>("lblDriIncPassZ")->text().toStdString(), context.Language().LangString("715"));
+  InTools<QComboBox>("cboCycle")->setCurrentIndex(2);
+  EXPECT_TRUE(InTools<QLineEdit>("dri_txtPasso")->isVisibleTo(InTools<QWidget>("tabDrill")));
+  InTools<QCheckBox>("chkMaskArcs")->setChecked(true);
+  InTools<QLineEdit>("txtMaskDia")->setText("6.5");
   EXPECT_TRUE(window.OperationPages().Shown()->Params.MaskArcs);
   EXPECT_EQ(window.OperationPages().Shown()->Params.MaskDiameter, 6.5);
   EXPECT_FALSE(ops.Operation(2).Params.MaskArcs);

@@ -19,33 +19,17 @@
 #include "shell/MainWindow.h"
 #include "support/ScriptedUserServices.h"
 #include "support/TempDir.h"
+#include "support/shell/WindowFixture.h"
 
 namespace vorlan {
 namespace {
 
-struct ModifyMenu : ::testing::Test {
-  ModifyMenu() {
-    window.resize(900, 700);
-    window.show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
-    window.Viewport().ZoomWindow(MakeRect2D(0, 0, 100, 100));
-  }
-  void ClickAt(double x, double y) {
-    const TPoint2D p = window.Viewport().WorldToScreen(MakePoint2D(x, y));
-    const QPoint pixel(int(std::lround(p.X)), int(std::lround(p.Y)));
-    QTest::mouseMove(&window.GraphicView(), pixel);
-    QTest::mouseClick(&window.GraphicView(), Qt::LeftButton, {}, pixel);
-  }
+struct ModifyMenu : test::TWindowTest {
+  ModifyMenu() { ShowWindow(MakeRect2D(0, 0, 100, 100)); }
   QAction* Action(const char* name) {
     auto* action = window.findChild<QAction*>(name);
     EXPECT_NE(action, nullptr) << name;
     return action;
-  }
-  std::string State() { return std::string(window.Program().CurrentState()->Class().Name); }
-  std::string Bytes() {
-    TMemoryStream stream;
-    window.Document().SaveToStream(stream);
-    return stream.Bytes();
   }
   // A line's world end points, rounded to what a click can settle.
   void ExpectLine(std::int32_t id, double x0, double y0, double x1, double y1) {
@@ -56,11 +40,6 @@ struct ModifyMenu : ::testing::Test {
     EXPECT_NEAR(line->WorldPoint(1).X, x1, 1e-6);
     EXPECT_NEAR(line->WorldPoint(1).Y, y1, 1e-6);
   }
-
-  test::TTempDir user;
-  test::TScriptedUserServices services;
-  TAppContext context{services, user.Path().string(), VORLAN_PROGRAM_DIR};
-  TMainWindow window{context};
 };
 
 TEST_F(ModifyMenu, AChosenEntryBecomesTheButtonsCommandAndARecentCommandOnce) {

@@ -23,42 +23,13 @@
 #include "shell/ToolWindow.h"
 #include "support/ScriptedUserServices.h"
 #include "support/TempDir.h"
+#include "support/shell/WindowFixture.h"
 
 namespace vorlan {
 namespace {
 
-struct OffsetMenu : ::testing::Test {
-  OffsetMenu() {
-    window.resize(900, 700);
-    window.show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
-    window.Viewport().ZoomWindow(MakeRect2D(-50, -50, 150, 150));
-  }
-  void ClickAt(double x, double y) {
-    QTest::qWait(0);  // the view takes its new size once the tool window has shown
-    const TPoint2D p = window.Viewport().WorldToScreen(MakePoint2D(x, y));
-    const QPoint pixel(int(std::lround(p.X)), int(std::lround(p.Y)));
-    QTest::mouseMove(&window.GraphicView(), pixel);
-    QTest::mouseClick(&window.GraphicView(), Qt::LeftButton, {}, pixel);
-  }
-  template <typename T = QAction>
-  T* Find(const char* name) {
-    auto* found = window.findChild<T*>(name);
-    EXPECT_NE(found, nullptr) << name;
-    return found;
-  }
-  std::string State() { return std::string(window.Program().CurrentState()->Class().Name); }
-  std::string Bytes() {
-    TMemoryStream stream;
-    window.Document().SaveToStream(stream);
-    return stream.Bytes();
-  }
-  void Type(const char* field, const char* text) {
-    QLineEdit* box = Find<QLineEdit>(field);
-    box->setFocus();
-    box->selectAll();
-    QTest::keyClicks(box, text);
-  }
+struct OffsetMenu : test::TWindowTest {
+  OffsetMenu() { ShowWindow(MakeRect2D(-50, -50, 150, 150)); }
   // The traced outline: a closed polyline of 20 x 10.
   std::int32_t AddOutline() {
     const std::vector<TPoint2D> points{MakePoint2D(20, 20), MakePoint2D(40, 20), MakePoint2D(40, 30),
@@ -87,11 +58,6 @@ struct OffsetMenu : ::testing::Test {
     EXPECT_NEAR(box.Corner2.X, x1, 1e-9);
     EXPECT_NEAR(box.Corner2.Y, y1, 1e-9);
   }
-
-  test::TTempDir user;
-  test::TScriptedUserServices services;
-  TAppContext context{services, user.Path().string(), VORLAN_PROGRAM_DIR};
-  TMainWindow window{context};
 };
 
 TEST_F(OffsetMenu, ATracedOutlineOffsetPreviewedFlippedCommittedAndUndone) {
@@ -118,8 +84,7 @@ TEST_F(OffsetMenu, ATracedOutlineOffsetPreviewedFlippedCommittedAndUndone) {
   Find<QPushButton>("sbtFlipOffset")->click();
   EXPECT_EQ(Bytes(), before);  // only previewed so far
   Find<QPushButton>("sbtOffsetOk")->click();
-  QTest::qWait(0);
-  EXPECT_FALSE(tools.PanelShowing());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !tools.PanelShowing(); }));
   EXPECT_EQ(context.Offset().Current, nullptr);
   ASSERT_EQ(window.Document().ObjectsCount(), 2);
   const std::int32_t copy = window.Document().NextObjectID() - 1;
@@ -136,8 +101,7 @@ TEST_F(OffsetMenu, MoveModeReplacesTheOutlineUntilUndone) {
   Find<QRadioButton>("rbtOffsetMove")->click();
   ClickAt(40, 25);
   Find<QPushButton>("sbtOffsetOk")->click();
-  QTest::qWait(0);
-  EXPECT_EQ(window.Document().GetObject(outline), nullptr);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return window.Document().GetObject(outline) == nullptr; }));
   ASSERT_EQ(window.Document().ObjectsCount(), 1);
   ExpectBox(window.Document().NextObjectID() - 1, 19, 19, 41, 31);  // grown by the field's 1
   Find("sbtUndo")->trigger();
@@ -154,8 +118,7 @@ TEST_F(OffsetMenu, EscapeDiscardsTheCommand) {
   ASSERT_NE(context.Offset().Current, nullptr);
   // The pick has ended the selection: Escape goes to the panel, which closes as its Cancel does.
   QTest::keyClick(&window.ToolWindow(), Qt::Key_Escape);
-  QTest::qWait(0);
-  EXPECT_FALSE(window.ToolWindow().PanelShowing());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !window.ToolWindow().PanelShowing(); }));
   EXPECT_EQ(context.Offset().Current, nullptr);
   EXPECT_EQ(Bytes(), before);
   EXPECT_TRUE(Find<QToolBar>("tbrEdit")->isEnabled());

@@ -13,7 +13,6 @@
 
 #include <sys/stat.h>
 
-#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -29,6 +28,7 @@
 #include "shell/VectorizePanel.h"
 #include "support/ScriptedUserServices.h"
 #include "support/TempDir.h"
+#include "support/shell/WindowFixture.h"
 
 namespace vorlan {
 namespace {
@@ -51,141 +51,122 @@ TRect2D Extent(TQZCmp2D& doc) {
   return box;
 }
 
-struct OpenVectorize : ::testing::Test {
-  explicit OpenVectorize(std::string programFolder = VORLAN_PROGRAM_DIR) : program(std::move(programFolder)) {}
-  template <typename T>
-  T* Find(const char* name) {
-    return window->ToolWindow().findChild<T*>(name);
+struct OpenVectorize : test::TWindowTest {
+  explicit OpenVectorize(std::string folder = VORLAN_PROGRAM_DIR) : TWindowTest(std::move(folder)) {
+    window.resize(900, 700);
   }
-  void Click(const char* name) { Find<QPushButton>(name)->click(); }
+  void Click(const char* name) { InTools<QPushButton>(name)->click(); }
 
-  test::TTempDir user;
   test::TTempDir files;
-  test::TScriptedUserServices services;
-  std::string program;
-  std::unique_ptr<TAppContext> context;
-  std::unique_ptr<TMainWindow> window;
-
-  void SetUp() override {
-    context = std::make_unique<TAppContext>(services, user.Path().string(), program);
-    window = std::make_unique<TMainWindow>(*context);
-    window->resize(900, 700);
-  }
-  void TearDown() override {
-    window.reset();
-    context.reset();
-  }
 };
 
 TEST_F(OpenVectorize, AnImageOpensAtItsSizeAndIsPlacedFromThePanel) {
   const std::string file = SquareImage(files, "scan.BMP");
-  window->OpenGeo(file);
-  ASSERT_EQ(window->CurrentFileKind(), TFileKind::Bmp);
-  EXPECT_TRUE(window->ToolWindow().PanelShowing());
-  EXPECT_EQ(window->ToolWindow().PanelTitleKey(), "twOpBmp");
-  EXPECT_EQ(Find<QLineEdit>("txtVecLarg")->text(), "20");
-  EXPECT_EQ(Find<QLineEdit>("txtVecAlt")->text(), "10");
-  EXPECT_FALSE(Find<QWidget>("rbtOriginDxf")->isVisibleTo(&window->ToolWindow()));
-  EXPECT_TRUE(Find<QWidget>("rbtOrigine1")->property("checked").toBool());
+  window.OpenGeo(file);
+  ASSERT_EQ(window.CurrentFileKind(), TFileKind::Bmp);
+  EXPECT_TRUE(window.ToolWindow().PanelShowing());
+  EXPECT_EQ(window.ToolWindow().PanelTitleKey(), "twOpBmp");
+  EXPECT_EQ(InTools<QLineEdit>("txtVecLarg")->text(), "20");
+  EXPECT_EQ(InTools<QLineEdit>("txtVecAlt")->text(), "10");
+  EXPECT_FALSE(InTools<QWidget>("rbtOriginDxf")->isVisibleTo(&window.ToolWindow()));
+  EXPECT_TRUE(InTools<QWidget>("rbtOrigine1")->property("checked").toBool());
 
   // Width 40 with the ratio kept: height 20; Apply places the image, twice the same as once.
-  Find<QLineEdit>("txtVecLarg")->setText("40");
-  EXPECT_EQ(Find<QLineEdit>("txtVecAlt")->text(), "20");
-  EXPECT_FALSE(Find<QPushButton>("sbtOpenDone")->isEnabled());
+  InTools<QLineEdit>("txtVecLarg")->setText("40");
+  EXPECT_EQ(InTools<QLineEdit>("txtVecAlt")->text(), "20");
+  EXPECT_FALSE(InTools<QPushButton>("sbtOpenDone")->isEnabled());
   Click("sbtOpenApply");
   Click("sbtOpenApply");
-  TRect2D box = Extent(window->Document());
+  TRect2D box = Extent(window.Document());
   EXPECT_NEAR(box.Right(), 40, 1e-9);
   EXPECT_NEAR(box.Top(), 20, 1e-9);
   // The centre as the reference point: the image is centred on the origin.
-  Find<QRadioButton>("rbtOrigine0")->click();
-  EXPECT_FALSE(Find<QPushButton>("sbtOpenDone")->isEnabled());  // a change wants Apply first
+  InTools<QRadioButton>("rbtOrigine0")->click();
+  EXPECT_FALSE(InTools<QPushButton>("sbtOpenDone")->isEnabled());  // a change wants Apply first
   Click("sbtOpenApply");
   Click("sbtOpenDone");
-  box = Extent(window->Document());
+  box = Extent(window.Document());
   EXPECT_NEAR(box.Left(), -20, 1e-9);
   EXPECT_NEAR(box.Top(), 10, 1e-9);
-  QTest::qWait(10);
-  EXPECT_FALSE(window->ToolWindow().PanelShowing());
-  EXPECT_EQ(window->RecentFiles(), std::vector<std::string>{file});
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !window.ToolWindow().PanelShowing(); }));
+  EXPECT_EQ(window.RecentFiles(), std::vector<std::string>{file});
 }
 
 TEST_F(OpenVectorize, TheReferencePointIsPickedInTheView) {
-  window->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-  window->OpenGeo(SquareImage(files, "scan.bmp"));
-  ASSERT_TRUE(window->ToolWindow().PanelShowing());
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  window.OpenGeo(SquareImage(files, "scan.bmp"));
+  ASSERT_TRUE(window.ToolWindow().PanelShowing());
   Click("sbtSetOrigin");
-  QTest::qWait(50);  // the view settles into its size
+  QCoreApplication::processEvents();  // the view takes the size the panel leaves it
   // A click at (5, 4) mm: that point becomes the origin.
   // The image opens placed at its size: the point is found within a screen pixel.
-  const TPoint2D pixel = window->Viewport().WorldToScreen(MakePoint2D(5, 4));
-  const double pixelSize = window->Viewport().GetPixelSize().X;
-  QTest::mouseClick(window->DrawingArea(), Qt::LeftButton, Qt::NoModifier,
+  const TPoint2D pixel = window.Viewport().WorldToScreen(MakePoint2D(5, 4));
+  const double pixelSize = window.Viewport().GetPixelSize().X;
+  QTest::mouseClick(window.DrawingArea(), Qt::LeftButton, Qt::NoModifier,
                     QPoint(static_cast<int>(std::lround(pixel.X)), static_cast<int>(std::lround(pixel.Y))));
-  EXPECT_FALSE(window->OpenPanel().PickArmed());
-  EXPECT_EQ(window->OpenedFile().Placement.OriginMode, OriginModes::Picked);
-  const TRect2D box = Extent(window->Document());
+  EXPECT_FALSE(window.OpenPanel().PickArmed());
+  EXPECT_EQ(window.OpenedFile().Placement.OriginMode, OriginModes::Picked);
+  const TRect2D box = Extent(window.Document());
   EXPECT_NEAR(box.Left(), -5, pixelSize);
   EXPECT_NEAR(box.Bottom(), -4, pixelSize);
-  EXPECT_FALSE(Find<QRadioButton>("rbtOrigine1")->isChecked());
+  EXPECT_FALSE(InTools<QRadioButton>("rbtOrigine1")->isChecked());
 }
 
 TEST_F(OpenVectorize, AFileThatFailsToOpenIsNotARecentFile) {
   WriteFileAtomically(files.File("picture.png"), "\x89PNG");
-  window->OpenGeo(files.File("picture.png"));
-  EXPECT_EQ(window->CurrentFileKind(), TFileKind::None);  // the drawing that was there stays
-  EXPECT_EQ(services.Messages.back().Text, context->Language().LangString("458"));
+  window.OpenGeo(files.File("picture.png"));
+  EXPECT_EQ(window.CurrentFileKind(), TFileKind::None);  // the drawing that was there stays
+  EXPECT_EQ(services.Messages.back().Text, context.Language().LangString("458"));
   WriteFileAtomically(files.File("photo.jpg"), "broken");
-  window->OpenGeo(files.File("photo.jpg"));
-  EXPECT_EQ(window->CurrentFileKind(), TFileKind::None);
-  EXPECT_TRUE(window->RecentFiles().empty());
+  window.OpenGeo(files.File("photo.jpg"));
+  EXPECT_EQ(window.CurrentFileKind(), TFileKind::None);
+  EXPECT_TRUE(window.RecentFiles().empty());
   // Vectorize wants an image.
-  window->VectorizeCommand();
-  EXPECT_EQ(services.Messages.back().Text, context->Language().LangString("407"));
-  EXPECT_FALSE(window->ToolWindow().PanelShowing());
+  window.VectorizeCommand();
+  EXPECT_EQ(services.Messages.back().Text, context.Language().LangString("407"));
+  EXPECT_FALSE(window.ToolWindow().PanelShowing());
 }
 
 TEST_F(OpenVectorize, ThresholdPreviewAndDoneThroughTheArcFilter) {
-  window->OpenGeo(SquareImage(files, "scan.bmp"));
+  window.OpenGeo(SquareImage(files, "scan.bmp"));
   Click("sbtOpenDone");
-  QTest::qWait(10);
-  window->Document().CurrentLayer = 5;
-  window->VectorizeCommand();
-  ASSERT_EQ(window->ToolWindow().PanelTitleKey(), "twVect");
-  EXPECT_FALSE(Find<QPushButton>("sbtVectDone")->isEnabled());
-  EXPECT_FALSE(Find<QWidget>("tbrVerde")->isVisibleTo(&window->ToolWindow()));  // a grey image: one threshold
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !window.ToolWindow().PanelShowing(); }));
+  window.Document().CurrentLayer = 5;
+  window.VectorizeCommand();
+  ASSERT_EQ(window.ToolWindow().PanelTitleKey(), "twVect");
+  EXPECT_FALSE(InTools<QPushButton>("sbtVectDone")->isEnabled());
+  EXPECT_FALSE(InTools<QWidget>("tbrVerde")->isVisibleTo(&window.ToolWindow()));  // a grey image: one threshold
 
   // The live view: the shown image is the working one, black where the square is.
-  TOpenedFile& opened = window->OpenedFile();
-  TBitmap2D* shown = opened.ShownRaster(window->Document());
+  TOpenedFile& opened = window.OpenedFile();
+  TBitmap2D* shown = opened.ShownRaster(window.Document());
   ASSERT_NE(shown, nullptr);
   EXPECT_EQ(shown->Image().Rgb(100, 50), (TBmpColor{0, 0, 0, 255}));
   // A threshold above the paper turns everything black.
-  Find<QSlider>("tbrRosso")->setValue(240);
-  EXPECT_EQ(opened.ShownRaster(window->Document())->Image().Rgb(5, 5), (TBmpColor{0, 0, 0, 255}));
-  Find<QSlider>("tbrRosso")->setValue(128);
+  InTools<QSlider>("tbrRosso")->setValue(240);
+  EXPECT_EQ(opened.ShownRaster(window.Document())->Image().Rgb(5, 5), (TBmpColor{0, 0, 0, 255}));
+  InTools<QSlider>("tbrRosso")->setValue(128);
 
   bool ended = false;
-  window->VectorizePanel().OnTraceEnded = [&ended] { ended = true; };
+  window.VectorizePanel().OnTraceEnded = [&ended] { ended = true; };
   Click("sbtPreviewVect");
   ASSERT_TRUE(QTest::qWaitFor([&] { return ended; }, 20000));
-  ASSERT_NE(window->VectorizePanel().PreviewContainer(), nullptr) << window->VectorizePanel().Report();
-  EXPECT_EQ(window->VectorizePanel().PreviewContainer()->Objects.Count(), 1);
-  EXPECT_TRUE(Find<QPushButton>("sbtVectDone")->isEnabled());
-  EXPECT_NE(window->VectorizePanel().Report().find("1"), std::string::npos);
+  ASSERT_NE(window.VectorizePanel().PreviewContainer(), nullptr) << window.VectorizePanel().Report();
+  EXPECT_EQ(window.VectorizePanel().PreviewContainer()->Objects.Count(), 1);
+  EXPECT_TRUE(InTools<QPushButton>("sbtVectDone")->isEnabled());
+  EXPECT_NE(window.VectorizePanel().Report().find("1"), std::string::npos);
 
-  Find<QCheckBox>("chkVecFilter")->setChecked(true);
-  const std::int32_t before = window->Document().ObjectsCount();
+  InTools<QCheckBox>("chkVecFilter")->setChecked(true);
+  const std::int32_t before = window.Document().ObjectsCount();
   Click("sbtVectDone");
-  QTest::qWait(10);
-  EXPECT_FALSE(window->ToolWindow().PanelShowing());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !window.ToolWindow().PanelShowing(); }));
   // Four lines round the square (8 x 8 mm at 254 dpi, from (8, 3) to (12, 7) mm), on layer 5.
   std::vector<TLine2D*> lines;
-  auto it = window->Document().ObjectsIterator();
+  auto it = window.Document().ObjectsIterator();
   for (TGraphicObject* o : it)
     if (auto* line = dynamic_cast<TLine2D*>(o)) lines.push_back(line);
-  EXPECT_EQ(window->Document().ObjectsCount(), before + static_cast<std::int32_t>(lines.size()));
+  EXPECT_EQ(window.Document().ObjectsCount(), before + static_cast<std::int32_t>(lines.size()));
   ASSERT_EQ(lines.size(), 4u);
   for (TLine2D* line : lines) {
     EXPECT_EQ(line->Layer, 5);
@@ -210,28 +191,24 @@ struct SlowTracer : OpenVectorize {
 };
 
 TEST_F(SlowTracer, CancelDuringALongTraceReturnsAtOnce) {
-  window->OpenGeo(SquareImage(files, "scan.bmp"));
+  window.OpenGeo(SquareImage(files, "scan.bmp"));
   Click("sbtOpenDone");
-  QTest::qWait(10);
-  window->VectorizeCommand();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !window.ToolWindow().PanelShowing(); }));
+  window.VectorizeCommand();
   Click("sbtPreviewVect");
-  QTest::qWait(300);
-  ASSERT_TRUE(window->VectorizePanel().Tracing());
-  EXPECT_FALSE(Find<QPushButton>("sbtPreviewVect")->isEnabled());
-  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.VectorizePanel().Tracing(); }));
+  EXPECT_FALSE(InTools<QPushButton>("sbtPreviewVect")->isEnabled());
   Click("sbtVectCancel");
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
-  EXPECT_FALSE(window->VectorizePanel().Tracing());
-  EXPECT_EQ(window->VectorizePanel().PreviewContainer(), nullptr);
-  EXPECT_TRUE(window->ToolWindow().PanelShowing());  // the first Cancel ends the trace only
-  EXPECT_TRUE(Find<QPushButton>("sbtPreviewVect")->isEnabled());
+  EXPECT_FALSE(window.VectorizePanel().Tracing());
+  EXPECT_EQ(window.VectorizePanel().PreviewContainer(), nullptr);
+  EXPECT_TRUE(window.ToolWindow().PanelShowing());  // the first Cancel ends the trace only
+  EXPECT_TRUE(InTools<QPushButton>("sbtPreviewVect")->isEnabled());
 
   // Closing the panel while a trace runs ends it too.
   Click("sbtPreviewVect");
-  QTest::qWait(100);
-  ASSERT_TRUE(window->VectorizePanel().Tracing());
-  window->ToolWindow().HideNow();
-  EXPECT_FALSE(window->VectorizePanel().Tracing());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.VectorizePanel().Tracing(); }));
+  window.ToolWindow().HideNow();
+  EXPECT_FALSE(window.VectorizePanel().Tracing());
 }
 
 }  // namespace

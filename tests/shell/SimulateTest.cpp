@@ -44,13 +44,9 @@ const char* const Program =
 
 struct Simulation : test::TSimulationWindow {
   Simulation() : TSimulationWindow(Program) {}
-  template <typename T>
-  T* Find(const char* name) {
-    return window.ToolWindow().findChild<T*>(name);
-  }
   TSimulatePanel& Panel() { return window.SimulatePanel(); }
   void PlayToTheEnd() {
-    Find<QPushButton>("sbtPlay")->click();
+    InTools<QPushButton>("sbtPlay")->click();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !Panel().Playing(); }, 10000));
   }
 };
@@ -67,11 +63,11 @@ TEST_F(Simulation, TheCommandOpensTheProgramIntoThePage) {
   EXPECT_EQ(window.ToolWindow().PanelTitleKey(), "twSimulate");
   EXPECT_EQ(Panel().ProgramList()->model()->rowCount(), 12);
   EXPECT_EQ(Panel().ProgramList()->model()->index(2, 0).data().toString(), "G0 Z2.000");
-  EXPECT_EQ(Find<QLabel>("lblSimFor")->text(), "Simulation for Plain");
+  EXPECT_EQ(InTools<QLabel>("lblSimFor")->text(), "Simulation for Plain");
   // The time of the whole program: the cuts and the hole's 5 at their feeds, the rapids at 2000 a minute.
-  EXPECT_EQ(Find<QLabel>("lblSimTime")->text(), "Estimated time 0:00:48");
-  EXPECT_EQ(Find<QPushButton>("sbtPlay")->text(), "Play");
-  EXPECT_FALSE(Find<QPushButton>("sbtIsoLimits")->isEnabled());
+  EXPECT_EQ(InTools<QLabel>("lblSimTime")->text(), "Estimated time 0:00:48");
+  EXPECT_EQ(InTools<QPushButton>("sbtPlay")->text(), "Play");
+  EXPECT_FALSE(InTools<QPushButton>("sbtIsoLimits")->isEnabled());
   // Cancelling the dialog opens nothing.
   window.ToolWindow().HideNow();
   services.ReturnPath("");
@@ -90,28 +86,28 @@ TEST_F(Simulation, PlayDrawsOverTheDrawingAndShowsTheExtents) {
   EXPECT_EQ(sim.Counts.Drill, 1);
   EXPECT_EQ(sim.LineIndex, 0);  // finished: the next play starts over
   EXPECT_GT(AquaPixels(), 0);
-  EXPECT_EQ(Find<QPushButton>("sbtPlay")->text(), "Play");
+  EXPECT_EQ(InTools<QPushButton>("sbtPlay")->text(), "Play");
   // The extents, in the order X min, X max, Y min, Y max, Z max, Z min.
-  auto* limitsButton = Find<QPushButton>("sbtIsoLimits");
+  auto* limitsButton = InTools<QPushButton>("sbtIsoLimits");
   ASSERT_TRUE(limitsButton->isEnabled());
   limitsButton->click();
-  auto* grid = Find<QTableWidget>("pnlNcLimit");
+  auto* grid = InTools<QTableWidget>("pnlNcLimit");
   ASSERT_TRUE(grid->isVisible());
   QStringList values;
   for (int row = 0; row < 6; ++row) values << grid->item(row, 0)->text() + "=" + grid->item(row, 1)->text();
   EXPECT_EQ(values.join(" "), "X minimum=0 X maximum=20 Y minimum=0 Y maximum=20 Z maximum=2 Z minimum=-3");
   // The current Z and the gauge's lowest heights.
-  EXPECT_EQ(Find<QLineEdit>("txtCurrentZ")->text(), "-3");
-  EXPECT_EQ(Find<QLabel>("stxLimZmin")->text(), "-3");
-  EXPECT_EQ(Find<QLabel>("stxLimZminRap")->text(), "2");
+  EXPECT_EQ(InTools<QLineEdit>("txtCurrentZ")->text(), "-3");
+  EXPECT_EQ(InTools<QLabel>("stxLimZmin")->text(), "-3");
+  EXPECT_EQ(InTools<QLabel>("stxLimZminRap")->text(), "2");
   // The word of another control is reported with its line.
-  EXPECT_NE(Find<QLabel>("lblSimReport")->text().toStdString().find("line 9: #1=5"), std::string::npos);
+  EXPECT_NE(InTools<QLabel>("lblSimReport")->text().toStdString().find("line 9: #1=5"), std::string::npos);
   // The layer lent its style and keeps its colour.
   EXPECT_EQ(window.Document().Layers.Item(0).Pen.Color, layerColour);
   // To start wipes the simulation from the view.
-  Find<QPushButton>("sbtToStart")->click();
+  InTools<QPushButton>("sbtToStart")->click();
   EXPECT_EQ(AquaPixels(), 0);
-  EXPECT_FALSE(Find<QPushButton>("sbtIsoLimits")->isEnabled());
+  EXPECT_FALSE(InTools<QPushButton>("sbtIsoLimits")->isEnabled());
 }
 
 // A very long program is not held up by its estimate when it opens: the time comes with a play to its
@@ -124,26 +120,26 @@ TEST_F(Simulation, AVeryLongProgramHasItsTimeAfterAPlay) {
   }
   const std::size_t cuts = lines.size() - 1;
   ASSERT_TRUE(window.SimulateProgramLines(lines, "long"));
-  EXPECT_EQ(Find<QLabel>("lblSimTime")->text().toStdString(), EstimateLaterText(context));
-  Find<QPushButton>("sbtPlay")->click();
+  EXPECT_EQ(InTools<QLabel>("lblSimTime")->text().toStdString(), EstimateLaterText(context));
+  InTools<QPushButton>("sbtPlay")->click();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !Panel().Playing(); }, 300000));
-  EXPECT_EQ(Find<QLabel>("lblSimTime")->text().toStdString(),
+  EXPECT_EQ(InTools<QLabel>("lblSimTime")->text().toStdString(),
             "Estimated time " + FormatDuration(10.0 * static_cast<double>(cuts) / 600));
 }
 
 TEST_F(Simulation, StopIsTakenAtOnceAndPlayGoesOnFromThere) {
   ASSERT_TRUE(window.SimulateProgram(program));
-  auto* speed = Find<QSlider>("TrackBar1");
+  auto* speed = InTools<QSlider>("TrackBar1");
   EXPECT_EQ(speed->value(), 9);
   speed->setValue(1);
   EXPECT_EQ(Panel().Simulator().DelayMs, 500);
-  auto* play = Find<QPushButton>("sbtPlay");
+  auto* play = InTools<QPushButton>("sbtPlay");
   play->click();
   ASSERT_TRUE(Panel().Playing());
   EXPECT_EQ(Panel().Timer().interval(), 500);
   EXPECT_EQ(play->text().toStdString(), context.Language().LangString("792"));
-  EXPECT_FALSE(Find<QPushButton>("sbtStep")->isEnabled());
-  EXPECT_FALSE(Find<QPushButton>("sbtToStart")->isEnabled());
+  EXPECT_FALSE(InTools<QPushButton>("sbtStep")->isEnabled());
+  EXPECT_FALSE(InTools<QPushButton>("sbtToStart")->isEnabled());
   // Two lines at 500 ms each, the window running its own loop meanwhile.
   EXPECT_TRUE(QTest::qWaitFor([&] { return Panel().Simulator().LineIndex >= 2; }, 5000));
   play->click();  // stop
@@ -153,7 +149,7 @@ TEST_F(Simulation, StopIsTakenAtOnceAndPlayGoesOnFromThere) {
   EXPECT_GE(stoppedAt, 2);
   EXPECT_LT(stoppedAt, 12);
   EXPECT_EQ(Panel().CurrentLine(), stoppedAt);
-  EXPECT_TRUE(Find<QPushButton>("sbtStep")->isEnabled());
+  EXPECT_TRUE(InTools<QPushButton>("sbtStep")->isEnabled());
   speed->setValue(9);
   EXPECT_EQ(Panel().Simulator().DelayMs, 1);
   PlayToTheEnd();
@@ -168,7 +164,7 @@ TEST_F(Simulation, StepRunsTheSelectedLineWithF5) {
   EXPECT_EQ(Panel().Simulator().LineIndex, 4);
   EXPECT_EQ(Panel().CurrentLine(), 4);
   EXPECT_EQ(Panel().Simulator().Counts.Rapid, 1);
-  Find<QPushButton>("sbtStep")->click();
+  InTools<QPushButton>("sbtStep")->click();
   EXPECT_EQ(Panel().CurrentLine(), 5);
   EXPECT_EQ(Panel().Simulator().Counts.Feed, 1);
 }
@@ -178,8 +174,8 @@ TEST_F(Simulation, SolidOptionDrawsTheSweptArea) {
   PlayToTheEnd();
   const int thin = AquaPixels();
   const double rapidLength = Panel().Simulator().Counts.RapidLength;
-  Find<QPushButton>("sbtToStart")->click();
-  Find<QCheckBox>("chkSolidSim")->setChecked(true);
+  InTools<QPushButton>("sbtToStart")->click();
+  InTools<QCheckBox>("chkSolidSim")->setChecked(true);
   EXPECT_TRUE(Panel().Simulator().Solid);
   PlayToTheEnd();
   // Started over from the origin: the first move is the same rapid as in the first play.
@@ -190,8 +186,8 @@ TEST_F(Simulation, SolidOptionDrawsTheSweptArea) {
 
 TEST_F(Simulation, ClosingThePageEndsTheSession) {
   ASSERT_TRUE(window.SimulateProgram(program));
-  Find<QSlider>("TrackBar1")->setValue(1);
-  Find<QPushButton>("sbtPlay")->click();
+  InTools<QSlider>("TrackBar1")->setValue(1);
+  InTools<QPushButton>("sbtPlay")->click();
   ASSERT_TRUE(Panel().Playing());
   window.ToolWindow().HideNow();
   EXPECT_FALSE(Panel().Playing());

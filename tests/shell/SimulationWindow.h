@@ -15,16 +15,14 @@
 #include "shell/AppContext.h"
 #include "shell/GraphicView.h"
 #include "shell/MainWindow.h"
-#include "support/ScriptedUserServices.h"
 #include "support/TempDir.h"
+#include "support/shell/WindowFixture.h"
 
 namespace vorlan::test {
 
-struct TSimulationWindow : ::testing::Test {
+struct TSimulationWindow : TWindowTest {
   explicit TSimulationWindow(const char* programText) {
-    window.resize(900, 700);
-    window.show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ShowWindow();
     program = files.File("example.nc");
     WriteFileAtomically(program, programText);
     std::filesystem::create_directories(user.Path() / "pst");
@@ -40,10 +38,7 @@ struct TSimulationWindow : ::testing::Test {
     return count;
   }
 
-  TTempDir user, files;
-  TScriptedUserServices services;
-  TAppContext context{services, user.Path().string(), VORLAN_PROGRAM_DIR};
-  TMainWindow window{context};
+  TTempDir files;
   std::string program;
 };
 

@@ -29,16 +29,14 @@
 #include "shell/ToolWindow.h"
 #include "support/ScriptedUserServices.h"
 #include "support/TempDir.h"
+#include "support/shell/WindowFixture.h"
 
 namespace vorlan {
 namespace {
 
-struct Tabs : ::testing::Test {
+struct Tabs : test::TWindowTest {
   Tabs() {
-    window.resize(900, 700);
-    window.show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
-    window.Viewport().ZoomWindow(MakeRect2D(0, 0, 40, 40));
+    ShowWindow(MakeRect2D(0, 0, 40, 40));
     auto chain = std::make_unique<TCatena>();
     for (const TPointXY& p : {TPointXY{10, 10}, TPointXY{30, 10}, TPointXY{30, 30}, TPointXY{10, 30}, TPointXY{10, 10}})
       AddVertex(*chain, StraightVertex(p));
@@ -50,16 +48,6 @@ struct Tabs : ::testing::Test {
     const TPoint2D p = window.Viewport().WorldToScreen(MakePoint2D(x, y));
     QTest::mouseMove(&window.GraphicView(), QPoint(int(std::lround(p.X)), int(std::lround(p.Y))));
   }
-  void ClickAt(double x, double y) {
-    MoveTo(x, y);
-    const TPoint2D p = window.Viewport().WorldToScreen(MakePoint2D(x, y));
-    QTest::mouseClick(&window.GraphicView(), Qt::LeftButton, {}, QPoint(int(std::lround(p.X)), int(std::lround(p.Y))));
-  }
-  std::string Bytes() {
-    TMemoryStream stream;
-    window.Document().SaveToStream(stream);
-    return stream.Bytes();
-  }
   double MarkerRadius(std::int32_t id) {
     auto* marker = dynamic_cast<TContainer2D*>(window.Document().GetObject(id));
     if (!marker) return -1;
@@ -67,11 +55,6 @@ struct Tabs : ::testing::Test {
       if (auto* circle = dynamic_cast<TCerchio2D*>(member)) return circle->GetCircle().Radius;
     return -1;
   }
-
-  test::TTempDir user;
-  test::TScriptedUserServices services;
-  TAppContext context{services, user.Path().string(), VORLAN_PROGRAM_DIR};
-  TMainWindow window{context};
 };
 
 TEST_F(Tabs, ThreeClicksPlaceTwoTabsWhoseMarkersAreNeverSaved) {

@@ -20,30 +20,13 @@
 #include "shell/ToolWindow.h"
 #include "support/ScriptedUserServices.h"
 #include "support/TempDir.h"
+#include "support/shell/WindowFixture.h"
 
 namespace vorlan {
 namespace {
 
-struct TextCommands : ::testing::Test {
-  TextCommands() {
-    window.resize(900, 700);
-    window.show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
-    window.Viewport().ZoomWindow(MakeRect2D(-20, -60, 180, 140));
-  }
-  void ClickAt(double x, double y) {
-    const TPoint2D p = window.Viewport().WorldToScreen(MakePoint2D(x, y));
-    const QPoint pixel(int(std::lround(p.X)), int(std::lround(p.Y)));
-    QTest::mouseMove(&window.GraphicView(), pixel);
-    QTest::mouseClick(&window.GraphicView(), Qt::LeftButton, {}, pixel);
-  }
-  template <typename T>
-  T* Find(const char* name) {
-    auto* found = window.findChild<T*>(name);
-    EXPECT_NE(found, nullptr) << name;
-    return found;
-  }
-  std::string State() { return std::string(window.Program().CurrentState()->Class().Name); }
+struct TextCommands : test::TWindowTest {
+  TextCommands() { ShowWindow(MakeRect2D(-20, -60, 180, 140)); }
   // The polylines of the drawing: how many, and how many of them end where they start.
   std::pair<int, int> Polylines() {
     int count = 0, closed = 0;
@@ -59,11 +42,6 @@ struct TextCommands : ::testing::Test {
     }
     return {count, closed};
   }
-
-  test::TTempDir user;
-  test::TScriptedUserServices services;
-  TAppContext context{services, user.Path().string(), VORLAN_PROGRAM_DIR};
-  TMainWindow window{context};
 };
 
 TEST_F(TextCommands, TrueTypeTextIsPlacedAsClosedGlyphOutlines) {
@@ -84,8 +62,7 @@ TEST_F(TextCommands, TrueTypeTextIsPlacedAsClosedGlyphOutlines) {
   EXPECT_EQ(Polylines(), std::make_pair(8, 8));
   EXPECT_TRUE(window.ToolWindow().PanelShowing()) << "the panel stays for the next placing";
   Find<QPushButton>("sbtCancelTT")->click();
-  QTest::qWait(50);
-  EXPECT_FALSE(window.ToolWindow().PanelShowing());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !window.ToolWindow().PanelShowing(); }));
 }
 
 TEST_F(TextCommands, SingleLineTextIsPlacedAsStrokesInTheChosenFont) {

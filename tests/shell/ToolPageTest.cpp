@@ -26,6 +26,7 @@
 #include "shell/ApplyLanguage.h"
 #include "support/ScriptedUserServices.h"
 #include "support/TempDir.h"
+#include "support/shell/WindowFixture.h"
 
 namespace vorlan {
 namespace {
@@ -45,14 +46,12 @@ struct TToolWindow {
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
   }
   template <typename T>
-  T* Find(const char* name) const {
-    T* widget = page->findChild<T*>(name);
-    EXPECT_NE(widget, nullptr) << name;
-    return widget;
+  T* Child(const char* name) const {
+    return test::Find<T>(*page, name);
   }
-  QLineEdit* Field(const char* name) const { return Find<QLineEdit>(name); }
+  QLineEdit* Field(const char* name) const { return Child<QLineEdit>(name); }
   void Set(const char* name, const QString& text) const { Field(name)->setText(text); }
-  void Click(const char* name) const { QTest::mouseClick(Find<QPushButton>(name), Qt::LeftButton); }
+  void Click(const char* name) const { QTest::mouseClick(Child<QPushButton>(name), Qt::LeftButton); }
   QStringList Captions() const {
     QStringList captions;
     for (int i = 0; i < page->ToolList()->count(); ++i) captions << page->ToolList()->item(i)->text();
@@ -93,14 +92,14 @@ TEST_F(ToolPage, TheShippedLibraryIsListedAndTheTextsComeFromTheLanguageFile) {
 
   auto* tabs = window.form.findChild<QTabWidget*>("pgCtrToolWin");
   EXPECT_EQ(tabs->tabText(0), "Tool");
-  EXPECT_EQ(window.Find<QComboBox>("cboToolType")->itemText(2), "Ball mill");
-  EXPECT_EQ(window.Find<QLabel>("lblDiametro")->text(), "Diameter");
-  EXPECT_EQ(window.Find<QPushButton>("sbtAddTool")->text(), "Add");
+  EXPECT_EQ(window.Child<QComboBox>("cboToolType")->itemText(2), "Ball mill");
+  EXPECT_EQ(window.Child<QLabel>("lblDiametro")->text(), "Diameter");
+  EXPECT_EQ(window.Child<QPushButton>("sbtAddTool")->text(), "Add");
 
   // Clicking a tool shows it.
   window.page->ToolList()->setCurrentRow(3);
   EXPECT_EQ(window.Field("txtUtName")->text(), "Ball mill 3 mm");
-  EXPECT_EQ(window.Find<QComboBox>("cboToolType")->currentIndex(), ToolType::Ball);
+  EXPECT_EQ(window.Child<QComboBox>("cboToolType")->currentIndex(), ToolType::Ball);
   EXPECT_EQ(window.Field("txtC_Raggio")->text(), "1.5");
 }
 
@@ -109,7 +108,7 @@ TEST_F(ToolPage, AToolAddedRenamedAndSavedIsThereWhenTheFileIsLoadedAgain) {
   window.Set("txtDiametro", "2.5");
   window.Set("txtGiri", "12000");
   window.Set("txtFeedrate", "450.5");
-  window.Find<QComboBox>("cboSpindle")->setCurrentIndex(SpindleDirection::CounterClockwise);
+  window.Child<QComboBox>("cboSpindle")->setCurrentIndex(SpindleDirection::CounterClockwise);
   window.Click("sbtAddTool");
   ASSERT_EQ(window.Captions().size(), 8);
   EXPECT_EQ(window.Captions().back(), "Slot cutter(diameter 2.5)");
@@ -148,7 +147,7 @@ TEST_F(ToolPage, AToolAddedRenamedAndSavedIsThereWhenTheFileIsLoadedAgain) {
 
 TEST_F(ToolPage, ABallToolTakesHalfItsDiameterAsCornerRadiusAndTheOffsetFollowsEveryDiameter) {
   QSignalSpy offsets(window.page, &TToolPage::CompensationOffsetChanged);
-  auto* type = window.Find<QComboBox>("cboToolType");
+  auto* type = window.Child<QComboBox>("cboToolType");
   QLineEdit* corner = window.Field("txtC_Raggio");
 
   type->setCurrentIndex(ToolType::Ball);
@@ -174,19 +173,19 @@ TEST_F(ToolPage, ABallToolTakesHalfItsDiameterAsCornerRadiusAndTheOffsetFollowsE
 }
 
 TEST_F(ToolPage, EachToolTypeShowsItsOwnFieldsAndPicture) {
-  auto* type = window.Find<QComboBox>("cboToolType");
+  auto* type = window.Child<QComboBox>("cboToolType");
   QLineEdit* corner = window.Field("txtC_Raggio");
   QLineEdit* angle = window.Field("txtAngolo");
-  auto* picture = window.Find<QLabel>("imgTool");
+  auto* picture = window.Child<QLabel>("imgTool");
   QImage previous;
   for (int t = 0; t < ToolType::Count; ++t) {
     type->setCurrentIndex(t);
     SCOPED_TRACE(t);
     EXPECT_EQ(corner->isVisible(), t == ToolType::Toroidal || t == ToolType::Ball);
-    EXPECT_EQ(window.Find<QLabel>("lblC_Raggio")->isVisible(), corner->isVisible());
+    EXPECT_EQ(window.Child<QLabel>("lblC_Raggio")->isVisible(), corner->isVisible());
     EXPECT_EQ(corner->isEnabled(), t != ToolType::Ball);
     EXPECT_EQ(angle->isVisible(), t == ToolType::Conical);
-    EXPECT_EQ(window.Find<QLabel>("lblAngolo")->isVisible(), angle->isVisible());
+    EXPECT_EQ(window.Child<QLabel>("lblAngolo")->isVisible(), angle->isVisible());
     EXPECT_FALSE(window.Field("txtDiamFlat")->isVisible());
     const QImage image = picture->pixmap().toImage();
     EXPECT_NE(image, previous);  // a picture of its own

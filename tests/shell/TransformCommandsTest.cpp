@@ -27,44 +27,18 @@
 #include "shell/TransformPanels.h"
 #include "support/ScriptedUserServices.h"
 #include "support/TempDir.h"
+#include "support/shell/WindowFixture.h"
 
 namespace vorlan {
 namespace {
 
-struct TransformMenu : ::testing::Test {
+struct TransformMenu : test::TWindowTest {
   TransformMenu() {
-    window.resize(900, 700);
-    window.show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
-    window.Viewport().ZoomWindow(MakeRect2D(-50, -50, 150, 150));
+    ShowWindow(MakeRect2D(-50, -50, 150, 150));
     // The typed values go to the command as when the mouse has left the view for the panel.
     auto* panels = window.findChild<TTransformPanels*>("TransformPanels");
     EXPECT_NE(panels, nullptr);
     if (panels) panels->MouseOverView = [] { return false; };
-  }
-  void ClickAt(double x, double y) {
-    const TPoint2D p = window.Viewport().WorldToScreen(MakePoint2D(x, y));
-    const QPoint pixel(int(std::lround(p.X)), int(std::lround(p.Y)));
-    QTest::mouseMove(&window.GraphicView(), pixel);
-    QTest::mouseClick(&window.GraphicView(), Qt::LeftButton, {}, pixel);
-  }
-  template <typename T = QAction>
-  T* Find(const char* name) {
-    auto* found = window.findChild<T*>(name);
-    EXPECT_NE(found, nullptr) << name;
-    return found;
-  }
-  std::string State() { return std::string(window.Program().CurrentState()->Class().Name); }
-  std::string Bytes() {
-    TMemoryStream stream;
-    window.Document().SaveToStream(stream);
-    return stream.Bytes();
-  }
-  void Type(const char* field, const char* text) {
-    QLineEdit* box = Find<QLineEdit>(field);
-    box->setFocus();
-    box->selectAll();
-    QTest::keyClicks(box, text);
   }
   // The traced outline: a closed polyline, taken by a window around it.
   std::int32_t AddOutline() {
@@ -82,11 +56,6 @@ struct TransformMenu : ::testing::Test {
   TPoint2D Vertex(std::int32_t id, std::uint32_t i) {
     return static_cast<TPolyline2D*>(window.Document().GetObject(id))->WorldPoint(i);
   }
-
-  test::TTempDir user;
-  test::TScriptedUserServices services;
-  TAppContext context{services, user.Path().string(), VORLAN_PROGRAM_DIR};
-  TMainWindow window{context};
 };
 
 TEST_F(TransformMenu, EachEntryShowsItsPanelWhichGoesWithTheCommand) {
