@@ -13,11 +13,11 @@
 
 #include "interaction/QZViewport2D.h"
 #include "model/Entities.h"
-#include "shell/AppContext.h"
-#include "shell/GraphicView.h"
-#include "shell/MainWindow.h"
-#include "shell/TextPanels.h"
-#include "shell/ToolWindow.h"
+#include "shell/main/AppContext.h"
+#include "shell/main/GraphicView.h"
+#include "shell/main/MainWindow.h"
+#include "shell/panels/TextPanels.h"
+#include "shell/panels/ToolWindow.h"
 #include "support/ScriptedUserServices.h"
 #include "support/TempDir.h"
 
