@@ -19,7 +19,7 @@
 #include "nc/EditorText.h"
 #include "nc/GCodeSyntax.h"
 #include "platform/Stream.h"
-#include "shell/EditorView.h"
+#include "shell/editor/EditorView.h"
 
 namespace vorlan {
 namespace {

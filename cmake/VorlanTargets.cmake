@@ -5,13 +5,19 @@ add_library(vorlan_warnings INTERFACE)
 target_compile_options(vorlan_warnings INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual -Werror)
 
-# vorlan_layer(<name> [DEPENDS <targets>...] [QT <components>...])
-# One static library per folder of src/, built from every source file in it. A folder that holds no
-# source yet becomes an interface target, so that the link order exists before the code arrives.
+# vorlan_layer(<name> [RECURSE] [DEPENDS <targets>...] [PUBLIC_DEPENDS <targets>...])
+# One static library per folder of src/, built from every source file in it (with RECURSE, also from
+# the sub-folders it is split into). A folder that holds no source yet becomes an interface target, so
+# that the link order exists before the code arrives.
 function(vorlan_layer name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS;PUBLIC_DEPENDS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  cmake_parse_arguments(ARG "RECURSE" "" "DEPENDS;PUBLIC_DEPENDS" ${ARGN})
+  if(ARG_RECURSE)
+    set(glob GLOB_RECURSE)
+  else()
+    set(glob GLOB)
+  endif()
+  file(${glob} sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(${glob} headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   set(target vorlan_${name})
   if(sources)
     add_library(${target} STATIC ${sources} ${headers})

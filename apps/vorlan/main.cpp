@@ -10,10 +10,10 @@
 
 #include "platform/Folders.h"
 #include "platform/VectorState.h"
-#include "shell/AppContext.h"
-#include "shell/CommandLine.h"
-#include "shell/MainWindow.h"
-#include "shell/QtUserServices.h"
+#include "shell/main/AppContext.h"
+#include "shell/main/CommandLine.h"
+#include "shell/main/MainWindow.h"
+#include "shell/main/QtUserServices.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);

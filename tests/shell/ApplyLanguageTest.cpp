@@ -1,4 +1,4 @@
-#include "shell/ApplyLanguage.h"
+#include "shell/main/ApplyLanguage.h"
 
 #include <QAction>
 #include <QCheckBox>

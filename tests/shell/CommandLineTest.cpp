@@ -1,7 +1,7 @@
 // "vorlan FILE": the command line read with QCommandLineParser, and the files it names opened in the real
 // window as the Open command opens them.
 
-#include "shell/CommandLine.h"
+#include "shell/main/CommandLine.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 
 #include "files/OpenFile.h"
 #include "model/QZCmp2D.h"
-#include "shell/AppContext.h"
-#include "shell/MainWindow.h"
+#include "shell/main/AppContext.h"
+#include "shell/main/MainWindow.h"
 #include "support/ScriptedUserServices.h"
 #include "support/TempDir.h"
 

@@ -1,4 +1,4 @@
-#include "shell/MainWindow.h"
+#include "shell/main/MainWindow.h"
 
 #include <QApplication>
 #include <QStatusBar>
@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Stream.h"
-#include "shell/AppContext.h"
+#include "shell/main/AppContext.h"
 #include "support/ScriptedUserServices.h"
 #include "support/TempDir.h"
 

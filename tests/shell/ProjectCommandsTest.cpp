@@ -12,9 +12,9 @@
 #include "interaction/QZViewport2D.h"
 #include "model/Entities.h"
 #include "platform/Stream.h"
-#include "shell/AppContext.h"
-#include "shell/GraphicView.h"
-#include "shell/MainWindow.h"
+#include "shell/main/AppContext.h"
+#include "shell/main/GraphicView.h"
+#include "shell/main/MainWindow.h"
 #include "support/ScriptedUserServices.h"
 #include "support/TempDir.h"
 

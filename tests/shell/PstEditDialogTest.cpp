@@ -17,8 +17,8 @@
 #include "nc/PostProcessor.h"
 #include "platform/AppConfig.h"
 #include "platform/IniFile.h"
-#include "shell/AppContext.h"
-#include "shell/PstEditDialog.h"
+#include "shell/dialogs/PstEditDialog.h"
+#include "shell/main/AppContext.h"
 #include "support/ScriptedUserServices.h"
 #include "support/TempDir.h"
 

@@ -1,4 +1,4 @@
-#include "shell/QtUserServices.h"
+#include "shell/main/QtUserServices.h"
 
 #include <QApplication>
 #include <QLabel>

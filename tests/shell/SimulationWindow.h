@@ -12,9 +12,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/Stream.h"
-#include "shell/AppContext.h"
-#include "shell/GraphicView.h"
-#include "shell/MainWindow.h"
+#include "shell/main/AppContext.h"
+#include "shell/main/GraphicView.h"
+#include "shell/main/MainWindow.h"
 #include "support/TempDir.h"
 #include "support/shell/WindowFixture.h"
 

@@ -2,7 +2,7 @@
 // tool-type rules, adding, changing, deleting and reordering tools, and library files opened and saved
 // through scripted dialogs.
 
-#include "shell/ToolPage.h"
+#include "shell/machining/ToolPage.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,8 +22,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/Stream.h"
-#include "shell/AppContext.h"
-#include "shell/ApplyLanguage.h"
+#include "shell/main/AppContext.h"
+#include "shell/main/ApplyLanguage.h"
 #include "support/ScriptedUserServices.h"
 #include "support/TempDir.h"
 #include "support/shell/WindowFixture.h"

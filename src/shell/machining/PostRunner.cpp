@@ -1,0 +1,175 @@
+#include "shell/machining/PostRunner.h"
+
+#include <QDesktopServices>
+#include <QProcess>
+#include <QUrl>
+
+#include <filesystem>
+
+#include "machining/OpManager.h"
+#include "platform/Folders.h"
+#include "platform/Language.h"
+#include "platform/Stream.h"
+#include "platform/UserServices.h"
+#include "shell/main/AppContext.h"
+
+namespace vorlan {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Busy from construction to the end of the scope, whichever way the posting ends.
+class TBusy {
+ public:
+  explicit TBusy(TUserServices& services) : Services(services) { Services.SetBusy(true); }
+  ~TBusy() { Services.SetBusy(false); }
+  TBusy(const TBusy&) = delete;
+  TBusy& operator=(const TBusy&) = delete;
+
+ private:
+  TUserServices& Services;
+};
+
+bool IsUnsetEditor(std::string editor) {
+  const auto first = editor.find_first_not_of(" \t");
+  if (first == std::string::npos) return true;
+  editor = editor.substr(first, editor.find_last_not_of(" \t") - first + 1);
+  for (char& c : editor)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return editor == "notepad.exe" || editor == "notepad";
+}
+
+}  // namespace
+
+TPostRunner::TPostRunner(TAppContext& context) : Context(context) {
+  OpenWithDesktop = [](const QString& fileName) { return QDesktopServices::openUrl(QUrl::fromLocalFile(fileName)); };
+  StartProgram = [](const QString& program, const QStringList& arguments) {
+    return QProcess::startDetached(program, arguments);
+  };
+}
+
+std::string TPostRunner::Message(const char* key) const {
+  return Context.Language().LangString(key);
+}
+
+bool TPostRunner::LoadDefinition() {
+  // A first run gives the user the shipped definitions; without a writable folder the defaults apply.
+  try {
+    InstallShippedFiles(Context.ProgramFolder(), Context.UserFolder(), "pst");
+  } catch (const EFolderError&) {
+  }
+  TUserServices& services = Context.Services();
+  const std::string fileName = PostFileName(Context.UserFolder(), Context.Config().Pst);
+  try {
+    if (GCode.LoadPostFile(fileName, Context.Config().SystemTol)) return true;
+  } catch (const EPostProcessorError& e) {
+    services.MessageBox(Message("783") + std::string(LanguageLineBreak) + e.what(), Message("450"),
+                        TMessageIcon::Warning, TMessageButtons::Ok);
+    return false;
+  }
+  // A misspelt name must not quietly post plain ISO to a machine that speaks something else.
+  const std::string text =
+      Message("784") + std::string(LanguageLineBreak) + fileName + std::string(LanguageLineBreak) + Message("785");
+  return services.MessageBox(text, Message("450"), TMessageIcon::Warning, TMessageButtons::YesNo) ==
+         TMessageResult::Yes;
+}
+
+std::string TPostRunner::AskForFile() {
+  const std::string extension = GCode.FileExtension;
+  std::string proposed = fs::path(GCode.OutputFile).stem().string();
+  if (proposed.empty()) proposed = "t";
+  const std::string folder = Context.Config().FilePathCnc;
+  const std::string initial = folder.empty() ? proposed : (fs::path(folder) / proposed).string();
+  std::string chosen =
+      Context.Services().SaveFileDialog(Message("786"), "GCode files (*." + extension + ")|*." + extension, initial);
+  if (chosen.empty()) return chosen;
+  if (!fs::path(chosen).has_extension()) chosen += "." + extension;
+  return chosen;
+}
+
+bool TPostRunner::Run(TOpManager& operations, TOpManagerField* onlyThis) {
+  TUserServices& services = Context.Services();
+  if (operations.Empty()) {
+    services.MessageBox(Message("405"), Message("406"), TMessageIcon::Warning, TMessageButtons::Ok);
+    return false;
+  }
+  const int index = onlyThis ? operations.IndexOf(onlyThis) : -1;
+  if (onlyThis && (index < 0 || onlyThis->Off)) return false;
+  if (!LoadDefinition()) return false;
+
+  const std::string fileName = AskForFile();
+  if (fileName.empty()) return false;
+  GCode.OutputFile = fileName;
+  Context.Config().FilePathCnc = fs::path(fileName).parent_path().string();
+
+  {
+    TBusy busy(services);
+    GCode.UseSettings(Context.Config());
+    try {
+      const TPostResult result = onlyThis ? GCode.PostOne(*onlyThis, index + 1) : GCode.PostList(operations);
+      if (result == TPostResult::NoToolpath) {
+        services.MessageBox(Message("468"), Message("450"), TMessageIcon::Information, TMessageButtons::Ok);
+        return false;
+      }
+      GCode.SaveProgram(fileName);
+    } catch (const std::exception& e) {
+      services.MessageBox(Message("787") + std::string(LanguageLineBreak) + e.what(), Message("450"),
+                          TMessageIcon::Warning, TMessageButtons::Ok);
+      return false;
+    }
+  }
+  OpenProgram(fileName);
+  return true;
+}
+
+std::vector<std::string> TPostRunner::ProgramOf(TOpManager& operations, const TOpManagerField& operation) {
+  TUserServices& services = Context.Services();
+  const int index = operations.IndexOf(&operation);
+  if (index < 0 || operation.Off || !LoadDefinition()) return {};
+  TBusy busy(services);
+  GCode.UseSettings(Context.Config());
+  try {
+    if (GCode.PostOne(operation, index + 1) == TPostResult::NoToolpath) {
+      services.MessageBox(Message("468"), Message("450"), TMessageIcon::Information, TMessageButtons::Ok);
+      return {};
+    }
+  } catch (const std::exception& e) {
+    services.MessageBox(Message("787") + std::string(LanguageLineBreak) + e.what(), Message("450"),
+                        TMessageIcon::Warning, TMessageButtons::Ok);
+    return {};
+  }
+  return GCode.Lines;
+}
+
+bool TPostRunner::OpenProgram(const std::string& fileName) {
+  if (!Context.Config().UseExtEditor && OpenInEditor) return OpenInEditor(fileName);
+  const std::string editor = Context.Config().ExtEditor;
+  const QString file = QString::fromStdString(fileName);
+  const bool opened =
+      IsUnsetEditor(editor) ? OpenWithDesktop(file) : StartProgram(QString::fromStdString(editor), QStringList{file});
+  if (!opened) {
+    Context.Services().MessageBox(
+        Message("788") + std::string(LanguageLineBreak) + (IsUnsetEditor(editor) ? fileName : editor + " " + fileName),
+        Message("450"), TMessageIcon::Warning, TMessageButtons::Ok);
+  }
+  return opened;
+}
+
+bool RunPost(TAppContext& context, TOpManager& operations, TOpManagerField* onlyThis) {
+  TPostRunner runner(context);
+  return runner.Run(operations, onlyThis);
+}
+
+bool ConfiguredPostCutsInOnePass(const TAppContext& context) {
+  TPostProcessor definition;
+  try {
+    return definition.LoadPostFile(PostFileName(context.UserFolder(), context.Config().Pst),
+                                   context.Config().SystemTol) &&
+           definition.SinglePass();
+  } catch (const EPostProcessorError&) {
+    return false;
+  }
+}
+
+}  // namespace vorlan

@@ -1,0 +1,348 @@
+#include "shell/main/MainWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <algorithm>
+#include <exception>
+#include <filesystem>
+#include <functional>
+
+#include "editing/UndoRedo.h"
+#include "files/DxfExport.h"
+#include "files/HpglExport.h"
+#include "interaction/QZViewport2D.h"
+#include "platform/Stream.h"
+#include "platform/UserServices.h"
+#include "shell/dialogs/CoordDialog.h"
+#include "shell/dialogs/GridDialog.h"
+#include "shell/dialogs/LayerDialog.h"
+#include "shell/editor/Ledrapad.h"
+#include "shell/machining/OperationPages.h"
+#include "shell/machining/PostRunner.h"
+#include "shell/main/AppContext.h"
+#include "shell/main/ApplyLanguage.h"
+#include "shell/main/GraphicView.h"
+#include "shell/main/Icons.h"
+#include "shell/panels/SettingsPanel.h"
+#include "shell/panels/ToolWindow.h"
+#include "shell/simulation/GlViewWindow.h"
+#include "shell/simulation/SimulatePanel.h"
+
+namespace vorlan {
+
+TMainWindow::TMainWindow(TAppContext& appContext, QWidget* parent) : QMainWindow(parent), context(appContext) {
+  setObjectName("frmMain");
+  setWindowTitle(QString::fromStdString(ProgramTitle));
+  resize(1100, 760);
+
+  context.Step("window");
+  LocalCad = std::make_unique<TQZCmp2D>();
+  LocalCad->OnMessage = [this](const std::string& message) {
+    context.Services().MessageBox(message, "Vorlan", TMessageIcon::Warning, TMessageButtons::Ok);
+  };
+  LocalCad->SetDefaultLayersColor(context.Config().DefLayersColor);
+  LoadBlockLibrary();
+  context.Step("block library");
+
+  View = new TGraphicView(this);
+  View->setObjectName("GraphicView");
+  View->setMinimumSize(200, 150);
+  setCentralWidget(View);
+  ApplyViewSettings();
+  Viewport().SetCADCmp2D(LocalCad.get());
+
+  BuildStatusBar();
+  BuildCommands();
+  BuildInteraction();
+  BuildDock();
+  // The 3D view is made before the tool window, whose simulation page it serves.
+  BuildView3D();
+  BuildMachiningTab();
+  BuildPanels();
+  BuildMachiningPages();
+  BuildOpenPanels();
+  BuildSimulate();
+  BuildMenuBar();
+  context.Step("commands");
+  ApplyLanguage(*this, context.Language(), context.Services());
+  // A missing language file has been reported for the main window; the other windows keep their texts.
+  if (context.Language().File())
+    ApplyLanguage({ToolWin, LayerDlg, &LayerDlg->AttrDialog(), GridDlg, CoordDlg}, context.Language(),
+                  context.Services());
+  context.Step("language");
+  UpdateLayerIndicator();
+  // The machining part starts as the configuration has it: off unless the user switched it on.
+  SetMachiningOn(context.Config().Machining);
+  Settings->OnMachining = [this](bool on) {
+    SetMachiningOn(on);
+    // Switched on for the first time: the machine's definition is the user's to pick, not a default's.
+    // The settings panel goes first, so the page comes after the box has finished toggling.
+    if (on && !context.Config().PstChosen)
+      QTimer::singleShot(0, this, [this] {
+        if (MachiningOn() && !context.Config().PstChosen) ChoosePostProcessor();
+      });
+  };
+  context.Step(context.Config().Machining ? "machining on" : "machining off");
+  // The toolbars and docks where the user left them (a layout of another version is ignored by Qt).
+  if (!context.Config().ToolbarLayout.empty())
+    restoreState(QByteArray::fromBase64(QByteArray::fromStdString(context.Config().ToolbarLayout)));
+  context.Step("toolbar layout");
+  UndoManager().OnChanged = [this] { UpdateCommandStates(); };
+  View->OnContextMenu = [this](const QPoint& global) { ShowViewPopup(global); };
+  // The G-code editor's changed texts are asked about; Cancel there keeps the program running.
+  CloseEditor = [this] { return !Ledra || !Ledra->isVisible() || Ledra->close(); };
+  // The block library is no work of the user's.
+  MarkDrawingSaved();
+  UpdateCommandStates();
+  context.Step("shown");
+}
+
+TMainWindow::~TMainWindow() {
+  // The simulators that feed the 3D view may outlive its path by a moment; they stop feeding it first.
+  emit View3DShownChanged(false);
+  if (SimCmds) SimulatePanel().OnLimitsShown = nullptr;
+  EndSimulations();
+  // The operations outlive the window; their tree goes with it.
+  context.Operations().SetTree(nullptr);
+  for (std::size_t i = 0; i < context.Operations().Count(); ++i) context.Operations().Operation(i).TreeNode = nullptr;
+  // The program and the view go before the document they work on.
+  View->SetProgram(nullptr);
+  LocalPrg.reset();
+  Viewport().SetCADCmp2D(nullptr);
+}
+
+QWidget* TMainWindow::DrawingArea() const {
+  return View;
+}
+TQZViewport2D& TMainWindow::Viewport() const {
+  return View->Viewport();
+}
+
+void TMainWindow::LoadBlockLibrary() {
+  const std::string file = (std::filesystem::path(context.ProgramFolder()) / "Library.blk").string();
+  if (!std::filesystem::exists(file)) return;  // an installation without a library has no blocks to offer
+  try {
+    TFileStream stream(file, TFileStream::TMode::Read);
+    LocalCad->LoadLibrary(stream);
+  } catch (const std::exception& e) {
+    context.Services().MessageBox(file + ": " + e.what(), "Vorlan", TMessageIcon::Warning, TMessageButtons::Ok);
+  }
+}
+
+void TMainWindow::ApplyViewSettings() {
+  const TAppConfig& config = context.Config();
+  TQZViewport2D& view = Viewport();
+  view.BeginUpdate();
+  view.SetBackGroundColor(config.BackgroundColor);
+  view.GridColor = config.GridColor;
+  view.ShowGrid = config.ShowGrid;
+  view.GridDeltaX = config.GridX;
+  view.GridDeltaY = config.GridY;
+  view.ShowAssi = config.ShowAxis;
+  view.IsMM = config.UnitIsMM;
+  view.AspectRatio = 1;
+  view.ControlPointsColor = ColorBlack;
+  view.ZoomWindow(MakeRect2D(-10, -10, 290, 290));
+  view.EndUpdate();
+}
+
+QAction* TMainWindow::AddCommand(QToolBar* toolbar, const char* name, const char* icon, const char* text,
+                                 const QKeySequence& key, std::function<void()> run) {
+  auto* action = new QAction(CommandIcon(icon), QString::fromUtf8(text), this);
+  action->setObjectName(name);
+  if (!key.isEmpty()) {
+    action->setShortcut(key);
+    action->setShortcutContext(Qt::ApplicationShortcut);
+  }
+  connect(action, &QAction::triggered, this, [run = std::move(run)] { run(); });
+  toolbar->addAction(action);
+  return action;
+}
+
+void TMainWindow::BuildCommands() {
+  QToolBar* file = addToolBar("File");
+  file->setObjectName("tbrFile");
+  AddCommand(file, "sbtNew", "new", "New", QKeySequence(Qt::CTRL | Qt::Key_N), [this] { NewDrawing(); });
+  AddCommand(file, "sbtOpen", "open", "Open", QKeySequence(Qt::CTRL | Qt::Key_O), [this] { OpenGeo(""); });
+  AddCommand(file, "sbtSave", "save", "Save", QKeySequence(Qt::CTRL | Qt::Key_S), [this] { SaveProject(); });
+  AddCommand(file, "sbtVect", "vectorize", "Vectorize", QKeySequence(), [this] { VectorizeCommand(); });
+  AddCommand(file, "sbtSetting", "settings", "Settings", QKeySequence(), [this] { ShowSettings(); });
+  BuildMachiningMenu(file);
+
+  // The toolbars of the command table, in this order; a row may name a toolbar of its own.
+  addToolBar("View")->setObjectName("tbrView");
+  addToolBar("Create")->setObjectName("tbrCreate");
+  mruToolbar = new QToolBar("Recent commands", this);
+  mruToolbar->setObjectName("tbrMRU");
+  addToolBar(Qt::LeftToolBarArea, mruToolbar);
+
+  QToolBar* edit = addToolBar("Edit");
+  edit->setObjectName("tbrEdit");
+  auto* undo = new QAction(CommandIcon("undo"), "Undo", this);
+  undo->setObjectName("sbtUndo");
+  undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+  undo->setShortcutContext(Qt::ApplicationShortcut);
+  connect(undo, &QAction::triggered, this, [this] { UndoClick(); });
+  edit->addAction(undo);
+  auto* info = new QAction("Drawing statistics", this);
+  info->setObjectName("mnuInfoEntities");
+  connect(info, &QAction::triggered, this, [this] { ShowStatistics(); });
+  edit->addAction(info);
+
+  BuildTableCommands();
+}
+
+std::string TMainWindow::Lang(const char* key) const {
+  return context.Language().LangString(key);
+}
+
+void TMainWindow::SetStatus(const std::string& text) {
+  statusText->setText(QString::fromStdString(text));
+}
+
+void TMainWindow::UpdateTitle() {
+  std::string title = FileName.empty() ? ProgramTitle : ProgramTitle + " - " + FileName;
+  if (Dock && DrawingModified()) title += " *";
+  const QString text = QString::fromStdString(title);
+  if (windowTitle() != text) setWindowTitle(text);
+}
+
+bool TMainWindow::DrawingModified() const {
+  // Steps of the undo history since the save, or objects that came or went without one (a traced
+  // picture, an opened drawing placed).
+  return UndoManager().Modified() || LocalCad->SavedObjectsSignature() != SavedSignature;
+}
+
+void TMainWindow::MarkDrawingSaved() {
+  SavedSignature = LocalCad->SavedObjectsSignature();
+  UndoManager().MarkSaved();
+  UpdateTitle();
+}
+
+bool TMainWindow::AskToSaveChanges() {
+  if (!DrawingModified()) return true;
+  const std::string name = FileName.empty() ? Lang("495") : std::filesystem::path(FileName).filename().string();
+  std::string question = Lang("492");
+  if (const std::size_t at = question.find("%s"); at != std::string::npos)
+    question.replace(at, 2, name);
+  else
+    question = "Save the changes to " + name + "?";
+  const TMessageResult answer =
+      context.Services().MessageBox(question, "Vorlan", TMessageIcon::Question, TMessageButtons::SaveDiscardCancel);
+  if (answer == TMessageResult::No) return true;
+  if (answer != TMessageResult::Yes) return false;
+  return SaveProject() && !DrawingModified();
+}
+
+void TMainWindow::ClearDrawing() {
+  // The clear confirmation's box "also delete the machining operations" is always ticked. The pages of
+  // an operation close as they always do, taking their tab markers with them.
+  if (ToolWin && ToolWin->PanelShowing()) ToolWin->HideNow();
+  context.Operations().DeleteAllOperations();
+  context.Chains().SavedChains.reset();
+  context.Chains().WorkingChains.Clear();
+  LocalCad->DeleteAllObjects();
+  const TColor color = context.Config().DefLayersColor;
+  LocalCad->Layers = TLayers();
+  LocalCad->SetDefaultLayersColor(color);
+  LocalCad->CurrentLayer = 0;
+  LocalCad->ForgetUnreadMachining();
+  Viewport().Repaint();
+  UpdateLayerIndicator();
+  FileKind = TFileKind::None;
+  FileName.clear();
+  UpdateTitle();
+}
+
+void TMainWindow::NewDrawing() {
+  StopInteraction();
+  if (!AskToSaveChanges()) return;
+  ClearDrawing();
+  ForgetDrawingHistory();
+  MarkDrawingSaved();
+  RefreshStatistics();
+}
+
+bool TMainWindow::SaveProject() {
+  if (LocalCad->ObjectsCount() == 0) {
+    context.Services().MessageBox(Lang("405"), Lang("406"), TMessageIcon::Warning, TMessageButtons::Ok);
+    return false;
+  }
+  SetStatus(Lang("402"));
+  std::string proposed = "t";
+  if (!FileName.empty() && FileName != "*.*") proposed = std::filesystem::path(FileName).replace_extension().string();
+  int filter = 1;
+  // Only the types that are written are offered.
+  std::string chosen = context.Services().SaveFileDialog(
+      Lang("402"), "Ferrowyn/Vorlan files (*.fwp)|*.FWP|Dxf files (*.dxf)|*.DXF|Hpgl files (*.hgl)|*.HGL", proposed,
+      &filter);
+  SetStatus("");
+  if (chosen.empty()) return false;
+  filter = std::clamp(filter, 1, 3);
+  // The extension of the chosen file type, when the name has none.
+  if (std::filesystem::path(chosen).extension().empty()) {
+    static const char* const extensions[] = {".fwp", ".dxf", ".hgl"};
+    chosen += extensions[filter - 1];
+  }
+  if (filter == 1 && LocalCad->MachiningUnread() &&
+      context.Services().MessageBox(Lang("494"), Lang("450"), TMessageIcon::Warning, TMessageButtons::YesNo) !=
+          TMessageResult::Yes)
+    return false;
+  try {
+    if (filter == 1) LocalCad->SaveToFile(chosen);
+    if (filter == 2) WriteDxfFile(chosen, *LocalCad);
+    if (filter == 3) WriteHpglFile(chosen, *LocalCad);
+  } catch (const std::exception& e) {
+    context.Services().MessageBox(chosen + ": " + e.what(), Lang("450"), TMessageIcon::Error, TMessageButtons::Ok);
+    return false;
+  }
+  if (filter == 3) {
+    // A plot cannot be opened again: it is reported, and the drawing keeps its name.
+    SetStatus(Lang("415") + " " + chosen);
+    return false;
+  }
+  FileName = chosen;
+  // The project holds everything; a DXF file holds the drawing, which is what the user chose to keep.
+  if (filter == 1) LocalCad->ForgetUnreadMachining();
+  MarkDrawingSaved();
+  AddRecentFile(chosen);
+  UpdateTitle();
+  return true;
+}
+
+void TMainWindow::closeEvent(QCloseEvent* event) {
+  StopInteraction();
+  // Unsaved work is asked about (Save, Discard, Cancel); nothing to lose, nothing to ask.
+  if (!AskToSaveChanges()) {
+    event->ignore();
+    return;
+  }
+  context.Step("close confirmed");
+  // The G-code editor first: it may ask about unsaved programs (and keep everything open), and it
+  // reads the configuration that is written and released below.
+  if (CloseEditor && !CloseEditor()) {
+    event->ignore();
+    return;
+  }
+  context.Step("editor closed");
+  if (ToolWin) ToolWin->HideNow();
+  if (AboutBox) AboutBox->close();
+  if (View3DWin) SetView3DShown(false);
+  context.Config().ToolbarLayout = saveState().toBase64().toStdString();
+  // A failed save is reported by the context; the window closes all the same, since the user can do
+  // nothing about it here and the settings of this run are lost either way.
+  context.SaveConfig();
+  context.Step("configuration saved");
+  QMainWindow::closeEvent(event);
+}
+
+}  // namespace vorlan

@@ -1,0 +1,167 @@
+// The main window's interactive commands, built from the command table: the drop-down buttons that
+// remember their last command, the plain command buttons, and the recent-commands toolbar with Enter to
+// repeat. Nothing here names a command: a row added to the table gets its button, its menu entry, its
+// shortcut and its place among the recent commands.
+
+#include <QAction>
+#include <QMenu>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <map>
+
+#include "editing/CommandTable.h"
+#include "editing/InfoEdit.h"
+#include "shell/main/AppContext.h"
+#include "shell/main/Icons.h"
+#include "shell/main/MainWindow.h"
+#include "shell/panels/ToolWindow.h"
+
+namespace vorlan {
+
+namespace {
+
+constexpr int MaxRecentCommands = 10;
+
+}  // namespace
+
+QAction* TMainWindow::CommandAction(int id) {
+  const TCommandRow& row = *context.Commands().Find(id);
+  auto* action = new QAction(CommandIcon(row.Icon.c_str()), QString::fromStdString(row.Name), this);
+  action->setObjectName(QString::fromStdString(row.Name));
+  action->setData(id);
+  if (!row.Shortcut.empty()) {
+    action->setShortcut(QKeySequence::fromString(QString::fromStdString(row.Shortcut), QKeySequence::PortableText));
+    action->setShortcutContext(Qt::ApplicationShortcut);
+    addAction(action);  // a shortcut needs a widget that is shown; the menu is not, most of the time
+  }
+  return action;
+}
+
+QString TMainWindow::CommandHint(const QAction& action) const {
+  const TCommandRow* row = context.Commands().Find(action.data().toInt());
+  if (row && !row->HintKey.empty()) return QString::fromStdString(context.Language().LangMain(row->HintKey));
+  return action.text().remove(QLatin1Char('&'));
+}
+
+QAction* TMainWindow::AddDropDown(QToolBar* toolbar, const std::string& name, const std::string& text) {
+  auto* button = new QAction(QString::fromStdString(text), this);
+  button->setObjectName(QString::fromStdString(name));
+  button->setMenu(new QMenu(this));
+  connect(button, &QAction::triggered, this, [this, button] {
+    if (button->data().isValid()) RunCommand(button->data().toInt());
+  });
+  toolbar->addAction(button);
+  if (auto* tool = qobject_cast<QToolButton*>(toolbar->widgetForAction(button)))
+    tool->setPopupMode(QToolButton::MenuButtonPopup);
+  return button;
+}
+
+void TMainWindow::AddDropDownEntry(QAction* button, int id) {
+  QAction* entry = CommandAction(id);
+  button->menu()->addAction(entry);
+  // The first entry is the button's command until another one is chosen.
+  if (!button->data().isValid()) {
+    button->setIcon(entry->icon());
+    button->setData(entry->data());
+  }
+  // Choosing an entry makes it the button's command: its caption, image and hint go to the button.
+  connect(entry, &QAction::triggered, this, [this, button, entry] {
+    button->setText(entry->text());
+    button->setIcon(entry->icon());
+    button->setToolTip(CommandHint(*entry));
+    button->setData(entry->data());
+    RunCommand(entry->data().toInt());
+  });
+}
+
+void TMainWindow::AddCommandButton(QToolBar* toolbar, int id) {
+  QAction* action = CommandAction(id);
+  connect(action, &QAction::triggered, this, [this, id] { RunCommand(id); });
+  toolbar->addAction(action);
+}
+
+QToolBar* TMainWindow::CommandToolbar(const std::string& name) {
+  if (auto* existing = findChild<QToolBar*>(QString::fromStdString(name), Qt::FindDirectChildrenOnly)) return existing;
+  QToolBar* toolbar = addToolBar(QString::fromStdString(name));
+  toolbar->setObjectName(QString::fromStdString(name));
+  return toolbar;
+}
+
+void TMainWindow::BuildTableCommands() {
+  // Each row goes to its toolbar, as a button of its own or as an entry of its drop-down button; rows
+  // keep the table's order within a toolbar.
+  std::map<std::string, QAction*> dropDowns;
+  for (const TCommandRow& row : context.Commands().Rows()) {
+    QToolBar* toolbar = CommandToolbar(row.Toolbar.empty() ? std::string("tbrCommands") : row.Toolbar);
+    if (row.Group.empty()) {
+      AddCommandButton(toolbar, row.Id);
+      continue;
+    }
+    QAction*& button = dropDowns[row.Group];
+    if (!button) button = AddDropDown(toolbar, row.Group, row.GroupText.empty() ? row.Group : row.GroupText);
+    AddDropDownEntry(button, row.Id);
+  }
+}
+
+void TMainWindow::RunCommand(int id) {
+  const TCommandRow* row = context.Commands().Find(id);
+  if (!row) return;
+  // One panel command at a time, whichever way the next one is started (toolbar, menu bar, shortcut,
+  // recent commands): the panel on screen is cancelled first. A zoom or pan runs over it.
+  if (row->Kind != TCommandKind::View && ToolWin && ToolWin->PanelShowing()) ToolWin->HideNow();
+  StartTableCommand(id);
+}
+
+void TMainWindow::StartTableCommand(int id) {
+  const TCommandRow* row = context.Commands().Find(id);
+  if (!row) return;
+  if (row->Kind != TCommandKind::View) {
+    QAction* source = findChild<QAction*>(QString::fromStdString(row->Name));
+    MRUAdd(id, CommandIcon(row->Icon.c_str()), source ? CommandHint(*source) : QString::fromStdString(row->Name),
+           [this, id] { RunCommand(id); });
+  }
+  TCommandContext commandContext{*LocalPrg,
+                                 InfoPanel(),
+                                 &context.Chains(),
+                                 &context.Transforms(),
+                                 &context.PointsAlong(),
+                                 &context.TextCommands()};
+  commandContext.CleanUp = &context.CleanUp();
+  commandContext.Offset = &context.Offset();
+  context.Commands().Run(id, commandContext);
+}
+
+void TMainWindow::MRUAdd(int id, const QIcon& image, const QString& hint, std::function<void()> command) {
+  // A button may be removed while its own click runs (the command repeated from this toolbar): the
+  // toolbar lets go of its widget later, and the action goes the same way.
+  auto remove = [this](QAction* action) {
+    mruToolbar->removeAction(action);
+    action->deleteLater();
+  };
+  for (QAction* action : mruToolbar->actions())
+    if (action->data().toInt() == id) remove(action);
+  QList<QAction*> actions = mruToolbar->actions();
+  if (actions.size() > MaxRecentCommands - 1) remove(actions.back());
+  auto* button = new QAction(image, hint, mruToolbar);
+  button->setToolTip(hint);
+  button->setData(id);
+  connect(button, &QAction::triggered, this, [command = std::move(command)] { command(); });
+  actions = mruToolbar->actions();
+  mruToolbar->insertAction(actions.isEmpty() ? nullptr : actions.front(), button);
+}
+
+std::vector<int> TMainWindow::RecentCommands() const {
+  std::vector<int> ids;
+  for (QAction* action : mruToolbar->actions()) ids.push_back(action->data().toInt());
+  return ids;
+}
+
+void TMainWindow::RepeatLastCommand() {
+  // A panel on screen waits for its own OK or Cancel: Enter must not throw away what it holds.
+  if (ToolWin && ToolWin->PanelShowing()) return;
+  const QList<QAction*> actions = mruToolbar->actions();
+  if (!actions.isEmpty()) actions.front()->trigger();
+}
+
+}  // namespace vorlan

@@ -1,0 +1,109 @@
+// The main window's program simulation: the "Simulate program" command opens a G-code program file into
+// the simulation page of the tool window, where the simulator plays it over the drawing.
+
+#include <QAction>
+#include <QToolBar>
+
+#include <filesystem>
+#include <memory>
+
+#include "machining/OpManager.h"
+#include "model/QZCmp2D.h"
+#include "platform/Stream.h"
+#include "platform/UserServices.h"
+#include "shell/machining/MachiningTree.h"
+#include "shell/machining/PostRunner.h"
+#include "shell/main/AppContext.h"
+#include "shell/main/MainWindow.h"
+#include "shell/panels/ToolWindow.h"
+#include "shell/simulation/SimPlayer.h"
+#include "shell/simulation/SimulatePanel.h"
+
+namespace vorlan {
+
+// The simulation page's width and height in the tool window.
+constexpr int SimulateWidth = 360;
+constexpr int SimulateHeight = 560;
+
+struct TSimulateCommands {
+  // The one simulator of the window, which the simulation page and the G-code editor drive in turn.
+  std::unique_ptr<TSimPlayer> Player;
+  TSimulatePanel* Panel = nullptr;
+};
+
+namespace {
+
+// The program's lines, without their line ends (LF or CR LF).
+std::vector<std::string> SplitProgram(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::size_t stop = end;
+    if (stop > start && text[stop - 1] == '\r') --stop;
+    lines.emplace_back(text, start, stop - start);
+    start = end + 1;
+  }
+  return lines;
+}
+
+}  // namespace
+
+void TMainWindow::BuildSimulate() {
+  SimCmds = {new TSimulateCommands, [](TSimulateCommands* c) { delete c; }};
+  SimCmds->Player = std::make_unique<TSimPlayer>(context, Viewport());
+  SimCmds->Panel = new TSimulatePanel(context, *SimCmds->Player);
+  ToolWin->AddSheet(SimCmds->Panel, "Simulation");
+  // Its "3D" box shows the 3D view, which its limits show the extents box in.
+  Attach3DBox(*SimCmds->Panel->Sim3DBox(), SimCmds->Panel->Simulator());
+  SimCmds->Panel->OnLimitsShown = [this](bool on, const TSimExtents& extents) { ShowExtentsBox(on, extents); };
+  // Whenever the page goes, play stops and the session ends.
+  ToolWin->AddCleanUp([this] { SimCmds->Panel->Close(); });
+  if (auto* file = findChild<QToolBar*>("tbrFile"))
+    AddCommand(file, "sbtSimProgram", "simulate", "Simulate program", QKeySequence(), [this] { SimulateProgram(""); });
+  // The machining tree's Simulate entry plays one operation as the configured definition writes it.
+  SimulateOperation = [this](const TOpManagerField& op) {
+    SimulateProgramLines(PostRun->ProgramOf(context.Operations(), op), TreeCnc->OperationCaption(op));
+  };
+}
+
+TSimulatePanel& TMainWindow::SimulatePanel() const {
+  return *SimCmds->Panel;
+}
+
+TSimPlayer& TMainWindow::SimulationPlayer() const {
+  return *SimCmds->Player;
+}
+
+bool TMainWindow::SimulateProgram(const std::string& fileName) {
+  std::string file = fileName;
+  if (file.empty()) {
+    const std::string filter =
+        Lang("795") + " (*.nc;*.tap;*.ngc;*.cnc;*.h;*.xxl;*.sbp;*.iso)|*.nc;*.tap;*.ngc;*.cnc;*.h;*.xxl;*.sbp;*.iso|" +
+        Lang("796") + " (*)|*";
+    file = context.Services().OpenFileDialog(Lang("794"), filter, context.Config().FilePathCnc);
+    if (file.empty()) return false;
+  }
+  std::string text;
+  try {
+    text = ReadWholeFile(file);
+  } catch (const EStreamError& e) {
+    context.Services().MessageBox(Lang("797") + "\n" + e.what(), Lang("450"), TMessageIcon::Warning,
+                                  TMessageButtons::Ok);
+    return false;
+  }
+  return SimulateProgramLines(SplitProgram(text), std::filesystem::path(file).filename().string());
+}
+
+bool TMainWindow::SimulateProgramLines(std::vector<std::string> lines, const std::string& name) {
+  if (lines.empty()) return false;
+  // Another panel's command is finished first, as any command that shows the tool window does.
+  if (ToolWin->PanelShowing()) ToolWin->HideNow();
+  if (!SimCmds->Panel->Open(std::move(lines), name, LocalCad->CurrentLayer)) return false;
+  ToolWin->ShowPanel({"tabSimulate"}, "twSimulate", SimulateWidth, SimulateHeight);
+  SetStatus(Lang("798") + " " + name);
+  return true;
+}
+
+}  // namespace vorlan
