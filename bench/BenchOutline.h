@@ -5,8 +5,8 @@
 #include <cmath>
 #include <memory>
 
-#include "editing/Chains.h"
 #include "geometry/ACurva.h"
+#include "geometry/Chains.h"
 #include "model/Geometry2D.h"
 
 namespace vorlan::bench {

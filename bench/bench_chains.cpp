@@ -10,7 +10,7 @@
 #include <random>
 #include <vector>
 
-#include "editing/Chains.h"
+#include "geometry/Chains.h"
 #include "model/Entities.h"
 #include "model/QZCmp2D.h"
 
@@ -49,7 +49,7 @@ void BM_AllChains(benchmark::State& state) {
   TQZCmp2D doc;
   FillLoops(doc);
   for (auto _ : state) {
-    TChainContext context;
+    TChainSet context;
     const int built = AllChains(context, doc);
     if (built != Loops) {
       state.SkipWithError("the loops did not come out as closed chains");

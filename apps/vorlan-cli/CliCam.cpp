@@ -14,7 +14,7 @@
 #include <optional>
 
 #include "CliCommands.h"
-#include "editing/Chains.h"
+#include "geometry/Chains.h"
 #include "machining/DepthPasses.h"
 #include "machining/OpManager.h"
 #include "machining/Toolpaths.h"
@@ -192,7 +192,7 @@ int RunCam(const TCamOptions& options) {
       if (i != *options.Layer) doc.Layers.Item(i).Visible = false;
     }
   }
-  TChainContext chains;
+  TChainSet chains;
   if (kind == OpKind::Drill) {
     AllPointsChain(chains, doc, PointChainMode::Points | PointChainMode::ArcsAndCircles, TDiameterFilter{});
     OrderDrillPoints(chains, DrillOrderCorner(1), true);

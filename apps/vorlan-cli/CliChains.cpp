@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "CliCommands.h"
-#include "editing/Chains.h"
+#include "geometry/Chains.h"
 #include "model/QZCmp2D.h"
 #include "platform/AppConfig.h"
 #include "platform/Folders.h"
@@ -58,7 +58,7 @@ int RunChains(const std::string& fileName, bool points) {
   TFileKind kind;
   if (!ReadDrawingOrReport(fileName, doc, kind)) return 1;
 
-  TChainContext context;
+  TChainSet context;
   TJson list = TJson::array();
   if (points) {
     // Both chains are printed, empty or not, so that each keeps its place.

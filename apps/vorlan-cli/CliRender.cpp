@@ -1,9 +1,6 @@
 // vorlan-cli render: a drawing zoomed to its extents and drawn through the program's own view into a
 // PNG file, for thumbnails, batch previews and tests.
 
-#include <QGuiApplication>
-#include <QImage>
-
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -15,8 +12,8 @@
 #include "model/QZCmp2D.h"
 #include "platform/AppConfig.h"
 #include "platform/Folders.h"
-#include "platform/VectorState.h"
 #include "render/ImageSurface.h"
+#include "render/OffscreenGui.h"
 
 namespace vorlan::cli {
 
@@ -35,15 +32,7 @@ int Render(const TRenderOptions& options) {
     return 2;
   }
   // Drawing text needs a GUI application; without a display it runs on the offscreen platform.
-  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  int argc = 1;
-  char name[] = "vorlan-cli";
-  char* argv[] = {name, nullptr};
-  QGuiApplication application(argc, argv);
-  // Creating the application leaves the upper halves of the vector registers dirty (see
-  // platform/VectorState.h); reading and drawing the file would pay for it on every instruction.
-  ClearUpperVectorState();
+  TOffscreenGui gui("vorlan-cli");
 
   TCliFonts fonts;
   TQZCmp2D doc;
@@ -69,9 +58,9 @@ int Render(const TRenderOptions& options) {
   view.SetCADCmp2D(&doc);
   view.ZoomToExtension();
   view.EndUpdate();
-  const QImage image = surface.Image().copy();
+  const bool saved = surface.SavePng(options.Out);
   view.SetCADCmp2D(nullptr);
-  if (!image.save(QString::fromStdString(options.Out), "PNG")) {
+  if (!saved) {
     std::fprintf(stderr, "vorlan-cli: %s: cannot write the image\n", options.Out.c_str());
     return 1;
   }

@@ -23,14 +23,11 @@
 #include "platform/Tolerances.h"
 
 #ifdef VORLAN_CLI_RENDER
-#include <QGuiApplication>
-#include <QImage>
-
+#include "display/SimViewDrawer.h"
 #include "interaction/QZViewport2D.h"
 #include "model/QZCmp2D.h"
-#include "nc/SimPainter.h"
-#include "platform/VectorState.h"
 #include "render/ImageSurface.h"
+#include "render/OffscreenGui.h"
 #endif
 
 namespace vorlan::cli {
@@ -80,13 +77,7 @@ void Configure(TSimSetup& setup, const TLeggeGCode& definition, const TAppConfig
 // view drawer as the window.
 bool RenderProgram(const TSimulateOptions& options, const TLeggeGCode& definition, const TAppConfig& config,
                    const std::string& program, const TSimExtents& extents) {
-  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  int argc = 1;
-  char name[] = "vorlan-cli";
-  char* argv[] = {name, nullptr};
-  QGuiApplication application(argc, argv);
-  ClearUpperVectorState();
+  TOffscreenGui gui("vorlan-cli");
 
   TImageSurface surface(options.Width, options.Height);
   TQZCmp2D doc;
@@ -115,9 +106,9 @@ bool RenderProgram(const TSimulateOptions& options, const TLeggeGCode& definitio
   TSimViewDrawer drawer(view, setup.Simulator);
   setup.Simulator.OnMove = [&](const TSimMove& move) { drawer.Draw(move); };
   setup.Simulator.PlayText(program);
-  const QImage image = surface.Image().copy();
+  const bool saved = surface.SavePng(options.Render);
   view.SetCADCmp2D(nullptr);
-  if (!image.save(QString::fromStdString(options.Render), "PNG")) {
+  if (!saved) {
     std::fprintf(stderr, "vorlan-cli: %s: cannot write the image\n", options.Render.c_str());
     return false;
   }

@@ -5,9 +5,9 @@
 #include <numbers>
 #include <vector>
 
-#include "editing/Chains.h"
 #include "editing/ModifyCommands.h"
 #include "geometry/Angles.h"
+#include "geometry/Chains.h"
 #include "geometry/Intersections.h"
 #include "geometry/PlaneGeometry.h"
 #include "geometry/Tolerance.h"

@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-#include "editing/ChainDisplay.h"
+#include "display/ChainDisplay.h"
 #include "editing/Chains.h"
 #include "editing/CommandTable.h"
 #include "interaction/ViewTasks.h"

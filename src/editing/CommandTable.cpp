@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "display/ChainDisplay.h"
 #include "editing/ChainCommands.h"
-#include "editing/ChainDisplay.h"
 #include "editing/CleanUpCommands.h"
 #include "editing/Construction.h"
 #include "editing/DeleteObjects.h"

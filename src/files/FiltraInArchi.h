@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "files/ArcFit.h"
+#include "geometry/ArcFit.h"
 #include "model/Geometry2D.h"
 
 namespace vorlan {

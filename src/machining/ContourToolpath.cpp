@@ -10,7 +10,7 @@
 
 #include <fmt/format.h>
 
-#include "files/ArcFit.h"
+#include "geometry/ArcFit.h"
 #include "geometry/ContourOffset.h"
 #include "geometry/CutOrder.h"
 #include "geometry/Vector2D.h"

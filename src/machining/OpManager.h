@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "editing/Chains.h"
+#include "geometry/Chains.h"
 #include "machining/CurvaNci.h"
 #include "machining/ParametriOperazione.h"
 #include "model/GraphicObject.h"

@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "editing/Chains.h"
+#include "geometry/Chains.h"
 #include "machining/CurvaNci.h"
 #include "machining/ListaTab.h"
 

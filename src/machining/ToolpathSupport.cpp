@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "files/ArcFit.h"
+#include "geometry/ArcFit.h"
 #include "geometry/Tolerance.h"
 #include "geometry/Vector2D.h"
 #include "machining/OpManager.h"

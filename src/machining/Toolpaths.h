@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "editing/Chains.h"
+#include "geometry/Chains.h"
 #include "geometry/PartNesting.h"
 #include "geometry/PolygonClipper.h"
 #include "machining/CurvaNci.h"

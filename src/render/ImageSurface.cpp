@@ -21,6 +21,10 @@ TImageSurface::~TImageSurface() {
   BackCanvas.reset();
 }
 
+bool TImageSurface::SavePng(const std::string& path) const {
+  return Front.copy().save(QString::fromStdString(path), "PNG");
+}
+
 void TImageSurface::CopyToScreen() {
   std::memcpy(Front.bits(), Back.constBits(), static_cast<std::size_t>(Back.sizeInBytes()));
 }

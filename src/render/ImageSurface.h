@@ -5,6 +5,7 @@
 #include <QImage>
 
 #include <memory>
+#include <string>
 
 #include "interaction/QZViewport2D.h"
 #include "render/QtCanvas.h"
@@ -23,6 +24,8 @@ class TImageSurface : public TViewportSurface {
 
   // The image as the screen shows it.
   const QImage& Image() const { return Front; }
+  // Writes that image as a PNG file; false when it cannot be written.
+  bool SavePng(const std::string& path) const;
 
  private:
   QImage Back;

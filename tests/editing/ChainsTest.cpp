@@ -578,9 +578,9 @@ TEST_F(ChainsTest, TheStartScrollTurnsTheLastClosedChain) {
   EXPECT_TRUE(ScrollStart(chains, 1));  // one back
   ExpectPoint(Chain(0).Vertices[0].Point, v[1].Point.X, v[1].Point.Y);
   EXPECT_NEAR(ContourSignedArea(Chain(0)), -100, 1e-9);
-  chains.WorkingChains.ScrollGuard = true;
+  chains.ScrollGuard = true;
   EXPECT_FALSE(ScrollStart(chains, 3));
-  chains.WorkingChains.ScrollGuard = false;
+  chains.ScrollGuard = false;
 
   Line(50, 0, 60, 0);
   ChainsFromEntities(chains, {Objects().back()});

@@ -12,8 +12,8 @@
 #include <random>
 #include <vector>
 
-#include "files/ArcFit.h"
 #include "files/FiltraInArchi.h"
+#include "geometry/ArcFit.h"
 #include "model/Entities.h"
 #include "model/QZCmp2D.h"
 #include "platform/Language.h"

@@ -11,7 +11,7 @@
 #include <random>
 #include <vector>
 
-#include "editing/Chains.h"
+#include "geometry/Chains.h"
 #include "geometry/PolygonClipper.h"
 #include "geometry/Vector2D.h"
 #include "machining/OpManager.h"

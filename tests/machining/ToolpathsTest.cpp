@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "editing/Chains.h"
 #include "files/DocumentFiles.h"
+#include "geometry/Chains.h"
 #include "geometry/PlaneGeometry.h"
 #include "geometry/PolygonClipper.h"
 #include "geometry/Tolerance.h"
@@ -181,7 +181,7 @@ TEST(ContourToolpath, TracedOutlinesKeepTheirDistanceOnBothSides) {
   // A traced logo (a ring and a rounded square with a triangular hole, 120 wide) as lines and arcs.
   TQZCmp2D doc;
   ReadDrawingFile(VORLAN_TEST_DATA_DIR "/machining/logo-traced.fwp", doc);
-  TChainContext context;
+  TChainSet context;
   ASSERT_EQ(AllChains(context, doc), 4);
   for (const auto& chain : context.WorkingChains) {
     TListaCatene one;
@@ -575,7 +575,7 @@ TEST(PocketToolpath, APocketTooSmallForTheToolGivesNothing) {
 // ------------------------------------------------------------------------------------------ drilling
 
 TEST(DrillToolpath, HolesOfABoltCircleInTheDrillingOrderWithTheCycle) {
-  TChainContext context;
+  TChainSet context;
   auto holes = std::make_unique<TCatena>();
   for (int i = 0; i < 6; ++i) {
     const double a = TwoPi * i / 6;

@@ -11,8 +11,8 @@
 #include <memory>
 
 #include "Rs274Run.h"
-#include "editing/Chains.h"
 #include "files/DXF2DImport.h"
+#include "geometry/Chains.h"
 #include "geometry/Vector2D.h"
 #include "machining/OpManager.h"
 #include "machining/Toolpaths.h"
@@ -41,7 +41,7 @@ struct TPlateProgram {
 TPlateProgram PostPlate(bool keepDown) {
   TQZCmp2D doc;
   ReadDxfDrawing(std::string(VORLAN_TEST_DATA_DIR) + "/machining/plate-holes.dxf", doc);
-  TChainContext chains;
+  TChainSet chains;
   AllChains(chains, doc);
   TOpManagerField op(OpKind::Contour);
   TParametriOperazione& p = op.Params;

@@ -155,7 +155,7 @@ void TOperationPages::BuildChainPage() {
   StartScroll->setObjectName(QStringLiteral("ScrollBar1"));
   StartScroll->setEnabled(false);
   connect(StartScroll, &QScrollBar::valueChanged, this, [this](int position) {
-    if (!Filling && !Context.Chains().WorkingChains.ScrollGuard && OnStartScroll) OnStartScroll(position);
+    if (!Filling && !Context.Chains().ScrollGuard && OnStartScroll) OnStartScroll(position);
   });
   grid->addWidget(StartScroll, 2, 0, 1, 4);
   ChainInfo = Label(group, "lblChainInfo", "");

@@ -14,7 +14,7 @@
 #include <functional>
 #include <string>
 
-#include "editing/ChainDisplay.h"
+#include "display/ChainDisplay.h"
 
 class QCheckBox;
 class QComboBox;

@@ -5,8 +5,8 @@
 
 #include <QTreeWidgetItem>
 
+#include "display/NcCurveDisplay.h"
 #include "editing/UndoRedo.h"
-#include "machining/NcCurveDisplay.h"
 #include "machining/OpManager.h"
 #include "machining/Toolpaths.h"
 #include "platform/Stream.h"

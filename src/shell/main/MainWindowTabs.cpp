@@ -3,10 +3,10 @@
 
 #include <QListWidget>
 
+#include "editing/TabPlaceTask.h"
 #include "interaction/QZPrg2D.h"
 #include "interaction/QZViewport2D.h"
 #include "machining/OpManager.h"
-#include "machining/TabPlaceTask.h"
 #include "machining/TabPlacement.h"
 #include "model/QZCmp2D.h"
 #include "platform/AppConfig.h"

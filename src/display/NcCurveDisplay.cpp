@@ -1,4 +1,4 @@
-#include "machining/NcCurveDisplay.h"
+#include "display/NcCurveDisplay.h"
 
 #include "geometry/Angles.h"
 #include "geometry/Vector2D.h"

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "machining/NcCurveDisplay.h"
+#include "display/NcCurveDisplay.h"
 #include "support/RecordingCanvas.h"
 
 namespace vorlan {

@@ -1,4 +1,4 @@
-#include "editing/ChainDisplay.h"
+#include "display/ChainDisplay.h"
 
 #include <vector>
 

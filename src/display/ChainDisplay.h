@@ -5,7 +5,7 @@
 // chain's own). Nothing is added to the drawing:
 // the next repaint of the view wipes the display.
 
-#include "editing/Chains.h"
+#include "geometry/Chains.h"
 #include "model/Layer.h"
 #include "platform/Canvas.h"
 

@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "editing/Chains.h"
+#include "geometry/Chains.h"
 #include "interaction/ViewTasks.h"
 #include "machining/ListaTab.h"
 

@@ -9,7 +9,7 @@
 #include <cmath>
 #include <string>
 
-#include "editing/ChainDisplay.h"
+#include "display/ChainDisplay.h"
 #include "support/RecordingCanvas.h"
 
 namespace vorlan {

@@ -1,4 +1,4 @@
-#include "machining/TabPlaceTask.h"
+#include "editing/TabPlaceTask.h"
 
 #include "machining/TabPlacement.h"
 #include "model/Container2D.h"

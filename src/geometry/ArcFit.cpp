@@ -1,4 +1,4 @@
-#include "files/ArcFit.h"
+#include "geometry/ArcFit.h"
 
 #include <algorithm>
 #include <cmath>
