@@ -26,9 +26,9 @@
 #include <QGuiApplication>
 #include <QImage>
 
+#include "display/SimViewDrawer.h"
 #include "interaction/QZViewport2D.h"
 #include "model/QZCmp2D.h"
-#include "nc/SimPainter.h"
 #include "platform/VectorState.h"
 #include "render/ImageSurface.h"
 #endif

@@ -12,8 +12,6 @@
 
 namespace vorlan {
 
-class TQZViewport2D;
-
 constexpr TColor ColorAqua = RGBColor(0, 255, 255);
 
 struct TSimPaintOptions {
@@ -39,18 +37,5 @@ std::vector<TPointXY> SimCircle(const TPointXY& centre, double r, double tol);
 
 // Draws one move on the canvas through view (world to pixels).
 void PaintSimMove(TCanvas& canvas, const TMatrix2D& view, const TSimMove& move, const TSimPaintOptions& options);
-
-// Draws the simulator's moves on the view: on its off-screen image and on the screen, so that they stay
-// until the view is repainted. The options follow the simulator's settings at each move.
-class TSimViewDrawer {
- public:
-  TSimViewDrawer(TQZViewport2D& view, const TSimulatore2D& simulator);
-  void Draw(const TSimMove& move);
-
- private:
-  TSimPaintOptions Options() const;
-  TQZViewport2D& View;
-  const TSimulatore2D& Simulator;
-};
 
 }  // namespace vorlan

@@ -22,8 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "display/SimViewDrawer.h"
 #include "nc/LeggeGCode.h"
-#include "nc/SimPainter.h"
 #include "nc/Simulatore2D.h"
 
 namespace vorlan {

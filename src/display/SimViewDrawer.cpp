@@ -1,0 +1,34 @@
+#include "display/SimViewDrawer.h"
+
+#include "interaction/QZViewport2D.h"
+#include "model/QZCmp2D.h"
+
+namespace vorlan {
+
+TSimViewDrawer::TSimViewDrawer(TQZViewport2D& view, const TSimulatore2D& simulator)
+    : View(view), Simulator(simulator) {}
+
+TSimPaintOptions TSimViewDrawer::Options() const {
+  TSimPaintOptions options;
+  options.Solid = Simulator.Solid;
+  options.ToolRadius = Simulator.ToolRadius();
+  options.SimulTol = Simulator.SimulTol;
+  options.SystemTol = Simulator.SystemTol;
+  if (const TQZCmp2D* drawing = View.CADCmp2D()) {
+    const TLayer& layer = drawing->Layers.Item(Simulator.SimLayer);
+    options.LayerPen = layer.Pen;
+    options.Pattern = layer.Pattern;
+  }
+  return options;
+}
+
+void TSimViewDrawer::Draw(const TSimMove& move) {
+  TViewportSurface* surface = View.Surface();
+  if (!surface) return;
+  const TSimPaintOptions options = Options();
+  PaintSimMove(surface->OffscreenCanvas(), View.ViewMatrix(), move, options);
+  PaintSimMove(surface->ScreenCanvas(), View.ViewMatrix(), move, options);
+  surface->ScreenChanged();
+}
+
+}  // namespace vorlan
