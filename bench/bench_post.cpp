@@ -77,11 +77,17 @@ void Report(benchmark::State& state) {
       benchmark::Counter(vertices * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+TPostProcessor BenchDefinition() {
+  TPostProcessor definition;
+  definition.ReadDefinition(TIniFile::Parse(Definition), "bench.pst", 0.0001);
+  return definition;
+}
+
 void BM_Post(benchmark::State& state) {
   const TBenchProject project;
   TScriveGCode writer;
-  writer.ReadDefinition(TIniFile::Parse(Definition), "bench.pst", 0.0001);
-  writer.OutputFile = "bench.nc";
+  writer.SetDefinition(BenchDefinition());
+  writer.SetOutputFile("bench.nc");
   std::size_t bytes = 0;
   for (auto _ : state) {
     if (writer.PostList(project.Operations) != TPostResult::Written) {
@@ -99,9 +105,9 @@ BENCHMARK(BM_Post)->Unit(benchmark::kSecond)->Iterations(3);
 void BM_PostAndSave(benchmark::State& state) {
   const TBenchProject project;
   TScriveGCode writer;
-  writer.ReadDefinition(TIniFile::Parse(Definition), "bench.pst", 0.0001);
+  writer.SetDefinition(BenchDefinition());
   const std::filesystem::path file = std::filesystem::temp_directory_path() / "vorlan-bench-post.nc";
-  writer.OutputFile = file.string();
+  writer.SetOutputFile(file.string());
   for (auto _ : state) {
     if (writer.PostList(project.Operations) != TPostResult::Written) {
       state.SkipWithError("the posting wrote no program");

@@ -76,12 +76,13 @@ double ParseFloor(const std::string& text) {
 }
 
 double Simulate(const std::string& text) {
-  TLeggeGCode reader;
-  reader.ArcCenter = ArcCentreMode::FromStart;
+  TPostProcessor definition;
+  definition.ArcCenter = ArcCentreMode::FromStart;
+  TLeggeGCode reader(definition);
   TSimulatore2D sim(reader);
   sim.StartSession(0);
   if (sim.PlayText(text) != ProgramLines) std::abort();
-  return sim.Counts.FeedLength;
+  return sim.Counts().FeedLength;
 }
 
 // Processor time of this thread: the machine may be shared, and the ratio must not follow its load.

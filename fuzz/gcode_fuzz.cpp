@@ -42,22 +42,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     start = end + 1;
   }
 
-  TLeggeGCode reader;
-  reader.DialectCode = static_cast<std::uint8_t>(mode & 7) <= 4 ? static_cast<std::uint8_t>(mode & 7) : 0;
-  reader.IncrementalMode = (mode & 8) != 0;
-  reader.XFormat.Plus = (mode & 16) != 0;
-  reader.ArcCenter = 1 + ((mode >> 5) & 3);
-  if (reader.DialectCode == PostDialect::Heidenhain) {
-    reader.StartComment = ";";
-    reader.RapidWord = "FMAX";
-  } else if (reader.DialectCode == PostDialect::ShopBot) {
-    reader.StartComment = "'";
+  TPostProcessor definition;
+  definition.DialectCode = static_cast<std::uint8_t>(mode & 7) <= 4 ? static_cast<std::uint8_t>(mode & 7) : 0;
+  definition.IncrementalMode = (mode & 8) != 0;
+  definition.XFormat.Plus = (mode & 16) != 0;
+  definition.ArcCenter = 1 + ((mode >> 5) & 3);
+  if (definition.DialectCode == PostDialect::Heidenhain) {
+    definition.StartComment = ";";
+    definition.RapidWord = "FMAX";
+  } else if (definition.DialectCode == PostDialect::ShopBot) {
+    definition.StartComment = "'";
   }
+  TLeggeGCode reader(definition);
   TSimulatore2D sim(reader);
   sim.SetProgram(&lines);
   sim.StartSession(0);
   std::int64_t moves = 0;
-  sim.OnMove = [&](const TSimMove& m) {
+  TSimMoveListener check([&](const TSimMove& m) {
     ++moves;
     // Sums of many incremental values can overflow; only moves between finite points are checked.
     if (m.Kind != TSimMoveKind::Arc || !Finite(m.From) || !Finite(m.To) || !Finite(m.Centre)) return;
@@ -68,9 +69,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const double radius = std::hypot(m.From.X - m.Centre.X, m.From.Y - m.Centre.Y);
     const int n = SimArcSegments(radius, sweep, sim.SimulTol);
     if (n < 1 || n > 200) Fault("an arc is drawn with a number of segments out of range");
-  };
+  });
+  sim.AddSink(check);
   sim.PlayToEnd();
-  const TSimCounts& c = sim.Counts;
+  const TSimCounts& c = sim.Counts();
   if (c.Rapid + c.Feed + c.Arc + c.Drill != moves) Fault("the counts do not add up to the moves");
   if (sim.Reports.size() > TSimulatore2D::MaxReports) Fault("too many reports kept");
   for (const TSimReport& r : sim.Reports)

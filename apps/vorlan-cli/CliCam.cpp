@@ -204,9 +204,9 @@ int RunCam(const TCamOptions& options) {
   CopyChains(op->Chains, chains.WorkingChains);
 
   if (kind != OpKind::Drill) {
-    ComputePasses(*op, Number(options.Top), Number(options.Depth), Number(options.Step), writer.SinglePass(),
-                  {[](int) { return std::string(); }, [](double v) { return Number(v); }},
-                  {config->SystemTol, config->ChainTol});
+    ComputePasses(
+        *op, Number(options.Top), Number(options.Depth), Number(options.Step), writer.Definition().SinglePass(),
+        {[](int) { return std::string(); }, [](double v) { return Number(v); }}, {config->SystemTol, config->ChainTol});
   }
   TToolpathTolerances settings;
   settings.TabHeight = config->TabHeight;
@@ -221,7 +221,7 @@ int RunCam(const TCamOptions& options) {
   std::error_code ec;
   if (fs::equivalent(options.Output, options.Input, ec))
     return Fail("the program would replace the input " + options.Input, 2);
-  writer.OutputFile = options.Output;
+  writer.SetOutputFile(options.Output);
   try {
     writer.PostOne(*op);
     writer.SaveProgram(options.Output);
@@ -246,8 +246,8 @@ int RunCam(const TCamOptions& options) {
   json["arcs"] = arcs;
   json["program"] = options.Output;
   json["definition"] = *definition;
-  json["lines"] = writer.Lines.size();
-  json["time"] = EstimatedTimeJson(writer, writer.Lines, config->SystemTol);
+  json["lines"] = writer.Lines().size();
+  json["time"] = EstimatedTimeJson(writer.Definition(), writer.Lines(), config->SystemTol);
   if (kind != OpKind::Drill) {
     const std::vector<TNestOutline> outlines = ChainNestOutlines(op->Chains, settings);
     const TNestCounts counts = CountNesting(NestOutlines(outlines), outlines);

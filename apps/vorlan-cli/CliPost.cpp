@@ -138,11 +138,11 @@ int RunPost(const TPostOptions& options) {
   }
 
   std::string output = options.Output;
-  if (output.empty()) output = fs::path(options.Project).replace_extension(writer.FileExtension).string();
+  if (output.empty()) output = fs::path(options.Project).replace_extension(writer.Definition().FileExtension).string();
   std::error_code ec;
   if (fs::equivalent(output, options.Project, ec))
     return Fail("the program would replace the project " + options.Project + "; choose another file with -o", 2);
-  writer.OutputFile = output;
+  writer.SetOutputFile(output);
 
   try {
     const TPostResult result = only ? writer.PostOne(*only, options.Only) : writer.PostList(operations);
@@ -160,10 +160,10 @@ int RunPost(const TPostOptions& options) {
   nlohmann::ordered_json json;
   json["program"] = output;
   json["definition"] = *definition;
-  json["dialect"] = DialectName(writer.DialectCode);
+  json["dialect"] = DialectName(writer.Definition().DialectCode);
   json["operations"] = only ? 1 : operations.Count();
-  json["lines"] = writer.Lines.size();
-  json["time"] = EstimatedTimeJson(writer, writer.Lines, config->SystemTol);
+  json["lines"] = writer.Lines().size();
+  json["time"] = EstimatedTimeJson(writer.Definition(), writer.Lines(), config->SystemTol);
   std::puts(json.dump(2).c_str());
   return 0;
 }

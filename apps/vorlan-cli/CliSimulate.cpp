@@ -64,8 +64,8 @@ struct TSimSetup {
   TSimulatore2D Simulator{Reader};
 };
 
-void Configure(TSimSetup& setup, const TLeggeGCode& definition, const TAppConfig& config, bool solid) {
-  static_cast<TPostProcessor&>(setup.Reader) = definition;
+void Configure(TSimSetup& setup, const TPostProcessor& definition, const TAppConfig& config, bool solid) {
+  setup.Reader.SetDefinition(definition);
   setup.Simulator.SimulTol = config.SimulTol;
   setup.Simulator.SystemTol = config.SystemTol;
   setup.Simulator.Solid = solid;
@@ -75,7 +75,7 @@ void Configure(TSimSetup& setup, const TLeggeGCode& definition, const TAppConfig
 #ifdef VORLAN_CLI_RENDER
 // Draws the program a second time onto an image zoomed to its extents (with a margin), through the same
 // view drawer as the window.
-bool RenderProgram(const TSimulateOptions& options, const TLeggeGCode& definition, const TAppConfig& config,
+bool RenderProgram(const TSimulateOptions& options, const TPostProcessor& definition, const TAppConfig& config,
                    const std::string& program, const TSimExtents& extents) {
   TOffscreenGui gui("vorlan-cli");
 
@@ -104,7 +104,6 @@ bool RenderProgram(const TSimulateOptions& options, const TLeggeGCode& definitio
   TSimSetup setup;
   Configure(setup, definition, config, options.Solid);
   TSimViewDrawer drawer(view, setup.Simulator);
-  setup.Simulator.OnMove = [&](const TSimMove& move) { drawer.Draw(move); };
   setup.Simulator.PlayText(program);
   const bool saved = surface.SavePng(options.Render);
   view.SetCADCmp2D(nullptr);
@@ -131,7 +130,7 @@ int RunSimulate(const TSimulateOptions& options) {
   const std::string pst = options.Pst.empty() ? config->Pst : options.Pst;
   const auto definitionFile = FindDefinitionOrReport(pst, userFolder);
   if (!definitionFile) return 1;
-  TLeggeGCode definition;
+  TPostProcessor definition;
   try {
     definition.LoadPostFile(*definitionFile, config->SystemTol);
   } catch (const EPostProcessorError& e) {
@@ -151,20 +150,22 @@ int RunSimulate(const TSimulateOptions& options) {
   const TSimulatore2D& sim = setup.Simulator;
 
 #ifdef VORLAN_CLI_RENDER
-  if (!options.Render.empty() && !RenderProgram(options, definition, *config, program, sim.Extents)) return 1;
+  if (!options.Render.empty() && !RenderProgram(options, definition, *config, program, sim.Extents())) return 1;
 #endif
 
   nlohmann::ordered_json json;
   json["lines"] = lines;
-  json["moves"] = {
-      {"rapid", sim.Counts.Rapid}, {"feed", sim.Counts.Feed}, {"arc", sim.Counts.Arc}, {"drill", sim.Counts.Drill}};
-  const TSimExtents& e = sim.Extents;
+  json["moves"] = {{"rapid", sim.Counts().Rapid},
+                   {"feed", sim.Counts().Feed},
+                   {"arc", sim.Counts().Arc},
+                   {"drill", sim.Counts().Drill}};
+  const TSimExtents& e = sim.Extents();
   json["extents"] = {{"xmin", Shortest(e.XMin)}, {"xmax", Shortest(e.XMax)}, {"ymin", Shortest(e.YMin)},
                      {"ymax", Shortest(e.YMax)}, {"zmin", Shortest(e.ZMin)}, {"zmax", Shortest(e.ZMax)}};
-  json["length"] = {{"rapid", sim.Counts.RapidLength}, {"feed", sim.Counts.FeedLength}};
-  json["time"] = {{"estimate", FormatDuration(sim.Counts.Minutes())},
-                  {"seconds", std::round(sim.Counts.Minutes() * 600) / 10},
-                  {"untimed_length", sim.Counts.UntimedLength}};
+  json["length"] = {{"rapid", sim.Counts().RapidLength}, {"feed", sim.Counts().FeedLength}};
+  json["time"] = {{"estimate", FormatDuration(sim.Counts().Minutes())},
+                  {"seconds", std::round(sim.Counts().Minutes() * 600) / 10},
+                  {"untimed_length", sim.Counts().UntimedLength}};
   nlohmann::ordered_json unknown = nlohmann::ordered_json::array();
   for (const TSimReport& report : sim.Reports) {
     if (unknown.size() >= MaxUnknownListed) break;

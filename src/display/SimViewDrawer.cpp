@@ -5,8 +5,13 @@
 
 namespace vorlan {
 
-TSimViewDrawer::TSimViewDrawer(TQZViewport2D& view, const TSimulatore2D& simulator)
-    : View(view), Simulator(simulator) {}
+TSimViewDrawer::TSimViewDrawer(TQZViewport2D& view, TSimulatore2D& simulator) : View(view), Simulator(simulator) {
+  Simulator.AddSink(*this);
+}
+
+TSimViewDrawer::~TSimViewDrawer() {
+  Simulator.RemoveSink(*this);
+}
 
 TSimPaintOptions TSimViewDrawer::Options() const {
   TSimPaintOptions options;

@@ -1,5 +1,6 @@
 #include "nc/LeggeGCode.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -137,34 +138,60 @@ std::size_t FindAddress(std::string_view line, std::string_view word, std::size_
   return npos;
 }
 
+const TGCodeWord* TGCodeBlock::Word(char letter) const {
+  for (const TGCodeWord& word : Words)
+    if (word.Letter == letter) return &word;
+  return nullptr;
+}
+
 std::size_t TLeggeGCode::Address(std::string_view line, std::string_view word) const {
   if (LettersIndexed && word.size() == 1 && IsUpper(word[0])) return FirstLetter[word[0] - 'A'];
   return FindAddress(line, word);
 }
 
+bool TLeggeGCode::LoadPostFile(const std::string& fileName, double systemTol) {
+  TPostProcessor definition;
+  const bool found = definition.LoadPostFile(fileName, systemTol);
+  Def = std::move(definition);
+  return found;
+}
+
 void TLeggeGCode::ResetState() {
-  Motion = 0;
-  ModalMotion = 0;
-  ResultKind = ReadResult::Nothing;
-  X = Y = Z = I = J = R = CycleR = 0;
-  Feed = 0;
-  SpindleSpeed = 0;
-  FeedPerTurn = false;
-  RetractToStart = false;
-  Inch = false;
-  Peck = 0;
-  Unknown.clear();
+  Blk.Motion = 0;
+  St.ModalMotion = 0;
+  Blk.Result = ReadResult::Nothing;
+  St.X = St.Y = St.Z = St.I = St.J = St.R = St.CycleR = 0;
+  St.Feed = 0;
+  St.SpindleSpeed = 0;
+  St.FeedPerTurn = false;
+  St.RetractToStart = false;
+  St.Inch = false;
+  St.Peck = 0;
+  Blk = {};
 }
 
 bool TLeggeGCode::SignedNumbers() const {
   // A definition whose formats sign every value writes "X+5.000"; its programs are read with the sign.
-  return XFormat.Plus || YFormat.Plus || ZFormat.Plus || ArcFormat.Plus;
+  return Def.XFormat.Plus || Def.YFormat.Plus || Def.ZFormat.Plus || Def.ArcFormat.Plus;
 }
 
 void TLeggeGCode::AddUnknown(std::string_view word) {
-  if (Unknown.size() >= MaxUnknownText) return;
-  if (!Unknown.empty()) Unknown += ' ';
-  Unknown.append(word.substr(0, MaxUnknownText - std::min(Unknown.size(), MaxUnknownText)));
+  if (Blk.Unknown.size() >= MaxUnknownText) return;
+  if (!Blk.Unknown.empty()) Blk.Unknown += ' ';
+  Blk.Unknown.append(word.substr(0, MaxUnknownText - std::min(Blk.Unknown.size(), MaxUnknownText)));
+}
+
+void TLeggeGCode::SetModal(TModalGroup group, std::int32_t code) {
+  static constexpr const char* GroupWords[ModalGroupCount] = {"motion words", "unit words", "feed mode words",
+                                                              "cycle return words"};
+  std::int32_t& set = Blk.Modal[static_cast<std::size_t>(group)];
+  // A hostile line of thousands of motion words keeps one error per group.
+  const bool recorded = std::any_of(Blk.Errors.begin(), Blk.Errors.end(),
+                                    [group](const TGCodeBlockError& e) { return e.Group == group; });
+  if (set >= 0 && !recorded)
+    Blk.Errors.push_back({group, std::string("two ") + GroupWords[static_cast<std::size_t>(group)] + ": G" +
+                                     std::to_string(set) + " and G" + std::to_string(code)});
+  set = code;
 }
 
 bool TLeggeGCode::SetAxis(double& axis, std::string_view line, const std::string& prefix, bool absolute) {
@@ -172,19 +199,24 @@ bool TLeggeGCode::SetAxis(double& axis, std::string_view line, const std::string
   if (pos == npos) return false;
   double v = 0;
   if (!ReadNumberRun(line.substr(pos + prefix.size()), SignedNumbers(), v)) return false;
-  axis = IncrementalMode && !absolute ? axis + v : v;
+  axis = Def.IncrementalMode && !absolute ? axis + v : v;
   return true;
 }
 
 bool TLeggeGCode::ParseLine(std::string_view text) {
-  ResultKind = ReadResult::Nothing;
-  Unknown.clear();
+  Blk.Result = ReadResult::Nothing;
+  Blk.Unknown.clear();
+  Blk.Words.clear();
+  Blk.Modal.fill(-1);
+  Blk.Errors.clear();
+  // Every dialect sets the block's motion from the modal one before it reads its own words.
+  Blk.Motion = St.ModalMotion;
   bool read = false;
   bool shifted = false;  // Work no longer has the characters of text at their places
   Work.assign(text);
 
   // Comments: a tool-information comment gives the diameter; the line ends where a comment begins.
-  if (!StartComment.empty() && Work.find(StartComment) != npos) {
+  if (!Def.StartComment.empty() && Work.find(Def.StartComment) != npos) {
     const std::size_t info = Work.find("TLDIA=");
     if (info != npos) {
       Work.erase(info, 6);
@@ -193,25 +225,25 @@ bool TLeggeGCode::ParseLine(std::string_view text) {
       while (end < Work.size() && (IsDigit(Work[end]) || Work[end] == '.')) ++end;
       double d = 0;
       if (ConvertWhole(std::string_view(Work).substr(info, end - info), d)) {
-        ToolDiameter = d;
-        ResultKind = ReadResult::ToolInfo;
+        St.ToolDiameter = d;
+        Blk.Result = ReadResult::ToolInfo;
         read = true;
       }
     }
-    const std::size_t comment = Work.find(StartComment);
+    const std::size_t comment = Work.find(Def.StartComment);
     if (comment != npos) Work.resize(comment);
     shifted = shifted && info < Work.size();
   }
   // A return to the reference point: nothing after it is a target. ISO words may come in either case.
-  const bool iso =
-      DialectCode != PostDialect::Heidenhain && DialectCode != PostDialect::Xil && DialectCode != PostDialect::ShopBot;
+  const bool iso = Def.DialectCode != PostDialect::Heidenhain && Def.DialectCode != PostDialect::Xil &&
+                   Def.DialectCode != PostDialect::ShopBot;
   LettersIndexed = iso;
   if (!iso) {
     const std::size_t home = Work.find("G28");
     if (home != npos) Work.resize(home);
   }
 
-  switch (DialectCode) {
+  switch (Def.DialectCode) {
     case PostDialect::Heidenhain:
       CheckFirstWord(Work);
       ReadHeidenhain(Work);
@@ -234,20 +266,20 @@ bool TLeggeGCode::ParseLine(std::string_view text) {
 }
 
 void TLeggeGCode::ApplyRapidWord(std::string_view line) {
-  if (RapidWord.empty() || (Motion != Motion::Rapid && Motion != Motion::Linear)) return;
-  if (line.find(RapidWord) == npos) return;
-  Motion = Motion::Rapid;
-  ModalMotion = Motion::Rapid;
+  if (Def.RapidWord.empty() || (Blk.Motion != Motion::Rapid && Blk.Motion != Motion::Linear)) return;
+  if (line.find(Def.RapidWord) == npos) return;
+  Blk.Motion = Motion::Rapid;
+  St.ModalMotion = Motion::Rapid;
 }
 
 void TLeggeGCode::ReadTarget(std::string_view line, bool& read) {
-  bool any = SetAxis(X, line, XPrefix);
-  any = SetAxis(Y, line, YPrefix) || any;
+  bool any = SetAxis(St.X, line, Def.XPrefix);
+  any = SetAxis(St.Y, line, Def.YPrefix) || any;
   // The depth of a drilling cycle is a cycle word: written as it is, also in incremental mode.
-  const bool cycle = Motion >= ReadMotion::FirstCycle && Motion <= ReadMotion::LastCycle;
-  any = SetAxis(Z, line, ZPrefix, cycle) || any;
+  const bool cycle = Blk.Motion >= ReadMotion::FirstCycle && Blk.Motion <= ReadMotion::LastCycle;
+  any = SetAxis(St.Z, line, Def.ZPrefix, cycle) || any;
   if (any) {
-    ResultKind = ReadResult::Values;
+    Blk.Result = ReadResult::Values;
     read = true;
   }
 }
@@ -261,31 +293,31 @@ void TLeggeGCode::ReadArcWords(std::string_view line, bool& read) {
   };
   // A centre word the line leaves out is 0, as controls take it.
   double i = 0, j = 0, r = 0;
-  bool any = word(IPref, i);
-  any = word(JPref, j) || any;
-  bool radius = word(RPref, r);
-  if (!radius && Address(line, RPref) == npos) radius = word("U", r);
+  bool any = word(Def.IPref, i);
+  any = word(Def.JPref, j) || any;
+  bool radius = word(Def.RPref, r);
+  if (!radius && Address(line, Def.RPref) == npos) radius = word("U", r);
   any = radius || any;
-  I = i;
-  J = j;
-  R = radius ? r : 0;
+  St.I = i;
+  St.J = j;
+  St.R = radius ? r : 0;
   if (any) {
-    ResultKind = ReadResult::Values;
+    Blk.Result = ReadResult::Values;
     read = true;
   }
 }
 
 void TLeggeGCode::ReadIso(std::string& line, bool& read) {
   const std::string_view view(line);
-  if (const std::size_t f = Address(view, FeedPrefix); f != npos) {
+  if (const std::size_t f = Address(view, Def.FeedPrefix); f != npos) {
     double feed = 0;
-    if (ReadNumberRun(view.substr(f + FeedPrefix.size()), SignedNumbers(), feed)) Feed = feed;
+    if (ReadNumberRun(view.substr(f + Def.FeedPrefix.size()), SignedNumbers(), feed)) St.Feed = feed;
   }
   if (const std::size_t speed = Address(view, "S"); speed != npos) {
     double value = 0;
-    if (ReadNumberRun(view.substr(speed + 1), SignedNumbers(), value)) SpindleSpeed = value;
+    if (ReadNumberRun(view.substr(speed + 1), SignedNumbers(), value)) St.SpindleSpeed = value;
   }
-  Motion = ModalMotion;
+  Blk.Motion = St.ModalMotion;
   for (std::size_t g = Address(view, "G"); g != npos; g = FindAddress(view, "G", g + 1)) {
     std::size_t end = g + 1;
     std::int64_t code = 0;
@@ -297,46 +329,51 @@ void TLeggeGCode::ReadIso(std::string& line, bool& read) {
     Blank(line, g, end - g);
     if (!hasNumber) continue;
     if (code < 4 || (code >= ReadMotion::CycleCancel && code <= ReadMotion::LastCycle)) {
-      Motion = static_cast<std::int32_t>(code);
-      ModalMotion = Motion;
+      SetModal(TModalGroup::Motion, static_cast<std::int32_t>(code));
+      Blk.Motion = static_cast<std::int32_t>(code);
+      St.ModalMotion = Blk.Motion;
       continue;
     }
     // The modes of the time estimate; "G94.1" is no G94.
     if (end < line.size() && line[end] == '.') continue;
+    const auto gCode = static_cast<std::int32_t>(code);
     if (code == 20 || code == 21) {
-      Inch = code == 20;
+      SetModal(TModalGroup::Units, gCode);
+      St.Inch = code == 20;
     } else if (code == 94 || code == 95) {
-      FeedPerTurn = code == 95;
+      SetModal(TModalGroup::FeedMode, gCode);
+      St.FeedPerTurn = code == 95;
     } else if (code == 98 || code == 99) {
-      RetractToStart = code == 98;
+      SetModal(TModalGroup::CycleReturn, gCode);
+      St.RetractToStart = code == 98;
     }
   }
-  if (Motion == Motion::ClockwiseArc || Motion == Motion::CounterClockwiseArc) {
+  if (Blk.Motion == Motion::ClockwiseArc || Blk.Motion == Motion::CounterClockwiseArc) {
     ReadArcWords(view, read);
-  } else if (Motion >= ReadMotion::FirstCycle && Motion <= ReadMotion::LastCycle) {
-    const std::size_t pos = Address(view, RefHeightPrefix);
+  } else if (Blk.Motion >= ReadMotion::FirstCycle && Blk.Motion <= ReadMotion::LastCycle) {
+    const std::size_t pos = Address(view, Def.RefHeightPrefix);
     double r = 0;
-    if (pos != npos && ReadNumberRun(view.substr(pos + RefHeightPrefix.size()), SignedNumbers(), r)) {
-      CycleR = r;
-      ResultKind = ReadResult::Values;
+    if (pos != npos && ReadNumberRun(view.substr(pos + Def.RefHeightPrefix.size()), SignedNumbers(), r)) {
+      St.CycleR = r;
+      Blk.Result = ReadResult::Values;
       read = true;
     }
-    if (const std::size_t q = Address(view, PeckPrefix); q != npos) {
+    if (const std::size_t q = Address(view, Def.PeckPrefix); q != npos) {
       double peck = 0;
-      if (ReadNumberRun(view.substr(q + PeckPrefix.size()), SignedNumbers(), peck)) Peck = peck;
+      if (ReadNumberRun(view.substr(q + Def.PeckPrefix.size()), SignedNumbers(), peck)) St.Peck = peck;
     }
   }
 }
 
 void TLeggeGCode::ReadXil(std::string& line, bool& read) {
   const std::string_view view(line);
-  if (const std::size_t f = Address(view, FeedPrefix); f != npos) {
+  if (const std::size_t f = Address(view, Def.FeedPrefix); f != npos) {
     double feed = 0;
-    if (ReadNumberRun(view.substr(f + FeedPrefix.size()), SignedNumbers(), feed)) Feed = feed;
+    if (ReadNumberRun(view.substr(f + Def.FeedPrefix.size()), SignedNumbers(), feed)) St.Feed = feed;
   }
-  Motion = ModalMotion;
+  Blk.Motion = St.ModalMotion;
   std::array<bool, 4> found{};
-  for (int k = 0; k < 4; ++k) found[k] = FindWord(view, MotionCodes[k]) != npos;
+  for (int k = 0; k < 4; ++k) found[k] = FindWord(view, Def.MotionCodes[k]) != npos;
   int motion = -1;
   if (found[Motion::Rapid]) {
     motion = Motion::Rapid;
@@ -345,32 +382,32 @@ void TLeggeGCode::ReadXil(std::string& line, bool& read) {
   } else if (found[Motion::ClockwiseArc] || found[Motion::CounterClockwiseArc]) {
     // One code for both directions: the suffix after the arc words tells them apart.
     if (found[Motion::ClockwiseArc] && found[Motion::CounterClockwiseArc]) {
-      const bool ccw = !XILSuffixCCW.empty() && view.find(XILSuffixCCW) != npos;
-      const bool cw = !XILSuffixCW.empty() && view.find(XILSuffixCW) != npos;
+      const bool ccw = !Def.XILSuffixCCW.empty() && view.find(Def.XILSuffixCCW) != npos;
+      const bool cw = !Def.XILSuffixCW.empty() && view.find(Def.XILSuffixCW) != npos;
       motion = ccw && !cw ? Motion::CounterClockwiseArc : Motion::ClockwiseArc;
     } else {
       motion = found[Motion::ClockwiseArc] ? Motion::ClockwiseArc : Motion::CounterClockwiseArc;
     }
   }
   if (motion >= 0) {
-    Motion = motion;
-    ModalMotion = motion;
+    Blk.Motion = motion;
+    St.ModalMotion = motion;
     // The motion code is no address: "XG0" must not be read as an X.
-    const std::size_t pos = FindWord(view, MotionCodes[motion]);
-    Blank(line, pos, MotionCodes[motion].size());
+    const std::size_t pos = FindWord(view, Def.MotionCodes[motion]);
+    Blank(line, pos, Def.MotionCodes[motion].size());
   }
-  if (Motion == Motion::ClockwiseArc || Motion == Motion::CounterClockwiseArc) ReadArcWords(view, read);
+  if (Blk.Motion == Motion::ClockwiseArc || Blk.Motion == Motion::CounterClockwiseArc) ReadArcWords(view, read);
 }
 
 void TLeggeGCode::ReadHeidenhain(std::string& line) {
   const std::string_view view(line);
-  R = 0;
+  St.R = 0;
   // The feed of the block; FMAX holds no number and is the rapid word.
-  if (const std::size_t f = FindAddress(view, FeedPrefix); f != npos) {
+  if (const std::size_t f = FindAddress(view, Def.FeedPrefix); f != npos) {
     double feed = 0;
-    if (ReadNumberRun(view.substr(f + FeedPrefix.size()), SignedNumbers(), feed)) Feed = feed;
+    if (ReadNumberRun(view.substr(f + Def.FeedPrefix.size()), SignedNumbers(), feed)) St.Feed = feed;
   }
-  Motion = ModalMotion;
+  Blk.Motion = St.ModalMotion;
   // A word of its own: "L" of a line, not the L of "LBL" or "TOOL CALL".
   auto standalone = [&](std::string_view word) {
     for (std::size_t pos = FindAddress(view, word); pos != npos; pos = FindAddress(view, word, pos + 1)) {
@@ -380,8 +417,8 @@ void TLeggeGCode::ReadHeidenhain(std::string& line) {
     return npos;
   };
   if (const std::size_t l = standalone("L"); l != npos) {
-    Motion = Motion::Linear;
-    ModalMotion = Motion::Linear;
+    Blk.Motion = Motion::Linear;
+    St.ModalMotion = Motion::Linear;
     Blank(line, l, 1);
   }
   if (const std::size_t cc = standalone("CC"); cc != npos) {
@@ -396,19 +433,19 @@ void TLeggeGCode::ReadHeidenhain(std::string& line) {
       if (ReadNumberRun(view.substr(pos + prefix.size()), plus, v, &used)) value = v;
       Blank(line, pos, prefix.size() + used);
     };
-    centre(XPrefix, I);
-    centre(YPrefix, J);
+    centre(Def.XPrefix, St.I);
+    centre(Def.YPrefix, St.J);
   }
   if (const std::size_t c = standalone("C"); c != npos) {
     Blank(line, c, 1);
     if (const std::size_t dr = view.find("DR+"); dr != npos) {
       Blank(line, dr, 3);
-      Motion = Motion::CounterClockwiseArc;
-      ModalMotion = Motion;
+      Blk.Motion = Motion::CounterClockwiseArc;
+      St.ModalMotion = Blk.Motion;
     } else if (const std::size_t drm = view.find("DR-"); drm != npos) {
       Blank(line, drm, 3);
-      Motion = Motion::ClockwiseArc;
-      ModalMotion = Motion;
+      Blk.Motion = Motion::ClockwiseArc;
+      St.ModalMotion = Blk.Motion;
     }
   }
 }
@@ -445,7 +482,7 @@ void TLeggeGCode::ReadShopBot(std::string_view line, bool& read) {
   auto axis = [&](std::size_t index, double& target) {
     double v = 0;
     if (!number(index, v)) return false;
-    target = IncrementalMode ? target + v : v;
+    target = Def.IncrementalMode ? target + v : v;
     return true;
   };
 
@@ -465,23 +502,23 @@ void TLeggeGCode::ReadShopBot(std::string_view line, bool& read) {
       case '3':
       case '4':
       case '5':
-        any = axis(1, X);
-        any = axis(2, Y) || any;
-        if (axes != '2') any = axis(3, Z) || any;
+        any = axis(1, St.X);
+        any = axis(2, St.Y) || any;
+        if (axes != '2') any = axis(3, St.Z) || any;
         break;
       case 'X':
-        any = axis(1, X);
+        any = axis(1, St.X);
         break;
       case 'Y':
-        any = axis(1, Y);
+        any = axis(1, St.Y);
         break;
       case 'Z':
-        any = axis(1, Z);
+        any = axis(1, St.Z);
         break;
       case 'H':  // jog home: back to the origin of X and Y
         if (motion == Motion::Rapid) {
-          X = 0;
-          Y = 0;
+          St.X = 0;
+          St.Y = 0;
           any = true;
           break;
         }
@@ -490,28 +527,28 @@ void TLeggeGCode::ReadShopBot(std::string_view line, bool& read) {
         AddUnknown(command);
         return;
     }
-    Motion = motion;
-    ModalMotion = motion;
+    Blk.Motion = motion;
+    St.ModalMotion = motion;
     if (any) {
-      ResultKind = ReadResult::Values;
+      Blk.Result = ReadResult::Values;
       read = true;
     }
     return;
   }
   if (EqualsNoCase(command, "CG")) {
     // CG, diameter, X, Y, centre offset X, centre offset Y, T/I/O, direction (1 clockwise, -1 counter-clockwise)
-    bool any = axis(2, X);
-    any = axis(3, Y) || any;
+    bool any = axis(2, St.X);
+    any = axis(3, St.Y) || any;
     double i = 0, j = 0;
     any = number(4, i) || any;
     any = number(5, j) || any;
-    I = i;
-    J = j;
-    R = 0;
-    Motion = count > 7 && Trim(field[7]) == "-1" ? Motion::CounterClockwiseArc : Motion::ClockwiseArc;
-    ModalMotion = Motion;
+    St.I = i;
+    St.J = j;
+    St.R = 0;
+    Blk.Motion = count > 7 && Trim(field[7]) == "-1" ? Motion::CounterClockwiseArc : Motion::ClockwiseArc;
+    St.ModalMotion = Blk.Motion;
     if (any) {
-      ResultKind = ReadResult::Values;
+      Blk.Result = ReadResult::Values;
       read = true;
     }
     return;
@@ -572,7 +609,13 @@ void TLeggeGCode::ScanIso(std::string& line, std::string_view spelled) {
         if (!IsBlank(next) && !IsUpper(next) && next != '%') known = false;
       }
     }
-    if (known) continue;
+    if (known) {
+      double value = 0;
+      std::string_view number = std::string_view(line).substr(start + 1, i - start - 1);
+      if (!number.empty() && number[0] == '+') number.remove_prefix(1);
+      if (ConvertWhole(number, value)) Blk.Words.push_back({c, value, start});
+      continue;
+    }
     while (i < n && !IsBlank(line[i]) && home == npos) visit(i++);
     if (home != npos) i = std::min(i, home);
     if (i > start)
@@ -587,7 +630,7 @@ void TLeggeGCode::ScanIso(std::string& line, std::string_view spelled) {
 
 void TLeggeGCode::CheckFirstWord(std::string_view line) {
   line = Trim(line);
-  if (DialectCode == PostDialect::Heidenhain) {
+  if (Def.DialectCode == PostDialect::Heidenhain) {
     // The block number, then the kind of block.
     std::size_t i = 0;
     while (i < line.size() && IsDigit(line[i])) ++i;
@@ -596,14 +639,14 @@ void TLeggeGCode::CheckFirstWord(std::string_view line) {
   if (line.empty()) return;
   const std::size_t end = std::min(line.find_first_of(" \t"), line.size());
   const std::string_view first = line.substr(0, end);
-  if (DialectCode == PostDialect::Heidenhain) {
+  if (Def.DialectCode == PostDialect::Heidenhain) {
     static constexpr std::array<std::string_view, 8> Known{"L", "C", "CC", "TOOL", "BEGIN", "END", "STOP", "M"};
     for (std::string_view k : Known)
       if (first == k) return;
     if (first.size() > 1 && first[0] == 'M' && RunLength(first.substr(1), false) == first.size() - 1) return;
   } else {
     if (first == "H") return;
-    for (const std::string& code : MotionCodes)
+    for (const std::string& code : Def.MotionCodes)
       if (first == code) return;
   }
   AddUnknown(line);

@@ -141,7 +141,6 @@ void TPostProcessor::ReadDefinition(const TIniFile& ini, const std::string& file
   d.SeqStart = r.Int32("Block Numbering", "SeqStart", 1);
   d.SeqInc = r.Int32("Block Numbering", "SeqInc", 1);
   d.SeqMax = r.Int32("Block Numbering", "SeqMax", 999999);
-  d.SeqCurrent = d.SeqStart;
 
   d.XPrefix = r.Text("X Axis", "Pref", "X");
   d.XFormat = r.NumberFormat("X Axis", "Format", "1.3");

@@ -3,8 +3,8 @@
 // letters and number formats, the G and M codes, block numbering, which words are modal, the comment
 // delimiters, the file extension, the dialect of the control, the template lines written at the start
 // and end of a program and at each tool change, and the templates of the drilling cycles. It is an INI
-// file in the "pst" folder of the user data, one per machine; the G-code writer derives from this class
-// so that it formats with the definition it holds.
+// file in the "pst" folder of the user data, one per machine; the G-code writer and reader each hold one
+// and read it only.
 //
 // Reading is strict where a wrong value would move the machine somewhere unexpected: a format that is
 // not "[flags][width][.precision]", a number, flag or choice that is not one, an arc output or arc
@@ -93,7 +93,6 @@ class TPostProcessor {
   std::int32_t SeqStart = 1;
   std::int32_t SeqInc = 1;
   std::int32_t SeqMax = 999999;  // kept; numbering does not wrap
-  std::int64_t SeqCurrent = 1;
   std::string XPrefix = "X";
   TNumberFormat XFormat;
   double XScale = 1;

@@ -178,10 +178,10 @@ std::string TPstEdit::Test(bool cycle, const TAppConfig& config) const {
   std::string text;
   std::string failure;
   try {
-    writer.OutputFile = (fs::path(folder) / ("test." + writer.FileExtension)).string();
+    writer.SetOutputFile((fs::path(folder) / ("test." + writer.Definition().FileExtension)).string());
     if (writer.PostList(operations) == TPostResult::Written) {
-      writer.SaveProgram(writer.OutputFile);
-      text = ReadWholeFile(writer.OutputFile);
+      writer.SaveProgram(writer.OutputFile());
+      text = ReadWholeFile(writer.OutputFile());
     }
   } catch (const std::exception& e) {
     failure = e.what();

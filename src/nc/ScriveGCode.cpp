@@ -75,19 +75,36 @@ TScriveGCode::TScriveGCode() {
   ForgetPosition();
 }
 
+TScriveGCode::TScriveGCode(TPostProcessor definition) : Def(std::move(definition)) {
+  SeqCurrent = Def.SeqStart;
+  ForgetPosition();
+}
+
+void TScriveGCode::SetDefinition(TPostProcessor definition) {
+  Def = std::move(definition);
+  SeqCurrent = Def.SeqStart;
+}
+
+bool TScriveGCode::LoadPostFile(const std::string& fileName, double systemTol) {
+  TPostProcessor definition;
+  const bool found = definition.LoadPostFile(fileName, systemTol);
+  SetDefinition(std::move(definition));
+  return found;
+}
+
 void TScriveGCode::UseSettings(const TAppConfig& config) {
   SystemTol = config.SystemTol;
   LengthFormat = config.NumberFormat;
 }
 
 TScriveGCode::TAxis TScriveGCode::AxisX() {
-  return {XPrefix, XFormat, XScale, LastX, IncLastX};
+  return {Def.XPrefix, Def.XFormat, Def.XScale, LastX, IncLastX};
 }
 TScriveGCode::TAxis TScriveGCode::AxisY() {
-  return {YPrefix, YFormat, YScale, LastY, IncLastY};
+  return {Def.YPrefix, Def.YFormat, Def.YScale, LastY, IncLastY};
 }
 TScriveGCode::TAxis TScriveGCode::AxisZ() {
-  return {ZPrefix, ZFormat, ZScale, LastZ, IncLastZ};
+  return {Def.ZPrefix, Def.ZFormat, Def.ZScale, LastZ, IncLastZ};
 }
 
 void TScriveGCode::ResetModalMemory() {
@@ -110,27 +127,27 @@ void TScriveGCode::Fail(const std::string& what) const {
 std::string TScriveGCode::Number(const TNumberFormat& format, double value) const {
   if (!std::isfinite(value)) Fail("a coordinate or value is not a finite number; the project data are damaged");
   std::string text = FormatReal(format, value);
-  return DelZero ? DeleteTrailingZeros(std::move(text)) : text;
+  return Def.DelZero ? DeleteTrailingZeros(std::move(text)) : text;
 }
 
 std::string TScriveGCode::AxisText(TAxis axis, double value, bool& zeroMove) {
   zeroMove = false;
-  if (IncrementalMode) {
+  if (Def.IncrementalMode) {
     const double difference = value - axis.IncLast;
     axis.IncLast = value;
     zeroMove = std::fabs(difference) <= SystemTol;
     value = difference;
   }
-  if (ScaleActive) value *= axis.Scale;
+  if (Def.ScaleActive) value *= axis.Scale;
   return Number(axis.Format, value);
 }
 
 std::string TScriveGCode::AxisWordOf(TAxis axis, const std::string& text, bool zeroMove, bool force) {
-  if (XYZModal && !force) {
+  if (Def.XYZModal && !force) {
     if (zeroMove) return {};
     // In incremental mode a text is a distance: the same distance again is another move, never one to
     // leave out.
-    if (!IncrementalMode && axis.Last && *axis.Last == text) return {};
+    if (!Def.IncrementalMode && axis.Last && *axis.Last == text) return {};
   }
   axis.Last = text;
   return axis.Prefix + text;
@@ -143,36 +160,36 @@ std::string TScriveGCode::AxisWord(TAxis axis, double value, bool force) {
 }
 
 std::string TScriveGCode::NWord() {
-  if (!OutputSeq) return {};
-  std::string word = SeqPrefix + std::to_string(SeqCurrent);
-  SeqCurrent += SeqInc;
+  if (!Def.OutputSeq) return {};
+  std::string word = Def.SeqPrefix + std::to_string(SeqCurrent);
+  SeqCurrent += Def.SeqInc;
   return word;
 }
 
 std::string TScriveGCode::GWord(int motion) {
-  const std::string& code = MotionCodes[static_cast<std::size_t>(motion)];
-  if (ModalFlags[static_cast<std::size_t>(motion)] && LastG && *LastG == code) return {};
+  const std::string& code = Def.MotionCodes[static_cast<std::size_t>(motion)];
+  if (Def.ModalFlags[static_cast<std::size_t>(motion)] && LastG && *LastG == code) return {};
   LastG = code;
   return code;
 }
 
 std::string TScriveGCode::FWord(double feed) {
   // -2 stands for a rapid feed: the rapid word, which the feed memory does not take.
-  if (feed == -2) return RapidWord;
+  if (feed == -2) return Def.RapidWord;
   if (!std::isfinite(feed)) Fail("a feed rate is not a finite number; the project data are damaged");
-  const std::string text = FormatReal(FeedFormat, feed);
-  if (FModal && LastF && *LastF == text) return {};
+  const std::string text = FormatReal(Def.FeedFormat, feed);
+  if (Def.FModal && LastF && *LastF == text) return {};
   LastF = text;
-  return FeedPrefix + text;
+  return Def.FeedPrefix + text;
 }
 
 std::vector<std::string> TScriveGCode::ArcWords(const TAVertice& v) {
   const TPointXY s = LastVertex.Point;
   const TPointXY e = v.Point;
   const TPointXY c = v.Centre;
-  if (ArcOutput == ArcOutputMode::CentreWords) {
+  if (Def.ArcOutput == ArcOutputMode::CentreWords) {
     TPointXY centre{0, 0};
-    switch (ArcCenter) {
+    switch (Def.ArcCenter) {
       case ArcCentreMode::Absolute:
         centre = c;
         break;
@@ -186,12 +203,12 @@ std::vector<std::string> TScriveGCode::ArcWords(const TAVertice& v) {
         centre = {std::fabs(s.X - c.X), std::fabs(s.Y - c.Y)};
         break;
     }
-    if (ScaleActive) centre = {centre.X * XScale, centre.Y * YScale};
-    return {IPref + Number(ArcFormat, centre.X), JPref + Number(ArcFormat, centre.Y)};
+    if (Def.ScaleActive) centre = {centre.X * Def.XScale, centre.Y * Def.YScale};
+    return {Def.IPref + Number(Def.ArcFormat, centre.X), Def.JPref + Number(Def.ArcFormat, centre.Y)};
   }
   double radius = std::hypot(e.X - c.X, e.Y - c.Y);
-  if (ScaleActive) radius *= XScale;
-  if (ArcOutput == ArcOutputMode::SignedRadius) {
+  if (Def.ScaleActive) radius *= Def.XScale;
+  if (Def.ArcOutput == ArcOutputMode::SignedRadius) {
     // The sweep in the arc's own direction; a closed arc sweeps a whole turn.
     double sweep = std::atan2(e.Y - c.Y, e.X - c.X) - std::atan2(s.Y - c.Y, s.X - c.X);
     if (v.Kind != VertexKind::ArcCCW) sweep = -sweep;
@@ -199,18 +216,18 @@ std::vector<std::string> TScriveGCode::ArcWords(const TAVertice& v) {
     while (sweep > 2 * std::numbers::pi) sweep -= 2 * std::numbers::pi;
     if (sweep > std::numbers::pi) radius = -radius;
   }
-  return {RPref + Number(ArcFormat, radius)};
+  return {Def.RPref + Number(Def.ArcFormat, radius)};
 }
 
 std::string TScriveGCode::CycleWord(const std::string& prefix, double value) {
-  if (IncrementalMode && XYZModal && std::fabs(value) <= SystemTol) return {};
-  if (ScaleActive) value *= ZScale;
-  return prefix + Number(CycleFormat, value);
+  if (Def.IncrementalMode && Def.XYZModal && std::fabs(value) <= SystemTol) return {};
+  if (Def.ScaleActive) value *= Def.ZScale;
+  return prefix + Number(Def.CycleFormat, value);
 }
 
 std::string TScriveGCode::ToolWord(std::int32_t number) {
   CurrentToolNumber = number;
-  return ToolPrefix + FormatInteger(ToolFormat, number);
+  return Def.ToolPrefix + FormatInteger(Def.ToolFormat, number);
 }
 
 std::string TScriveGCode::CommentText(std::string text) const {
@@ -218,8 +235,8 @@ std::string TScriveGCode::CommentText(std::string text) const {
   // words; a line break would start a block of its own.
   text = Upper(std::move(text));
   for (char& c : text)
-    if (static_cast<unsigned char>(c) < 32 || c == 127 || ReservedChars.find(c) != std::string::npos) c = ' ';
-  if (AsciiOnly) {
+    if (static_cast<unsigned char>(c) < 32 || c == 127 || Def.ReservedChars.find(c) != std::string::npos) c = ' ';
+  if (Def.AsciiOnly) {
     // One blank for each character of another script: a control that reads bytes must not see a
     // lead byte it takes for a command.
     std::string ascii;
@@ -233,20 +250,20 @@ std::string TScriveGCode::CommentText(std::string text) const {
     text = std::move(ascii);
   }
   for (std::size_t round = 0; round <= text.size(); ++round) {
-    bool changed = BlankOccurrences(text, StartComment);
-    changed = BlankOccurrences(text, EndComment) || changed;
-    changed = BlankOccurrences(text, Upper(StartComment)) || changed;
-    changed = BlankOccurrences(text, Upper(EndComment)) || changed;
+    bool changed = BlankOccurrences(text, Def.StartComment);
+    changed = BlankOccurrences(text, Def.EndComment) || changed;
+    changed = BlankOccurrences(text, Upper(Def.StartComment)) || changed;
+    changed = BlankOccurrences(text, Upper(Def.EndComment)) || changed;
     if (!changed) break;
   }
-  return StartComment + text + EndComment;
+  return Def.StartComment + text + Def.EndComment;
 }
 
 std::string TScriveGCode::Join(const std::vector<std::string>& words) const {
   std::string line;
   for (const std::string& word : words) {
     if (word.empty()) continue;
-    if (!line.empty()) line += Separator;
+    if (!line.empty()) line += Def.Separator;
     line += word;
   }
   return line;
@@ -254,7 +271,7 @@ std::string TScriveGCode::Join(const std::vector<std::string>& words) const {
 
 void TScriveGCode::AddBlock(const std::vector<std::string>& words) {
   std::string line = Join(words);
-  if (!line.empty()) Lines.push_back(std::move(line));
+  if (!line.empty()) ProgramLines.push_back(std::move(line));
 }
 
 std::string TScriveGCode::Variable(std::string_view name) {
@@ -267,12 +284,13 @@ std::string TScriveGCode::Variable(std::string_view name) {
 
   if (name == "tool") return ToolWord(tool->ToolNumber);
   if (name == "toolname") return CommentText(tool->ToolName);
-  if (name == "tool_info") return StartComment + "TLDIA=" + LengthText(LengthFormat, tool->Diameter) + EndComment;
+  if (name == "tool_info")
+    return Def.StartComment + "TLDIA=" + LengthText(LengthFormat, tool->Diameter) + Def.EndComment;
   if (name == "speed") {
     // A laser takes the speed as power: above full power the control would clip it without a word.
-    if (PowerMax > 0 && (tool->SpindleSpeed < 0 || tool->SpindleSpeed > PowerMax))
+    if (Def.PowerMax > 0 && (tool->SpindleSpeed < 0 || tool->SpindleSpeed > Def.PowerMax))
       Fail("the tool's power S" + std::to_string(tool->SpindleSpeed) + " (its spindle speed) is outside 0 to " +
-           std::to_string(PowerMax) + ", the full power of the post-processor (PowerMax)");
+           std::to_string(Def.PowerMax) + ", the full power of the post-processor (PowerMax)");
     return "S" + std::to_string(tool->SpindleSpeed);
   }
   if (name == "toolnumber") {
@@ -280,30 +298,30 @@ std::string TScriveGCode::Variable(std::string_view name) {
     return std::to_string(tool->ToolNumber);
   }
   if (name == "focus") {
-    if (!FocusZ) return {};
-    LastG = MotionCodes[Motion::Rapid];
-    return Join({MotionCodes[Motion::Rapid], AxisWord(AxisZ(), *FocusZ, true)});
+    if (!Def.FocusZ) return {};
+    LastG = Def.MotionCodes[Motion::Rapid];
+    return Join({Def.MotionCodes[Motion::Rapid], AxisWord(AxisZ(), *Def.FocusZ, true)});
   }
-  if (name == "spindle_on") return SpindleCW;
-  if (name == "spindle_off") return SpindleOff;
+  if (name == "spindle_on") return Def.SpindleCW;
+  if (name == "spindle_off") return Def.SpindleOff;
   if (name == "feed") return FWord(tool->FeedRate);
   if (name == "feedplunge") return FWord(tool->PlungeRate);
-  if (name == "offlen") return Tofflen + std::to_string(tool->ToolNumber);
-  if (name == "progname") return CommentText(std::filesystem::path(OutputFile).filename().string());
+  if (name == "offlen") return Def.Tofflen + std::to_string(tool->ToolNumber);
+  if (name == "progname") return CommentText(std::filesystem::path(OutputFileName).filename().string());
   if (name == "progn") return "O0001";
-  if (name == "coolant_on") return tool->Coolant ? CoolantOn : std::string();
-  if (name == "coolant_off") return CoolantOff;
-  if (name == "spindle_and_coolant_on") return tool->Coolant ? SpindleCWCoolOn : SpindleCW;
+  if (name == "coolant_on") return tool->Coolant ? Def.CoolantOn : std::string();
+  if (name == "coolant_off") return Def.CoolantOff;
+  if (name == "spindle_and_coolant_on") return tool->Coolant ? Def.SpindleCWCoolOn : Def.SpindleCW;
   if (name == "zrapid") return AxisWord(AxisZ(), params->ZRapid);
   if (name == "f_zrapid") return AxisWord(AxisZ(), params->ZRapid, true);
   if (name == "xrapid" || name == "x") return AxisWord(AxisX(), CurrentVertex.Point.X);
   if (name == "yrapid" || name == "y") return AxisWord(AxisY(), CurrentVertex.Point.Y);
   if (name == "f_xrapid") return AxisWord(AxisX(), CurrentVertex.Point.X, true);
   if (name == "f_yrapid") return AxisWord(AxisY(), CurrentVertex.Point.Y, true);
-  if (name == "depth") return CycleWord(DepthPrefix, params->DepthTotal);
-  if (name == "ref_height") return CycleWord(RefHeightPrefix, params->ZRapid);
-  if (name == "peck_increment") return CycleWord(PeckPrefix, params->DepthIncrement);
-  if (name == "pitch") return CycleWord(PitchPrefix, params->StockXY);
+  if (name == "depth") return CycleWord(Def.DepthPrefix, params->DepthTotal);
+  if (name == "ref_height") return CycleWord(Def.RefHeightPrefix, params->ZRapid);
+  if (name == "peck_increment") return CycleWord(Def.PeckPrefix, params->DepthIncrement);
+  if (name == "pitch") return CycleWord(Def.PitchPrefix, params->StockXY);
   if (name == "n") return NWord();
   return std::string(name);
 }
@@ -323,8 +341,8 @@ std::string TScriveGCode::ExpandLine(std::string_view line) {
     std::string value = Variable(rest.substr(open + 1, close - open - 1));
     if (!value.empty()) {
       if (!out.empty()) {
-        if (!OutputSeq && out.back() == '\n' && value.front() == ' ') value.erase(0, 1);
-        out += Separator;
+        if (!Def.OutputSeq && out.back() == '\n' && value.front() == ' ') value.erase(0, 1);
+        out += Def.Separator;
       }
       out += value;
     }
@@ -349,7 +367,7 @@ std::string TScriveGCode::ExpandCycleLine(std::string_view line) {
   std::string result = Join(values);
   // A hole whose words are all modal writes no block, and takes no block number.
   if (result.empty()) return result;
-  if (numbered && OutputSeq) result = NWord() + Separator + result;
+  if (numbered && Def.OutputSeq) result = NWord() + Def.Separator + result;
   return result;
 }
 
@@ -358,7 +376,7 @@ void TScriveGCode::ExpandTemplate(const std::vector<std::string>& lines, const T
   ResetModalMemory();
   for (const std::string& line : lines) {
     std::string text = ExpandLine(line);
-    if (!text.empty()) Lines.push_back(std::move(text));
+    if (!text.empty()) ProgramLines.push_back(std::move(text));
   }
 }
 
@@ -368,10 +386,10 @@ std::string TScriveGCode::ToolFeedWord() {
 
 bool TScriveGCode::EndsWhereItStarts(const TAVertice& v) const {
   auto text = [this](const TNumberFormat& format, double value, double scale) {
-    return Number(format, ScaleActive ? value * scale : value);
+    return Number(format, Def.ScaleActive ? value * scale : value);
   };
-  return text(XFormat, v.Point.X, XScale) == text(XFormat, LastVertex.Point.X, XScale) &&
-         text(YFormat, v.Point.Y, YScale) == text(YFormat, LastVertex.Point.Y, YScale);
+  return text(Def.XFormat, v.Point.X, Def.XScale) == text(Def.XFormat, LastVertex.Point.X, Def.XScale) &&
+         text(Def.YFormat, v.Point.Y, Def.YScale) == text(Def.YFormat, LastVertex.Point.Y, Def.YScale);
 }
 
 void TScriveGCode::WriteMotion(int motion, const TAVertice& v) {
@@ -386,7 +404,7 @@ void TScriveGCode::WriteMotion(int motion, const TAVertice& v) {
   std::vector<std::string> arcWords;
   if (arc) arcWords = ArcWords(v);
 
-  if (DialectCode == PostDialect::ShopBot) {
+  if (Def.DialectCode == PostDialect::ShopBot) {
     bool zeroX = false, zeroY = false;
     const std::string x = AxisText(AxisX(), v.Point.X, zeroX);
     const std::string y = AxisText(AxisY(), v.Point.Y, zeroY);
@@ -400,7 +418,7 @@ void TScriveGCode::WriteMotion(int motion, const TAVertice& v) {
       // Both differ from the last ones written (or nothing was written yet): the two-axis command.
       LastX = x;
       LastY = y;
-      coordinates = SBOXYPref + x + "," + y;
+      coordinates = Def.SBOXYPref + x + "," + y;
     } else {
       coordinates = Join({AxisWordOf(AxisX(), x, zeroX, false), AxisWordOf(AxisY(), y, zeroY, false)});
     }
@@ -425,7 +443,7 @@ void TScriveGCode::WriteMotion(int motion, const TAVertice& v) {
   if (x.empty() && y.empty() && std::all_of(arcWords.begin(), arcWords.end(), [](const auto& w) { return w.empty(); }))
     return;
 
-  if (DialectCode == PostDialect::Heidenhain) {
+  if (Def.DialectCode == PostDialect::Heidenhain) {
     if (arc) {
       std::vector<std::string> centre{NWord(), "CC"};
       centre.insert(centre.end(), arcWords.begin(), arcWords.end());
@@ -436,7 +454,7 @@ void TScriveGCode::WriteMotion(int motion, const TAVertice& v) {
     } else {
       const std::string n = NWord();
       const std::string g = GWord(motion);
-      AddBlock({n, g, x, y, feed ? ToolFeedWord() : RapidWord});
+      AddBlock({n, g, x, y, feed ? ToolFeedWord() : Def.RapidWord});
     }
     return;
   }
@@ -445,8 +463,8 @@ void TScriveGCode::WriteMotion(int motion, const TAVertice& v) {
   const std::string g = GWord(motion);
   std::vector<std::string> words{n, g, x, y};
   words.insert(words.end(), arcWords.begin(), arcWords.end());
-  if (DialectCode == PostDialect::Xil && arc)
-    words.push_back(motion == Motion::ClockwiseArc ? XILSuffixCW : XILSuffixCCW);
+  if (Def.DialectCode == PostDialect::Xil && arc)
+    words.push_back(motion == Motion::ClockwiseArc ? Def.XILSuffixCW : Def.XILSuffixCCW);
   if (feed) words.push_back(ToolFeedWord());
   AddBlock(words);
 }
@@ -457,36 +475,36 @@ void TScriveGCode::WriteZ(double z, bool feed) {
   const std::string n = NWord();
   const std::string g = GWord(feed ? Motion::Linear : Motion::Rapid);
   std::string f;
-  if (DialectCode != PostDialect::ShopBot && PostingOperation) {
+  if (Def.DialectCode != PostDialect::ShopBot && PostingOperation) {
     if (feed)
       f = FWord(PostingOperation->Params.Tool.PlungeRate);
-    else if (DialectCode == PostDialect::Heidenhain)
-      f = RapidWord;
+    else if (Def.DialectCode == PostDialect::Heidenhain)
+      f = Def.RapidWord;
   }
   AddBlock({n, g, zWord, f});
 }
 
 bool TScriveGCode::BeginProgram(const TOpManagerField& op) {
   PostingOperation = &op;
-  Lines.clear();
-  SeqCurrent = SeqStart;
+  ProgramLines.clear();
+  SeqCurrent = Def.SeqStart;
   IncLastX = IncLastY = IncLastZ = 0;
   ForgetPosition();
   ResetModalMemory();
   if (op.NcCurves.Empty() || op.NcCurves[0].Count() == 0) return false;
-  ExpandTemplate(StartOfFile, op.NcCurves[0].Vertices.front());
+  ExpandTemplate(Def.StartOfFile, op.NcCurves[0].Vertices.front());
   CurrentToolNumber = op.Params.Tool.ToolNumber;
   return true;
 }
 
 void TScriveGCode::EndProgram(const TOpManagerField& op) {
   PostingOperation = &op;
-  ExpandTemplate(EndOfFile, FirstVertex(op));
+  ExpandTemplate(Def.EndOfFile, FirstVertex(op));
 }
 
 void TScriveGCode::ToolChangeIfNeeded(const TOpManagerField& op) {
   if (op.Params.Tool.ToolNumber == CurrentToolNumber) return;
-  ExpandTemplate(ToolChange, FirstVertex(op));
+  ExpandTemplate(Def.ToolChange, FirstVertex(op));
   // A tool change may take the machine anywhere (a change position, the machine's home): the next
   // curve must not take the tool to be where the last one ended.
   ForgetPosition();
@@ -506,20 +524,20 @@ void TScriveGCode::WritePath(const TOpManagerField& op) {
       // A move that crosses no cut may stay just above the top, never above the feed plane.
       const bool keepDown = KeepDown(p) && (curve.Aux & NcCurveAux::KeepDown) != 0 && &curve != &op.NcCurves[0];
       const double travelZ = keepDown ? std::min(p.ZRapid, p.TopStock + KeepDownHeight(p)) : p.ZRapid;
-      if (!OmitZ) WriteZ(travelZ, false);
+      if (!Def.OmitZ) WriteZ(travelZ, false);
       WriteMotion(Motion::Rapid, first);
     }
-    if (!OmitZ) WriteZ(curve.Z, true);
+    if (!Def.OmitZ) WriteZ(curve.Z, true);
     for (std::size_t i = 1; i < n; ++i) {
       const TAVertice& v = curve.Vertices[i];
-      if (i == 1 && HasBeforeFirstFeedMove) ExpandTemplate(BeforeFirstFeedMove, v);
-      if (i == n - 1 && HasBeforeLastFeedMove) ExpandTemplate(BeforeLastFeedMove, v);
+      if (i == 1 && Def.HasBeforeFirstFeedMove) ExpandTemplate(Def.BeforeFirstFeedMove, v);
+      if (i == n - 1 && Def.HasBeforeLastFeedMove) ExpandTemplate(Def.BeforeLastFeedMove, v);
       WriteMotion(MotionOfVertex(v), v);
-      if (i == 1 && HasAfterFirstFeedMove) ExpandTemplate(AfterFirstFeedMove, v);
-      if (i == n - 1 && HasAfterLastFeedMove) ExpandTemplate(AfterLastFeedMove, v);
+      if (i == 1 && Def.HasAfterFirstFeedMove) ExpandTemplate(Def.AfterFirstFeedMove, v);
+      if (i == n - 1 && Def.HasAfterLastFeedMove) ExpandTemplate(Def.AfterLastFeedMove, v);
     }
   }
-  if (!OmitZ) WriteZ(p.ZRapid, false);
+  if (!Def.OmitZ) WriteZ(p.ZRapid, false);
 }
 
 void TScriveGCode::WriteDrill(const TOpManagerField& op) {
@@ -529,13 +547,13 @@ void TScriveGCode::WriteDrill(const TOpManagerField& op) {
   const std::int32_t code = op.NcCurves[0].CycleCode;
   // A code this version has no cycle for (a later version's, or damage) drills with a plain feed.
   const int cycle = code >= NcCycle::SimpleDrilling && code <= NcCycle::Tapping ? code - NcCycle::CycleBase : 1;
-  if (const std::string& refused = CycleRefused[static_cast<std::size_t>(cycle)]; !refused.empty())
+  if (const std::string& refused = Def.CycleRefused[static_cast<std::size_t>(cycle)]; !refused.empty())
     Fail(std::string(CycleName(cycle)) + " is not written by this post-processor: " + refused);
-  const bool exploded = Exploded[static_cast<std::size_t>(cycle)];
-  if (!exploded && CycleMove(cycle).empty())
+  const bool exploded = Def.Exploded[static_cast<std::size_t>(cycle)];
+  if (!exploded && Def.CycleMove(cycle).empty())
     Fail("the post-processor has no Cycle_move line for cycle " + std::to_string(cycle) +
          ", so the holes of the canned cycle would not be written");
-  if (!exploded) ExpandTemplate(CycleDefinition(cycle), FirstVertex(op));
+  if (!exploded) ExpandTemplate(Def.CycleDefinition(cycle), FirstVertex(op));
   for (const auto& curve : op.NcCurves) {
     if (exploded)
       ExplodedHoles(*curve, cycle);
@@ -546,7 +564,7 @@ void TScriveGCode::WriteDrill(const TOpManagerField& op) {
     TAVertice last;
     for (const auto& curve : op.NcCurves)
       if (curve->Count() > 0) last = curve->Vertices.back();
-    ExpandTemplate(CycleCancel(cycle), last);
+    ExpandTemplate(Def.CycleCancel(cycle), last);
   }
 }
 
@@ -588,11 +606,11 @@ void TScriveGCode::ExplodedHoles(const TCurvaNci& curve, int cycle) {
 }
 
 void TScriveGCode::CycleHoles(const TCurvaNci& curve, int cycle) {
-  const std::string& move = CycleMove(cycle).front();
+  const std::string& move = Def.CycleMove(cycle).front();
   for (const TAVertice& hole : curve.Vertices) {
     CurrentVertex = hole;
     std::string line = ExpandCycleLine(move);
-    if (!line.empty()) Lines.push_back(std::move(line));
+    if (!line.empty()) ProgramLines.push_back(std::move(line));
     LastVertex = hole;
   }
 }
@@ -606,7 +624,7 @@ void TScriveGCode::WriteFourAxis(const TOpManagerField& op) {
       const double a = -angle;
       // The point turned by a about the origin lies on the positive X axis.
       const double r = v.Point.X * std::cos(a) - v.Point.Y * std::sin(a);
-      std::string rotary = RotaryPrefix + Number(RotaryFormat, a * 180 / std::numbers::pi);
+      std::string rotary = Def.RotaryPrefix + Number(Def.RotaryFormat, a * 180 / std::numbers::pi);
       AddBlock({rotary, AxisWord(AxisX(), r)});
     }
   }
@@ -653,10 +671,10 @@ bool TScriveGCode::ShortenComment(std::string& line) const {
   // The comments of the line, as their text's place and length; the tool information stays whole, the
   // simulation reads the tool's diameter from it.
   std::size_t bestAt = 0, bestLength = 0;
-  if (StartComment.empty()) return false;
-  for (std::size_t open = line.find(StartComment); open != std::string::npos;) {
-    const std::size_t textAt = open + StartComment.size();
-    std::size_t close = EndComment.empty() ? std::string::npos : line.find(EndComment, textAt);
+  if (Def.StartComment.empty()) return false;
+  for (std::size_t open = line.find(Def.StartComment); open != std::string::npos;) {
+    const std::size_t textAt = open + Def.StartComment.size();
+    std::size_t close = Def.EndComment.empty() ? std::string::npos : line.find(Def.EndComment, textAt);
     const std::size_t textEnd = close == std::string::npos ? line.size() : close;
     const std::string_view text = std::string_view(line).substr(textAt, textEnd - textAt);
     if (text.find("TLDIA=") == std::string_view::npos && text.size() > bestLength) {
@@ -664,57 +682,57 @@ bool TScriveGCode::ShortenComment(std::string& line) const {
       bestLength = text.size();
     }
     if (close == std::string::npos) break;
-    open = line.find(StartComment, close + EndComment.size());
+    open = line.find(Def.StartComment, close + Def.EndComment.size());
   }
   if (bestLength == 0) return false;
-  const std::size_t excess = line.size() - static_cast<std::size_t>(MaxLineLength);
+  const std::size_t excess = line.size() - static_cast<std::size_t>(Def.MaxLineLength);
   std::size_t keep = bestLength > excess ? bestLength - excess : 0;
   // Never half a character.
   while (keep > 0 && (static_cast<unsigned char>(line[bestAt + keep]) & 0xC0) == 0x80) --keep;
   line.erase(bestAt + keep, bestLength - keep);
   // A comment left empty goes, with the separator before it.
   if (keep == 0) {
-    std::size_t from = bestAt - StartComment.size();
-    const std::size_t to = bestAt + EndComment.size();
-    if (!Separator.empty() && from >= Separator.size() &&
-        line.compare(from - Separator.size(), Separator.size(), Separator) == 0)
-      from -= Separator.size();
+    std::size_t from = bestAt - Def.StartComment.size();
+    const std::size_t to = bestAt + Def.EndComment.size();
+    if (!Def.Separator.empty() && from >= Def.Separator.size() &&
+        line.compare(from - Def.Separator.size(), Def.Separator.size(), Def.Separator) == 0)
+      from -= Def.Separator.size();
     line.erase(from, std::min(to, line.size()) - from);
   }
   return true;
 }
 
 void TScriveGCode::FitLinesToControl() {
-  if (MaxLineLength <= 0 && !AsciiOnly && ReservedChars.empty()) return;
+  if (Def.MaxLineLength <= 0 && !Def.AsciiOnly && Def.ReservedChars.empty()) return;
   auto refuse = [this](std::size_t index, const std::string& what) {
-    const std::string& line = Lines[index];
+    const std::string& line = ProgramLines[index];
     throw ENcWriteError("Line " + std::to_string(index + 1) + " of the program (\"" + line.substr(0, 40) +
                         (line.size() > 40 ? "..." : "") + "\") " + what);
   };
-  for (std::size_t i = 0; i < Lines.size(); ++i) {
-    std::string& line = Lines[i];
+  for (std::size_t i = 0; i < ProgramLines.size(); ++i) {
+    std::string& line = ProgramLines[i];
     for (const char c : line) {
       const auto byte = static_cast<unsigned char>(c);
-      if (AsciiOnly && (byte < 32 || byte >= 127))
+      if (Def.AsciiOnly && (byte < 32 || byte >= 127))
         refuse(i, "holds a character that is not printable ASCII, which the control does not take");
-      if (ReservedChars.find(c) != std::string::npos)
+      if (Def.ReservedChars.find(c) != std::string::npos)
         refuse(i, "holds \"" + std::string(1, c) + "\", which the control takes as a command of its own");
     }
-    if (MaxLineLength <= 0) continue;
-    while (line.size() > static_cast<std::size_t>(MaxLineLength))
+    if (Def.MaxLineLength <= 0) continue;
+    while (line.size() > static_cast<std::size_t>(Def.MaxLineLength))
       if (!ShortenComment(line)) break;
-    if (line.size() > static_cast<std::size_t>(MaxLineLength))
+    if (line.size() > static_cast<std::size_t>(Def.MaxLineLength))
       refuse(i, "is " + std::to_string(line.size()) + " characters long; the control takes at most " +
-                    std::to_string(MaxLineLength));
+                    std::to_string(Def.MaxLineLength));
   }
 }
 
 std::string TScriveGCode::ProgramText() const {
   std::size_t size = 0;
-  for (const std::string& line : Lines) size += line.size() + 2;
+  for (const std::string& line : ProgramLines) size += line.size() + 2;
   std::string text;
   text.reserve(size);
-  for (const std::string& line : Lines) {
+  for (const std::string& line : ProgramLines) {
     text += line;
     text += "\r\n";
   }

@@ -1,6 +1,6 @@
 #pragma once
 // The G-code writer: turns the NC curves of the machining operations into the text of a part program,
-// spelled as the post-processor definition it derives from prescribes. It collects the program as lines
+// spelled as the post-processor definition it holds prescribes. It collects the program as lines
 // in memory; SaveProgram writes them to the program file. Opening the file in an editor belongs to the
 // shell.
 //
@@ -43,14 +43,25 @@ enum class TPostResult {
 // millions of lines.
 constexpr std::int64_t MaxPecksPerHole = 10000;
 
-class TScriveGCode : public TPostProcessor {
+class TScriveGCode {
  public:
   TScriveGCode();
+  explicit TScriveGCode(TPostProcessor definition);
+
+  // The definition programs are written with; posting never changes it.
+  const TPostProcessor& Definition() const { return Def; }
+  // Another definition: block numbers start again at its first.
+  void SetDefinition(TPostProcessor definition);
+  // Reads a definition file and holds it: false when it does not exist (the writer then holds the
+  // defaults); raises EPostProcessorError when it cannot be read or is not valid, keeping the one held.
+  bool LoadPostFile(const std::string& fileName, double systemTol);
 
   // The tolerance for equal points and zero moves, and the length format of the tool_info variable.
   void UseSettings(const TAppConfig& config);
-  double SystemTol = 0.0001;
-  std::string LengthFormat = "%0.3f";
+
+  // The program file; its name is the progname variable.
+  void SetOutputFile(std::string fileName) { OutputFileName = std::move(fileName); }
+  const std::string& OutputFile() const { return OutputFileName; }
 
   // Posting all operations: begins with the first (even when it is off), writes every operation that is
   // not off and ends with the last. Raises ENcWriteError; Lines then hold no usable program.
@@ -61,6 +72,10 @@ class TScriveGCode : public TPostProcessor {
   // leaves the previous file whole.
   void SaveProgram(const std::string& fileName) const;
   std::string ProgramText() const;
+  // The lines of the program written so far.
+  const std::vector<std::string>& Lines() const { return ProgramLines; }
+  // Forgets the lines written so far (a template expanded on its own starts with none).
+  void ClearLines() { ProgramLines.clear(); }
 
   // The steps of a posting.
   bool BeginProgram(const TOpManagerField& op);
@@ -68,6 +83,11 @@ class TScriveGCode : public TPostProcessor {
   void WritePath(const TOpManagerField& op);
   void WriteDrill(const TOpManagerField& op);
   void WriteFourAxis(const TOpManagerField& op);
+
+  // The operation whose tool and parameters the template variables take, outside a posting.
+  void SetPostingOperation(const TOpManagerField* op) { PostingOperation = op; }
+  // The tool the program has last changed to.
+  std::int32_t CurrentTool() const { return CurrentToolNumber; }
 
   // Template lines: the modal memory is forgotten, then every line is expanded with vertex as the
   // current vertex and added when not empty.
@@ -77,7 +97,12 @@ class TScriveGCode : public TPostProcessor {
   // One hole line of a canned cycle: only the variables count.
   std::string ExpandCycleLine(std::string_view line);
 
-  std::vector<std::string> Lines;
+ private:
+  TPostProcessor Def;
+  double SystemTol = 0.0001;
+  std::string LengthFormat = "%0.3f";
+  std::int64_t SeqCurrent = 1;  // the next block number
+  std::vector<std::string> ProgramLines;
   TAVertice LastVertex;
   double IncLastX = 0;
   double IncLastY = 0;
@@ -86,11 +111,10 @@ class TScriveGCode : public TPostProcessor {
   std::optional<std::string> LastX, LastY, LastZ, LastG, LastF;
   TAVertice CurrentVertex;
   std::int32_t CurrentToolNumber = 0;
-  std::string OutputFile;  // the program file; its name is the progname variable
+  std::string OutputFileName;
   const TOpManagerField* PostingOperation = nullptr;
   int OperationNumber = 0;  // 1-based, for messages
 
- private:
   struct TAxis {
     const std::string& Prefix;
     const TNumberFormat& Format;

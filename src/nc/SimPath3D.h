@@ -1,7 +1,8 @@
 #pragma once
 // What the 3D view shows of a simulation: the path of the tool as one polyline of coloured nodes, the
-// axis marker at the origin and, on request, the box of the program's extents. The simulator appends to
-// it while 3D is on (Simulatore2D.h); the view draws it (render/Scene3DPainter.h).
+// axis marker at the origin and, on request, the box of the program's extents. It is a sink of the
+// simulator while 3D is on (Simulatore2D.h): it takes the moves, a reset clears it and the end of a play
+// scales its marker; the view draws it (render/Scene3DPainter.h).
 //
 // Each segment of the polyline takes the colour of the node it ends at: yellow for rapid moves and
 // moves to the rapid plane, cyan for feed moves.
@@ -10,7 +11,7 @@
 #include <functional>
 #include <vector>
 
-#include "nc/Simulatore2D.h"
+#include "nc/SimMove.h"
 #include "nc/Vector3D.h"
 #include "platform/Canvas.h"
 
@@ -28,8 +29,15 @@ struct TPathNode3D {
   TVector3D Point() const { return {X, Y, Z}; }
 };
 
-class TSimPath3D {
+class TSimPath3D : public TSimMoveSink {
  public:
+  void Moved(const TSimMove& move, const std::vector<TSimSegment>& segments) override {
+    (void)segments;
+    AddMove(move);
+  }
+  void Restarted() override { Clear(); }
+  void Finished(const TSimExtents& extents) override { ScaleMarker(extents); }
+
   static constexpr int ArcNodes = 50;
 
   // Appends the nodes of one played move: its end point for a rapid or feed move (a move of Z alone

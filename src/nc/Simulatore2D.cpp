@@ -6,26 +6,10 @@
 
 #include "geometry/Angles.h"
 #include "geometry/Vector2D.h"
-#include "nc/SimPath3D.h"
 
 namespace vorlan {
 
 namespace {
-
-constexpr int MaxArcSegments = 200;
-constexpr double MaxPecksPlayed = 10000;
-
-// Plain square roots: the lengths of a million moves are summed, and no coordinate here comes near
-// the range where hypot's care matters.
-double Distance(const TPointXY& a, const TPointXY& b) {
-  const double dx = b.X - a.X, dy = b.Y - a.Y;
-  return std::sqrt(dx * dx + dy * dy);
-}
-
-double Length3D(const TPointXY& a, const TPointXY& b, double dz) {
-  const double dx = b.X - a.X, dy = b.Y - a.Y;
-  return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
 
 // Half a unit of the last decimal the definition writes arc words with: a radius rounded to it may come
 // out that much shorter than half the chord of a half circle.
@@ -35,108 +19,6 @@ double ArcRounding(const TNumberFormat& format) {
 }
 
 }  // namespace
-
-void TSimExtents::AddXY(double x, double y) {
-  const float fx = static_cast<float>(x);
-  const float fy = static_cast<float>(y);
-  XMin = std::min(XMin, fx);
-  XMax = std::max(XMax, fx);
-  YMin = std::min(YMin, fy);
-  YMax = std::max(YMax, fy);
-}
-
-void TSimExtents::AddZ(double z) {
-  const float fz = static_cast<float>(z);
-  ZMin = std::min(ZMin, fz);
-  ZMax = std::max(ZMax, fz);
-}
-
-double SimArcSweep(const TPointXY& from, const TPointXY& to, const TPointXY& centre, std::int32_t arcKind) {
-  const double a0 = DirectionAngle(centre, from);
-  const double a1 = DirectionAngle(centre, to);
-  // SweepByDirection gives a full turn for equal angles, as a full circle needs.
-  return SweepByDirection(arcKind > 0 ? 1 : -1, a0, a1);
-}
-
-int SimArcSegments(double radius, double sweep, double tol) {
-  if (!(radius > 0) || !(sweep > 0)) return 1;
-  if (!(tol > 0)) return MaxArcSegments;
-  // A tolerance at or above twice the radius is coarser than the arc itself: the step is a full turn.
-  const double ratio = std::clamp((radius - tol) / radius, -1.0, 1.0);
-  const double step = 2 * std::acos(ratio);
-  if (!(step > 0)) return MaxArcSegments;
-  const double n = std::ceil(sweep / step);
-  if (!(n < MaxArcSegments)) return MaxArcSegments;
-  return std::max(1, static_cast<int>(n));
-}
-
-void SimMoveSegments(const TSimMove& move, std::vector<TSimSegment>& segments) {
-  segments.clear();
-  auto straight = [&](bool rapid, TPointXY end, double z) {
-    TSimSegment s;
-    s.Rapid = rapid;
-    s.End = end;
-    s.EndZ = z;
-    s.Feed = rapid ? 0 : move.Feed;
-    segments.push_back(s);
-  };
-  switch (move.Kind) {
-    case TSimMoveKind::Rapid:
-    case TSimMoveKind::Feed:
-      straight(move.Kind == TSimMoveKind::Rapid, move.To, move.ToZ);
-      return;
-    case TSimMoveKind::Arc: {
-      TSimSegment s;
-      s.Rapid = false;
-      s.Arc = true;
-      s.End = move.To;
-      s.EndZ = move.ToZ;
-      s.Centre = move.Centre;
-      s.ArcKind = move.ArcKind;
-      s.Feed = move.Feed;
-      segments.push_back(s);
-      return;
-    }
-    case TSimMoveKind::Hole:
-      break;
-  }
-  const double r = move.CycleZ;
-  const double bottom = move.ToZ;
-  double z = move.FromZ;
-  const double clear = move.RetractToStart ? std::max(move.StartZ, r) : r;
-  if (z < r) {
-    straight(true, move.From, r);
-    z = r;
-  }
-  straight(true, move.To, z);
-  if (z != r) straight(true, move.To, r);
-  switch (move.Cycle) {
-    case 83:
-      // A peck so small that the hole would take more pecks than any writer makes is run as one feed:
-      // a hostile program must not make millions of moves from one line.
-      if (move.Peck > 0 && (r - bottom) / move.Peck <= MaxPecksPlayed) {
-        const double clearance = move.Inch ? 0.01 : 0.254;
-        for (double depth = r - move.Peck; depth > bottom; depth -= move.Peck) {
-          straight(false, move.To, depth);
-          straight(true, move.To, r);
-          straight(true, move.To, depth + clearance);
-        }
-      }
-      straight(false, move.To, bottom);
-      straight(true, move.To, clear);
-      break;
-    case 84:
-    case 85:
-      straight(false, move.To, bottom);
-      straight(false, move.To, r);
-      if (clear != r) straight(true, move.To, clear);
-      break;
-    default:  // 81, 82, 86 and any other: down at feed, back at rapid
-      straight(false, move.To, bottom);
-      straight(true, move.To, clear);
-      break;
-  }
-}
 
 TSimulatore2D::TSimulatore2D(TLeggeGCode& reader) : ReaderRef(reader) {}
 
@@ -149,8 +31,7 @@ void TSimulatore2D::StartSession(int layer) {
   Active = true;
   SimLayer = static_cast<std::uint8_t>(std::clamp(layer, 0, 255));
   LineIndex = 0;
-  Counts = {};
-  Extents = {};
+  Tally.Restarted();
   Reports.clear();
   ReportCount = 0;
   ExtentsDone = false;
@@ -203,12 +84,11 @@ void TSimulatore2D::Step(int line) {
 void TSimulatore2D::Reset() {
   Running = false;
   LineIndex = 0;
-  Counts = {};
-  Extents = {};
+  Tally.Restarted();
   Reports.clear();
   ReportCount = 0;
   ExtentsDone = false;
-  if (Show3D && Path3D) Path3D->Clear();
+  RestartSinks();
   if (OnReset) OnReset();
 }
 
@@ -243,15 +123,33 @@ std::size_t TSimulatore2D::PlayText(std::string_view text) {
 }
 
 void TSimulatore2D::Emit(const TSimMove& move) {
-  if (Show3D && Path3D) Path3D->AddMove(move);
-  if (OnMove) OnMove(move);
+  Tally.SetRapidSpeed(ReaderRef.Definition().RapidFeedrate);
+  Tally.Moved(move, Segments);
+  for (TSimMoveSink* sink : Sinks) sink->Moved(move, Segments);
+}
+
+void TSimulatore2D::AddSink(TSimMoveSink& sink) {
+  if (!Feeds(sink)) Sinks.push_back(&sink);
+}
+
+void TSimulatore2D::RemoveSink(TSimMoveSink& sink) {
+  Sinks.erase(std::remove(Sinks.begin(), Sinks.end(), &sink), Sinks.end());
+}
+
+bool TSimulatore2D::Feeds(const TSimMoveSink& sink) const {
+  return std::find(Sinks.begin(), Sinks.end(), &sink) != Sinks.end();
+}
+
+void TSimulatore2D::RestartSinks() {
+  for (TSimMoveSink* sink : Sinks) sink->Restarted();
 }
 
 void TSimulatore2D::ArcFromReader(int line, TSimMove& move) {
-  const TLeggeGCode& r = ReaderRef;
+  const TGCodeState& r = ReaderRef.State();
+  const TPostProcessor& definition = ReaderRef.Definition();
   const TPointXY p = move.From;
   const TPointXY t = move.To;
-  move.ArcKind = r.Motion == Motion::CounterClockwiseArc ? VertexKind::ArcCCW : VertexKind::ArcCW;
+  move.ArcKind = ReaderRef.Block().Motion == Motion::CounterClockwiseArc ? VertexKind::ArcCCW : VertexKind::ArcCW;
   if (r.R != 0) {
     // The centre on the perpendicular bisector of the chord; a positive radius takes the short arc.
     const double d = DistanceXY(p, t);
@@ -261,7 +159,7 @@ void TSimulatore2D::ArcFromReader(int line, TSimMove& move) {
       move.Kind = TSimMoveKind::Feed;
       return;
     }
-    if (std::fabs(r.R) < half - SystemTol - ArcRounding(r.ArcFormat)) {
+    if (std::fabs(r.R) < half - SystemTol - ArcRounding(definition.ArcFormat)) {
       Report(line, "R arc whose radius is shorter than half its chord: drawn as a straight move");
       move.Kind = TSimMoveKind::Feed;
       return;
@@ -275,7 +173,7 @@ void TSimulatore2D::ArcFromReader(int line, TSimMove& move) {
     if ((r.R > 0 && sweep > Pi + Eps) || (r.R < 0 && sweep <= Pi + Eps)) move.Centre = SubXY(m, ScaleXY(n, h));
     return;
   }
-  switch (r.ArcCenter) {
+  switch (definition.ArcCenter) {
     case ArcCentreMode::Absolute:
       move.Centre = {r.I, r.J};
       break;
@@ -292,20 +190,22 @@ void TSimulatore2D::ArcFromReader(int line, TSimMove& move) {
 }
 
 void TSimulatore2D::Interpret(int line) {
-  TLeggeGCode& r = ReaderRef;
-  if (r.ResultKind == ReadResult::ToolInfo) {
+  const TGCodeState& r = ReaderRef.State();
+  const std::int32_t motion = ReaderRef.Block().Motion;
+  const std::uint8_t result = ReaderRef.Block().Result;
+  if (result == ReadResult::ToolInfo) {
     SimOperation.Tool.Diameter = r.ToolDiameter;
     SimOperation.CompOffset = r.ToolDiameter / 2;
     // A new tool starts at the rapid plane. An incremental program goes on from where the last move
     // left the tool, so its position stays.
     // ToolZ stays: a comment moves nothing, and the next move starts where the tool really is.
-    if (!r.IncrementalMode) {
+    if (!ReaderRef.Definition().IncrementalMode) {
       CurrentZ = SimOperation.ZRapid;
-      r.Z = SimOperation.ZRapid;
+      ReaderRef.PlaceZ(SimOperation.ZRapid);
     }
     return;
   }
-  if (r.ResultKind != ReadResult::Values) return;
+  if (result != ReadResult::Values) return;
 
   TSimMove move;
   move.Line = line;
@@ -315,7 +215,7 @@ void TSimulatore2D::Interpret(int line) {
   move.ToZ = r.Z;
   move.Feed = r.FeedPerMinute();
   bool drawn = true;
-  switch (r.Motion) {
+  switch (motion) {
     case Motion::Rapid:
       move.Kind = TSimMoveKind::Rapid;
       break;
@@ -328,11 +228,11 @@ void TSimulatore2D::Interpret(int line) {
       ArcFromReader(line, move);
       break;
     default:
-      if (r.Motion >= ReadMotion::FirstCycle && r.Motion <= 89) {
+      if (motion >= ReadMotion::FirstCycle && motion <= 89) {
         SimOperation.ZRapid = r.CycleR;
         move.Kind = TSimMoveKind::Hole;
         move.CycleZ = r.CycleR;
-        move.Cycle = r.Motion;
+        move.Cycle = motion;
         move.StartZ = ToolZ;
         move.Peck = r.Peck;
         move.RetractToStart = r.RetractToStart;
@@ -343,39 +243,7 @@ void TSimulatore2D::Interpret(int line) {
       break;
   }
   if (drawn) {
-    Count(move);
-    switch (move.Kind) {
-      case TSimMoveKind::Rapid:
-        ++Counts.Rapid;
-        break;
-      case TSimMoveKind::Feed:
-        ++Counts.Feed;
-        break;
-      case TSimMoveKind::Arc: {
-        ++Counts.Arc;
-        const double radius = Distance(move.Centre, move.From);
-        const double a0 = DirectionAngle(move.Centre, move.From);
-        const double sweep = SweepByDirection(move.ArcKind > 0 ? 1 : -1, a0, DirectionAngle(move.Centre, move.To));
-        // The arc's box: its ends and every axis crossing within its sweep.
-        static constexpr double AxisX[] = {1, 0, -1, 0};
-        static constexpr double AxisY[] = {0, 1, 0, -1};
-        for (int k = 0; k < 4; ++k) {
-          double delta = move.ArcKind > 0 ? k * Pi / 2 - a0 : a0 - k * Pi / 2;
-          if (delta < 0) delta += 2 * Pi;
-          if (delta < 0) delta += 2 * Pi;
-          if (delta >= 2 * Pi) delta -= 2 * Pi;
-          if (delta <= sweep) Extents.AddXY(move.Centre.X + radius * AxisX[k], move.Centre.Y + radius * AxisY[k]);
-        }
-        Extents.AddXY(move.From.X, move.From.Y);
-        break;
-      }
-      case TSimMoveKind::Hole:
-        ++Counts.Drill;
-        Extents.AddZ(move.CycleZ);
-        break;
-    }
-    Extents.AddXY(move.To.X, move.To.Y);
-    Extents.AddZ(move.ToZ);
+    SimMoveSegments(move, Segments);
     Position.Point = move.To;
     ToolZ = Segments.empty() ? move.ToZ : Segments.back().EndZ;
     Emit(move);
@@ -386,46 +254,12 @@ void TSimulatore2D::Interpret(int line) {
   }
 }
 
-void TSimulatore2D::Count(const TSimMove& move) {
-  SimMoveSegments(move, Segments);
-  TPointXY at = move.From;
-  double z = move.FromZ;
-  const double rapidSpeed = ReaderRef.RapidFeedrate;
-  for (const TSimSegment& s : Segments) {
-    double length = 0;
-    if (s.Arc) {
-      const double radius = Distance(s.Centre, at);
-      const double sweep =
-          SweepByDirection(s.ArcKind > 0 ? 1 : -1, DirectionAngle(s.Centre, at), DirectionAngle(s.Centre, s.End));
-      const double along = radius * sweep;
-      const double dz = s.EndZ - z;
-      length = std::sqrt(along * along + dz * dz);
-    } else {
-      length = Length3D(at, s.End, s.EndZ - z);
-    }
-    if (s.Rapid) {
-      Counts.RapidLength += length;
-      if (rapidSpeed > 0)
-        Counts.RapidMinutes += length / rapidSpeed;
-      else
-        Counts.UntimedLength += length;
-    } else {
-      Counts.FeedLength += length;
-      if (s.Feed > 0)
-        Counts.FeedMinutes += length / s.Feed;
-      else
-        Counts.UntimedLength += length;
-    }
-    at = s.End;
-    z = s.EndZ;
-  }
-}
-
 void TSimulatore2D::ComputeExtents() {
-  ExtentsCentre = {(double(Extents.XMin) + Extents.XMax) / 2, (double(Extents.YMin) + Extents.YMax) / 2};
-  ExtentsSize = {double(Extents.XMax) - Extents.XMin, double(Extents.YMax) - Extents.YMin};
+  const TSimExtents& e = Tally.Extents();
+  ExtentsCentre = {(double(e.XMin) + e.XMax) / 2, (double(e.YMin) + e.YMax) / 2};
+  ExtentsSize = {double(e.XMax) - e.XMin, double(e.YMax) - e.YMin};
   ExtentsDone = true;
-  if (Show3D && Path3D) Path3D->ScaleMarker(Extents);
+  for (TSimMoveSink* sink : Sinks) sink->Finished(e);
   if (OnExtentsDone) OnExtentsDone();
 }
 

@@ -12,8 +12,7 @@ namespace {
 
 TSimCounts Play(const TPostProcessor& definition, double systemTol, const std::vector<std::string>* lines,
                 std::string_view text) {
-  TLeggeGCode reader;
-  static_cast<TPostProcessor&>(reader) = definition;
+  TLeggeGCode reader(definition);
   TSimulatore2D sim(reader);
   sim.SystemTol = systemTol;
   sim.StartSession(0);
@@ -23,7 +22,7 @@ TSimCounts Play(const TPostProcessor& definition, double systemTol, const std::v
   } else {
     sim.PlayText(text);
   }
-  return sim.Counts;
+  return sim.Counts();
 }
 
 }  // namespace

@@ -152,7 +152,7 @@ TEST(ControlLimits, TheToolNumberWithoutItsLetterCountsAsTheChange) {
   TScriveGCode writer;
   LoadDefinition(writer, "[Tool_change]\n1=M0 (TOOL[toolnumber])[toolname]\n");
   ASSERT_EQ(writer.PostList(ops), TPostResult::Written);
-  EXPECT_EQ(std::count(writer.Lines.begin(), writer.Lines.end(), "M0 (TOOL 2) (MILL 2)"), 1);
+  EXPECT_EQ(std::count(writer.Lines().begin(), writer.Lines().end(), "M0 (TOOL 2) (MILL 2)"), 1);
 }
 
 TEST(ControlLimits, AnArcShorterThanTheLastDecimalIsAStraightMoveNeverAWholeCircle) {

@@ -36,7 +36,7 @@ TEST_P(GoldenProgram, TheSampleProjectPostsTheCheckedInProgram) {
   TGestioneID ids;
   TOpManager ops(ids);
   test::AddSampleOperations(ops);
-  writer.OutputFile = "three-operations." + writer.FileExtension;
+  writer.SetOutputFile("three-operations." + writer.Definition().FileExtension);
   ASSERT_EQ(writer.PostList(ops), TPostResult::Written);
   ExpectGolden(name, writer.ProgramText());
 }
@@ -51,7 +51,7 @@ TEST(GoldenProgram, TheLaserCutsTheContourAndThePocketAndRefusesTheDrilling) {
   ops.Operation(0).Params.Tool.SpindleSpeed = 900;
   ops.Operation(1).Params.Tool.SpindleSpeed = 400;
   ops.Operation(1).Params.Tool.Coolant = true;
-  writer.OutputFile = "three-operations." + writer.FileExtension;
+  writer.SetOutputFile("three-operations." + writer.Definition().FileExtension);
   EXPECT_THROW(writer.PostList(ops), ENcWriteError);
   ops.DeleteOperation(2);
   ASSERT_EQ(writer.PostList(ops), TPostResult::Written);

@@ -41,69 +41,69 @@ TEST(LeggeGCode, IsoLinesInTurn) {
   for (const TReadCase& c : cases) {
     SCOPED_TRACE(c.Line);
     EXPECT_EQ(reader.ParseLine(c.Line), c.Read);
-    EXPECT_EQ(reader.Motion, c.Motion);
-    EXPECT_DOUBLE_EQ(reader.X, c.X);
-    EXPECT_DOUBLE_EQ(reader.Y, c.Y);
-    EXPECT_DOUBLE_EQ(reader.Z, c.Z);
-    EXPECT_EQ(reader.ResultKind, c.Kind);
+    EXPECT_EQ(reader.Block().Motion, c.Motion);
+    EXPECT_DOUBLE_EQ(reader.State().X, c.X);
+    EXPECT_DOUBLE_EQ(reader.State().Y, c.Y);
+    EXPECT_DOUBLE_EQ(reader.State().Z, c.Z);
+    EXPECT_EQ(reader.Block().Result, c.Kind);
   }
-  EXPECT_DOUBLE_EQ(reader.Feed, 200);
+  EXPECT_DOUBLE_EQ(reader.State().Feed, 200);
 }
 
 TEST(LeggeGCode, ArcsCyclesAndToolInformation) {
   TLeggeGCode reader;
   ASSERT_TRUE(reader.ParseLine("G2 X0 Y10 I0 J5"));
-  EXPECT_EQ(reader.Motion, 2);
-  EXPECT_DOUBLE_EQ(reader.I, 0);
-  EXPECT_DOUBLE_EQ(reader.J, 5);
-  EXPECT_DOUBLE_EQ(reader.R, 0);
+  EXPECT_EQ(reader.Block().Motion, 2);
+  EXPECT_DOUBLE_EQ(reader.State().I, 0);
+  EXPECT_DOUBLE_EQ(reader.State().J, 5);
+  EXPECT_DOUBLE_EQ(reader.State().R, 0);
   ASSERT_TRUE(reader.ParseLine("G3 X0 Y10 R5"));
-  EXPECT_EQ(reader.Motion, 3);
-  EXPECT_DOUBLE_EQ(reader.R, 5);
+  EXPECT_EQ(reader.Block().Motion, 3);
+  EXPECT_DOUBLE_EQ(reader.State().R, 5);
   ASSERT_TRUE(reader.ParseLine("G2 X4 I2"));  // a centre word left out is 0, and so is the radius
-  EXPECT_DOUBLE_EQ(reader.J, 0);
-  EXPECT_DOUBLE_EQ(reader.R, 0);
+  EXPECT_DOUBLE_EQ(reader.State().J, 0);
+  EXPECT_DOUBLE_EQ(reader.State().R, 0);
   ASSERT_TRUE(reader.ParseLine("G81 X5 Y5 Z-3 R2"));
-  EXPECT_EQ(reader.Motion, 81);
-  EXPECT_DOUBLE_EQ(reader.Z, -3);
-  EXPECT_DOUBLE_EQ(reader.CycleR, 2);
+  EXPECT_EQ(reader.Block().Motion, 81);
+  EXPECT_DOUBLE_EQ(reader.State().Z, -3);
+  EXPECT_DOUBLE_EQ(reader.State().CycleR, 2);
 
   ASSERT_TRUE(reader.ParseLine("(TOOL 3 TLDIA=6.35)"));
-  EXPECT_EQ(reader.ResultKind, ReadResult::ToolInfo);
-  EXPECT_DOUBLE_EQ(reader.ToolDiameter, 6.35);
+  EXPECT_EQ(reader.Block().Result, ReadResult::ToolInfo);
+  EXPECT_DOUBLE_EQ(reader.State().ToolDiameter, 6.35);
   ASSERT_TRUE(reader.ParseLine("G1 X2 (TLDIA=3)"));  // a coordinate as well reports values
-  EXPECT_EQ(reader.ResultKind, ReadResult::Values);
-  EXPECT_DOUBLE_EQ(reader.ToolDiameter, 3);
+  EXPECT_EQ(reader.Block().Result, ReadResult::Values);
+  EXPECT_DOUBLE_EQ(reader.State().ToolDiameter, 3);
   EXPECT_FALSE(reader.ParseLine("(TLDIA=)"));
-  EXPECT_DOUBLE_EQ(reader.ToolDiameter, 3);
+  EXPECT_DOUBLE_EQ(reader.State().ToolDiameter, 3);
 }
 
 TEST(LeggeGCode, ConversationalDialect) {
   TLeggeGCode reader;
   test::LoadDefinition(reader, "[Default]\nDialect=HEI\nStartComment=;\n[Feed]\nRapid=FMAX\n");
   ASSERT_TRUE(reader.ParseLine("L X10 Y0 FMAX"));
-  EXPECT_EQ(reader.Motion, 0);
+  EXPECT_EQ(reader.Block().Motion, 0);
   ASSERT_TRUE(reader.ParseLine("L X10 Y2 F300"));
-  EXPECT_EQ(reader.Motion, 1);
+  EXPECT_EQ(reader.Block().Motion, 1);
   // The centre is consumed: it moves nothing.
   EXPECT_FALSE(reader.ParseLine("CC X5 Y5"));
-  EXPECT_DOUBLE_EQ(reader.I, 5);
-  EXPECT_DOUBLE_EQ(reader.J, 5);
-  EXPECT_DOUBLE_EQ(reader.X, 10);
-  EXPECT_DOUBLE_EQ(reader.Y, 2);
+  EXPECT_DOUBLE_EQ(reader.State().I, 5);
+  EXPECT_DOUBLE_EQ(reader.State().J, 5);
+  EXPECT_DOUBLE_EQ(reader.State().X, 10);
+  EXPECT_DOUBLE_EQ(reader.State().Y, 2);
   ASSERT_TRUE(reader.ParseLine("C X10 Y5 DR-"));
-  EXPECT_EQ(reader.Motion, 2);
-  EXPECT_EQ(reader.ModalMotion, 2);
+  EXPECT_EQ(reader.Block().Motion, 2);
+  EXPECT_EQ(reader.State().ModalMotion, 2);
   ASSERT_TRUE(reader.ParseLine("C X0 DR+"));
-  EXPECT_EQ(reader.Motion, 3);
+  EXPECT_EQ(reader.Block().Motion, 3);
   // G words are not read in this dialect, and the number after L is no G code.
   ASSERT_TRUE(reader.ParseLine("L1 G0 X3"));
-  EXPECT_EQ(reader.Motion, 1);
+  EXPECT_EQ(reader.Block().Motion, 1);
   EXPECT_FALSE(reader.ParseLine("X+4"));  // this definition writes no signs
   // "TOOL CALL" holds no L of a line, "FMAX" no X.
   reader.ParseLine("L Z5 FMAX");
   EXPECT_FALSE(reader.ParseLine("7 TOOL CALL 2 Z S300"));
-  EXPECT_EQ(reader.Motion, 0);
+  EXPECT_EQ(reader.Block().Motion, 0);
   EXPECT_TRUE(reader.UnknownWords().empty());
   reader.ParseLine("8 LBL 1");
   EXPECT_EQ(reader.UnknownWords(), "LBL 1");
@@ -113,18 +113,18 @@ TEST(LeggeGCode, SignedFormatsAreReadWithTheirSign) {
   TLeggeGCode reader;
   test::LoadDefinition(reader, "[X Axis]\nFormat=+1.3\n[Default]\nDialect=HEI\n");
   ASSERT_TRUE(reader.ParseLine("L X+60.000 Y-3.000"));
-  EXPECT_DOUBLE_EQ(reader.X, 60);
-  EXPECT_DOUBLE_EQ(reader.Y, -3);
+  EXPECT_DOUBLE_EQ(reader.State().X, 60);
+  EXPECT_DOUBLE_EQ(reader.State().Y, -3);
 }
 
 TEST(LeggeGCode, UnknownDialectReadsAsIso) {
   TLeggeGCode reader;
   test::LoadDefinition(reader, "[Default]\nDialect=iso\n");
-  ASSERT_EQ(reader.DialectCode, PostDialect::Other);
+  ASSERT_EQ(reader.Definition().DialectCode, PostDialect::Other);
   ASSERT_TRUE(reader.ParseLine("G2 X10 Y0 R5"));
-  EXPECT_EQ(reader.Motion, 2);
-  EXPECT_DOUBLE_EQ(reader.X, 10);
-  EXPECT_DOUBLE_EQ(reader.R, 5);
+  EXPECT_EQ(reader.Block().Motion, 2);
+  EXPECT_DOUBLE_EQ(reader.State().X, 10);
+  EXPECT_DOUBLE_EQ(reader.State().R, 5);
 }
 
 TEST(LeggeGCode, IncrementalModeAccumulates) {
@@ -133,9 +133,9 @@ TEST(LeggeGCode, IncrementalModeAccumulates) {
   reader.ParseLine("G1 X5 Y1 Z-1");
   reader.ParseLine("X5");
   reader.ParseLine("Y-3 Z-1");
-  EXPECT_DOUBLE_EQ(reader.X, 10);
-  EXPECT_DOUBLE_EQ(reader.Y, -2);
-  EXPECT_DOUBLE_EQ(reader.Z, -2);
+  EXPECT_DOUBLE_EQ(reader.State().X, 10);
+  EXPECT_DOUBLE_EQ(reader.State().Y, -2);
+  EXPECT_DOUBLE_EQ(reader.State().Z, -2);
 }
 
 TEST(LeggeGCode, XilWordsAndSuffixes) {
@@ -147,17 +147,17 @@ TEST(LeggeGCode, XilWordsAndSuffixes) {
       "XILSuffix_CCW=G=3\n[Default]\nDialect=XIL\nStartComment=;\n");
   EXPECT_FALSE(reader.ParseLine("H DX=0 DY=10 DZ=20 -A C=0 T=0 R=1 *MM"));  // no DX is an X
   ASSERT_TRUE(reader.ParseLine("XG0 X=0.000 Y=-3.000 Z=5.000 T=1 S18000"));
-  EXPECT_EQ(reader.Motion, 0);
-  EXPECT_DOUBLE_EQ(reader.X, 0);
-  EXPECT_DOUBLE_EQ(reader.Y, -3);
+  EXPECT_EQ(reader.Block().Motion, 0);
+  EXPECT_DOUBLE_EQ(reader.State().X, 0);
+  EXPECT_DOUBLE_EQ(reader.State().Y, -3);
   ASSERT_TRUE(reader.ParseLine("XL2P Z=-1.500 F=300"));
-  EXPECT_EQ(reader.Motion, 1);
-  EXPECT_DOUBLE_EQ(reader.Feed, 300);
+  EXPECT_EQ(reader.Block().Motion, 1);
+  EXPECT_DOUBLE_EQ(reader.State().Feed, 300);
   ASSERT_TRUE(reader.ParseLine("XA2P X=63.000 Y=0.000 I=60.000 J=0.000 G=3"));
-  EXPECT_EQ(reader.Motion, 3);
-  EXPECT_DOUBLE_EQ(reader.I, 60);
+  EXPECT_EQ(reader.Block().Motion, 3);
+  EXPECT_DOUBLE_EQ(reader.State().I, 60);
   ASSERT_TRUE(reader.ParseLine("XA2P X=60.000 Y=3.000 I=60.000 J=0.000 G=2"));
-  EXPECT_EQ(reader.Motion, 2);
+  EXPECT_EQ(reader.Block().Motion, 2);
   EXPECT_TRUE(reader.UnknownWords().empty());
   reader.ParseLine("XB X=1");
   EXPECT_EQ(reader.UnknownWords(), "XB X=1");
@@ -167,22 +167,22 @@ TEST(LeggeGCode, ShopBotCommands) {
   TLeggeGCode reader;
   test::LoadDefinition(reader, "[GCode]\nRapid=J3\nLinear=M3\n[Default]\nDialect=SBO\nStartComment='\n");
   ASSERT_TRUE(reader.ParseLine("J3,0.000,-3.000"));
-  EXPECT_EQ(reader.Motion, 0);
-  EXPECT_DOUBLE_EQ(reader.Y, -3);
+  EXPECT_EQ(reader.Block().Motion, 0);
+  EXPECT_DOUBLE_EQ(reader.State().Y, -3);
   ASSERT_TRUE(reader.ParseLine("M3,,,-1.500"));
-  EXPECT_EQ(reader.Motion, 1);
-  EXPECT_DOUBLE_EQ(reader.Y, -3);
-  EXPECT_DOUBLE_EQ(reader.Z, -1.5);
+  EXPECT_EQ(reader.Block().Motion, 1);
+  EXPECT_DOUBLE_EQ(reader.State().Y, -3);
+  EXPECT_DOUBLE_EQ(reader.State().Z, -1.5);
   ASSERT_TRUE(reader.ParseLine("CG,,63.000,0.000,0.000,3.000,T,-1"));
-  EXPECT_EQ(reader.Motion, 3);
-  EXPECT_DOUBLE_EQ(reader.X, 63);
-  EXPECT_DOUBLE_EQ(reader.J, 3);
+  EXPECT_EQ(reader.Block().Motion, 3);
+  EXPECT_DOUBLE_EQ(reader.State().X, 63);
+  EXPECT_DOUBLE_EQ(reader.State().J, 3);
   ASSERT_TRUE(reader.ParseLine("CG,,60,0,-3,0,T,1"));
-  EXPECT_EQ(reader.Motion, 2);
+  EXPECT_EQ(reader.Block().Motion, 2);
   ASSERT_TRUE(reader.ParseLine("MX 7"));
-  EXPECT_DOUBLE_EQ(reader.X, 7);
+  EXPECT_DOUBLE_EQ(reader.State().X, 7);
   ASSERT_TRUE(reader.ParseLine("JH"));
-  EXPECT_DOUBLE_EQ(reader.X, 0);
+  EXPECT_DOUBLE_EQ(reader.State().X, 0);
   for (const char* quiet : {"SA", "PAUSE 2", "C6", "'FLAT END MILL 6'TLDIA=6", "MS,2,1"}) {
     reader.ParseLine(quiet);
     EXPECT_TRUE(reader.UnknownWords().empty()) << quiet;
@@ -221,8 +221,8 @@ TEST(LeggeGCode, WordsOfOtherSystemsAreReported) {
   }
   reader.ResetState();
   EXPECT_TRUE(reader.ParseLine("G1 X[#1+2] Y3"));
-  EXPECT_DOUBLE_EQ(reader.X, 0);
-  EXPECT_DOUBLE_EQ(reader.Y, 3);
+  EXPECT_DOUBLE_EQ(reader.State().X, 0);
+  EXPECT_DOUBLE_EQ(reader.State().Y, 3);
 }
 
 // Numbers are converted by a short path for the common "-12.345" and the library's for the rest; both
@@ -259,7 +259,7 @@ TEST(LeggeGCode, LongAndHostileLinesAreReadToTheEnd) {
   std::string manyG;
   for (int i = 0; i < 200000; ++i) manyG += "G1";
   EXPECT_FALSE(reader.ParseLine(manyG));
-  EXPECT_EQ(reader.Motion, 1);
+  EXPECT_EQ(reader.Block().Motion, 1);
   std::string garbage(500000, '#');
   garbage += " X5";
   EXPECT_TRUE(reader.ParseLine(garbage));
@@ -267,6 +267,69 @@ TEST(LeggeGCode, LongAndHostileLinesAreReadToTheEnd) {
   EXPECT_FALSE(reader.ParseLine(std::string(300000, '-')));
   EXPECT_FALSE(reader.ParseLine(std::string("G1 X") + std::string(400, '9')));  // no finite number
   EXPECT_FALSE(reader.ParseLine(std::string("\0X\0", 3)));
+}
+
+// A line is a block: its words in order, the modal groups it sets, and what a control would refuse,
+// recorded while the reader still takes the last of two motion words.
+TEST(LeggeGCode, BlocksHoldWordsModalGroupsAndErrors) {
+  TLeggeGCode reader;
+  ASSERT_TRUE(reader.ParseLine("N10 g21 G1 X1.5 Y-2 F300 (cut)"));
+  const TGCodeBlock& block = reader.Block();
+  std::string letters;
+  for (const TGCodeWord& w : block.Words) letters += w.Letter;
+  EXPECT_EQ(letters, "NGGXYF");
+  ASSERT_NE(block.Word('X'), nullptr);
+  EXPECT_DOUBLE_EQ(block.Word('X')->Value, 1.5);
+  EXPECT_EQ(block.Word('X')->Column, 11u);
+  EXPECT_DOUBLE_EQ(block.Word('Y')->Value, -2);
+  EXPECT_EQ(block.Word('Z'), nullptr);
+  EXPECT_EQ(block.ModalCode(TModalGroup::Motion), 1);
+  EXPECT_EQ(block.ModalCode(TModalGroup::Units), 21);
+  EXPECT_EQ(block.ModalCode(TModalGroup::FeedMode), -1);
+  EXPECT_TRUE(block.Errors.empty());
+
+  struct TCase {
+    const char* Line;
+    int Motion;  // what the reader moves with: the last motion word
+    std::vector<std::string> Errors;
+  };
+  const std::vector<TCase> cases{
+      {"G0 G1 X2", 1, {"two motion words: G0 and G1"}},
+      {"G1 G81 X2 Z-1 R1 G0", 0, {"two motion words: G1 and G81"}},  // one error per group
+      {"G20 G21 G94 G95 X1", 0, {"two unit words: G20 and G21", "two feed mode words: G94 and G95"}},
+      {"G98 G99 X1", 0, {"two cycle return words: G98 and G99"}},
+      {"G0 X1 G28 G1", 0, {}},  // nothing after the return to the reference point is read
+      {"X3", 0, {}},            // a block without codes sets no group
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Line);
+    reader.ParseLine(c.Line);
+    EXPECT_EQ(reader.Block().Motion, c.Motion);
+    std::vector<std::string> errors;
+    for (const TGCodeBlockError& e : reader.Block().Errors) errors.push_back(e.Text);
+    EXPECT_EQ(errors, c.Errors);
+  }
+  EXPECT_EQ(reader.Block().ModalCode(TModalGroup::Motion), -1);
+  // A hostile line of many motion words keeps one error.
+  std::string many;
+  for (int k = 0; k < 1000; ++k) many += k % 2 ? "G1 " : "G0 ";
+  reader.ParseLine(many + "X1");
+  EXPECT_EQ(reader.Block().Errors.size(), 1u);
+  EXPECT_EQ(reader.Block().Motion, 1);
+}
+
+// The definition is the reader's own: a copy, changed only by replacing it whole.
+TEST(LeggeGCode, HoldsItsDefinition) {
+  TPostProcessor definition = test::Definition("[Default]\nDialect=HEI\nStartComment=;\n");
+  TLeggeGCode reader(definition);
+  definition.DialectCode = PostDialect::Iso;
+  EXPECT_EQ(reader.Definition().DialectCode, PostDialect::Heidenhain);
+  ASSERT_TRUE(reader.ParseLine("5 L X10 Y5 ; note"));
+  EXPECT_DOUBLE_EQ(reader.State().X, 10);
+  EXPECT_TRUE(reader.Block().Words.empty());  // conversational blocks are no letter words
+  reader.SetDefinition(definition);
+  ASSERT_TRUE(reader.ParseLine("G1 X3"));
+  EXPECT_DOUBLE_EQ(reader.State().X, 3);
 }
 
 }  // namespace

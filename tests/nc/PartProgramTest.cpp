@@ -64,9 +64,9 @@ TPlateProgram PostPlate(bool keepDown) {
   ComputeToolpath(op);
   TScriveGCode writer;
   EXPECT_TRUE(writer.LoadPostFile(PostFileName(VORLAN_PROGRAM_DIR, "LinuxCNC_mm"), 0.0001));
-  writer.OutputFile = "plate.ngc";
+  writer.SetOutputFile("plate.ngc");
   EXPECT_EQ(writer.PostOne(op), TPostResult::Written);
-  return {writer.Lines, writer.ProgramText()};
+  return {writer.Lines(), writer.ProgramText()};
 }
 
 TEST(PartProgram, APlateReadsCleanInLinuxCncWithItsHolesCutInsideBeforeTheOutline) {

@@ -94,8 +94,8 @@ TEST(ScriveGCode, TemplateVariables) {
   op->Params.StockXY = 1.25;
   TScriveGCode writer;
   LoadDefinition(writer, "[MCode]\nCoolantOn=M8\n");
-  writer.PostingOperation = op.get();
-  writer.OutputFile = "/some/folder/part.nc";
+  writer.SetPostingOperation(op.get());
+  writer.SetOutputFile("/some/folder/part.nc");
   struct TCase {
     const char* line;
     const char* expected;  // nullptr: the line is dropped
@@ -122,25 +122,25 @@ TEST(ScriveGCode, TemplateVariables) {
   TAVertice vertex;
   vertex.Point = {3, 4};
   for (const TCase& c : cases) {
-    writer.Lines.clear();
+    writer.ClearLines();
     writer.ExpandTemplate({c.line}, vertex);
     if (c.expected)
-      EXPECT_EQ(writer.Lines, Lines{c.expected}) << c.line;
+      EXPECT_EQ(writer.Lines(), Lines{c.expected}) << c.line;
     else
-      EXPECT_TRUE(writer.Lines.empty()) << c.line;
+      EXPECT_TRUE(writer.Lines().empty()) << c.line;
   }
-  EXPECT_EQ(writer.CurrentToolNumber, 1);
+  EXPECT_EQ(writer.CurrentTool(), 1);
 
   tool.Coolant = false;
-  writer.Lines.clear();
+  writer.ClearLines();
   writer.ExpandTemplate({"[coolant_on]", "[spindle_and_coolant_on]"}, vertex);
-  EXPECT_EQ(writer.Lines, Lines{"M3"});
+  EXPECT_EQ(writer.Lines(), Lines{"M3"});
 
   // With modal coordinates the words are modal inside a line; the forced ones are always written.
   LoadDefinition(writer, "[Default]\nXYZModal=1\nDelZero=1\n");
-  writer.Lines.clear();
+  writer.ClearLines();
   writer.ExpandTemplate({"[zrapid][zrapid][f_zrapid]", "[x][y][x][f_yrapid]"}, vertex);
-  EXPECT_EQ(writer.Lines, (Lines{"Z2. Z2.", "X3. Y4. Y4."}));
+  EXPECT_EQ(writer.Lines(), (Lines{"Z2. Z2.", "X3. Y4. Y4."}));
 }
 
 TEST(ScriveGCode, TemplatesGetBlockNumbersOnlyThroughN) {
@@ -229,13 +229,13 @@ TEST(ScriveGCode, AToolChangeIsWrittenWhereTheToolDiffersAndForgetsWhereTheToolW
   TScriveGCode writer;
   LoadDefinition(writer, "[Default]\nXYZModal=1\n[Tool_change]\n1=M6[tool]\n");
   ASSERT_EQ(writer.PostList(ops), TPostResult::Written);
-  EXPECT_EQ(writer.Lines, (Lines{"G0 Z2.000", "G0 X0.000 Y0.000", "G1 Z-1.000 F25", "G1 X10.000 F50", "G0 Z2.000",
-                                 "M6 T2", "G0 Z2.000", "G0 X10.000 Y0.000", "G1 Z-1.000 F25", "G1 X20.000 F50",
-                                 "G0 Z2.000", "G1 Z-1.000 F25", "G1 X30.000 F50", "G0 Z2.000"}));
+  EXPECT_EQ(writer.Lines(), (Lines{"G0 Z2.000", "G0 X0.000 Y0.000", "G1 Z-1.000 F25", "G1 X10.000 F50", "G0 Z2.000",
+                                   "M6 T2", "G0 Z2.000", "G0 X10.000 Y0.000", "G1 Z-1.000 F25", "G1 X20.000 F50",
+                                   "G0 Z2.000", "G1 Z-1.000 F25", "G1 X30.000 F50", "G0 Z2.000"}));
   // A tool-change template without [tool] never changes the current tool: the change comes again.
   LoadDefinition(writer, "[Default]\nXYZModal=1\n[Tool_change]\n1=M6\n");
   writer.PostList(ops);
-  EXPECT_EQ(std::count(writer.Lines.begin(), writer.Lines.end(), "M6"), 2);
+  EXPECT_EQ(std::count(writer.Lines().begin(), writer.Lines().end(), "M6"), 2);
 }
 
 TEST(ScriveGCode, NothingToPostAndAFirstOperationWithoutToolpath) {
@@ -255,9 +255,9 @@ TEST(ScriveGCode, NothingToPostAndAFirstOperationWithoutToolpath) {
   second.Operation(0).Off = true;
   LoadDefinition(writer, "[Start_of_file]\n1=([xrapid])\n[End_of_file]\n1=(end [xrapid])\n");
   ASSERT_EQ(writer.PostList(second), TPostResult::Written);
-  EXPECT_EQ(writer.Lines.front(), "( X0.000)");
-  EXPECT_EQ(writer.Lines[2], "G0 X7.000 Y7.000");
-  EXPECT_EQ(writer.Lines.back(), "(end  X7.000)");
+  EXPECT_EQ(writer.Lines().front(), "( X0.000)");
+  EXPECT_EQ(writer.Lines()[2], "G0 X7.000 Y7.000");
+  EXPECT_EQ(writer.Lines().back(), "(end  X7.000)");
 }
 
 std::unique_ptr<TOpManagerField> DrillOp(std::int32_t code, double top, double z, double increment,
@@ -336,10 +336,10 @@ TEST(ScriveGCode, ACycleTheDefinitionCannotWriteIsRefused) {
   TScriveGCode writer;
   // A drilling curve without a known cycle code is drilled with a plain feed, as the simple cycle.
   const auto simple = writer.PostOne(*DrillOp(NcCycle::SimpleDrilling, 0, -1, 0, {{0, 0}}), 3);
-  const Lines plain = writer.Lines;
+  const Lines plain = writer.Lines();
   for (std::int32_t code : {NcCycle::None, 84, -1, 0x7FFFFFFF}) {
     EXPECT_EQ(writer.PostOne(*DrillOp(code, 0, -1, 0, {{0, 0}}), 3), simple) << code;
-    EXPECT_EQ(writer.Lines, plain) << code;
+    EXPECT_EQ(writer.Lines(), plain) << code;
   }
   // A canned cycle without the line that drills each hole.
   LoadDefinition(writer, "[Cycle_1]\nExploded=0\nCycle_def=G81\n");
@@ -358,7 +358,7 @@ TEST(ScriveGCode, FourAxisVerticesBecomeAnAngleAndARadius) {
   ops.AddOperation(std::move(op));
   TScriveGCode writer;
   writer.PostList(ops);
-  EXPECT_EQ(writer.Lines, expected);
+  EXPECT_EQ(writer.Lines(), expected);
   // No scale on the rotary word; trailing zeros go.
   EXPECT_EQ(PostOneWith("[Rotary Axis]\nPref=A\n[Default]\nDelZero=1\n[X Axis]\nScale=2\n", ops.Operation(0))[0],
             "A-90. X20.");
@@ -390,7 +390,7 @@ TEST(ScriveGCode, TheDialects) {
 TEST(ScriveGCode, NamesCannotEndTheirCommentEarly) {
   auto op = ExampleContour();
   TScriveGCode writer;
-  writer.PostingOperation = op.get();
+  writer.SetPostingOperation(op.get());
   struct TCase {
     const char* ini;
     const char* name;
@@ -406,10 +406,10 @@ TEST(ScriveGCode, NamesCannotEndTheirCommentEarly) {
   for (const TCase& c : cases) {
     LoadDefinition(writer, c.ini);
     op->Params.Tool.ToolName = c.name;
-    writer.OutputFile = c.file;
-    writer.Lines.clear();
+    writer.SetOutputFile(c.file);
+    writer.ClearLines();
     writer.ExpandTemplate({"[toolname][progname]"}, TAVertice{});
-    EXPECT_EQ(writer.Lines, Lines{c.expected}) << c.name;
+    EXPECT_EQ(writer.Lines(), Lines{c.expected}) << c.name;
   }
 }
 

@@ -54,12 +54,11 @@ struct TSimulated {
 
 TSimulated Simulate(const TPostProcessor& definition, const std::string& program) {
   TSimulated result;
-  TLeggeGCode reader;
-  static_cast<TPostProcessor&>(reader) = definition;
+  TLeggeGCode reader(definition);
   TSimulatore2D sim(reader);
   sim.StartSession(0);
   std::vector<TSimSegment> segments;
-  sim.OnMove = [&](const TSimMove& move) {
+  TSimMoveListener pieces([&](const TSimMove& move) {
     SimMoveSegments(move, segments);
     double x = move.From.X, y = move.From.Y, z = move.FromZ;
     for (const TSimSegment& s : segments) {
@@ -82,9 +81,10 @@ TSimulated Simulate(const TPostProcessor& definition, const std::string& program
       z = p.Z;
       if (p.Length >= 1e-9) result.Pieces[move.Line].push_back(p);
     }
-  };
+  });
+  sim.AddSink(pieces);
   sim.PlayText(program);
-  result.Counts = sim.Counts;
+  result.Counts = sim.Counts();
   return result;
 }
 
@@ -162,9 +162,9 @@ TEST_P(ShippedIsoDefinition, PostsWhatLinuxCncReadsAsTheSimulationPlaysIt) {
     SCOPED_TRACE(name + " with drilling cycle " + std::to_string(cycle));
     TGestioneID ids;
     TOpManager ops(ids);
-    test::AddSmallMachineJob(ops, cycle, writer.PowerMax);
-    writer.OutputFile = "job." + writer.FileExtension;
-    const std::string& refused = writer.CycleRefused[static_cast<std::size_t>(cycle - NcCycle::CycleBase)];
+    test::AddSmallMachineJob(ops, cycle, writer.Definition().PowerMax);
+    writer.SetOutputFile("job." + writer.Definition().FileExtension);
+    const std::string& refused = writer.Definition().CycleRefused[static_cast<std::size_t>(cycle - NcCycle::CycleBase)];
     if (!refused.empty()) {
       // Refused with the definition's reason, and the job without the drilling posts.
       try {
@@ -181,16 +181,16 @@ TEST_P(ShippedIsoDefinition, PostsWhatLinuxCncReadsAsTheSimulationPlaysIt) {
     ASSERT_EQ(writer.PostList(ops), TPostResult::Written);
     ++posted;
     const std::string program = writer.ProgramText();
-    const std::vector<std::string> lines = writer.Lines;
+    const std::vector<std::string> lines = writer.Lines();
 
     const TInterpreted linuxcnc = Interpret(lines, program, inch);
     ASSERT_EQ(linuxcnc.ExitCode, 0) << linuxcnc.Errors << "\n" << program;
     ASSERT_TRUE(linuxcnc.Errors.empty()) << linuxcnc.Errors;
-    const TSimulated simulation = Simulate(writer, program);
+    const TSimulated simulation = Simulate(writer.Definition(), program);
     ExpectSameMoves(linuxcnc.Pieces, simulation.Pieces, lines, inch ? 0.0001 : 0.001);
 
-    const double expected = Minutes(linuxcnc.Pieces, writer.RapidFeedrate);
-    const double estimated = EstimateProgram(writer, lines, 0.0001).Minutes();
+    const double expected = Minutes(linuxcnc.Pieces, writer.Definition().RapidFeedrate);
+    const double estimated = EstimateProgram(writer.Definition(), lines, 0.0001).Minutes();
     EXPECT_NEAR(estimated, expected, 0.05 * expected)
         << FormatDuration(estimated) << " for " << FormatDuration(expected);
     EXPECT_EQ(simulation.Counts.UntimedLength, 0);

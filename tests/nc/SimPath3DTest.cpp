@@ -170,19 +170,19 @@ TEST(SimPath3D, MarkerAndExtentsBox) {
   EXPECT_FALSE(path.BoxShown());
 }
 
-TEST(SimPath3D, TheSimulatorFeedsItWhile3DIsOn) {
+TEST(SimPath3D, TheSimulatorFeedsItWhileAttached) {
   TLeggeGCode reader;
   test::LoadDefinition(reader, "[ArcDef]\nArcCenter=1\n");
   TSimulatore2D sim(reader);
   std::vector<std::string> lines = {"G0 Z2", "G0 X0 Y0", "G1 Z-1 F25", "G1 Y5", "G3 X5 Y10 I5 J5", "G0 Z2"};
   sim.SetProgram(&lines);
   TSimPath3D path;
-  sim.Path3D = &path;
-  // Off: nothing reaches the path.
+  // Not attached: nothing reaches the path.
   sim.PlayToEnd();
   EXPECT_EQ(path.Count(), 0u);
   EXPECT_DOUBLE_EQ(path.MarkerScale(), 1);
-  sim.Show3D = true;
+  sim.AddSink(path);
+  sim.AddSink(path);  // once only: the path would have every node twice
   sim.Reset();
   sim.Position = {};
   sim.CurrentZ = 0;
@@ -194,8 +194,12 @@ TEST(SimPath3D, TheSimulatorFeedsItWhile3DIsOn) {
   EXPECT_EQ(path.Nodes().back().Colour, Yellow);
   EXPECT_FLOAT_EQ(path.Nodes().back().Z, 2);
   EXPECT_NEAR(path.MarkerScale(), std::hypot(10, 10) / 10, 1e-6);
-  // A reset clears it.
+  // A reset clears it; detached, it hears of nothing more.
   sim.Reset();
+  EXPECT_EQ(path.Count(), 0u);
+  sim.RemoveSink(path);
+  EXPECT_FALSE(sim.Feeds(path));
+  sim.PlayToEnd();
   EXPECT_EQ(path.Count(), 0u);
 }
 

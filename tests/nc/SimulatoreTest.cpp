@@ -37,11 +37,12 @@ struct TSimFixture {
   TSimulatore2D Sim{Reader};
   std::vector<std::string> Lines;
   std::vector<TSimMove> Moves;
+  TSimMoveListener Recorder{[this](const TSimMove& m) { Moves.push_back(m); }};
 
   explicit TSimFixture(std::vector<std::string> lines, const std::string& definition = "") : Lines(std::move(lines)) {
     if (!definition.empty()) test::LoadDefinition(Reader, definition);
     Sim.SetProgram(&Lines);
-    Sim.OnMove = [this](const TSimMove& m) { Moves.push_back(m); };
+    Sim.AddSink(Recorder);
   }
   void Run() { Sim.PlayToEnd(); }
 };
@@ -98,8 +99,8 @@ TEST(Simulatore2D, ImpossibleRadiusArcsAreStraightMovesAndReported) {
   EXPECT_NE(f.Sim.Reports[1].Text.find("shorter than half"), std::string::npos);
   // R0 is no radius: the centre comes from I and J (both 0 here), a real arc.
   EXPECT_EQ(f.Moves[3].Kind, TSimMoveKind::Arc);
-  EXPECT_EQ(f.Sim.Counts.Feed, 3);
-  EXPECT_EQ(f.Sim.Counts.Arc, 1);
+  EXPECT_EQ(f.Sim.Counts().Feed, 3);
+  EXPECT_EQ(f.Sim.Counts().Arc, 1);
 }
 
 TEST(Simulatore2D, CentreModesOfTheDefinition) {
@@ -121,21 +122,21 @@ TEST(Simulatore2D, ExtentsOfTheWritersExample) {
   const auto op = test::ExampleContour();
   TScriveGCode writer;
   ASSERT_EQ(writer.PostOne(*op), TPostResult::Written);
-  TSimFixture f(writer.Lines);
+  TSimFixture f(writer.Lines());
   f.Run();
   EXPECT_TRUE(f.Sim.ExtentsDone);
-  EXPECT_FLOAT_EQ(f.Sim.Extents.XMin, 0);
-  EXPECT_FLOAT_EQ(f.Sim.Extents.XMax, 10);
-  EXPECT_FLOAT_EQ(f.Sim.Extents.YMin, 0);
-  EXPECT_FLOAT_EQ(f.Sim.Extents.YMax, 10);
-  EXPECT_FLOAT_EQ(f.Sim.Extents.ZMin, -1);
-  EXPECT_FLOAT_EQ(f.Sim.Extents.ZMax, 2);
-  EXPECT_EQ(f.Sim.Counts.Rapid, 3);
-  EXPECT_EQ(f.Sim.Counts.Feed, 2);
-  EXPECT_EQ(f.Sim.Counts.Arc, 1);
+  EXPECT_FLOAT_EQ(f.Sim.Extents().XMin, 0);
+  EXPECT_FLOAT_EQ(f.Sim.Extents().XMax, 10);
+  EXPECT_FLOAT_EQ(f.Sim.Extents().YMin, 0);
+  EXPECT_FLOAT_EQ(f.Sim.Extents().YMax, 10);
+  EXPECT_FLOAT_EQ(f.Sim.Extents().ZMin, -1);
+  EXPECT_FLOAT_EQ(f.Sim.Extents().ZMax, 2);
+  EXPECT_EQ(f.Sim.Counts().Rapid, 3);
+  EXPECT_EQ(f.Sim.Counts().Feed, 2);
+  EXPECT_EQ(f.Sim.Counts().Arc, 1);
   // The rapids: up from Z 0 to 2, across to (0, 0) (no distance), and the retract from -1 to 2.
-  EXPECT_NEAR(f.Sim.Counts.RapidLength, 2 + 0 + 3, 1e-9);
-  EXPECT_NEAR(f.Sim.Counts.FeedLength, 3 + 5 + 5 * 1.5 * Pi, 1e-9);
+  EXPECT_NEAR(f.Sim.Counts().RapidLength, 2 + 0 + 3, 1e-9);
+  EXPECT_NEAR(f.Sim.Counts().FeedLength, 3 + 5 + 5 * 1.5 * Pi, 1e-9);
   ExpectNear(f.Sim.ExtentsCentre, {5, 5}, 1e-6);
 }
 
@@ -143,11 +144,11 @@ TEST(Simulatore2D, ProgramWithoutMotionKeepsTheStartingExtents) {
   TSimFixture f({"%", "(NOTHING TO DO)", "M3 S1000", "M30"});
   f.Run();
   EXPECT_TRUE(f.Moves.empty());
-  EXPECT_TRUE(f.Sim.Extents.Empty());
-  EXPECT_FLOAT_EQ(f.Sim.Extents.XMin, 99999);
-  EXPECT_FLOAT_EQ(f.Sim.Extents.XMax, -99999);
-  EXPECT_FLOAT_EQ(f.Sim.Extents.ZMin, 99999);
-  EXPECT_FLOAT_EQ(f.Sim.Extents.ZMax, -99999);
+  EXPECT_TRUE(f.Sim.Extents().Empty());
+  EXPECT_FLOAT_EQ(f.Sim.Extents().XMin, 99999);
+  EXPECT_FLOAT_EQ(f.Sim.Extents().XMax, -99999);
+  EXPECT_FLOAT_EQ(f.Sim.Extents().ZMin, 99999);
+  EXPECT_FLOAT_EQ(f.Sim.Extents().ZMax, -99999);
 }
 
 TEST(Simulatore2D, StopThenPlayContinuesAndFinishingStartsOver) {
@@ -177,8 +178,8 @@ TEST(Simulatore2D, StopThenPlayContinuesAndFinishingStartsOver) {
   f.Sim.ToStart();
   EXPECT_TRUE(reset);
   EXPECT_EQ(f.Sim.LineIndex, 0);
-  EXPECT_EQ(f.Sim.Counts.Feed, 0);
-  EXPECT_TRUE(f.Sim.Extents.Empty());
+  EXPECT_EQ(f.Sim.Counts().Feed, 0);
+  EXPECT_TRUE(f.Sim.Extents().Empty());
 }
 
 TEST(Simulatore2D, SpeedLevels) {
@@ -209,10 +210,10 @@ TEST(Simulatore2D, ToolInformationAndHoles) {
   EXPECT_DOUBLE_EQ(f.Moves[1].CycleZ, 5);
   EXPECT_DOUBLE_EQ(f.Moves[1].ToZ, -4);
   ExpectNear(f.Moves[2].To, {30, 50});
-  EXPECT_EQ(f.Sim.Counts.Drill, 2);
+  EXPECT_EQ(f.Sim.Counts().Drill, 2);
   EXPECT_DOUBLE_EQ(f.Sim.SimOperation.ZRapid, 5);
   EXPECT_EQ(zs, (std::vector<double>{5, -4}));
-  EXPECT_FLOAT_EQ(f.Sim.Extents.ZMax, 5);
+  EXPECT_FLOAT_EQ(f.Sim.Extents().ZMax, 5);
 }
 
 TEST(Simulatore2D, ArcSegments) {
@@ -392,13 +393,14 @@ TEST(GoldenReadBack, IncrementalProgram) {
   TOpManager ops(ids);
   test::AddSampleOperations(ops);
   TScriveGCode writer;
-  ASSERT_TRUE(writer.LoadPostFile(PostFileName(VORLAN_PROGRAM_DIR, "Fanuc_mm"), 0.0001));
-  writer.IncrementalMode = true;
-  writer.OutputFile = "inc.nc";
+  TPostProcessor incremental;
+  ASSERT_TRUE(incremental.LoadPostFile(PostFileName(VORLAN_PROGRAM_DIR, "Fanuc_mm"), 0.0001));
+  incremental.IncrementalMode = true;
+  writer.SetDefinition(incremental);
+  writer.SetOutputFile("inc.nc");
   ASSERT_EQ(writer.PostList(ops), TPostResult::Written);
-  TSimFixture f(writer.Lines);
-  ASSERT_TRUE(f.Reader.LoadPostFile(PostFileName(VORLAN_PROGRAM_DIR, "Fanuc_mm"), 0.0001));
-  f.Reader.IncrementalMode = true;
+  TSimFixture f(writer.Lines());
+  f.Reader.SetDefinition(incremental);
   f.Run();
   ExpectSameMoves(MovesOfCurves(ops), MovesOfSimulation(f.Moves, -4), 1e-3);
 }

@@ -56,15 +56,16 @@ TEST(TabProgram, TheFinalPassesLeaveMaterialAtBothTabs) {
 
   TScriveGCode writer;
   ASSERT_TRUE(writer.LoadPostFile(PostFileName(VORLAN_PROGRAM_DIR, "Fanuc_mm"), 0.0001));
-  writer.OutputFile = "tabs.nc";
+  writer.SetOutputFile("tabs.nc");
   ASSERT_EQ(writer.PostList(ops), TPostResult::Written);
 
   TLeggeGCode reader;
   ASSERT_TRUE(reader.LoadPostFile(PostFileName(VORLAN_PROGRAM_DIR, "Fanuc_mm"), 0.0001));
   TSimulatore2D sim(reader);
-  sim.SetProgram(&writer.Lines);
+  sim.SetProgram(&writer.Lines());
   std::vector<TSimMove> moves;
-  sim.OnMove = [&](const TSimMove& m) { moves.push_back(m); };
+  TSimMoveListener recorder([&](const TSimMove& m) { moves.push_back(m); });
+  sim.AddSink(recorder);
   sim.PlayToEnd();
   ASSERT_TRUE(sim.Reports.empty()) << sim.Reports.front().Text;
 

@@ -148,28 +148,28 @@ TEST(TimeEstimate, DrillingCyclesRunAsLinuxCncRunsThem) {
 TEST(TimeEstimate, TheReaderKeepsTheModesTheTimeDependsOn) {
   TLeggeGCode reader;
   reader.ParseLine("G20 G95 G98 S1200 M3");
-  EXPECT_TRUE(reader.Inch);
-  EXPECT_TRUE(reader.FeedPerTurn);
-  EXPECT_TRUE(reader.RetractToStart);
-  EXPECT_EQ(reader.SpindleSpeed, 1200);
+  EXPECT_TRUE(reader.State().Inch);
+  EXPECT_TRUE(reader.State().FeedPerTurn);
+  EXPECT_TRUE(reader.State().RetractToStart);
+  EXPECT_EQ(reader.State().SpindleSpeed, 1200);
   reader.ParseLine("G83 X1 Y1 Z-1 R1 Q0.25 F0.01");
-  EXPECT_EQ(reader.Peck, 0.25);
-  EXPECT_DOUBLE_EQ(reader.FeedPerMinute(), 12);
+  EXPECT_EQ(reader.State().Peck, 0.25);
+  EXPECT_DOUBLE_EQ(reader.State().FeedPerMinute(), 12);
   reader.ParseLine("G21 G94.1 G99");  // G94.1 is another code
-  EXPECT_FALSE(reader.Inch);
-  EXPECT_TRUE(reader.FeedPerTurn);
-  EXPECT_FALSE(reader.RetractToStart);
+  EXPECT_FALSE(reader.State().Inch);
+  EXPECT_TRUE(reader.State().FeedPerTurn);
+  EXPECT_FALSE(reader.State().RetractToStart);
   reader.ResetState();
-  EXPECT_FALSE(reader.FeedPerTurn);
-  EXPECT_EQ(reader.SpindleSpeed, 0);
+  EXPECT_FALSE(reader.State().FeedPerTurn);
+  EXPECT_EQ(reader.State().SpindleSpeed, 0);
 
   // The conversational dialect gives its feed with the block; FMAX is no feed.
   TLeggeGCode hei;
   test::LoadDefinition(hei, "[Default]\nDialect=HEI\n[Feed]\nRapid=FMAX\n");
   hei.ParseLine("5 L Z-1.500 F300");
-  EXPECT_EQ(hei.Feed, 300);
+  EXPECT_EQ(hei.State().Feed, 300);
   hei.ParseLine("6 L X+10.000 FMAX");
-  EXPECT_EQ(hei.Feed, 300);
+  EXPECT_EQ(hei.State().Feed, 300);
 }
 
 TEST(TimeEstimate, Durations) {

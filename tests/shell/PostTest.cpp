@@ -238,7 +238,7 @@ TEST(PostRunner, StopsWithAMessageAndWritesNothing) {
     test::AddSampleOperations(p.operations);
     p.services.ReturnPath("");
     EXPECT_FALSE(p.runner.Run(p.operations, nullptr));
-    EXPECT_TRUE(p.runner.Writer().OutputFile.empty());
+    EXPECT_TRUE(p.runner.Writer().OutputFile().empty());
     EXPECT_TRUE(p.opened.empty());
   }
   {

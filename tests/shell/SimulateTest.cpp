@@ -81,9 +81,9 @@ TEST_F(Simulation, PlayDrawsOverTheDrawingAndShowsTheExtents) {
   EXPECT_EQ(AquaPixels(), 0);
   PlayToTheEnd();
   const TSimulatore2D& sim = Panel().Simulator();
-  EXPECT_EQ(sim.Counts.Feed, 2);
-  EXPECT_EQ(sim.Counts.Arc, 1);
-  EXPECT_EQ(sim.Counts.Drill, 1);
+  EXPECT_EQ(sim.Counts().Feed, 2);
+  EXPECT_EQ(sim.Counts().Arc, 1);
+  EXPECT_EQ(sim.Counts().Drill, 1);
   EXPECT_EQ(sim.LineIndex, 0);  // finished: the next play starts over
   EXPECT_GT(AquaPixels(), 0);
   EXPECT_EQ(InTools<QPushButton>("sbtPlay")->text(), "Play");
@@ -153,7 +153,7 @@ TEST_F(Simulation, StopIsTakenAtOnceAndPlayGoesOnFromThere) {
   speed->setValue(9);
   EXPECT_EQ(Panel().Simulator().DelayMs, 1);
   PlayToTheEnd();
-  EXPECT_EQ(Panel().Simulator().Counts.Drill, 1);
+  EXPECT_EQ(Panel().Simulator().Counts().Drill, 1);
   EXPECT_EQ(Panel().Simulator().LineIndex, 0);
 }
 
@@ -163,23 +163,23 @@ TEST_F(Simulation, StepRunsTheSelectedLineWithF5) {
   QTest::keyClick(&Panel(), Qt::Key_F5);
   EXPECT_EQ(Panel().Simulator().LineIndex, 4);
   EXPECT_EQ(Panel().CurrentLine(), 4);
-  EXPECT_EQ(Panel().Simulator().Counts.Rapid, 1);
+  EXPECT_EQ(Panel().Simulator().Counts().Rapid, 1);
   InTools<QPushButton>("sbtStep")->click();
   EXPECT_EQ(Panel().CurrentLine(), 5);
-  EXPECT_EQ(Panel().Simulator().Counts.Feed, 1);
+  EXPECT_EQ(Panel().Simulator().Counts().Feed, 1);
 }
 
 TEST_F(Simulation, SolidOptionDrawsTheSweptArea) {
   ASSERT_TRUE(window.SimulateProgram(program));
   PlayToTheEnd();
   const int thin = AquaPixels();
-  const double rapidLength = Panel().Simulator().Counts.RapidLength;
+  const double rapidLength = Panel().Simulator().Counts().RapidLength;
   InTools<QPushButton>("sbtToStart")->click();
   InTools<QCheckBox>("chkSolidSim")->setChecked(true);
   EXPECT_TRUE(Panel().Simulator().Solid);
   PlayToTheEnd();
   // Started over from the origin: the first move is the same rapid as in the first play.
-  EXPECT_EQ(Panel().Simulator().Counts.RapidLength, rapidLength);
+  EXPECT_EQ(Panel().Simulator().Counts().RapidLength, rapidLength);
   // The outline of a tool two units wide around the path: far more pixels than the path's line.
   EXPECT_GT(AquaPixels(), thin * 3 / 2);
 }

@@ -89,7 +89,7 @@ TEST_F(View3D, TheBoxOpensTheWindowWhichTakesThePlayedMoves) {
   EXPECT_EQ(Glv().windowTitle(), "3D view");
   EXPECT_EQ(Glv().findChild<QAction*>("sbtGlIso")->toolTip(), "Isometric view");
   EXPECT_EQ(Glv().findChild<QToolBar*>("tbrGLView")->actions().size(), 8);  // seven buttons and a separator
-  EXPECT_TRUE(Panel().Simulator().Show3D);
+  EXPECT_TRUE(Panel().Simulator().Feeds(Glv().Path()));
 
   PlayToTheEnd();
   const TSimPath3D& path = Glv().Path();
@@ -118,13 +118,13 @@ TEST_F(View3D, ClosingUnchecksEveryBoxAndEmptiesThePath) {
   TLeggeGCode reader;
   TSimulatore2D otherSim(reader);
   window.Attach3DBox(other, otherSim);
-  EXPECT_EQ(otherSim.Path3D, &Glv().Path());
+  EXPECT_FALSE(otherSim.Feeds(Glv().Path()));  // the view is hidden
 
   other.click();  // either box shows the view, and both follow
   ASSERT_TRUE(window.View3DShown());
   EXPECT_TRUE(Box()->isChecked());
-  EXPECT_TRUE(Panel().Simulator().Show3D);
-  EXPECT_TRUE(otherSim.Show3D);
+  EXPECT_TRUE(Panel().Simulator().Feeds(Glv().Path()));
+  EXPECT_TRUE(otherSim.Feeds(Glv().Path()));
   PlayToTheEnd();
   window.ToolWindow().findChild<QPushButton*>("sbtIsoLimits")->click();
   ASSERT_TRUE(Glv().Path().BoxShown());
@@ -135,8 +135,8 @@ TEST_F(View3D, ClosingUnchecksEveryBoxAndEmptiesThePath) {
   EXPECT_FALSE(window.View3DShown());
   EXPECT_FALSE(Box()->isChecked());
   EXPECT_FALSE(other.isChecked());
-  EXPECT_FALSE(Panel().Simulator().Show3D);
-  EXPECT_FALSE(otherSim.Show3D);
+  EXPECT_FALSE(Panel().Simulator().Feeds(Glv().Path()));
+  EXPECT_FALSE(otherSim.Feeds(Glv().Path()));
   EXPECT_EQ(Glv().Path().Count(), 0u);
   EXPECT_FALSE(Glv().Path().BoxShown());
 
@@ -173,9 +173,9 @@ TEST_F(View3D, TheLimitsShowTheExtentsBox) {
   window.ToolWindow().HideNow();
   EXPECT_FALSE(path.BoxShown());
   // So does the main window's call, for any limits button.
-  window.ShowExtentsBox(true, Panel().Simulator().Extents);
+  window.ShowExtentsBox(true, Panel().Simulator().Extents());
   EXPECT_TRUE(path.BoxShown());
-  window.ShowExtentsBox(false, Panel().Simulator().Extents);
+  window.ShowExtentsBox(false, Panel().Simulator().Extents());
   EXPECT_FALSE(path.BoxShown());
 }
 

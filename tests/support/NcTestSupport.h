@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "machining/OpManager.h"
+#include "nc/LeggeGCode.h"
 #include "nc/ScriveGCode.h"
 #include "platform/IniFile.h"
 
@@ -15,6 +16,17 @@ namespace vorlan::test {
 
 inline void LoadDefinition(TPostProcessor& post, const std::string& ini) {
   post.ReadDefinition(TIniFile::Parse(ini), "test.pst", 0.0001);
+}
+inline TPostProcessor Definition(const std::string& ini) {
+  TPostProcessor post;
+  LoadDefinition(post, ini);
+  return post;
+}
+inline void LoadDefinition(TScriveGCode& writer, const std::string& ini) {
+  writer.SetDefinition(Definition(ini));
+}
+inline void LoadDefinition(TLeggeGCode& reader, const std::string& ini) {
+  reader.SetDefinition(Definition(ini));
 }
 
 inline std::unique_ptr<TCurvaNci> Curve(double z, std::vector<TAVertice> vertices) {
@@ -43,7 +55,7 @@ inline std::vector<std::string> PostOneWith(const std::string& ini, const TOpMan
   TScriveGCode writer;
   LoadDefinition(writer, ini);
   writer.PostOne(op);
-  return writer.Lines;
+  return writer.Lines();
 }
 
 }  // namespace vorlan::test

@@ -72,7 +72,7 @@ TEditorSimDock::TEditorSimDock(TAppContext& context, TSimPlayer* player, QWidget
   connect(LimitsButton, &QPushButton::toggled, this, [this](bool on) {
     UpdateLimits();
     Limits->setVisible(on);
-    if (OnExtentsBox && Player) OnExtentsBox(on, Player->Simulator().Extents);
+    if (OnExtentsBox && Player) OnExtentsBox(on, Player->Simulator().Extents());
   });
   Retranslate();
   UpdateButtons();
@@ -180,7 +180,7 @@ void TEditorSimDock::PlayClick() {
     Player->Stop();
     return;
   }
-  if (Player->Reader().DialectCode != PostDialect::Iso && !DialectWarned) {
+  if (Player->Reader().Definition().DialectCode != PostDialect::Iso && !DialectWarned) {
     DialectWarned = true;
     Context.Services().MessageBox(Text("782"), Text("450"), TMessageIcon::Warning, TMessageButtons::Ok);
   }
@@ -234,7 +234,7 @@ QString TEditorSimDock::TimeText() const {
 }
 
 void TEditorSimDock::UpdateLimits() {
-  if (Player) FillLimitsTable(*Limits, Player->Simulator().Extents, Context);
+  if (Player) FillLimitsTable(*Limits, Player->Simulator().Extents(), Context);
 }
 
 }  // namespace vorlan

@@ -76,8 +76,8 @@ bool TPostRunner::LoadDefinition() {
 }
 
 std::string TPostRunner::AskForFile() {
-  const std::string extension = GCode.FileExtension;
-  std::string proposed = fs::path(GCode.OutputFile).stem().string();
+  const std::string extension = GCode.Definition().FileExtension;
+  std::string proposed = fs::path(GCode.OutputFile()).stem().string();
   if (proposed.empty()) proposed = "t";
   const std::string folder = Context.Config().FilePathCnc;
   const std::string initial = folder.empty() ? proposed : (fs::path(folder) / proposed).string();
@@ -100,7 +100,7 @@ bool TPostRunner::Run(TOpManager& operations, TOpManagerField* onlyThis) {
 
   const std::string fileName = AskForFile();
   if (fileName.empty()) return false;
-  GCode.OutputFile = fileName;
+  GCode.SetOutputFile(fileName);
   Context.Config().FilePathCnc = fs::path(fileName).parent_path().string();
 
   {
@@ -139,7 +139,7 @@ std::vector<std::string> TPostRunner::ProgramOf(TOpManager& operations, const TO
                         TMessageIcon::Warning, TMessageButtons::Ok);
     return {};
   }
-  return GCode.Lines;
+  return GCode.Lines();
 }
 
 bool TPostRunner::OpenProgram(const std::string& fileName) {

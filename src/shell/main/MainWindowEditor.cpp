@@ -52,7 +52,7 @@ void TMainWindow::EditNcFile() {
   const std::string extension = definition.FileExtension.empty() ? "nc" : definition.FileExtension;
   const std::string filter = "GCode files (*." + extension + ")|*." + extension + "|All files (*.*)|*";
   // The writer's last program is proposed in the NC folder.
-  const std::string last = PostRun ? fs::path(PostRun->Writer().OutputFile).filename().string() : std::string();
+  const std::string last = PostRun ? fs::path(PostRun->Writer().OutputFile()).filename().string() : std::string();
   const std::string initial = last.empty()                 ? config.FilePathCnc
                               : config.FilePathCnc.empty() ? last
                                                            : (fs::path(config.FilePathCnc) / last).string();

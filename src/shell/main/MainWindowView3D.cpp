@@ -43,20 +43,23 @@ void TMainWindow::ShowExtentsBox(bool on, const TSimExtents& extents) {
 }
 
 void TMainWindow::Attach3DBox(QCheckBox& box, TSimulatore2D& simulator) {
-  simulator.Path3D = &View3DWin->Path();
-  simulator.Show3D = View3DShown();
+  TSimPath3D& path = View3DWin->Path();
+  if (View3DShown()) simulator.AddSink(path);
   {
     const QSignalBlocker quiet(&box);
-    box.setChecked(simulator.Show3D);
+    box.setChecked(simulator.Feeds(path));
   }
   connect(&box, &QCheckBox::toggled, this, [this](bool on) { SetView3DShown(on); });
   // The box is the context: when it goes, so does the connection, and the simulator with it.
-  connect(this, &TMainWindow::View3DShownChanged, &box, [&box, &simulator](bool shown) {
+  connect(this, &TMainWindow::View3DShownChanged, &box, [&box, &simulator, &path](bool shown) {
     const QSignalBlocker quiet(&box);
     box.setChecked(shown);
-    simulator.Show3D = shown;
+    if (shown)
+      simulator.AddSink(path);
+    else
+      simulator.RemoveSink(path);
     // A play already summed up sizes the marker now; later plays do it as they finish.
-    if (shown && simulator.ExtentsDone && simulator.Path3D) simulator.Path3D->ScaleMarker(simulator.Extents);
+    if (shown && simulator.ExtentsDone) path.ScaleMarker(simulator.Extents());
   });
 }
 

@@ -26,10 +26,7 @@ TSimPlayer::TSimPlayer(TAppContext& context, TQZViewport2D& view, QObject* paren
     : QObject(parent), Context(context), View(view), Drawer(view, Sim) {
   PlayTimer.setObjectName("SimTimer");
   connect(&PlayTimer, &QTimer::timeout, this, [this] { Tick(); });
-  Sim.OnMove = [this](const TSimMove& move) {
-    Drawer.Draw(move);
-    if (Client.Moved) Client.Moved(move);
-  };
+  Sim.AddSink(ClientSink);
   Sim.OnZChanged = [this](double z) {
     if (Client.ZChanged) Client.ZChanged(z);
   };
@@ -41,14 +38,14 @@ TSimPlayer::TSimPlayer(TAppContext& context, TQZViewport2D& view, QObject* paren
 
 TSimPlayer::~TSimPlayer() {
   PlayTimer.stop();
-  Sim.OnMove = nullptr;
+  Sim.RemoveSink(ClientSink);
   Sim.OnReset = nullptr;
   Sim.OnZChanged = nullptr;
 }
 
 bool TSimPlayer::LoadDefinition(bool& found) {
   const TAppConfig& config = Context.Config();
-  TLeggeGCode definition;
+  TPostProcessor definition;
   found = false;
   try {
     found = definition.LoadPostFile(PostFileName(Context.UserFolder(), config.Pst), config.SystemTol);
@@ -58,7 +55,7 @@ bool TSimPlayer::LoadDefinition(bool& found) {
     return false;
   }
   if (Playing()) Stop();
-  static_cast<TPostProcessor&>(ReaderObj) = definition;
+  ReaderObj.SetDefinition(definition);
   return true;
 }
 
@@ -99,7 +96,7 @@ void TSimPlayer::TakeSettings() {
 }
 
 TSimCounts TSimPlayer::Estimate(const std::vector<std::string>& lines) const {
-  return EstimateProgram(ReaderObj, lines, Context.Config().SystemTol);
+  return EstimateProgram(ReaderObj.Definition(), lines, Context.Config().SystemTol);
 }
 
 std::string EstimatedTimeText(const TSimCounts& counts, const TAppContext& context) {

@@ -100,7 +100,7 @@ class TSimPlayer : public QObject {
   bool Playing() const { return PlayTimer.isActive(); }
   const QTimer& Timer() const { return PlayTimer; }
   TSimulatore2D& Simulator() { return Sim; }
-  TLeggeGCode& Reader() { return ReaderObj; }
+  const TLeggeGCode& Reader() const { return ReaderObj; }
 
  private:
   void Tick();
@@ -113,6 +113,10 @@ class TSimPlayer : public QObject {
   TLeggeGCode ReaderObj;
   TSimulatore2D Sim{ReaderObj};
   TSimViewDrawer Drawer;
+  // The client hears of each move after the view has drawn it.
+  TSimMoveListener ClientSink{[this](const TSimMove& move) {
+    if (Client.Moved) Client.Moved(move);
+  }};
   QTimer PlayTimer;
   const void* Owner = nullptr;
   TSimClient Client;

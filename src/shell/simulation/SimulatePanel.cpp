@@ -187,7 +187,7 @@ TSimulatePanel::TSimulatePanel(TAppContext& context, TSimPlayer& player, QWidget
   connect(LimitsButton, &QPushButton::toggled, this, [this](bool on) {
     UpdateLimits();
     Limits->setVisible(on);
-    if (OnLimitsShown) OnLimitsShown(on, Player.Simulator().Extents);
+    if (OnLimitsShown) OnLimitsShown(on, Player.Simulator().Extents());
   });
 
   UpdateButtons();
@@ -232,7 +232,7 @@ bool TSimulatePanel::Open(std::vector<std::string> lines, const std::string& pro
   client.Lost = [this] { UpdateButtons(); };
   Player.Open(this, &ProgramLines, layer, std::move(client));
   // Another program: the 3D view starts a path of its own.
-  if (TSimulatore2D& sim = Player.Simulator(); sim.Show3D && sim.Path3D) sim.Path3D->Clear();
+  Player.Simulator().RestartSinks();
   Player.Simulator().Solid = Solid->isChecked();
   Player.SetSpeed(Speed->value());
   Gauge->Clear();
@@ -328,7 +328,7 @@ void TSimulatePanel::UpdateButtons() {
 }
 
 void TSimulatePanel::UpdateLimits() {
-  FillLimitsTable(*Limits, Player.Simulator().Extents, Context);
+  FillLimitsTable(*Limits, Player.Simulator().Extents(), Context);
 }
 
 void TSimulatePanel::UpdateReports() {

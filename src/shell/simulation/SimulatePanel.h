@@ -92,7 +92,7 @@ class TSimulatePanel : public QWidget {
   void SetSpeed(int level);
 
   TSimulatore2D& Simulator() { return Player.Simulator(); }
-  TLeggeGCode& Reader() { return Player.Reader(); }
+  const TLeggeGCode& Reader() const { return Player.Reader(); }
   const std::vector<std::string>& Lines() const { return ProgramLines; }
   bool Playing() const { return Player.Drives(this) && Player.Playing(); }
   const QTimer& Timer() const { return Player.Timer(); }
