@@ -205,7 +205,7 @@ int RunCam(const TCamOptions& options) {
 
   if (kind != OpKind::Drill) {
     ComputePasses(*op, Number(options.Top), Number(options.Depth), Number(options.Step), writer.SinglePass(),
-                  {[](int) { return std::string(); }, [](double v) { return Number(v); }},
+                  {[](LangKey) { return std::string(); }, [](double v) { return Number(v); }},
                   {config->SystemTol, config->ChainTol});
   }
   TToolpathTolerances settings;

@@ -19,6 +19,7 @@
 #include "geometry/ACurva.h"
 #include "model/Layer.h"
 #include "model/Object2D.h"
+#include "platform/LanguageKeys.h"
 
 namespace vorlan {
 
@@ -197,6 +198,6 @@ void WriteChainList(TStream& stream, const TListaCatene& chains);
 
 // The chain page's info line: for a drilling operation the number of points, otherwise the numbers of
 // closed and open chains. text gives the message of a key of the String section.
-std::string ChainInfoText(const TListaCatene& chains, bool drilling, const std::function<std::string(int)>& text);
+std::string ChainInfoText(const TListaCatene& chains, bool drilling, const std::function<std::string(LangKey)>& text);
 
 }  // namespace vorlan
