@@ -204,9 +204,9 @@ int RunCam(const TCamOptions& options) {
   CopyChains(op->Chains, chains.WorkingChains);
 
   if (kind != OpKind::Drill) {
-    ComputePasses(
-        *op, Number(options.Top), Number(options.Depth), Number(options.Step), writer.Definition().SinglePass(),
-        {[](int) { return std::string(); }, [](double v) { return Number(v); }}, {config->SystemTol, config->ChainTol});
+    ComputePasses(*op, Number(options.Top), Number(options.Depth), Number(options.Step), writer.Definition().SinglePass(),
+                  {[](LangKey) { return std::string(); }, [](double v) { return Number(v); }},
+                  {config->SystemTol, config->ChainTol});
   }
   TToolpathTolerances settings;
   settings.TabHeight = config->TabHeight;

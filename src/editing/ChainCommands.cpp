@@ -135,7 +135,8 @@ TDefinizioneCatena1::TDefinizioneCatena1(TCADPrg& program, const TCADStateClass*
   if (picked && drawing) {
     if (!EntityEndpoints(*picked).Entity) {
       if (prg.Services)
-        prg.Services->MessageBox(program.LangString(463), program.LangString(450), TMessageIcon::Warning,
+        prg.Services->MessageBox(program.LangString(LangKey::EntityNotChainable),
+                                 program.LangString(LangKey::WarningCaption), TMessageIcon::Warning,
                                  TMessageButtons::Ok);
     } else if (setup.PointsAlong) {
       ClearChains(context);

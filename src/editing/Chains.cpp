@@ -28,20 +28,20 @@ bool ScrollStart(TChainContext& context, int position) {
   return true;
 }
 
-std::string ChainInfoText(const TListaCatene& chains, bool drilling, const std::function<std::string(int)>& text) {
+std::string ChainInfoText(const TListaCatene& chains, bool drilling, const std::function<std::string(LangKey)>& text) {
   if (drilling) {
     std::size_t points = 0;
     for (const auto& chain : chains) points += chain->Count();
-    return points > 0 ? fmt::format("{} {}", points, text(725)) : std::string();
+    return points > 0 ? fmt::format("{} {}", points, text(LangKey::Points)) : std::string();
   }
   std::size_t closed = 0;
   std::size_t open = 0;
   for (const auto& chain : chains) ++(chain->Closed ? closed : open);
   std::string info;
-  if (closed > 0) info = fmt::format("{} {}", closed, text(718));
+  if (closed > 0) info = fmt::format("{} {}", closed, text(LangKey::ClosedChains));
   if (open > 0) {
     if (!info.empty()) info += " - ";
-    info += fmt::format("{} {}", open, text(719));
+    info += fmt::format("{} {}", open, text(LangKey::OpenChains));
   }
   return info;
 }

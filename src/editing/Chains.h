@@ -6,6 +6,7 @@
 #include <string>
 
 #include "geometry/Chains.h"
+#include "platform/LanguageKeys.h"
 
 namespace vorlan {
 
@@ -30,6 +31,6 @@ bool ScrollStart(TChainContext& context, int position);
 
 // The chain page's info line: for a drilling operation the number of points, otherwise the numbers of
 // closed and open chains. text gives the message of a key of the String section.
-std::string ChainInfoText(const TListaCatene& chains, bool drilling, const std::function<std::string(int)>& text);
+std::string ChainInfoText(const TListaCatene& chains, bool drilling, const std::function<std::string(LangKey)>& text);
 
 }  // namespace vorlan

@@ -11,7 +11,8 @@ namespace {
 
 constexpr std::uint16_t PickAperture = 5;
 
-void StartSelection(TQZPrg2D& program, const TCADStateClass& after, void* userObject, bool window) {
+template <class T>
+void StartSelection(TQZPrg2D& program, const TCADStateClass& after, T* followUp, bool window) {
   std::unique_ptr<TQZD2D_SelectObjectsParam> param;
   if (window) {
     param = std::make_unique<TCAD2DSelectObjectsInAreaParam>(0, &after);
@@ -23,7 +24,7 @@ void StartSelection(TQZPrg2D& program, const TCADStateClass& after, void* userOb
       if (object) program.Viewport2D()->DrawObjectXor(*object, false);
     };
   }
-  param->UserObject = userObject;
+  param->Link.Set(followUp);
   program.StartOperation(window ? TQZ2D_SelectObjectsInArea::StaticClass() : TCAD2DSelectObjects::StaticClass(),
                          std::move(param));
 }
@@ -32,13 +33,13 @@ bool WindowSelect(const TCommandContext& c) {
   return c.Transforms && c.Transforms->WindowSelect;
 }
 
-TCommandRow Row(int id, const char* name, const char* icon, const char* hint, int mode,
+TCommandRow Row(int id, const char* name, const char* icon, std::string_view hint, std::optional<PanelMode> mode,
                 std::function<void(TCommandContext&)> start) {
   const bool deleting = id == CommandId::DeleteSmall;
   TCommandRow row = MakeCommandRow(id, name, icon, TCommandKind::Edit, "tbrEdit", deleting ? "sbtDelete" : "sbtModify",
                                    deleting ? "Delete" : "Modify", std::move(start));
-  row.HintKey = hint;
-  row.PanelMode = mode;
+  row.HintKey = std::string(hint);
+  row.Mode = mode;
   return row;
 }
 
@@ -52,7 +53,7 @@ void StartExplodeCommand(TQZPrg2D& program, TInfoEdit& panel, TCleanUpSettings* 
 }
 
 void StartSimplifyCommand(TQZPrg2D& program, TInfoEdit& panel, bool window) {
-  if (panel.Mode() != SimplifyPanelMode) panel.SetMode(SimplifyPanelMode);
+  if (panel.Mode() != PanelMode::Simplify) panel.SetMode(PanelMode::Simplify);
   panel.ShowCounts(0, 0);
   StartSelection(program, TMyRiducePoly::StaticClass(), &panel, window);
 }
@@ -67,16 +68,17 @@ void StartMoveToLayerCommand(TQZPrg2D& program, TInfoEdit& panel, TCleanUpSettin
 std::vector<TCommandRow> CleanUpCommandRows() {
   using C = TCommandContext;
   std::vector<TCommandRow> rows;
-  rows.push_back(Row(CommandId::Explode, "mnuExplode", "explode", "240", -1,
+  rows.push_back(Row(CommandId::Explode, "mnuExplode", "explode", MainHint::Explode, std::nullopt,
                      [](C& c) { StartExplodeCommand(c.Program, c.Panel, c.CleanUp, WindowSelect(c)); }));
-  rows.push_back(Row(CommandId::Simplify, "mnuPolySemplify", "simplify", "211", SimplifyPanelMode,
+  rows.push_back(Row(CommandId::Simplify, "mnuPolySemplify", "simplify", MainHint::Simplify, PanelMode::Simplify,
                      [](C& c) { StartSimplifyCommand(c.Program, c.Panel, WindowSelect(c)); }));
-  rows.push_back(Row(CommandId::MoveToLayer, "mnuChangeLayer", "layer-move", "210", -1,
+  rows.push_back(Row(CommandId::MoveToLayer, "mnuChangeLayer", "layer-move", MainHint::MoveToLayer, std::nullopt,
                      [](C& c) { StartMoveToLayerCommand(c.Program, c.Panel, c.CleanUp, WindowSelect(c)); }));
-  rows.push_back(Row(CommandId::DeleteSmall, "mnuDeleteSmall", "small-entities", "222", -1, [](C& c) {
-    c.Panel.SetLiveInfo(false);
-    if (c.CleanUp && c.CleanUp->OnShowSmallEntitiesPage) c.CleanUp->OnShowSmallEntitiesPage();
-  }));
+  rows.push_back(
+      Row(CommandId::DeleteSmall, "mnuDeleteSmall", "small-entities", MainHint::DeleteSmall, std::nullopt, [](C& c) {
+        c.Panel.SetLiveInfo(false);
+        if (c.CleanUp && c.CleanUp->OnShowSmallEntitiesPage) c.CleanUp->OnShowSmallEntitiesPage();
+      }));
   return rows;
 }
 

@@ -26,13 +26,6 @@ struct TCleanUpSettings {
   std::function<void()> OnShowExplodePage;
 };
 
-namespace CommandId {
-inline constexpr int DeleteSmall = 1103;
-inline constexpr int Explode = 1207;
-inline constexpr int Simplify = 1210;
-inline constexpr int MoveToLayer = 1209;
-}  // namespace CommandId
-
 void StartExplodeCommand(TQZPrg2D& program, TInfoEdit& panel, TCleanUpSettings* settings, bool window);
 void StartSimplifyCommand(TQZPrg2D& program, TInfoEdit& panel, bool window);
 void StartMoveToLayerCommand(TQZPrg2D& program, TInfoEdit& panel, TCleanUpSettings* settings, bool window);

@@ -1,6 +1,7 @@
 #include "editing/CommandTable.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "display/ChainDisplay.h"
 #include "editing/ChainCommands.h"
@@ -20,10 +21,10 @@ namespace vorlan {
 
 namespace {
 
-TCommandRow DeleteRow(int id, const char* name, const char* icon, const char* hint, bool window) {
+TCommandRow DeleteRow(int id, const char* name, const char* icon, std::string_view hint, bool window) {
   TCommandRow row = MakeCommandRow(id, name, icon, TCommandKind::Edit, "tbrEdit", "sbtDelete", "Delete",
                                    [window](TCommandContext& c) { StartDeleteCommand(c.Program, c.Panel, window); });
-  row.HintKey = hint;
+  row.HintKey = std::string(hint);
   return row;
 }
 
@@ -70,8 +71,8 @@ TCommandTable TCommandTable::Standard() {
   for (TCommandRow& row : PatternCommandRows()) table.Add(std::move(row));
   for (TCommandRow& row : ConstructionCommandRows()) table.Add(std::move(row));
   for (TCommandRow& row : TextCommandRows()) table.Add(std::move(row));
-  table.Add(DeleteRow(CommandId::Delete, "mnuDelete", "delete", "220", false));
-  table.Add(DeleteRow(CommandId::WindowDelete, "mnuWindowDelete", "delete-window", "221", true));
+  table.Add(DeleteRow(CommandId::Delete, "mnuDelete", "delete", MainHint::Delete, false));
+  table.Add(DeleteRow(CommandId::WindowDelete, "mnuWindowDelete", "delete-window", MainHint::WindowDelete, true));
   for (TCommandRow& row : ModifyCommandRows()) table.Add(std::move(row));
   for (TCommandRow& row : CleanUpCommandRows()) table.Add(std::move(row));
   table.Add(OffsetCommandRow());
@@ -90,11 +91,12 @@ const TCommandTable& StandardCommands() {
 }
 
 void TCommandTable::Add(TCommandRow row) {
-  auto found = std::find_if(Table.begin(), Table.end(), [&](const TCommandRow& r) { return r.Id == row.Id; });
-  if (found != Table.end())
-    *found = std::move(row);
-  else
-    Table.push_back(std::move(row));
+  // Two rows under one id would start one command from the other's button: a programming error that
+  // must show at once, not a row that silently takes the other's place.
+  if (const TCommandRow* taken = Find(row.Id))
+    throw std::invalid_argument("Command id " + std::to_string(row.Id) + " of " + row.Name + " is taken by " +
+                                taken->Name);
+  Table.push_back(std::move(row));
 }
 
 std::string MenuOf(const TCommandRow& row) {
@@ -119,7 +121,7 @@ bool TCommandTable::Run(int id, TCommandContext& context) const {
   if (!row || !row->Start) return false;
   if (row->Kind != TCommandKind::View) {
     context.Program.StopOperation();
-    if (row->PanelMode >= 0) context.Panel.SetMode(row->PanelMode);
+    if (row->Mode) context.Panel.SetMode(*row->Mode);
     context.Program.ObjectSnapOn = row->Kind == TCommandKind::Create;
   }
   row->Start(context);

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "editing/CommandIds.h"
+
 namespace vorlan {
 
 struct TChainContext;
@@ -41,11 +43,11 @@ enum class TCommandKind {
 
 struct TCommandRow {
   int Id = 0;
-  std::string Name;      // the control's object name and the key of its caption
-  std::string HintKey;   // a message of section frmMain for the hint; empty: the caption
-  std::string Icon;      // the file in the icon set
-  std::string Shortcut;  // portable key text ("F4", "Ctrl+F1"); empty: none
-  int PanelMode = -1;    // the parameter panel's mode while it runs; -1 leaves the panel alone
+  std::string Name;               // the control's object name and the key of its caption
+  std::string HintKey;            // a message of section frmMain for the hint; empty: the caption
+  std::string Icon;               // the file in the icon set
+  std::string Shortcut;           // portable key text ("F4", "Ctrl+F1"); empty: none
+  std::optional<PanelMode> Mode;  // the parameter panel's mode while it runs; none leaves the panel alone
   TCommandKind Kind = TCommandKind::Create;
   std::string Toolbar;    // "tbrView", "tbrCreate", "tbrEdit" or a toolbar of its own
   std::string Group;      // the drop-down button it is an entry of; empty: a button of its own
@@ -62,7 +64,7 @@ class TCommandTable {
   // The commands the program has.
   static TCommandTable Standard();
 
-  // Adds a row at the end; a row with the same id is replaced in place.
+  // Adds a row at the end. An id the table holds already is refused (std::invalid_argument).
   void Add(TCommandRow row);
   const TCommandRow* Find(int id) const;
   const std::vector<TCommandRow>& Rows() const { return Table; }
@@ -80,51 +82,6 @@ class TCommandTable {
 // the analysis drop-down), "Draw", "Construct" (the constructions and point patterns), "Modify" or
 // "Machining" (the chain commands). Its drop-down, if any, is a sub-menu there.
 std::string MenuOf(const TCommandRow& row);
-
-// The ids of the standard table; ids of 1000 and above are editing commands, 9000 and above view ones.
-namespace CommandId {
-inline constexpr int Point = 101;
-inline constexpr int LineEndPoints = 201;
-inline constexpr int LinePolar = 202;
-inline constexpr int Rectangle = 301;
-inline constexpr int CircleCentrePoint = 401;
-inline constexpr int CircleCentreDiameter = 402;
-inline constexpr int Circle3Points = 403;
-inline constexpr int ArcCentrePointAngles = 404;
-inline constexpr int ArcPolar = 405;
-inline constexpr int Arc3Points = 406;
-inline constexpr int EllipseClosed = 409;
-inline constexpr int EllipseOpen = 410;
-inline constexpr int Polyline = 501;
-inline constexpr int Spline = 601;
-inline constexpr int Delete = 1101;
-inline constexpr int WindowDelete = 1102;
-inline constexpr int Fillet = 1201;
-inline constexpr int Trim = 1202;
-inline constexpr int Break = 1203;
-inline constexpr int Divide = 1204;
-inline constexpr int Join = 1205;
-inline constexpr int Extend = 1206;
-inline constexpr int ChainPick = 3001;
-inline constexpr int ChainSelect = 3002;
-inline constexpr int ChainWindow = 3003;
-inline constexpr int ChainAll = 3004;
-inline constexpr int ChainAllPoints = 3005;
-inline constexpr int ChainAllArcs = 3006;
-inline constexpr int ChainSelectPoints = 3007;
-inline constexpr int ChainSelectArcs = 3008;
-inline constexpr int ChainDrillOrder = 3009;
-inline constexpr int ChainReverse = 3010;
-inline constexpr int ChainDeleteLast = 3011;
-inline constexpr int ChainDeleteAll = 3012;
-inline constexpr int ShowEndpoints = 1403;
-inline constexpr int ZoomAll = 9001;
-inline constexpr int ZoomIn = 9002;
-inline constexpr int ZoomBack = 9003;
-inline constexpr int ZoomWindow = 9004;
-inline constexpr int Pan = 9005;
-inline constexpr int Redraw = 9006;
-}  // namespace CommandId
 
 // The standard table, made once.
 const TCommandTable& StandardCommands();

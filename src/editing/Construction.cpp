@@ -21,13 +21,11 @@ namespace vorlan {
 namespace {
 
 constexpr std::uint16_t PickAperture = 5;
-constexpr int WrongClassHintKey = 432;
-constexpr int WarningCaptionKey = 450;
 constexpr double DegreesToRadians = std::numbers::pi / 180.0;
 // The score of a tangent candidate that does not exist.
 constexpr double NoCandidate = 999999;
 
-TConstruction Message(int key) {
+TConstruction Message(LangKey key) {
   TConstruction c;
   c.Message = key;
   return c;
@@ -115,14 +113,14 @@ void HidePanel(TInfoEdit& panel) {
   panel.SetPanelVisible(false);
 }
 
-TCommandRow ConstructionRow(int id, const char* name, const char* icon, int mode, const char* group, const char* hint,
-                            std::function<void(TCommandContext&)> start) {
+TCommandRow ConstructionRow(int id, const char* name, const char* icon, std::optional<PanelMode> mode,
+                            const char* group, std::string_view hint, std::function<void(TCommandContext&)> start) {
   const std::string_view g = group;
   const char* groupText = g == "sbtLine" ? "Line" : "Circle and arc";
   TCommandRow row =
       MakeCommandRow(id, name, icon, TCommandKind::Create, "tbrCreate", group, groupText, std::move(start));
-  row.HintKey = hint;
-  row.PanelMode = mode;
+  row.HintKey = std::string(hint);
+  row.Mode = mode;
   return row;
 }
 
@@ -222,10 +220,11 @@ TConstruction CircleTangentToEntity(const TObject2D& entity, const TPointXY& k, 
 
 bool FinishConstruction(TQZPrg2D& program, TConstruction construction) {
   if (!construction.Made()) {
-    if (construction.Message == ConstructionMessage::None || !program.Services) return false;
-    std::string text = program.LangString(construction.Message);
-    if (construction.Message == ConstructionMessage::WrongClass) text += "\r\n" + program.LangString(WrongClassHintKey);
-    program.Services->MessageBox(text, program.LangString(WarningCaptionKey), TMessageIcon::Warning,
+    if (!construction.Message || !program.Services) return false;
+    std::string text = program.LangString(*construction.Message);
+    if (construction.Message == ConstructionMessage::WrongClass)
+      text += "\r\n" + program.LangString(LangKey::SelectLineArcCircle);
+    program.Services->MessageBox(text, program.LangString(LangKey::WarningCaption), TMessageIcon::Warning,
                                  TMessageButtons::Ok);
     return false;
   }
@@ -306,19 +305,23 @@ TMyArcoTan1Punto::TMyArcoTan1Punto(TCADPrg& program, const TCADStateClass*& next
 std::vector<TCommandRow> ConstructionCommandRows() {
   using C = TCommandContext;
   return {
-      ConstructionRow(CommandId::LinePerpendicular, "mnuLinePerp", "line-perpendicular", -1, "sbtLine", "246",
+      ConstructionRow(CommandId::LinePerpendicular, "mnuLinePerp", "line-perpendicular", std::nullopt, "sbtLine",
+                      MainHint::LinePerpendicular,
                       [](C& c) {
                         HidePanel(c.Panel);
                         StartSelection(c.Program, TLineaPerpend::StaticClass(), &c.Panel, false);
                       }),
-      ConstructionRow(CommandId::LineTangent2Arcs, "mnuLineTangent2Arc", "line-tangent-two", 8, "sbtLine", "244",
+      ConstructionRow(CommandId::LineTangent2Arcs, "mnuLineTangent2Arc", "line-tangent-two",
+                      PanelMode::LineTangent2Arcs, "sbtLine", MainHint::LineTangent2Arcs,
                       [](C& c) { StartSelection(c.Program, TMyLineaTan2A::StaticClass(), &c.Panel, true); }),
-      ConstructionRow(CommandId::LineTangentAngle, "mnuLineTangentAngle", "line-tangent-angle", 7, "sbtLine", "245",
+      ConstructionRow(CommandId::LineTangentAngle, "mnuLineTangentAngle", "line-tangent-angle",
+                      PanelMode::LineTangentAngle, "sbtLine", MainHint::LineTangentAngle,
                       [](C& c) { StartSelection(c.Program, TMyLineaTanAngle::StaticClass(), &c.Panel, false); }),
-      ConstructionRow(CommandId::CircleTangent1, "mnuArcTangent1", "circle-tangent-one", 16, "sbtArc", "247",
+      ConstructionRow(CommandId::CircleTangent1, "mnuArcTangent1", "circle-tangent-one", PanelMode::CircleTangent1,
+                      "sbtArc", MainHint::CircleTangent1,
                       [](C& c) { StartSelection(c.Program, TMyArcoTan1::StaticClass(), &c.Panel, false); }),
-      ConstructionRow(CommandId::CircleTangent2, "mnuArcTangent2", "circle-tangent-two", 17, "sbtArc", "254",
-                      [](C& c) { StartFilletCommand(c.Program, c.Panel, true); }),
+      ConstructionRow(CommandId::CircleTangent2, "mnuArcTangent2", "circle-tangent-two", PanelMode::CircleTangent2,
+                      "sbtArc", MainHint::CircleTangent2, [](C& c) { StartFilletCommand(c.Program, c.Panel, true); }),
   };
 }
 

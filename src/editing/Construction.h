@@ -9,28 +9,29 @@
 // construction ever hands on an entity with a coordinate that is not finite.
 
 #include <cstdint>
+#include <optional>
 
 #include "editing/CommandTable.h"
 #include "editing/EditResult.h"
 #include "interaction/ViewTasks.h"
+#include "platform/LanguageKeys.h"
 
 namespace vorlan {
 
 class TInfoEdit;
 
-// Why a construction made nothing (String keys); 0: nothing to report.
+// Why a construction made nothing; none: nothing to report.
 namespace ConstructionMessage {
-inline constexpr int None = 0;
-inline constexpr int WrongClass = 431;  // followed by 432 on a line of its own
-inline constexpr int BadNumber = 465;
-inline constexpr int PerpendicularFromEntity = 2401;
-inline constexpr int NoCommonTangent = 2402;
-inline constexpr int CircleAboutEntityPoint = 2403;
+inline constexpr LangKey WrongClass = LangKey::OnlyLinesArcsCircles;  // followed by a hint on a line of its own
+inline constexpr LangKey BadNumber = LangKey::InvalidNumber;
+inline constexpr LangKey PerpendicularFromEntity = LangKey::NoPerpendicular;
+inline constexpr LangKey NoCommonTangent = LangKey::NoTangentLine;
+inline constexpr LangKey CircleAboutEntityPoint = LangKey::NoTangentCircle;
 }  // namespace ConstructionMessage
 
 struct TConstruction {
   TEditResult Result;  // kind Create, the new entity in Added; empty when nothing was made
-  int Message = ConstructionMessage::None;
+  std::optional<LangKey> Message;
   bool Made() const { return !Result.Added.empty(); }
 };
 

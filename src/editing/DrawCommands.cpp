@@ -41,15 +41,15 @@ void StartThreePoints(TQZPrg2D& program, bool arc) {
 }
 
 // A row of a creation command, placed in the Create toolbar.
-TCommandRow Row(int id, const char* name, const char* icon, int mode, const char* group,
-                std::function<void(TCommandContext&)> start, const char* hint = "", const char* shortcut = "") {
+TCommandRow Row(int id, const char* name, const char* icon, std::optional<PanelMode> mode, const char* group,
+                std::function<void(TCommandContext&)> start, std::string_view hint = "", const char* shortcut = "") {
   const std::string_view g = group;
   const char* groupText = g == "sbtPoint" ? "Point" : g == "sbtLine" ? "Line" : g == "sbtArc" ? "Circle and arc" : "";
   TCommandRow row =
       MakeCommandRow(id, name, icon, TCommandKind::Create, "tbrCreate", group, groupText, std::move(start));
-  row.HintKey = hint;
+  row.HintKey = std::string(hint);
   row.Shortcut = shortcut;
-  row.PanelMode = mode;
+  row.Mode = mode;
   return row;
 }
 
@@ -59,79 +59,63 @@ std::vector<TCommandRow> DrawCommandRows() {
   using C = TCommandContext;
   return {
       Row(
-          CommandId::Point, "mnuPointPosition", "point", 1, "sbtPoint",
-          [](C& c) { StartSized(c.Program, std::make_unique<TPunto2D>(-1, Origin()), true); }, "242"),
+          CommandId::Point, "mnuPointPosition", "point", PanelMode::Point, "sbtPoint",
+          [](C& c) { StartSized(c.Program, std::make_unique<TPunto2D>(-1, Origin()), true); }, MainHint::Point),
       Row(
-          CommandId::LineEndPoints, "mnuLineEndPt", "line-two-points", 5, "sbtLine",
+          CommandId::LineEndPoints, "mnuLineEndPt", "line-two-points", PanelMode::Line, "sbtLine",
           [](C& c) { StartSized(c.Program, std::make_unique<TLine2D>(-1, Origin(), Origin()), true); }, "", "F4"),
-      Row(CommandId::LinePolar, "mnuLinePolar", "line-polar", 6, "sbtLine",
+      Row(CommandId::LinePolar, "mnuLinePolar", "line-polar", PanelMode::LinePolar, "sbtLine",
           [](C& c) {
             const double length = c.Panel.GetParameter(0);
             const double angle = c.Panel.GetParameter(1) * DegreesToRadians;
             StartPlacing(c.Program, std::make_unique<TLine2D>(
                                         -1, Origin(), MakePoint2D(length * std::cos(angle), length * std::sin(angle))));
           }),
-      Row(CommandId::Rectangle, "sbtRectangle", "rectangle", 9, "",
+      Row(CommandId::Rectangle, "sbtRectangle", "rectangle", PanelMode::Rectangle, "",
           [](C& c) { StartSized(c.Program, std::make_unique<TFrame2D>(-1, Origin(), Origin()), false); }),
-      Row(CommandId::CircleCentrePoint, "mnuCircleCtPt", "circle-centre-point", 11, "sbtArc",
+      Row(CommandId::CircleCentrePoint, "mnuCircleCtPt", "circle-centre-point", PanelMode::CircleCentrePoint, "sbtArc",
           [](C& c) { StartSized(c.Program, std::make_unique<TCerchio2D>(-1, Origin(), Origin()), true); }),
-      Row(CommandId::CircleCentreDiameter, "mnuCircleCtDia", "circle-diameter", 12, "sbtArc",
+      Row(CommandId::CircleCentreDiameter, "mnuCircleCtDia", "circle-diameter", PanelMode::CircleCentreDiameter,
+          "sbtArc",
           [](C& c) {
             StartPlacing(c.Program,
                          std::make_unique<TCerchio2D>(-1, Origin(), MakePoint2D(c.Panel.GetParameter(0) / 2, 0)));
           }),
-      Row(CommandId::Circle3Points, "mnuCircle3Pt", "circle-three-points", 13, "sbtArc",
+      Row(CommandId::Circle3Points, "mnuCircle3Pt", "circle-three-points", PanelMode::ThreePoints, "sbtArc",
           [](C& c) { StartThreePoints(c.Program, false); }),
-      Row(CommandId::ArcCentrePointAngles, "mnuArcCtPtSaEa", "arc-centre-angles", 14, "sbtArc",
+      Row(CommandId::ArcCentrePointAngles, "mnuArcCtPtSaEa", "arc-centre-angles", PanelMode::ArcCentre, "sbtArc",
           [](C& c) {
             c.Program.StartOperation(TQZ2D_DrawArcoPrimitive::StaticClass(),
                                      std::make_unique<TQZ2D_DrawArcoPrimitiveParam>(
                                          nullptr, std::make_unique<TArco2D>(-1, Origin(), Origin(), 0, 0)));
           }),
-      Row(CommandId::ArcPolar, "mnuArcPolar", "arc-polar", 15, "sbtArc",
+      Row(CommandId::ArcPolar, "mnuArcPolar", "arc-polar", PanelMode::ArcPolar, "sbtArc",
           [](C& c) {
             StartPlacing(c.Program, std::make_unique<TArco2D>(-1, Origin(), MakePoint2D(c.Panel.GetParameter(0), 0),
                                                               c.Panel.GetParameter(1) * DegreesToRadians,
                                                               c.Panel.GetParameter(2) * DegreesToRadians));
           }),
-      Row(CommandId::Arc3Points, "mnuArc3Pt", "arc-three-points", 13, "sbtArc",
+      Row(CommandId::Arc3Points, "mnuArc3Pt", "arc-three-points", PanelMode::ThreePoints, "sbtArc",
           [](C& c) { StartThreePoints(c.Program, true); }),
-      Row(CommandId::EllipseClosed, "mnuEllipseClose", "ellipse", 19, "sbtArc",
+      Row(CommandId::EllipseClosed, "mnuEllipseClose", "ellipse", PanelMode::Ellipse, "sbtArc",
           [](C& c) { StartSized(c.Program, std::make_unique<TEllipse2D>(-1, Origin(), Origin()), false); }),
-      Row(CommandId::EllipseOpen, "mnuEllipseOpen", "ellipse-open", 19, "sbtArc",
+      Row(CommandId::EllipseOpen, "mnuEllipseOpen", "ellipse-open", PanelMode::Ellipse, "sbtArc",
           [](C& c) {
             c.Program.StartOperation(TQZ2D_DrawEOPrimitive::StaticClass(),
                                      std::make_unique<TQZ2D_DrawEOPrimitiveParam>(
                                          nullptr, std::make_unique<TEllipseOpen2D>(-1, Origin(), Origin(), 0, 0)));
           }),
-      Row(CommandId::Polyline, "sbtPoly", "polyline", 20, "",
+      Row(CommandId::Polyline, "sbtPoly", "polyline", PanelMode::Polyline, "",
           [](C& c) { StartUnsized(c.Program, std::make_unique<TPolyline2D>(-1, std::vector<TPoint2D>{})); }),
-      Row(CommandId::Spline, "sbtSpline", "spline", 21, "",
+      Row(CommandId::Spline, "sbtSpline", "spline", PanelMode::Spline, "",
           [](C& c) { StartUnsized(c.Program, std::make_unique<TBSpline2D>(-1, std::vector<TPoint2D>{})); }),
   };
 }
 
-std::optional<int> DrawCommandMode(int id) {
+std::optional<PanelMode> DrawCommandMode(int id) {
   const TCommandRow* row = StandardCommands().Find(id);
-  if (!row || row->Kind != TCommandKind::Create || row->PanelMode < 0) return std::nullopt;
-  return row->PanelMode;
-}
-
-std::optional<int> CommandRerunByMode(int mode) {
-  switch (mode) {
-    case 6:
-      return CommandId::LinePolar;
-    case 12:
-      return CommandId::CircleCentreDiameter;
-    case 15:
-      return CommandId::ArcPolar;
-    case PointGridMode:
-      return CommandId::PointGrid;
-    case BoltCircleMode:
-      return CommandId::BoltCircle;
-    default:
-      return std::nullopt;
-  }
+  if (!row || row->Kind != TCommandKind::Create) return std::nullopt;
+  return row->Mode;
 }
 
 bool StartDrawCommand(int id, TQZPrg2D& program, TInfoEdit& panel) {

@@ -14,11 +14,7 @@ namespace vorlan {
 std::vector<TCommandRow> DrawCommandRows();
 
 // The panel mode a creation command shows; none for an id that is not one.
-std::optional<int> DrawCommandMode(int id);
-// The command a cell edit in the panel runs again (modes 6, 12 and 15: the typed line, circle and arc;
-// modes 2 and 3: the point grid and the bolt circle being placed);
-// none for the other modes.
-std::optional<int> CommandRerunByMode(int mode);
+std::optional<PanelMode> DrawCommandMode(int id);
 
 // Runs the creation command through the standard table; false (and nothing done) for an id that is not
 // a creation command.

@@ -49,24 +49,26 @@ TDrawingStatistics ComputeDrawingStatistics(TQZCmp2D& drawing) {
 
 TInfoTreeNode StatisticsTree(const TDrawingStatistics& s, const TLanguage& language,
                              const std::function<std::string(double)>& formatLength) {
-  auto text = [&](const char* key) { return language.LangString(key); };
-  auto count = [&](const char* key, std::int64_t n) { return TInfoTreeNode{text(key) + " " + std::to_string(n), {}}; };
-  TInfoTreeNode root{text("195"), {}};
+  auto text = [&](LangKey key) { return language.LangString(key); };
+  auto count = [&](LangKey key, std::int64_t n) { return TInfoTreeNode{text(key) + " " + std::to_string(n), {}}; };
+  TInfoTreeNode root{text(LangKey::Drawing), {}};
   root.Children.push_back(
-      {text("166"),
-       {{text("167") + formatLength(s.Extent.Left()) + ", Y:" + formatLength(s.Extent.Bottom()), {}},
-        {text("168") + formatLength(s.Extent.Right()) + ", Y:" + formatLength(s.Extent.Top()), {}}}});
-  root.Children.push_back(count("187", s.Points));
-  root.Children.push_back(count("188", s.Lines));
-  root.Children.push_back(count("194", s.Rectangles));
-  root.Children.push_back(count("189", s.ArcsAndCircles));
-  root.Children.push_back(count("192", s.Ellipses));
-  root.Children.push_back(count("191", s.Polylines));
-  root.Children.push_back(count("163", s.Splines));
-  if (s.Groups > 0) root.Children.push_back(count("193", s.Groups));
-  if (s.Texts > 0) root.Children.push_back(count("196", s.Texts));
-  if (s.Hidden > 0) root.Children.push_back(count("197", s.Hidden));
-  root.Children.push_back({text("198"), {{std::to_string(s.PointTotal), {}}}});
+      {text(LangKey::Extent),
+       {{text(LangKey::ExtentLowerLeftX) + formatLength(s.Extent.Left()) + ", Y:" + formatLength(s.Extent.Bottom()),
+         {}},
+        {text(LangKey::ExtentUpperRightX) + formatLength(s.Extent.Right()) + ", Y:" + formatLength(s.Extent.Top()),
+         {}}}});
+  root.Children.push_back(count(LangKey::CountPoints, s.Points));
+  root.Children.push_back(count(LangKey::CountLines, s.Lines));
+  root.Children.push_back(count(LangKey::CountRectangles, s.Rectangles));
+  root.Children.push_back(count(LangKey::CountArcsAndCircles, s.ArcsAndCircles));
+  root.Children.push_back(count(LangKey::CountEllipses, s.Ellipses));
+  root.Children.push_back(count(LangKey::CountPolylines, s.Polylines));
+  root.Children.push_back(count(LangKey::CountSplines, s.Splines));
+  if (s.Groups > 0) root.Children.push_back(count(LangKey::CountGroupsAndBlocks, s.Groups));
+  if (s.Texts > 0) root.Children.push_back(count(LangKey::CountTexts, s.Texts));
+  if (s.Hidden > 0) root.Children.push_back(count(LangKey::CountHiddenObjects, s.Hidden));
+  root.Children.push_back({text(LangKey::TotalPoints), {{std::to_string(s.PointTotal), {}}}});
   return root;
 }
 

@@ -17,14 +17,6 @@ namespace vorlan {
 namespace {
 
 // Message keys of section String.
-constexpr int WrongClassesKey = 431;
-constexpr int WrongClassesHintKey = 432;
-constexpr int WarningCaptionKey = 450;
-constexpr int BadNumberKey = 465;
-constexpr int ParallelLinesKey = 2012;
-constexpr int BadRadiusKey = 2013;
-constexpr int NeedsTwoEntitiesKey = 2021;
-constexpr int TooShortKey = 2062;
 
 }  // namespace
 
@@ -100,38 +92,40 @@ bool IsFinite(const TPointXY& p) {
 
 TRefusalMessage RefusalMessage(const TQZPrg2D& program, TEditRefusal refusal) {
   TRefusalMessage message;
-  message.Caption = program.LangString(WarningCaptionKey);
+  message.Caption = program.LangString(LangKey::WarningCaption);
   switch (refusal) {
     case TEditRefusal::WrongClasses:
-      message.Text = program.LangString(WrongClassesKey) + "\n" + program.LangString(WrongClassesHintKey);
+      message.Text =
+          program.LangString(LangKey::OnlyLinesArcsCircles) + "\n" + program.LangString(LangKey::SelectLineArcCircle);
       message.Information = true;
       break;
     case TEditRefusal::NeedsTwoEntities:
-      message.Text = program.LangString(NeedsTwoEntitiesKey);
+      message.Text = program.LangString(LangKey::PickTwoEntities);
       break;
     case TEditRefusal::ParallelLines:
-      message.Text = program.LangString(ParallelLinesKey);
+      message.Text = program.LangString(LangKey::FilletParallelLines);
       break;
     case TEditRefusal::BadRadius:
-      message.Text = program.LangString(BadRadiusKey);
+      message.Text = program.LangString(LangKey::FilletBadRadius);
       break;
     case TEditRefusal::BadNumber:
-      message.Text = program.LangString(BadNumberKey);
+      message.Text = program.LangString(LangKey::InvalidNumber);
       break;
     case TEditRefusal::TooShort:
-      message.Text = program.LangString(TooShortKey);
+      message.Text = program.LangString(LangKey::ExtendTooLong);
       break;
     case TEditRefusal::DivideWrongClass:
-      message.Text = program.LangString(WrongClassesKey) + "\r\n" + program.LangString(WrongClassesHintKey);
+      message.Text =
+          program.LangString(LangKey::OnlyLinesArcsCircles) + "\r\n" + program.LangString(LangKey::SelectLineArcCircle);
       break;
     case TEditRefusal::JoinWrongClass:
-      message.Text = program.LangString(WrongClassesKey);
+      message.Text = program.LangString(LangKey::OnlyLinesArcsCircles);
       break;
     case TEditRefusal::NotCollinear:
-      message.Text = program.LangString(461);
+      message.Text = program.LangString(LangKey::LinesNotCollinear);
       break;
     case TEditRefusal::NotSameCircle:
-      message.Text = program.LangString(462);
+      message.Text = program.LangString(LangKey::ArcsNotConcentric);
       break;
     case TEditRefusal::None:
     case TEditRefusal::Nothing:

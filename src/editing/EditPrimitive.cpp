@@ -14,8 +14,6 @@ namespace vorlan {
 
 namespace {
 
-constexpr int EditKey = 480;
-constexpr int HoldingKey = 481;
 constexpr std::int32_t EditAperture = 5;
 
 TQZPrg2D& Program(TCADPrg& program) {
@@ -49,18 +47,16 @@ TCAD2DEditSelectedPrimitive::TCAD2DEditSelectedPrimitive(TCADPrg& program, const
   auto* primitive = select ? dynamic_cast<TPrimitive2D*>(select->SelectedObjects.FirstObject()) : nullptr;
   if (!primitive) throw ETesrakException("TCAD2DEditSelectedObjects: Invalid param");
   auto edit = std::make_unique<TCADPrgParam>();
-  edit->UserObject = static_cast<TGraphicObject*>(primitive);
+  edit->Link.Set(primitive);
   Param = std::move(edit);  // the selection's parameter goes
   next = &TQZ2D_EditPrimitive::StaticClass();
 }
 
 TQZ2D_EditPrimitive::TQZ2D_EditPrimitive(TCADPrg& program, const TCADStateClass*& next, TCADPrgParamPtr param)
     : TCADState(program, next, std::move(param)) {
-  TPrimitive2D* primitive = nullptr;
-  if (Param && Param->UserObject)
-    primitive = dynamic_cast<TPrimitive2D*>(static_cast<TGraphicObject*>(Param->UserObject));
+  TPrimitive2D* primitive = Param ? Param->Link.Get<TPrimitive2D>() : nullptr;
   if (!primitive) throw ETesrakException("TQZ2D_EditPrimitive: Invalid param");
-  SetDescription(program.LangString(EditKey));
+  SetDescription(program.LangString(LangKey::ClickNodeToMove));
   Param = std::make_unique<TCAD2DEditPrimitiveParam>(*primitive, EditAperture);
   TQZPrg2D& prg = Program(program);
   // The refresh wipes what was drawn: its paint event must not reach this state, which draws anew below.
@@ -116,7 +112,7 @@ void TQZ2D_EditPrimitive::GrabPoint() {
   const int hit =
       p.WorkingCopy->PickTest(prg.CurrentViewportPoint(), prg.Viewport2D()->PixelsToWorld(p.Aperture), distance);
   p.HeldPoint = hit >= 0 ? static_cast<std::int16_t>(hit) : std::int16_t(-1);
-  if (p.HeldPoint >= 0) SetDescription(CADPrg.LangString(HoldingKey));
+  if (p.HeldPoint >= 0) SetDescription(CADPrg.LangString(LangKey::MoveNodeAndDrop));
 }
 
 bool TQZ2D_EditPrimitive::OnEvent(std::uint8_t kind, std::uint8_t button, const TCADStateClass*& next, int key,
@@ -142,7 +138,7 @@ bool TQZ2D_EditPrimitive::OnEvent(std::uint8_t kind, std::uint8_t button, const 
     case ceMouseUp:
       if (button != mbLeft) return false;
       p.HeldPoint = -1;
-      SetDescription(CADPrg.LangString(EditKey));
+      SetDescription(CADPrg.LangString(LangKey::ClickNodeToMove));
       return false;
     case ceMouseDblClick: {
       TPointsSet2D& points = copy.ControlPoints();
@@ -167,7 +163,7 @@ bool TQZ2D_EditPrimitive::OnEvent(std::uint8_t kind, std::uint8_t button, const 
     default:
       return false;
   }
-  if (key == UserCode::Done) {
+  if (UserCodeOf(key) == UserCode::Done) {
     HideCopy();
     TQZCmp2D* drawing = prg.Viewport2D()->CADCmp2D();
     if (drawing) {
@@ -188,7 +184,7 @@ bool TQZ2D_EditPrimitive::OnEvent(std::uint8_t kind, std::uint8_t button, const 
     next = CADPrg.DefaultState;
     return true;
   }
-  if (key == UserCode::Cancel) {
+  if (UserCodeOf(key) == UserCode::Cancel) {
     FreeParam();
     next = CADPrg.DefaultState;
     return true;

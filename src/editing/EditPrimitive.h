@@ -35,8 +35,8 @@ class TCAD2DEditSelectedPrimitive : public TCADState {
   TCAD2DEditSelectedPrimitive(TCADPrg& program, const TCADStateClass*& next, TCADPrgParamPtr param);
 };
 
-// The editing state. Its parameter on creation: a TCADPrgParam whose UserObject is the primitive (as a
-// TGraphicObject*); otherwise ETesrakException "TQZ2D_EditPrimitive: Invalid param".
+// The editing state. Its parameter on creation: a TCADPrgParam whose link holds the primitive (a
+// TPrimitive2D); otherwise ETesrakException "TQZ2D_EditPrimitive: Invalid param".
 class TQZ2D_EditPrimitive : public TCADState {
   VORLAN_CAD_STATE(TQZ2D_EditPrimitive)
  public:

@@ -162,12 +162,13 @@ TExplodePlan PlanExplode(const std::vector<TObject2D*>& objects, std::uint8_t cu
 }
 
 std::string ExplodeReport(const TExplodeCounts& counts, const TLanguage* language) {
-  auto text = [language](const char* key) { return language ? language->LangToolWin(key) : std::string(); };
-  if (!counts.MadeAnything()) return text("300");
-  std::string report = std::to_string(counts.Processed) + " " + text("301") + " ";
-  if (counts.Lines > 0) report += std::to_string(counts.Lines) + " " + text("302") + " ";
-  if (counts.ArcsAndCircles > 0) report += std::to_string(counts.ArcsAndCircles) + " " + text("303") + " ";
-  if (counts.Polylines > 0) report += std::to_string(counts.Polylines) + " " + text("304");
+  auto text = [language](std::string_view key) { return language ? language->LangToolWin(key) : std::string(); };
+  if (!counts.MadeAnything()) return text(ExplodeText::NothingToExplode);
+  std::string report = std::to_string(counts.Processed) + " " + text(ExplodeText::ObjectsExplodedInto) + " ";
+  if (counts.Lines > 0) report += std::to_string(counts.Lines) + " " + text(ExplodeText::Lines) + " ";
+  if (counts.ArcsAndCircles > 0)
+    report += std::to_string(counts.ArcsAndCircles) + " " + text(ExplodeText::ArcsAndCircles) + " ";
+  if (counts.Polylines > 0) report += std::to_string(counts.Polylines) + " " + text(ExplodeText::Polylines);
   return report;
 }
 
@@ -176,7 +177,7 @@ TQZ2D_Esplode::TQZ2D_Esplode(TCADPrg& program, const TCADStateClass*& next, TCAD
   auto* select = dynamic_cast<TQZD2D_SelectObjectsParam*>(Param.get());
   if (!select) throw ETesrakException("TQZ2D_Esplode: Invalid param");
   auto& prg = static_cast<TQZPrg2D&>(program);
-  auto* settings = static_cast<TExplodeSettings*>(select->UserObject);
+  auto* settings = select->Link.Get<TExplodeSettings>();
   TQZCmp2D* drawing = prg.Viewport2D() ? prg.Viewport2D()->CADCmp2D() : nullptr;
   const std::vector<TObject2D*> objects = TakeSelectedObjects(*select, drawing);
   if (!objects.empty()) {

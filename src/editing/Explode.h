@@ -60,7 +60,7 @@ struct TExplodeSettings {
 class TQZ2D_Esplode : public TCADState {
   VORLAN_CAD_STATE(TQZ2D_Esplode)
  public:
-  // Does its work at once and ends the operation. The selection's UserObject is a TExplodeSettings or none.
+  // Does its work at once and ends the operation. The selection's link holds a TExplodeSettings or none.
   TQZ2D_Esplode(TCADPrg& program, const TCADStateClass*& next, TCADPrgParamPtr param);
 };
 

@@ -4,6 +4,7 @@
 #include <numbers>
 #include <optional>
 
+#include "interaction/QZPrg2D.h"
 #include "model/Entities.h"
 #include "model/EntityInfoHook.h"
 #include "platform/IniFile.h"
@@ -18,76 +19,121 @@ namespace {
 enum class TRows { List, Unchanged, None, Buttons };
 
 struct TModeDef {
-  int Mode;
-  int Caption;
+  PanelMode Mode;
+  LangKey Caption;
   TRows Rows;
-  std::vector<int> RowKeys;
-  std::vector<int> ColumnKeys;
+  std::vector<LangKey> RowKeys;
+  std::vector<LangKey> ColumnKeys;
   int Gutter;
   int Base;  // -1: unchanged
   int Values;
   bool Live;
+  bool RunsAgain;    // an edit of one of its values runs the mode's command again
+  int RerunCommand;  // the command the window runs for it; 0: the command reads the value itself
 };
 
-const std::vector<int> Xy = {1001, 1002};
-const std::vector<int> Value = {1005};
+const std::vector<LangKey> Xy = {LangKey::ColumnX, LangKey::ColumnY};
+const std::vector<LangKey> Value = {LangKey::ColumnValue};
 
 const std::vector<TModeDef>& ModeTable() {
   static const std::vector<TModeDef> table = {
-      {1, 1100, TRows::List, {1101}, Xy, 60, 0, 0, true},
-      {2, 1110, TRows::List, {1111, 1112, 1113, 1114, 1115}, Value, 110, 5, 5, false},
-      {3, 1120, TRows::List, {1121, 1122, 1123, 1124, 1127}, Value, 110, 10, 5, false},
-      {5, 1200, TRows::List, {1201, 1202, 1203, 1204, 1205}, Xy, 60, 0, 0, true},
-      {6, 1210, TRows::List, {1211, 1212}, Value, 100, 15, 2, false},
-      {7, 1220, TRows::List, {1211, 1212}, Value, 100, 15, 2, false},
-      {8, 1230, TRows::None, {}, {}, 0, -1, 0, false},
-      {9, 1300, TRows::List, {1301, 1302, 1303, 1304}, Xy, 60, 0, 0, true},
-      {11, 1410, TRows::List, {1411, 1412, 1413}, Xy, 60, 0, 0, true},
-      {12, 1420, TRows::List, {1421}, Value, 100, 20, 1, false},
-      {13, 1560, TRows::List, {1511, 1512, 1513, 1514}, Xy, 80, 0, 0, true},
-      {14, 1510, TRows::List, {1511, 1512, 1513, 1514}, Xy, 80, 0, 0, true},
-      {15, 1520, TRows::List, {1521, 1522, 1523}, Value, 100, 22, 3, false},
-      {16, 1530, TRows::Unchanged, {}, {}, 0, -1, 0, false},
-      {17, 1540, TRows::List, {1541}, Value, 100, 25, 1, false},
-      {19, 1550, TRows::List, {1551, 1552}, Value, 80, 0, 0, true},
-      {20, 1600, TRows::Buttons, {1601, 1602}, {}, 0, 0, 0, false},
-      {21, 1700, TRows::Buttons, {1701, 1702}, {}, 0, 0, 0, false},
-      {25, 2010, TRows::List, {2011}, Value, 100, 25, 1, false},
-      {26, 2020, TRows::None, {}, {}, 0, -1, 0, false},
-      {27, 2030, TRows::None, {}, {}, 0, -1, 0, false},
-      {28, 2040, TRows::Unchanged, {}, {}, 0, -1, 0, false},
-      {29, 2050, TRows::None, {}, {}, 0, -1, 0, false},
-      {30, 2060, TRows::List, {2061}, Value, 100, 26, 1, false},
-      {32, 2090, TRows::List, {2091, 2092, 2093}, Value, 100, 28, 1, false},
-      {33, 2200, TRows::List, {1201, 1202, 1203, 1204, 1205}, Xy, 60, 0, 0, true},
+      // clang-format off
+      {PanelMode::Point, LangKey::PointTitle, TRows::List,
+       {LangKey::PointPosition},
+       Xy, 60, 0, 0, true, false, 0},
+      {PanelMode::PointGrid, LangKey::PointGridTitle, TRows::List,
+       {LangKey::PointGridRowSpacing, LangKey::PointGridRowDistance, LangKey::PointGridPointsPerRow, LangKey::PointGridRows, LangKey::PointGridAngle},
+       Value, 110, 5, 5, false, true, CommandId::PointGrid},
+      {PanelMode::BoltCircle, LangKey::BoltCircleTitle, TRows::List,
+       {LangKey::BoltCircleRadius, LangKey::BoltCircleFirstAngle, LangKey::BoltCircleAngleStep, LangKey::BoltCirclePoints, LangKey::BoltCircleHoleDiameter},
+       Value, 110, 10, 5, false, true, CommandId::BoltCircle},
+      {PanelMode::Line, LangKey::LineTitle, TRows::List,
+       {LangKey::LineStart, LangKey::LineEnd, LangKey::LineDelta, LangKey::LineLength, LangKey::LineAngle},
+       Xy, 60, 0, 0, true, false, 0},
+      {PanelMode::LinePolar, LangKey::LinePolarTitle, TRows::List,
+       {LangKey::LinePolarLength, LangKey::LinePolarAngle},
+       Value, 100, 15, 2, false, true, CommandId::LinePolar},
+      {PanelMode::LineTangentAngle, LangKey::LineTangentAngleTitle, TRows::List,
+       {LangKey::LinePolarLength, LangKey::LinePolarAngle},
+       Value, 100, 15, 2, false, true, 0},
+      {PanelMode::LineTangent2Arcs, LangKey::LineTangent2ArcsTitle, TRows::None,
+       {},
+       {}, 0, -1, 0, false, false, 0},
+      {PanelMode::Rectangle, LangKey::RectangleTitle, TRows::List,
+       {LangKey::RectangleFirstCorner, LangKey::RectangleOppositeCorner, LangKey::RectangleWidth, LangKey::RectangleHeight},
+       Xy, 60, 0, 0, true, false, 0},
+      {PanelMode::CircleCentrePoint, LangKey::CircleCentrePointTitle, TRows::List,
+       {LangKey::CircleCentre, LangKey::CirclePoint, LangKey::CircleRadius},
+       Xy, 60, 0, 0, true, false, 0},
+      {PanelMode::CircleCentreDiameter, LangKey::CircleCentreDiameterTitle, TRows::List,
+       {LangKey::CircleDiameter},
+       Value, 100, 20, 1, false, true, CommandId::CircleCentreDiameter},
+      {PanelMode::ThreePoints, LangKey::Arc3PointsTitle, TRows::List,
+       {LangKey::ArcCentre, LangKey::ArcRadius, LangKey::ArcStartAngle, LangKey::ArcEndAngle},
+       Xy, 80, 0, 0, true, false, 0},
+      {PanelMode::ArcCentre, LangKey::ArcCentreTitle, TRows::List,
+       {LangKey::ArcCentre, LangKey::ArcRadius, LangKey::ArcStartAngle, LangKey::ArcEndAngle},
+       Xy, 80, 0, 0, true, false, 0},
+      {PanelMode::ArcPolar, LangKey::ArcPolarTitle, TRows::List,
+       {LangKey::ArcPolarRadius, LangKey::ArcPolarStartAngle, LangKey::ArcPolarEndAngle},
+       Value, 100, 22, 3, false, true, CommandId::ArcPolar},
+      {PanelMode::CircleTangent1, LangKey::CircleTangent1Title, TRows::Unchanged,
+       {},
+       {}, 0, -1, 0, false, false, 0},
+      {PanelMode::CircleTangent2, LangKey::CircleTangent2Title, TRows::List,
+       {LangKey::CircleTangent2Radius},
+       Value, 100, 25, 1, false, true, 0},
+      {PanelMode::Ellipse, LangKey::EllipseTitle, TRows::List,
+       {LangKey::EllipseWidth, LangKey::EllipseHeight},
+       Value, 80, 0, 0, true, false, 0},
+      {PanelMode::Polyline, LangKey::PolylineTitle, TRows::Buttons,
+       {LangKey::PolylineUndoLast, LangKey::PolylineClose},
+       {}, 0, 0, 0, false, false, 0},
+      {PanelMode::Spline, LangKey::SplineTitle, TRows::Buttons,
+       {LangKey::SplineUndoLast, LangKey::SplineClose},
+       {}, 0, 0, 0, false, false, 0},
+      {PanelMode::Fillet, LangKey::FilletTitle, TRows::List,
+       {LangKey::FilletRadius},
+       Value, 100, 25, 1, false, true, 0},
+      {PanelMode::Trim, LangKey::TrimTitle, TRows::None,
+       {},
+       {}, 0, -1, 0, false, false, 0},
+      {PanelMode::Break, LangKey::BreakTitle, TRows::None,
+       {},
+       {}, 0, -1, 0, false, false, 0},
+      {PanelMode::Divide, LangKey::DivideTitle, TRows::Unchanged,
+       {},
+       {}, 0, -1, 0, false, false, 0},
+      {PanelMode::Join, LangKey::JoinTitle, TRows::None,
+       {},
+       {}, 0, -1, 0, false, false, 0},
+      {PanelMode::Extend, LangKey::ExtendTitle, TRows::List,
+       {LangKey::ExtendLength},
+       Value, 100, 26, 1, false, false, 0},
+      {PanelMode::Simplify, LangKey::SimplifyTitle, TRows::List,
+       {LangKey::SimplifyTolerance, LangKey::SimplifyPointsBefore, LangKey::SimplifyPointsAfter},
+       Value, 100, 28, 1, false, false, 0},
+      {PanelMode::Distance, LangKey::DistanceTitle, TRows::List,
+       {LangKey::LineStart, LangKey::LineEnd, LangKey::LineDelta, LangKey::LineLength, LangKey::LineAngle},
+       Xy, 60, 0, 0, true, false, 0},
+      // clang-format on
   };
   return table;
 }
 
-const TModeDef* FindMode(int mode) {
+const TModeDef* FindMode(PanelMode mode) {
   for (const TModeDef& def : ModeTable())
     if (def.Mode == mode) return &def;
   return nullptr;
 }
 
-// The modes whose command runs again when one of its values is edited.
-bool RunsAgainOnEdit(int mode) {
-  switch (mode) {
-    case 2:
-    case 3:
-    case 6:
-    case 7:
-    case 12:
-    case 15:
-    case 17:
-    case 25:
-      return true;
-    default:
-      return false;
-  }
-}
-
 }  // namespace
+
+std::optional<int> CommandRerunByMode(PanelMode mode) {
+  const TModeDef* def = FindMode(mode);
+  if (!def || def->RerunCommand == 0) return std::nullopt;
+  return def->RerunCommand;
+}
 
 // Receives the entities' reports while live read-outs are on.
 class TInfoEdit::THook : public TEntityInfoHook {
@@ -131,8 +177,8 @@ TInfoEdit::~TInfoEdit() {
   if (EntityInfoHook() == Hook.get()) SetEntityInfoHook(nullptr);
 }
 
-std::string TInfoEdit::Text(int key) const {
-  return Language.LangString(std::to_string(key));
+std::string TInfoEdit::Text(LangKey key) const {
+  return Language.LangString(key);
 }
 
 void TInfoEdit::Changed() {
@@ -171,10 +217,10 @@ void TInfoEdit::SetPointCells(int row, const TPoint2D& p) {
   SetCell(row, 1, Number(p.Y));
 }
 
-void TInfoEdit::SetRows(const std::vector<int>& titleKeys) {
+void TInfoEdit::SetRows(const std::vector<LangKey>& titleKeys) {
   ButtonList.clear();
   RowTitles.clear();
-  for (const int key : titleKeys) RowTitles.push_back(Text(key));
+  for (const LangKey key : titleKeys) RowTitles.push_back(Text(key));
   GridHeightValue = (RowCount() + 1) * DefaultRowHeight;
   GroupHeightValue = GridHeightValue + 36;
   GridShown = RowCount() > 0;
@@ -182,16 +228,16 @@ void TInfoEdit::SetRows(const std::vector<int>& titleKeys) {
   Changed();
 }
 
-void TInfoEdit::SetColumns(const std::vector<int>& titleKeys, int gutterWidth) {
+void TInfoEdit::SetColumns(const std::vector<LangKey>& titleKeys, int gutterWidth) {
   ColumnTitles.clear();
-  for (const int key : titleKeys) ColumnTitles.push_back(Text(key));
+  for (const LangKey key : titleKeys) ColumnTitles.push_back(Text(key));
   Gutter = gutterWidth;
   Widths.assign(ColumnTitles.size(), ColumnTitles.empty() ? 0 : (GridWidth - gutterWidth) / ColumnCount());
   Cells.assign(RowTitles.size(), std::vector<std::string>(ColumnTitles.size()));
   Changed();
 }
 
-void TInfoEdit::SetButtons(const std::vector<std::pair<int, std::pair<int, int>>>& buttons, bool gridVisible) {
+void TInfoEdit::SetButtons(const std::vector<std::pair<LangKey, std::pair<int, int>>>& buttons, bool gridVisible) {
   GridShown = gridVisible;
   ButtonList.clear();
   int tag = 0;
@@ -199,7 +245,7 @@ void TInfoEdit::SetButtons(const std::vector<std::pair<int, std::pair<int, int>>
   Changed();
 }
 
-void TInfoEdit::SetMode(int mode) {
+void TInfoEdit::SetMode(PanelMode mode) {
   if (Tab == MachiningTab) Tab = GeometryTab;
   GroupShown = true;
   if (mode == ModeValue) {
@@ -257,8 +303,9 @@ void TInfoEdit::CellChanged(int row, const std::string& text) {
   // The typed text stays in the cell until the mode is rebuilt, whether or not it was a number.
   if (row >= 0 && row < RowCount() && ColumnCount() > 0) Cells[std::size_t(row)][0] = text;
   SetParameter(row, text);
-  if (ModeValue == 25) FilletRadius = GetParameter(0);
-  if (RunsAgainOnEdit(ModeValue) && OnParameterEdited) OnParameterEdited(ModeValue);
+  if (ModeValue == PanelMode::Fillet) FilletRadius = GetParameter(0);
+  const TModeDef* def = FindMode(ModeValue);
+  if (def && def->RunsAgain && OnParameterEdited) OnParameterEdited(ModeValue);
 }
 
 void TInfoEdit::SetLiveInfo(bool live) {
@@ -285,21 +332,23 @@ void TInfoEdit::ShowCounts(long long a, long long b) {
 }
 
 void TInfoEdit::ButtonClick(int tag) {
-  if (ModeValue != 20 && ModeValue != 21) return;
-  if (OnUserEvent) OnUserEvent(tag == 0 ? 7 : 3);
+  if (ModeValue != PanelMode::Polyline && ModeValue != PanelMode::Spline) return;
+  if (OnUserEvent) OnUserEvent(tag == 0 ? UserCode::RemoveLast : UserCode::Close);
 }
 
 // ------------------------------------------------------------------------------------ live read-outs
 
 void TInfoEdit::ShowPointLive(const TPoint2D& p) {
-  if (ModeValue != 1) return;
+  if (ModeValue != PanelMode::Point) return;
   BeginUpdate();
   SetPointCells(0, p);
   EndUpdate();
 }
 
 void TInfoEdit::ShowSegmentLive(const TPoint2D& a, const TPoint2D& b) {
-  if (ModeValue != 5 && ModeValue != 6 && ModeValue != 7 && ModeValue != 8 && ModeValue != 33) return;
+  if (ModeValue != PanelMode::Line && ModeValue != PanelMode::LinePolar && ModeValue != PanelMode::LineTangentAngle &&
+      ModeValue != PanelMode::LineTangent2Arcs && ModeValue != PanelMode::Distance)
+    return;
   const float dx = static_cast<float>(b.X - a.X);
   const float dy = static_cast<float>(b.Y - a.Y);
   BeginUpdate();
@@ -353,12 +402,12 @@ void TInfoEdit::ShowObjectInfo(TObject2D& object) {
   auto world = [primitive](std::uint32_t i) {
     return i < primitive->ControlPoints().Count() ? primitive->WorldPoint(i) : TPoint2D{0, 0, 1};
   };
-  auto grid = [this](int caption, const std::vector<int>& rows, int gutter) {
+  auto grid = [this](LangKey caption, const std::vector<LangKey>& rows, int gutter) {
     SetCaption(caption);
     SetRows(rows);
     SetColumns(Xy, gutter);
   };
-  auto noGrid = [this](int caption, int buttonKey) {
+  auto noGrid = [this](LangKey caption, LangKey buttonKey) {
     SetCaption(caption);
     SetRows({});
     GroupHeightValue = 120;
@@ -368,39 +417,40 @@ void TInfoEdit::ShowObjectInfo(TObject2D& object) {
   BeginUpdate();
   bool shown = true;
   if (object.Is<TPunto2D>()) {
-    grid(1100, {1101}, 60);
+    grid(LangKey::PointTitle, {LangKey::PointPosition}, 60);
     SetPointCells(0, world(0));
   } else if (object.Is<TLine2D>()) {
-    grid(1200, {1201, 1202}, 60);
+    grid(LangKey::LineTitle, {LangKey::LineStart, LangKey::LineEnd}, 60);
     SetPointCells(0, world(0));
     SetPointCells(1, world(1));
   } else if (object.Is<TFrame2D>()) {
-    grid(1300, {1301, 1302}, 60);
+    grid(LangKey::RectangleTitle, {LangKey::RectangleFirstCorner, LangKey::RectangleOppositeCorner}, 60);
     SetPointCells(0, world(0));
     SetPointCells(1, world(1));
   } else if (object.Is<TCerchio2D>()) {
-    grid(1400, {1411, 1413}, 60);
+    grid(LangKey::CircleTitle, {LangKey::CircleCentre, LangKey::CircleRadius}, 60);
     const TPoint2D centre = world(0);
     SetPointCells(0, centre);
     SetCell(1, 0, Number(PointsDistance2D(centre, world(1))));
   } else if (const auto* arc = dynamic_cast<const TArco2D*>(&object)) {
-    grid(1500, {1511, 1512, 1513, 1514}, 80);
+    grid(LangKey::ArcTitle, {LangKey::ArcCentre, LangKey::ArcRadius, LangKey::ArcStartAngle, LangKey::ArcEndAngle}, 80);
     const TArcGeometry g = arc->GetArcGeometry();
     SetPointCells(0, {g.Centre.X, g.Centre.Y, 1});
     SetCell(1, 0, Number(g.Radius));
     SetCell(2, 0, Number(RadToDeg(g.StartAngle)));
     SetCell(3, 0, Number(RadToDeg(g.EndAngle)));
   } else if (object.Is<TEllipse2D>()) {
-    grid(1550, {1551, 1552}, 60);
+    grid(LangKey::EllipseTitle, {LangKey::EllipseWidth, LangKey::EllipseHeight}, 60);
     SetPointCells(0, world(0));
     SetPointCells(1, world(1));
   } else if (object.Is<TPolyline2D>()) {
-    noGrid(1600, 1603);
-    ModeValue = 24;
+    noGrid(LangKey::PolylineTitle, LangKey::PolylineEditNodes);
+    ModeValue = PanelMode::PolylineInfo;
   } else if (object.Is<TBSpline2D>() || object.Is<TQZBSpline2D>()) {
-    noGrid(1700, 1703);
+    noGrid(LangKey::SplineTitle, LangKey::SplineEditNodes);
   } else if (const auto* bitmap = dynamic_cast<const TBitmap2D*>(&object)) {
-    grid(1800, {1801, 1802, 1803, 1804}, 80);
+    grid(LangKey::ImageTitle,
+         {LangKey::ImageLowerLeft, LangKey::ImageUpperRight, LangKey::ImagePanelWidth, LangKey::ImagePanelHeight}, 80);
     SetPointCells(0, world(0));
     SetPointCells(1, world(1));
     SetCell(2, 0, std::to_string(bitmap->Image().Width()));

@@ -10,16 +10,20 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "editing/CommandIds.h"
 #include "model/Geometry2D.h"
+#include "platform/LanguageKeys.h"
 
 namespace vorlan {
 
 class TLanguage;
 class TObject2D;
+enum class UserCode : int;
 
 struct TInfoButton {
   std::string Caption;
@@ -44,15 +48,15 @@ class TInfoEdit {
   TInfoEdit& operator=(const TInfoEdit&) = delete;
 
   // Commands.
-  void SetMode(int mode);
+  void SetMode(PanelMode mode);
   double GetParameter(int k) const;
   void SetParameter(int row, const std::string& text);
   void SetLiveInfo(bool live);
   void SetPanelVisible(bool visible);
   void ShowCounts(long long a, long long b);
   // The mode last built; the geometry tree click sets 0 without building.
-  int Mode() const { return ModeValue; }
-  void ResetModeWithoutBuilding() { ModeValue = 0; }
+  PanelMode Mode() const { return ModeValue; }
+  void ResetModeWithoutBuilding() { ModeValue = PanelMode::None; }
   bool LiveInfo() const { return Live; }
   int ParameterBase() const { return Base; }
   double Parameter(int index) const { return Parameters.at(std::size_t(index)); }
@@ -99,25 +103,25 @@ class TInfoEdit {
   const std::vector<TInfoButton>& Buttons() const { return ButtonList; }
 
   // Hooks the program installs.
-  std::function<void()> OnChanged;                  // the panel's contents changed
-  std::function<void(int event)> OnUserEvent;       // a polyline or spline button: user event 7 or 3
-  std::function<void(int mode)> OnParameterEdited;  // run the mode's command again with the new value
+  std::function<void()> OnChanged;                        // the panel's contents changed
+  std::function<void(UserCode code)> OnUserEvent;         // a polyline or spline button: remove the last point, close
+  std::function<void(PanelMode mode)> OnParameterEdited;  // run the mode's command again with the new value
 
   // Building blocks of the modes, public for the information views.
-  void SetRows(const std::vector<int>& titleKeys);
-  void SetColumns(const std::vector<int>& titleKeys, int gutterWidth);
-  void SetButtons(const std::vector<std::pair<int, std::pair<int, int>>>& buttons, bool gridVisible);
+  void SetRows(const std::vector<LangKey>& titleKeys);
+  void SetColumns(const std::vector<LangKey>& titleKeys, int gutterWidth);
+  void SetButtons(const std::vector<std::pair<LangKey, std::pair<int, int>>>& buttons, bool gridVisible);
 
  private:
   class THook;
   void BeginUpdate() { ++Updating; }
   void EndUpdate();
   void Changed();
-  std::string Text(int key) const;
+  std::string Text(LangKey key) const;
   std::string Number(double value) const { return FormatLength(value); }
   void SetCell(int row, int column, std::string text);
   void SetPointCells(int row, const TPoint2D& p);
-  void SetCaption(int key) { CaptionText = Text(key); }
+  void SetCaption(LangKey key) { CaptionText = Text(key); }
 
   const TLanguage& Language;
   TLengthFormatter FormatLength;
@@ -125,7 +129,7 @@ class TInfoEdit {
   bool Live = false;
   bool ShowingObject = false;
   int Base = 0;
-  int ModeValue = 0;
+  PanelMode ModeValue = PanelMode::None;
   int Tab = GeometryTab;
 
   std::string CaptionText;
@@ -145,5 +149,9 @@ class TInfoEdit {
   bool Dirty = false;
   std::unique_ptr<THook> Hook;
 };
+
+// The command a cell edit in the panel runs again: the typed line, circle and arc, and the point grid and
+// bolt circle being placed; none for the other modes.
+std::optional<int> CommandRerunByMode(PanelMode mode);
 
 }  // namespace vorlan

@@ -8,9 +8,6 @@ namespace vorlan {
 
 namespace {
 
-constexpr int FirstPointKey = 484;
-constexpr int SecondPointKey = 485;
-
 TQZPrg2D& Program(TCADPrg& program) {
   return static_cast<TQZPrg2D&>(program);
 }
@@ -20,7 +17,7 @@ TQZPrg2D& Program(TCADPrg& program) {
 TSCSel2Punti::TSCSel2Punti(TCADPrg& program, const TCADStateClass*& next, TCADPrgParamPtr param)
     : TCADState(program, next, std::move(param)) {
   PointsParam();
-  SetDescription(program.LangString(FirstPointKey));
+  SetDescription(program.LangString(LangKey::ClickFirstDistancePoint));
   ToggleLine();
 }
 
@@ -52,7 +49,7 @@ bool TSCSel2Punti::OnEvent(std::uint8_t kind, std::uint8_t button, const TCADSta
       if (FirstPointSet) {
         // The measured line stays until the next refresh.
         FirstPointSet = false;
-        SetDescription(CADPrg.LangString(FirstPointKey));
+        SetDescription(CADPrg.LangString(LangKey::ClickFirstDistancePoint));
         return false;
       }
       {
@@ -66,7 +63,7 @@ bool TSCSel2Punti::OnEvent(std::uint8_t kind, std::uint8_t button, const TCADSta
       FirstPointSet = true;
       p.Point1 = p.Point2 = prg.GetSnappedPoint();
       ToggleLine();
-      SetDescription(CADPrg.LangString(SecondPointKey));
+      SetDescription(CADPrg.LangString(LangKey::ClickSecondDistancePoint));
       return false;
     case ceMouseMove:
       if (!FirstPointSet) return false;
@@ -81,11 +78,11 @@ bool TSCSel2Punti::OnEvent(std::uint8_t kind, std::uint8_t button, const TCADSta
       if (FirstPointSet) ToggleLine();
       return false;
     case ceUserDefined:
-      if (key == UserCode::Cancel) {
+      if (UserCodeOf(key) == UserCode::Cancel) {
         next = CADPrg.DefaultState;
         return true;
       }
-      if (key == UserCode::Done) {
+      if (UserCodeOf(key) == UserCode::Done) {
         next = p.AfterState ? p.AfterState : CADPrg.DefaultState;
         CADPrg.RequestRepaint();
         return true;

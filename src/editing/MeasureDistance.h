@@ -8,9 +8,6 @@
 
 namespace vorlan {
 
-// The panel mode of the distance command.
-inline constexpr int DistancePanelMode = 33;
-
 class TSCSel2PuntiParam : public TCAD2DCommonParam {
  public:
   using TCAD2DCommonParam::TCAD2DCommonParam;

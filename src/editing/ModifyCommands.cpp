@@ -15,12 +15,12 @@ namespace {
 
 constexpr std::uint16_t PickAperture = 5;
 
-TCommandRow ModifyRow(int id, const char* name, const char* icon, int mode, const char* hint,
+TCommandRow ModifyRow(int id, const char* name, const char* icon, std::optional<PanelMode> mode, std::string_view hint,
                       std::function<void(TCommandContext&)> start) {
   TCommandRow row =
       MakeCommandRow(id, name, icon, TCommandKind::Edit, "tbrEdit", "sbtModify", "Modify", std::move(start));
-  row.HintKey = hint;
-  row.PanelMode = mode;
+  row.HintKey = std::string(hint);
+  row.Mode = mode;
   return row;
 }
 
@@ -63,14 +63,18 @@ void StartModifySelection(TQZPrg2D& program, const TCADStateClass& editState, TI
 std::vector<TCommandRow> ModifyCommandRows() {
   using C = TCommandContext;
   return {
-      ModifyRow(CommandId::Fillet, "mnuFillet", "fillet", 25, "206",
+      ModifyRow(CommandId::Fillet, "mnuFillet", "fillet", PanelMode::Fillet, MainHint::Fillet,
                 [](C& c) { StartFilletCommand(c.Program, c.Panel); }),
-      ModifyRow(CommandId::Trim, "mnuTrim", "trim", 26, "207", [](C& c) { StartTrimCommand(c.Program); }),
-      ModifyRow(CommandId::Extend, "mnuExtend", "extend", 30, "209",
+      ModifyRow(CommandId::Trim, "mnuTrim", "trim", PanelMode::Trim, MainHint::Trim,
+                [](C& c) { StartTrimCommand(c.Program); }),
+      ModifyRow(CommandId::Extend, "mnuExtend", "extend", PanelMode::Extend, MainHint::Extend,
                 [](C& c) { StartExtendCommand(c.Program, c.Panel); }),
-      ModifyRow(CommandId::Break, "mnuBreak", "break", 27, "208", [](C& c) { StartBreakCommand(c.Program); }),
-      ModifyRow(CommandId::Divide, "mnuDivide", "divide", 28, "224", [](C& c) { StartDivideCommand(c.Program); }),
-      ModifyRow(CommandId::Join, "mnuJoin", "join", 29, "225", [](C& c) { StartJoinCommand(c.Program); }),
+      ModifyRow(CommandId::Break, "mnuBreak", "break", PanelMode::Break, MainHint::Break,
+                [](C& c) { StartBreakCommand(c.Program); }),
+      ModifyRow(CommandId::Divide, "mnuDivide", "divide", PanelMode::Divide, MainHint::Divide,
+                [](C& c) { StartDivideCommand(c.Program); }),
+      ModifyRow(CommandId::Join, "mnuJoin", "join", PanelMode::Join, MainHint::Join,
+                [](C& c) { StartJoinCommand(c.Program); }),
   };
 }
 

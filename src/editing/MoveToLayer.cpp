@@ -19,7 +19,7 @@ TQZ2d_MuoveInLayer::TQZ2d_MuoveInLayer(TCADPrg& program, const TCADStateClass*& 
   auto* select = dynamic_cast<TQZD2D_SelectObjectsParam*>(Param.get());
   if (!select) throw ETesrakException("TQZ2d_MuoveInLayer: Invalid param");
   auto& prg = static_cast<TQZPrg2D&>(program);
-  auto* settings = static_cast<TMoveToLayerSettings*>(select->UserObject);
+  auto* settings = select->Link.Get<TMoveToLayerSettings>();
   TQZCmp2D* drawing = prg.Viewport2D() ? prg.Viewport2D()->CADCmp2D() : nullptr;
   const std::vector<TObject2D*> objects = TakeSelectedObjects(*select, drawing);
   if (!objects.empty()) {

@@ -20,7 +20,7 @@ TEditResult PlanLayerMove(const std::vector<TObject2D*>& objects, std::uint8_t l
 class TQZ2d_MuoveInLayer : public TCADState {
   VORLAN_CAD_STATE(TQZ2d_MuoveInLayer)
  public:
-  // Does its work at once and ends the operation. The selection's UserObject is a TMoveToLayerSettings;
+  // Does its work at once and ends the operation. The selection's link holds a TMoveToLayerSettings;
   // none moves to the drawing's current layer.
   TQZ2d_MuoveInLayer(TCADPrg& program, const TCADStateClass*& next, TCADPrgParamPtr param);
 };

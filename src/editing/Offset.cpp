@@ -176,7 +176,7 @@ TCommandRow OffsetCommandRow() {
   TCommandRow row =
       MakeCommandRow(CommandId::Offset, "mnuOffset", "offset", TCommandKind::Edit, "tbrEdit", "sbtModify", "Modify",
                      [](TCommandContext& c) { StartOffsetCommand(c.Program, c.Panel, c.Offset); });
-  row.HintKey = "217";
+  row.HintKey = std::string(MainHint::Offset);
   return row;
 }
 

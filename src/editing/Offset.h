@@ -84,10 +84,6 @@ class TQZ2D_SelOffset : public TCADState {
   TQZ2D_SelOffset(TCADPrg& program, const TCADStateClass*& next, TCADPrgParamPtr param);
 };
 
-namespace CommandId {
-inline constexpr int Offset = 1305;
-}  // namespace CommandId
-
 // Starts the command: live read-outs off and the parameter panel hidden, the offset panel shown, a new
 // working object with the panel's distance, and the pick of one entity. Without settings the command
 // previews with a distance of 1 and cannot be committed.

@@ -22,7 +22,6 @@ namespace vorlan {
 namespace {
 
 constexpr double DegreesToRadians = Pi / 180.0;
-constexpr int WarningCaptionKey = 450;
 // Contours closer than this per coordinate at their ends are taken as closed.
 constexpr double ClosedContourTol = 0.0001;
 
@@ -93,12 +92,12 @@ void StartPattern(TQZPrg2D& program, TPattern pattern) {
                                                                      std::move(pattern.Container)));
 }
 
-TCommandRow PatternRow(int id, const char* name, const char* icon, int mode, const char* hint,
+TCommandRow PatternRow(int id, const char* name, const char* icon, std::optional<PanelMode> mode, std::string_view hint,
                        std::function<void(TCommandContext&)> start) {
   TCommandRow row =
       MakeCommandRow(id, name, icon, TCommandKind::Create, "tbrCreate", "sbtPoint", "Point", std::move(start));
-  row.HintKey = hint;
-  row.PanelMode = mode;
+  row.HintKey = std::string(hint);
+  row.Mode = mode;
   return row;
 }
 
@@ -232,11 +231,12 @@ void PreviewPointsAlong(TQZViewport2D& view, TEditResult& preview) {
   layer.Pen = pen;
 }
 
-void ShowPatternMessage(TQZPrg2D& program, int message) {
-  if (message == PatternMessage::None || !program.Services) return;
-  std::string text = program.LangString(message);
+void ShowPatternMessage(TQZPrg2D& program, std::optional<LangKey> message) {
+  if (!message || !program.Services) return;
+  std::string text = program.LangString(*message);
   if (message == PatternMessage::CountCapped) text = FormatCounts(text, {std::uint32_t(MaxPatternPoints)});
-  program.Services->MessageBox(text, program.LangString(WarningCaptionKey), TMessageIcon::Warning, TMessageButtons::Ok);
+  program.Services->MessageBox(text, program.LangString(LangKey::WarningCaption), TMessageIcon::Warning,
+                               TMessageButtons::Ok);
 }
 
 TPointsAlongChains PointsAlongChains(const TListaCatene& chains, const TPointsAlongOptions& options,
@@ -247,7 +247,7 @@ TPointsAlongChains PointsAlongChains(const TListaCatene& chains, const TPointsAl
     const TPointsAlong along = PointsAlongContour(*chain, options.Count);
     all.Length = along.Length;
     all.Spacing = along.Spacing;
-    if (all.Message == PatternMessage::None) all.Message = along.Message;
+    if (!all.Message) all.Message = along.Message;
     TEditResult made = PointsAlongEntities(along.Points, options, layer);
     for (TNewObject& added : made.Added) all.Result.Added.push_back(std::move(added));
   }
@@ -286,12 +286,12 @@ void StartBoltCircleCommand(TQZPrg2D& program, TInfoEdit& panel) {
 std::vector<TCommandRow> PatternCommandRows() {
   using C = TCommandContext;
   return {
-      PatternRow(CommandId::PointGrid, "mnuPointGrid", "point-grid", PointGridMode, "248",
+      PatternRow(CommandId::PointGrid, "mnuPointGrid", "point-grid", PanelMode::PointGrid, MainHint::PointGrid,
                  [](C& c) { StartPointGridCommand(c.Program, c.Panel); }),
-      PatternRow(CommandId::BoltCircle, "mnuBoltPoint", "bolt-circle", BoltCircleMode, "249",
+      PatternRow(CommandId::BoltCircle, "mnuBoltPoint", "bolt-circle", PanelMode::BoltCircle, MainHint::BoltCircle,
                  [](C& c) { StartBoltCircleCommand(c.Program, c.Panel); }),
       // Opening the page starts afresh: the chain is picked from the page.
-      PatternRow(CommandId::PointsAlongChain, "mnuPtAlong", "points-along", -1, "251",
+      PatternRow(CommandId::PointsAlongChain, "mnuPtAlong", "points-along", std::nullopt, MainHint::PointsAlongChain,
                  [](C& c) {
                    c.Panel.SetLiveInfo(false);
                    c.Panel.SetPanelVisible(false);

@@ -7,11 +7,13 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "editing/CommandTable.h"
 #include "editing/EditResult.h"
 #include "model/Container2D.h"
+#include "platform/LanguageKeys.h"
 
 namespace vorlan {
 
@@ -26,17 +28,16 @@ class TQZViewport2D;
 // a slip of the keyboard cannot use up the memory.
 inline constexpr int MaxPatternPoints = 100000;
 
-// Why a pattern made nothing or less than asked (String keys); 0: nothing to report.
+// Why a pattern made nothing or less than asked; none: nothing to report.
 namespace PatternMessage {
-inline constexpr int None = 0;
-inline constexpr int BadNumber = 465;
-inline constexpr int ChainWithoutLength = 2404;
-inline constexpr int CountCapped = 2405;  // "%d" is the limit
+inline constexpr LangKey BadNumber = LangKey::InvalidNumber;
+inline constexpr LangKey ChainWithoutLength = LangKey::ChainHasNoLength;
+inline constexpr LangKey CountCapped = LangKey::PatternCountCut;  // "%d" is the limit
 }  // namespace PatternMessage
 
 struct TPattern {
   std::unique_ptr<TContainer2D> Container;  // none when the numbers give no finite pattern
-  int Message = PatternMessage::None;
+  std::optional<LangKey> Message;
 };
 
 // The grid of ny rows of nx points (counts truncated), spacing along a row along the direction
@@ -55,7 +56,7 @@ struct TPointsAlong {
   std::vector<TPointXY> Points;
   double Length = 0;
   double Spacing = 0;
-  int Message = PatternMessage::None;
+  std::optional<LangKey> Message;
 };
 TPointsAlong PointsAlongContour(const TACurva& contour, int count);
 
@@ -81,7 +82,7 @@ struct TPointsAlongChains {
   TEditResult Result;
   double Length = 0;
   double Spacing = 0;
-  int Message = PatternMessage::None;
+  std::optional<LangKey> Message;
 };
 TPointsAlongChains PointsAlongChains(const TListaCatene& chains, const TPointsAlongOptions& options,
                                      std::uint8_t layer);
@@ -99,24 +100,8 @@ void StartPointsAlongPick(TQZPrg2D& program, TChainContext& chains, std::functio
 // or shows the message of a chain that gave none. Returns how many entities were added.
 std::size_t CommitPointsAlong(TQZPrg2D& program, const TListaCatene& chains, const TPointsAlongOptions& options);
 
-// Shows a pattern message (String key) in a warning box; the count cap gets its limit filled in.
-void ShowPatternMessage(TQZPrg2D& program, int message);
-
-// The ids of the pattern commands.
-namespace CommandId {
-inline constexpr int PointGrid = 102;
-inline constexpr int BoltCircle = 103;
-inline constexpr int PointsAlongChain = 104;
-inline constexpr int LinePerpendicular = 203;
-inline constexpr int LineTangent2Arcs = 204;
-inline constexpr int LineTangentAngle = 205;
-inline constexpr int CircleTangent1 = 407;
-inline constexpr int CircleTangent2 = 408;
-}  // namespace CommandId
-
-// The panel's parameters of the point grid (5 to 9) and of the bolt circle (10 to 14).
-inline constexpr int PointGridMode = 2;
-inline constexpr int BoltCircleMode = 3;
+// Shows a pattern message in a warning box; the count cap gets its limit filled in.
+void ShowPatternMessage(TQZPrg2D& program, std::optional<LangKey> message);
 
 // Build the pattern from the panel and start placing it; a pattern that cannot be built is reported and
 // nothing starts.

@@ -92,7 +92,7 @@ TMyRiducePoly::TMyRiducePoly(TCADPrg& program, const TCADStateClass*& next, TCAD
   auto* select = dynamic_cast<TQZD2D_SelectObjectsParam*>(Param.get());
   if (!select) throw ETesrakException("TMyRiducePoly: Invalid param");
   auto& prg = static_cast<TQZPrg2D&>(program);
-  auto* panel = static_cast<TInfoEdit*>(select->UserObject);
+  auto* panel = select->Link.Get<TInfoEdit>();
   TQZCmp2D* drawing = prg.Viewport2D() ? prg.Viewport2D()->CADCmp2D() : nullptr;
   const std::vector<TObject2D*> objects = TakeSelectedObjects(*select, drawing);
   if (!objects.empty()) {

@@ -11,9 +11,8 @@
 
 namespace vorlan {
 
-// The parameter of the panel that holds the tolerance, and the panel's mode.
+// The parameter of the panel that holds the tolerance.
 inline constexpr int SimplifyToleranceParameter = 28;
-inline constexpr int SimplifyPanelMode = 32;
 
 // Which points of the polyline stay: the first and the last, and every point that lies farther than
 // tolerance from the chord of the range it splits (the farthest of a range first, the first of equal
@@ -33,7 +32,7 @@ TSimplifyPlan PlanSimplify(const std::vector<TObject2D*>& objects, double tolera
 class TMyRiducePoly : public TCADState {
   VORLAN_CAD_STATE(TMyRiducePoly)
  public:
-  // Does its work at once and ends the operation. The selection's UserObject is the parameter panel
+  // Does its work at once and ends the operation. The selection's link holds the parameter panel
   // (TInfoEdit) that holds the tolerance and shows the counts, or none (tolerance 0).
   TMyRiducePoly(TCADPrg& program, const TCADStateClass*& next, TCADPrgParamPtr param);
 };

@@ -31,7 +31,9 @@ std::string IdentifySmallEntities(TQZCmp2D& drawing, TUndoRedo* undo, bool remov
     ApplyEditResult(drawing, undo, std::move(result));
   }
   if (found) *found = std::move(small);
-  const std::string text = language ? language->LangString(remove ? "411" : "409") : std::string();
+  const std::string text =
+      language ? language->LangString(remove ? LangKey::SmallEntitiesDeleted : LangKey::SmallEntitiesFound)
+               : std::string();
   return std::to_string(count) + " " + text;
 }
 

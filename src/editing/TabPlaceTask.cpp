@@ -77,7 +77,7 @@ bool TMuoveDinamico::OnEvent(std::uint8_t kind, std::uint8_t button, const TCADS
       if (Started) ToggleMarker();
       return false;
     case ceUserDefined:
-      if (key == UserCode::Cancel || key == UserCode::Done) {
+      if (UserCodeOf(key) == UserCode::Cancel || UserCodeOf(key) == UserCode::Done) {
         if (MarkerDrawn) ToggleMarker();
         next = CADPrg.DefaultState;
         return true;

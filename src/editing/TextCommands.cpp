@@ -13,12 +13,12 @@ std::vector<TCommandRow> TextCommandRows() {
                                 "tbrCreate", "sbtText", "Text", [](C& c) {
                                   if (c.Text && c.Text->ShowTrueType) c.Text->ShowTrueType();
                                 }));
-  rows.back().HintKey = "252";
+  rows.back().HintKey = std::string(MainHint::TextTrueType);
   rows.push_back(MakeCommandRow(CommandId::TextSingleLine, "mnuTextSL", "text-single-line", TCommandKind::Create,
                                 "tbrCreate", "sbtText", "Text", [](C& c) {
                                   if (c.Text && c.Text->ShowSingleLine) c.Text->ShowSingleLine();
                                 }));
-  rows.back().HintKey = "253";
+  rows.back().HintKey = std::string(MainHint::TextSingleLine);
   return rows;
 }
 

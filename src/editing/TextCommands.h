@@ -14,11 +14,6 @@ namespace vorlan {
 class TContainer2D;
 class TQZPrg2D;
 
-namespace CommandId {
-inline constexpr int TextTrueType = 701;
-inline constexpr int TextSingleLine = 702;
-}  // namespace CommandId
-
 // What the text panels install: showing a panel converts its text and starts placing it.
 struct TTextCommandHooks {
   std::function<void()> ShowTrueType;

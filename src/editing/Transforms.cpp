@@ -17,14 +17,6 @@ namespace vorlan {
 
 namespace {
 
-// Message keys of section String.
-constexpr int TransformKey = 478;
-constexpr int DestinationKey = 479;
-constexpr int WarningCaptionKey = 450;
-constexpr int BadNumberKey = 465;
-constexpr int ZeroScaleKey = 2300;
-constexpr int SkippedKey = 2301;
-
 // Screen distances of the scale: the cursor this many pixels from the base point along the diagonal,
 // or 50 pixels away in any direction, is factor 1.
 constexpr double DiagonalPixels = 35.355339059327376;
@@ -86,9 +78,9 @@ bool CopiesAsPolyline(const TObject2D& object, TTransformKind kind, bool uniform
   return false;
 }
 
-void Tell(TQZPrg2D& program, int key, TMessageIcon icon) {
+void Tell(TQZPrg2D& program, LangKey key, TMessageIcon icon) {
   if (program.Services)
-    program.Services->MessageBox(program.LangString(key), program.LangString(WarningCaptionKey), icon,
+    program.Services->MessageBox(program.LangString(key), program.LangString(LangKey::WarningCaption), icon,
                                  TMessageButtons::Ok);
 }
 
@@ -134,7 +126,7 @@ void SelectionToTransform(TCADState& state, const TCADStateClass*& next, TTransf
     next = state.CADPrg.DefaultState;
     return;
   }
-  auto* settings = static_cast<TTransformSettings*>(select->UserObject);
+  auto* settings = select->Link.Get<TTransformSettings>();
   TCADPrgParamPtr transform;
   switch (kind) {
     case TTransformKind::Move:
@@ -395,7 +387,7 @@ TSCSpecchiaSelectedObjects::TSCSpecchiaSelectedObjects(TCADPrg& program, const T
 TSCTransformaOggetti::TSCTransformaOggetti(TCADPrg& program, const TCADStateClass*& next, TCADPrgParamPtr param)
     : TCADState(program, next, std::move(param)) {
   TSCTransformObjectsParam& p = TransformParam();
-  SetDescription(program.LangString(TransformKey));
+  SetDescription(program.LangString(LangKey::ClickBasePoint));
   // The selection's outline stays on the screen until the next refresh.
   if (TQZViewport2D* view = Program(program).Viewport2D()) DrawBox(*view, p.SelectionBox, p.CurrentMatrix);
 }
@@ -423,7 +415,7 @@ bool TSCTransformaOggetti::Apply() {
   TSCTransformObjectsParam& p = TransformParam();
   TTransformSettings& settings = p.Settings();
   if (p.TransformKind == TTransformKind::Scale && (p.ScaleX == 0 || p.ScaleY == 0)) {
-    Tell(prg, ZeroScaleKey, TMessageIcon::Warning);
+    Tell(prg, LangKey::ScaleByZero, TMessageIcon::Warning);
     return false;
   }
   TQZCmp2D* drawing = prg.Viewport2D()->CADCmp2D();
@@ -434,7 +426,7 @@ bool TSCTransformaOggetti::Apply() {
   }
   TTransformPlan plan = PlanTransform(p.ObjectList, p.CurrentMatrix, p.TransformKind, settings, drawing->CurrentLayer);
   if (!plan.Finite) {
-    Tell(prg, BadNumberKey, TMessageIcon::Warning);
+    Tell(prg, LangKey::InvalidNumber, TMessageIcon::Warning);
     return false;
   }
   const int skipped = plan.Skipped;
@@ -449,7 +441,7 @@ bool TSCTransformaOggetti::Apply() {
     throw;
   }
   prg.EventsLocked = locked;
-  if (skipped > 0) Tell(prg, SkippedKey, TMessageIcon::Information);
+  if (skipped > 0) Tell(prg, LangKey::NotCopiedOrScaled, TMessageIcon::Information);
   return true;
 }
 
@@ -488,7 +480,7 @@ bool TSCTransformaOggetti::OnEvent(std::uint8_t kind, std::uint8_t button, const
       if (p.NPoints == 0) {
         HideFeedback();
         p.BasePt = p.CurrentPt = point;
-        SetDescription(CADPrg.LangString(DestinationKey));
+        SetDescription(CADPrg.LangString(LangKey::ClickDestinationPoint));
         p.NPoints = 1;
         FeedbackWanted = true;
         ShowFeedback();
@@ -513,7 +505,7 @@ bool TSCTransformaOggetti::OnEvent(std::uint8_t kind, std::uint8_t button, const
     default:
       return false;
   }
-  switch (key) {
+  switch (UserCodeOf(key)) {
     case UserCode::Done:
       HideFeedback();
       if (!Apply()) {
@@ -534,12 +526,12 @@ bool TSCTransformaOggetti::OnEvent(std::uint8_t kind, std::uint8_t button, const
   // A value typed into the panel: the second point it gives. Typed values are taken as they stand,
   // whatever the orthogonal mode; the feedback line keeps its end.
   TPoint2D point;
-  if (key == UserCode::Transform6 && p.TransformKind == TTransformKind::Move) {
+  if (UserCodeOf(key) == UserCode::TypedMove && p.TransformKind == TTransformKind::Move) {
     point = MakePoint2D(p.BasePt.X + static_cast<float>(settings.Dx), p.BasePt.Y + static_cast<float>(settings.Dy));
-  } else if (key == UserCode::Transform4 && p.TransformKind == TTransformKind::Rotate) {
+  } else if (UserCodeOf(key) == UserCode::TypedRotation && p.TransformKind == TTransformKind::Rotate) {
     const double a = static_cast<float>(DegToRad(settings.Angle));
     point = MakePoint2D(p.BasePt.X + 10 * std::cos(a), p.BasePt.Y + 10 * std::sin(a));
-  } else if (key == UserCode::Transform5 && p.TransformKind == TTransformKind::Scale) {
+  } else if (UserCodeOf(key) == UserCode::TypedScale && p.TransformKind == TTransformKind::Scale) {
     const double fx = static_cast<float>(settings.ScaleX);
     const double fy = settings.ScaleUniform ? fx : static_cast<float>(settings.ScaleY);
     const TPoint2D s = view.WorldToScreen(p.BasePt);
@@ -600,7 +592,7 @@ void StartTransformCommand(TQZPrg2D& program, TInfoEdit& panel, TTransformSettin
       if (object) program.Viewport2D()->DrawObjectXor(*object, false);
     };
   }
-  param->UserObject = settings;
+  param->Link.Set(settings);
   program.StartOperation(window ? TQZ2D_SelectObjectsInArea::StaticClass() : TCAD2DSelectObjects::StaticClass(),
                          std::move(param));
 }
@@ -629,7 +621,7 @@ std::vector<TCommandRow> TransformCommandRows() {
                      [](TCommandContext& c) { StartEditPrimitiveCommand(c.Program, c.Panel); }));
   TCommandRow distance = Row(CommandId::Distance, "mnuDistance", "distance", "sbtAnalyze", "Analyse",
                              [](TCommandContext& c) { StartDistanceCommand(c.Program); });
-  distance.PanelMode = DistancePanelMode;
+  distance.Mode = PanelMode::Distance;
   rows.push_back(std::move(distance));
   return rows;
 }

@@ -153,7 +153,7 @@ class TSCSpecchiaObjectsParam : public TSCTransformObjectsParam {
       : TSCTransformObjectsParam(afterState, list, TTransformKind::Mirror, settings) {}
 };
 
-// The selected-objects states: each turns the selection (a TQZD2D_SelectObjectsParam whose UserObject,
+// The selected-objects states: each turns the selection (a TQZD2D_SelectObjectsParam whose link,
 // when set, is the program's TTransformSettings) into the transform parameter of its kind and goes on
 // to TSCTransformaOggetti; an empty selection ends the command.
 class TSCTraslaSelectedObjects : public TCADState {
@@ -197,16 +197,6 @@ class TSCTransformaOggetti : public TCADState {
   bool FeedbackDrawn = false;
   bool FeedbackWanted = false;  // once a base point or a typed value gave something to show
 };
-
-// The ids of the transform, node-editing and measuring commands.
-namespace CommandId {
-inline constexpr int MoveNode = 1208;
-inline constexpr int Translate = 1301;
-inline constexpr int Rotate = 1302;
-inline constexpr int Mirror = 1303;
-inline constexpr int Scale = 1304;
-inline constexpr int Distance = 1402;
-}  // namespace CommandId
 
 // Starts a transform command: the panel of its kind, then the selection (by window when the settings
 // say so) that leads to the transform. Without settings the command works with its own defaults.

@@ -32,21 +32,23 @@ TRect2D DrawingExtent(TQZCmp2D& document) {
 // The lines that say where the drawing lies and how large it is, shared by DXF and SVG.
 void AddExtentLines(TInfoNode& root, const TPlacement& placement, const TAppConfig& config, const TLanguage& language) {
   const TRect2D& box = placement.SourceBox;
+  root.Children.push_back({language.LangString(LangKey::LowerLeft) + " " + config.FormatLengthX(box.Left()) + ", " +
+                               config.FormatLengthY(box.Bottom()),
+                           {}});
+  root.Children.push_back({language.LangString(LangKey::UpperRight) + " " + config.FormatLengthX(box.Right()) + ", " +
+                               config.FormatLengthY(box.Top()),
+                           {}});
   root.Children.push_back(
-      {language.LangString("183") + " " + config.FormatLengthX(box.Left()) + ", " + config.FormatLengthY(box.Bottom()),
-       {}});
+      {language.LangString(LangKey::DrawingWidth) + config.FormatLengthPadded(placement.SourceWidth), {}});
   root.Children.push_back(
-      {language.LangString("184") + " " + config.FormatLengthX(box.Right()) + ", " + config.FormatLengthY(box.Top()),
-       {}});
-  root.Children.push_back({language.LangString("185") + config.FormatLengthPadded(placement.SourceWidth), {}});
-  root.Children.push_back({language.LangString("186") + config.FormatLengthPadded(placement.SourceHeight), {}});
+      {language.LangString(LangKey::DrawingHeight) + config.FormatLengthPadded(placement.SourceHeight), {}});
 }
 
 void SetUpDrawing(TQZCmp2D& document, TOpenedFile& state, TOpenOutcome& outcome, const TLanguage& language) {
   state.Placement.InitForDrawing(DrawingExtent(document));
   state.Target.Capture(document);
   if (document.ObjectsCount() > 0 && (state.Placement.SourceWidth == 0 || state.Placement.SourceHeight == 0)) {
-    outcome.Notice = language.LangString("456");
+    outcome.Notice = language.LangString(LangKey::DrawingHasNoSize);
     if (outcome.Notice.empty())
       outcome.Notice = "The drawing has no width or no height: it keeps its size in that direction.";
   }
@@ -75,7 +77,7 @@ TOpenOutcome OpenGeoFile(const std::string& fileName, TQZCmp2D& document, TOpene
   TOpenOutcome outcome;
   const TFileKind kind = FileKindOfName(fileName);
   const std::string name = std::filesystem::path(fileName).filename().string();
-  auto text = [&language](const char* key) { return language.LangString(key); };
+  auto text = [&language](LangKey key) { return language.LangString(key); };
   state.CurrentFileName = fileName;
   try {
     switch (kind) {
@@ -88,20 +90,21 @@ TOpenOutcome OpenGeoFile(const std::string& fileName, TQZCmp2D& document, TOpene
         outcome.Kind = kind;
         SetUpDrawing(document, state, outcome, language);
         outcome.PanelKey = "twOpDxf";
-        outcome.InfoCaption = text("180");
+        outcome.InfoCaption = text(LangKey::DxfDrawing);
         TInfoNode& root = outcome.Info;
-        root.Text = text("180") + " - Version: " + std::to_string(summary.DxfVersion);
-        root.Children.push_back({Labelled(text("182"), name), {}});
+        root.Text = text(LangKey::DxfDrawing) + " - Version: " + std::to_string(summary.DxfVersion);
+        root.Children.push_back({Labelled(text(LangKey::DrawingFile), name), {}});
         AddExtentLines(root, state.Placement, config, language);
         const TDxfCounters& c = summary.Counters;
-        root.Children.push_back({Labelled(text("187"), Count(c.PointCount)), {}});
-        root.Children.push_back({Labelled(text("188"), Count(c.LineCount)), {}});
-        root.Children.push_back({Labelled(text("189"), Count(c.ArcCount)), {}});
-        root.Children.push_back({Labelled(text("190"), Count(c.CircleCount)), {}});
-        root.Children.push_back({Labelled(text("191"), Count(c.PolylineCount)), {}});
+        root.Children.push_back({Labelled(text(LangKey::CountPoints), Count(c.PointCount)), {}});
+        root.Children.push_back({Labelled(text(LangKey::CountLines), Count(c.LineCount)), {}});
+        root.Children.push_back({Labelled(text(LangKey::CountArcsAndCircles), Count(c.ArcCount)), {}});
+        root.Children.push_back({Labelled(text(LangKey::CountCircles), Count(c.CircleCount)), {}});
+        root.Children.push_back({Labelled(text(LangKey::CountPolylines), Count(c.PolylineCount)), {}});
         root.Children.push_back({"Spline: " + Count(c.SplineCount), {}});
-        root.Children.push_back({Labelled(text("192"), Count(c.EllipseCount)), {}});
-        if (c.BlockCount > 0) root.Children.push_back({Labelled(text("193"), Count(c.BlockCount)), {}});
+        root.Children.push_back({Labelled(text(LangKey::CountEllipses), Count(c.EllipseCount)), {}});
+        if (c.BlockCount > 0)
+          root.Children.push_back({Labelled(text(LangKey::CountGroupsAndBlocks), Count(c.BlockCount)), {}});
         break;
       }
       case TFileKind::Svg: {
@@ -109,13 +112,13 @@ TOpenOutcome OpenGeoFile(const std::string& fileName, TQZCmp2D& document, TOpene
         outcome.Kind = kind;
         SetUpDrawing(document, state, outcome, language);
         outcome.PanelKey = "twOpSvg";
-        outcome.InfoCaption = text("181");
+        outcome.InfoCaption = text(LangKey::SvgDrawing);
         TInfoNode& root = outcome.Info;
-        root.Text = text("181");
-        root.Children.push_back({Labelled(text("182"), name), {}});
+        root.Text = text(LangKey::SvgDrawing);
+        root.Children.push_back({Labelled(text(LangKey::DrawingFile), name), {}});
         AddExtentLines(root, state.Placement, config, language);
         root.Children.push_back(
-            {Labelled(text("171"), Count(static_cast<std::uint64_t>(document.ObjectsCount()))), {}});
+            {Labelled(text(LangKey::CountObjects), Count(static_cast<std::uint64_t>(document.ObjectsCount()))), {}});
         break;
       }
       case TFileKind::Bmp:
@@ -139,15 +142,17 @@ TOpenOutcome OpenGeoFile(const std::string& fileName, TQZCmp2D& document, TOpene
         state.Target.Apply(document, state.Placement);
         outcome.Kind = kind;
         outcome.PanelKey = kind == TFileKind::Bmp ? "twOpBmp" : "twOpJpg";
-        outcome.InfoCaption = text(kind == TFileKind::Bmp ? "116" : "117");
+        outcome.InfoCaption = text(kind == TFileKind::Bmp ? LangKey::BitmapImage : LangKey::JpegImage);
         TInfoNode& root = outcome.Info;
-        root.Text = text("118");
-        root.Children.push_back({Labelled(text("110"), name), {}});
-        root.Children.push_back({Labelled(text("111"), std::to_string(width)), {}});
-        root.Children.push_back({Labelled(text("112"), std::to_string(height)), {}});
-        root.Children.push_back({Labelled(text("113"), DepthText(state.Rasters.FileBits())), {}});
-        root.Children.push_back({Labelled(text("114"), fmt::format("{:g}", state.Rasters.DpiX())), {}});
-        root.Children.push_back({Labelled(text("115"), fmt::format("{:g}", state.Rasters.DpiY())), {}});
+        root.Text = text(LangKey::Image);
+        root.Children.push_back({Labelled(text(LangKey::ImageFile), name), {}});
+        root.Children.push_back({Labelled(text(LangKey::ImageWidthPixels), std::to_string(width)), {}});
+        root.Children.push_back({Labelled(text(LangKey::ImageHeightPixels), std::to_string(height)), {}});
+        root.Children.push_back({Labelled(text(LangKey::ImageColourDepth), DepthText(state.Rasters.FileBits())), {}});
+        root.Children.push_back(
+            {Labelled(text(LangKey::ImageResolution), fmt::format("{:g}", state.Rasters.DpiX())), {}});
+        root.Children.push_back(
+            {Labelled(text(LangKey::ImageVerticalResolution), fmt::format("{:g}", state.Rasters.DpiY())), {}});
         break;
       }
       default:

@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Text(const TLanguage& language, const char* key, const char* fallback) {
+std::string Text(const TLanguage& language, LangKey key, const char* fallback) {
   std::string text = language.LangString(key);
   return text.empty() ? fallback : text;
 }
@@ -121,20 +121,23 @@ void TTraceRun::Start(const TBmpImage& work, const TTracerSettings& settings, co
     WriteFileAtomically(InFile, TracerBitmap(work).Encode());
   } catch (const std::exception& e) {
     const std::string lineBreaks(LanguageLineBreak);
-    throw ETraceError(ETraceError::TKind::TempFolder,
-                      Text(language, "454", "The temporary folder cannot be written:") + lineBreaks + lineBreaks +
-                          TempParent + lineBreaks + lineBreaks +
-                          Text(language, "455", "Check the folder's access rights and free space.") + lineBreaks +
-                          e.what());
+    throw ETraceError(
+        ETraceError::TKind::TempFolder,
+        Text(language, LangKey::TempFolderNotWritable, "The temporary folder cannot be written:") + lineBreaks +
+            lineBreaks + TempParent + lineBreaks + lineBreaks +
+            Text(language, LangKey::CheckFolderRights, "Check the folder's access rights and free space.") +
+            lineBreaks + e.what());
   }
   try {
     Process = Runner.Start(Tracer, TracerArguments(settings, config, OutFile, InFile), {"", ErrFile});
   } catch (const std::exception&) {
-    throw ETraceError(ETraceError::TKind::NotStarted, Tracer + " " + Text(language, "453", "could not be started."));
+    throw ETraceError(ETraceError::TKind::NotStarted,
+                      Tracer + " " + Text(language, LangKey::TracerNotStarted, "could not be started."));
   }
   Started = std::chrono::steady_clock::now();
   Cancelled = false;
-  TimeoutMessage = Text(language, "413", "The tracer did not finish in time and was stopped; nothing was imported.");
+  TimeoutMessage = Text(language, LangKey::TracerTimedOut,
+                        "The tracer did not finish in time and was stopped; nothing was imported.");
 }
 
 bool TTraceRun::Poll(std::chrono::milliseconds wait) {
@@ -159,8 +162,8 @@ bool TTraceRun::Running() const {
 std::unique_ptr<TContainer2D> TTraceRun::TakeOutput(const TLanguage& language) {
   if (Cancelled)
     throw ETraceError(ETraceError::TKind::Cancelled,
-                      Text(language, "412", "Tracing was cancelled; nothing was imported."));
-  const std::string failed = Text(language, "457", "The tracer failed; nothing was imported.");
+                      Text(language, LangKey::TracingCancelled, "Tracing was cancelled; nothing was imported."));
+  const std::string failed = Text(language, LangKey::TracerFailed, "The tracer failed; nothing was imported.");
   if (!Process || !Process->Finished()) throw ETraceError(ETraceError::TKind::Failed, failed);
   if (Process->ExitCode() != 0) {
     std::string why = FirstLine(ErrFile);

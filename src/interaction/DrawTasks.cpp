@@ -21,10 +21,6 @@ T* Checked(TCADPrgParam* param, const char* error) {
   return typed;
 }
 
-bool IsUser(std::uint8_t kind, int key, int code) {
-  return kind == ceUserDefined && key == code;
-}
-
 // Whether the object and its extent stay within the numbers: a typed size of 1e300 gives control points
 // that are finite and an extent that is not.
 bool FinitePoints(const TObject2D& object) {
@@ -147,7 +143,7 @@ TQZ2D_PositionObject::TQZ2D_PositionObject(TCADPrg& program, const TCADStateClas
     : TQZ2D_DrawTask(program, next, std::move(param)) {
   auto* p = Checked<TQZ2D_PositionObjectParam>(Param.get(), "TQZ2D_PositionObject: Invalid param");
   if (!p->Object) throw ETesrakException("TQZ2D_PositionObject: Invalid param");
-  SetDescription(program.LangString(473));
+  SetDescription(program.LangString(LangKey::ClickToPlace));
 }
 
 TPoint2D TQZ2D_PositionObject::ReferencePoint() const {
@@ -167,7 +163,7 @@ void TQZ2D_PositionObject::MoveTo(const TPoint2D& p) {
 bool TQZ2D_PositionObject::OnEvent(std::uint8_t kind, std::uint8_t button, const TCADStateClass*& next, int key,
                                    std::uint32_t) {
   TObject2D* object = P().Object.get();
-  if (IsUser(kind, key, UserCode::Cancel)) {
+  if (IsUserEvent(kind, key, UserCode::Cancel)) {
     next = CancelTask();
     return true;
   }
@@ -208,18 +204,18 @@ TQZ2D_DrawSizedPrimitive::TQZ2D_DrawSizedPrimitive(TCADPrg& program, const TCADS
     : TQZ2D_DrawTask(program, next, std::move(param)) {
   auto* p = Checked<TQZ2D_DrawSizedPrimitiveParam>(Param.get(), "TQZ2D_DrawSizedPrimitiveParam: Invalid param");
   if (!p->Primitive) throw ETesrakException("TQZ2D_DrawSizedPrimitiveParam: Invalid param");
-  SetDescription(program.LangString(474));
+  SetDescription(program.LangString(LangKey::ClickFirstPoint));
 }
 
 bool TQZ2D_DrawSizedPrimitive::OnEvent(std::uint8_t kind, std::uint8_t button, const TCADStateClass*& next, int key,
                                        std::uint32_t) {
   TQZ2D_DrawSizedPrimitiveParam& param = P();
   TPrimitive2D& primitive = *param.Primitive;
-  if (IsUser(kind, key, UserCode::Cancel)) {
+  if (IsUserEvent(kind, key, UserCode::Cancel)) {
     next = CancelTask();
     return true;
   }
-  if (IsUser(kind, key, UserCode::Done)) {
+  if (IsUserEvent(kind, key, UserCode::Done)) {
     // Done before the first click has nothing to add: it cancels.
     if (param.CurrentPoint == 0)
       next = CancelTask();
@@ -277,7 +273,7 @@ TQZ2D_DrawUnSizedPrimitive::TQZ2D_DrawUnSizedPrimitive(TCADPrg& program, const T
   if (!p->Primitive) throw ETesrakException("TQZ2D_DrawUnSizedPrimitive: Invalid param");
   p->Primitive->ControlPoints().Clear();
   p->Primitive->ControlPoints().GrowingEnabled = true;
-  SetDescription(program.LangString(474));
+  SetDescription(program.LangString(LangKey::ClickFirstPoint));
 }
 
 const TCADStateClass* TQZ2D_DrawUnSizedPrimitive::Finish() {
@@ -297,15 +293,15 @@ bool TQZ2D_DrawUnSizedPrimitive::OnEvent(std::uint8_t kind, std::uint8_t button,
   TQZ2D_DrawUnSizedPrimitiveParam& param = P();
   TPrimitive2D& primitive = *param.Primitive;
   TPointsSet2D& points = primitive.ControlPoints();
-  if (IsUser(kind, key, UserCode::Cancel)) {
+  if (IsUserEvent(kind, key, UserCode::Cancel)) {
     next = CancelTask();
     return true;
   }
-  if (IsUser(kind, key, UserCode::Done)) {
+  if (IsUserEvent(kind, key, UserCode::Done)) {
     next = Finish();
     return true;
   }
-  if (IsUser(kind, key, UserCode::RemoveLast)) {
+  if (IsUserEvent(kind, key, UserCode::RemoveLast)) {
     if (param.CurrentPoint > 1) {
       Feedback(primitive);
       points.Delete(param.CurrentPoint);
@@ -314,7 +310,7 @@ bool TQZ2D_DrawUnSizedPrimitive::OnEvent(std::uint8_t kind, std::uint8_t button,
     }
     return false;
   }
-  if (IsUser(kind, key, UserCode::Close)) {
+  if (IsUserEvent(kind, key, UserCode::Close)) {
     if (param.AfterState) {
       next = param.AfterState;
       return true;
@@ -361,12 +357,12 @@ bool TQZ2D_DrawUnSizedPrimitive::OnEvent(std::uint8_t kind, std::uint8_t button,
 template <typename TArcParam>
 bool TQZ2D_DrawTask::FourClickArcEvent(TArcParam& param, std::uint8_t kind, std::uint8_t button,
                                        const TCADStateClass*& next, int key) {
-  if (IsUser(kind, key, UserCode::Cancel) || (IsUser(kind, key, UserCode::Done) && param.CurrentPoint == 0)) {
+  if (IsUserEvent(kind, key, UserCode::Cancel) || (IsUserEvent(kind, key, UserCode::Done) && param.CurrentPoint == 0)) {
     next = CancelTask();
     return true;
   }
   // Done adds the arc as it stands; the fourth click finishes it too.
-  if (!IsUser(kind, key, UserCode::Done)) {
+  if (!IsUserEvent(kind, key, UserCode::Done)) {
     auto& primitive = *param.Primitive;
     std::uint16_t& current = param.CurrentPoint;
     switch (kind) {
@@ -380,7 +376,7 @@ bool TQZ2D_DrawTask::FourClickArcEvent(TArcParam& param, std::uint8_t kind, std:
         if (current == 2) {
           primitive.SetStartAngle(0);
           primitive.SetEndAngle(0);
-          SetDescription(CADPrg.LangString(476));
+          SetDescription(CADPrg.LangString(LangKey::ClickEndPoint));
         }
         primitive.ControlPoints().SetPoint(current, p);
         Feedback(primitive);
@@ -411,7 +407,7 @@ TQZ2D_DrawEOPrimitive::TQZ2D_DrawEOPrimitive(TCADPrg& program, const TCADStateCl
     : TQZ2D_DrawTask(program, next, std::move(param)) {
   auto* p = Checked<TQZ2D_DrawEOPrimitiveParam>(Param.get(), "TQZ2D_DrawEOPrimitiveParam: Invalid param");
   if (!p->Primitive) throw ETesrakException("TQZ2D_DrawEOPrimitiveParam: Invalid param");
-  SetDescription(program.LangString(482));
+  SetDescription(program.LangString(LangKey::ClickCentreThenAxis));
 }
 
 bool TQZ2D_DrawEOPrimitive::OnEvent(std::uint8_t kind, std::uint8_t button, const TCADStateClass*& next, int key,
@@ -423,7 +419,7 @@ TQZ2D_DrawArcoPrimitive::TQZ2D_DrawArcoPrimitive(TCADPrg& program, const TCADSta
     : TQZ2D_DrawTask(program, next, std::move(param)) {
   auto* p = Checked<TQZ2D_DrawArcoPrimitiveParam>(Param.get(), "TQZ2D_DrawArcoPrimitive: Invalid param");
   if (!p->Primitive) throw ETesrakException("TQZ2D_DrawArcoPrimitive: Invalid param");
-  SetDescription(program.LangString(475));
+  SetDescription(program.LangString(LangKey::ClickCentreThenStart));
 }
 
 bool TQZ2D_DrawArcoPrimitive::OnEvent(std::uint8_t kind, std::uint8_t button, const TCADStateClass*& next, int key,
@@ -461,7 +457,7 @@ TQZ2D_DrawArco3Pt::TQZ2D_DrawArco3Pt(TCADPrg& program, const TCADStateClass*& ne
     : TQZ2D_DrawTask(program, next, std::move(param)) {
   auto* p = Checked<TQZ2D_DrawArcoPrimitiveParam>(Param.get(), "TQZ2D_DrawArcoPrimitive: Invalid param");
   if (!p->Primitive) throw ETesrakException("TQZ2D_DrawArcoPrimitive: Invalid param");
-  SetDescription(program.LangString(474));
+  SetDescription(program.LangString(LangKey::ClickFirstPoint));
 }
 
 bool TQZ2D_DrawArco3Pt::Recompute() {
@@ -502,11 +498,11 @@ bool TQZ2D_DrawArco3Pt::OnEvent(std::uint8_t kind, std::uint8_t button, const TC
                                 std::uint32_t) {
   TQZ2D_DrawArcoPrimitiveParam& param = P();
   TArco2D& arc = *param.Primitive;
-  if (IsUser(kind, key, UserCode::Cancel) || (IsUser(kind, key, UserCode::Done) && param.CurrentPoint < 2)) {
+  if (IsUserEvent(kind, key, UserCode::Cancel) || (IsUserEvent(kind, key, UserCode::Done) && param.CurrentPoint < 2)) {
     next = CancelTask();
     return true;
   }
-  if (IsUser(kind, key, UserCode::Done)) {
+  if (IsUserEvent(kind, key, UserCode::Done)) {
     next = param.AfterState ? param.AfterState : AddAndEnd(std::move(param.Primitive));
     return true;
   }
@@ -525,7 +521,8 @@ bool TQZ2D_DrawArco3Pt::OnEvent(std::uint8_t kind, std::uint8_t button, const TC
       }
       if (!Recompute()) {
         if (Prg().Services)
-          Prg().Services->MessageBox(CADPrg.LangString(469), CADPrg.LangString(450), TMessageIcon::Warning,
+          Prg().Services->MessageBox(CADPrg.LangString(LangKey::PointsCollinear),
+                                     CADPrg.LangString(LangKey::WarningCaption), TMessageIcon::Warning,
                                      TMessageButtons::Ok);
         next = CancelTask();
         return true;

@@ -66,8 +66,8 @@ void TCADPrg::Report(const std::exception* error) {
   if (OnError) OnError(error ? error->what() : "Unknown error");
 }
 
-std::string TCADPrg::LangString(int key) const {
-  return Language ? Language->LangString(std::to_string(key)) : std::string();
+std::string TCADPrg::LangString(LangKey key) const {
+  return Language ? Language->LangString(key) : std::string();
 }
 
 void TCADPrg::SetViewport(TQZViewport2D* viewport) {
@@ -294,8 +294,8 @@ void TCADPrg::Dispatch(const TQueuedEvent& event) {
   }
 }
 
-void TCADPrg::SendUserEvent(int code) {
-  SendEvent(ceUserDefined, mbNone, code, 0);
+void TCADPrg::SendUserEvent(UserCode code) {
+  SendEvent(ceUserDefined, mbNone, static_cast<int>(code), 0);
 }
 
 void TCADPrg::SendCADEvent(std::uint8_t kind, TMouseButton button, int key, std::uint32_t shift) {

@@ -5,6 +5,7 @@
 // coordinates, snaps it to the grid and to objects, draws the XOR cursor cross, and switches states
 // when a state asks for it. A zoom or pan can run suspended over another command and hands back to it.
 
+#include <any>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -14,6 +15,7 @@
 
 #include "interaction/QZViewport2D.h"
 #include "model/Geometry2D.h"
+#include "platform/LanguageKeys.h"
 
 namespace vorlan {
 
@@ -51,6 +53,25 @@ struct TCADStateClass {
                                                                                                                        \
  private:
 
+// What a command hands on to the follow-up state of its operation: an object of the type that state
+// expects, not owned. Asking for another type gives none, so a state never works on an object it
+// mistakes for something else.
+class TStateLink {
+ public:
+  template <class T>
+  void Set(T* object) {
+    Held = object;
+  }
+  template <class T>
+  T* Get() const {
+    T* const* held = std::any_cast<T*>(&Held);
+    return held ? *held : nullptr;
+  }
+
+ private:
+  std::any Held;
+};
+
 // The parameter an operation works with. Its class says what a state may find in it; the state that
 // finishes hands it on to the AfterState, which then owns it. Objects a command is still building belong
 // to its parameter, so whatever ends the operation frees them with it.
@@ -62,7 +83,7 @@ class TCADPrgParam {
   TCADPrgParam& operator=(const TCADPrgParam&) = delete;
 
   const TCADStateClass* AfterState = nullptr;
-  void* UserObject = nullptr;  // not owned; a command's handle for its follow-up state
+  TStateLink Link;  // what the command hands to the follow-up state
 };
 
 // Events.
@@ -77,16 +98,24 @@ enum TCADEvent : std::uint8_t {
   ceUserDefined = 7
 };
 
-// User event codes of the commands.
-namespace UserCode {
-constexpr int Done = 1;
-constexpr int Cancel = 2;
-constexpr int Close = 3;
-constexpr int Transform4 = 4;
-constexpr int Transform5 = 5;
-constexpr int Transform6 = 6;
-constexpr int RemoveLast = 7;
-}  // namespace UserCode
+// User event codes of the commands: an event of kind ceUserDefined carries one as its key.
+enum class UserCode : int {
+  Done = 1,
+  Cancel = 2,
+  Close = 3,          // close the polyline or spline being drawn
+  TypedRotation = 4,  // the transform panels: an angle was typed
+  TypedScale = 5,     // a scale factor was typed
+  TypedMove = 6,      // a move distance was typed
+  RemoveLast = 7      // undo the last point of the polyline or spline being drawn
+};
+
+// The user code an event's key holds (meaningful for ceUserDefined only).
+constexpr UserCode UserCodeOf(int key) {
+  return static_cast<UserCode>(key);
+}
+constexpr bool IsUserEvent(std::uint8_t kind, int key, UserCode code) {
+  return kind == ceUserDefined && UserCodeOf(key) == code;
+}
 
 // Key codes the states see (the numbering of the desktop platform's virtual keys).
 namespace Key {
@@ -147,7 +176,7 @@ class TCADPrg {
   TQZViewport2D* Viewport() const { return ViewportRef; }
   // Texts of the state descriptions (section String of the language file); none gives empty texts.
   void SetLanguage(const TLanguage* language) { Language = language; }
-  std::string LangString(int key) const;
+  std::string LangString(LangKey key) const;
 
   bool IsBusy() const { return Busy; }
   bool IsSuspended() const { return Suspended; }
@@ -192,7 +221,7 @@ class TCADPrg {
   void AbortOperation();
   // Counts the starts and ends of operations: tells a caller whether an event ended what ran.
   std::uint64_t OperationSerial() const { return Serial; }
-  void SendUserEvent(int code);
+  void SendUserEvent(UserCode code);
   // An event of any kind from outside (a typed coordinate arrives as a button down at the current point).
   void SendCADEvent(std::uint8_t kind, TMouseButton button, int key, std::uint32_t shift);
   void RequestRepaint();

@@ -27,10 +27,10 @@ T* Checked(TCADPrgParam* param, const char* error) {
 }
 
 bool IsCancel(std::uint8_t kind, int key) {
-  return kind == ceUserDefined && key == UserCode::Cancel;
+  return IsUserEvent(kind, key, UserCode::Cancel);
 }
 bool IsDone(std::uint8_t kind, int key) {
-  return kind == ceUserDefined && key == UserCode::Done;
+  return IsUserEvent(kind, key, UserCode::Done);
 }
 
 }  // namespace
@@ -69,7 +69,7 @@ TCAD2DSelectObjectsInAreaParam::TCAD2DSelectObjectsInAreaParam(std::uint8_t area
 
 TCADPrgSelectArea::TCADPrgSelectArea(TCADPrg& program, const TCADStateClass*& next, TCADPrgParamPtr param)
     : TCADState(program, next, std::move(param)) {
-  SetDescription(program.LangString(470));
+  SetDescription(program.LangString(LangKey::ClickFirstCorner));
 }
 
 bool TCADPrgSelectArea::OnEvent(std::uint8_t kind, std::uint8_t button, const TCADStateClass*& next, int key,
@@ -94,7 +94,7 @@ bool TCADPrgSelectArea::OnEvent(std::uint8_t kind, std::uint8_t button, const TC
 
 TCADPrgDragSelectArea::TCADPrgDragSelectArea(TCADPrg& program, const TCADStateClass*& next, TCADPrgParamPtr param)
     : TCADState(program, next, std::move(param)) {
-  SetDescription(program.LangString(471));
+  SetDescription(program.LangString(LangKey::ClickSecondCorner));
 }
 
 bool TCADPrgDragSelectArea::OnEvent(std::uint8_t kind, std::uint8_t button, const TCADStateClass*& next, int key,
@@ -155,7 +155,7 @@ TCADPrgEndZoomArea::TCADPrgEndZoomArea(TCADPrg& program, const TCADStateClass*& 
 
 TCADPrgRealTimePan::TCADPrgRealTimePan(TCADPrg& program, const TCADStateClass*& next, TCADPrgParamPtr param)
     : TCADPrgZoomState(program, next, std::move(param)) {
-  SetDescription(program.LangString(472));
+  SetDescription(program.LangString(LangKey::DragToPan));
   Remembered = Program(program).Viewport2D()->VisualRect();
   Program(program).ObjectSnapOn = true;
 }
@@ -293,7 +293,7 @@ bool TrackAperture(TQZPrg2D& prg, TQZD2D_SelectObjectsParam& param, std::uint8_t
 TQZ2D_Select1Object::TQZ2D_Select1Object(TCADPrg& program, const TCADStateClass*& next, TCADPrgParamPtr param)
     : TCADState(program, next, std::move(param)) {
   auto* select = Checked<TQZD2D_SelectObjectsParam>(Param.get(), "TQZ2D_Select1Object: Invalid param");
-  SetDescription(program.LangString(477));
+  SetDescription(program.LangString(LangKey::SelectObject));
   select->DrawAperture(*Program(program).Viewport2D(), select->CursorPoint);
 }
 
@@ -321,7 +321,7 @@ bool TQZ2D_Select1Object::OnEvent(std::uint8_t kind, std::uint8_t button, const 
 TCAD2DSeleziona2Ogg::TCAD2DSeleziona2Ogg(TCADPrg& program, const TCADStateClass*& next, TCADPrgParamPtr param)
     : TCADState(program, next, std::move(param)) {
   auto* select = Checked<TQZD2D_SelectObjectsParam>(Param.get(), "TCAD2DSelectObject: Invalid param");
-  SetDescription(program.LangString(477));
+  SetDescription(program.LangString(LangKey::SelectObject));
   select->DrawAperture(*Program(program).Viewport2D(), select->CursorPoint);
 }
 
@@ -361,7 +361,7 @@ bool TCAD2DSeleziona2Ogg::OnEvent(std::uint8_t kind, std::uint8_t button, const 
 TCAD2DSelectObjects::TCAD2DSelectObjects(TCADPrg& program, const TCADStateClass*& next, TCADPrgParamPtr param)
     : TCADState(program, next, std::move(param)) {
   auto* select = Checked<TQZD2D_SelectObjectsParam>(Param.get(), "TCAD2DSelectObjects: Invalid param");
-  SetDescription(program.LangString(477));
+  SetDescription(program.LangString(LangKey::SelectObject));
   select->DrawAperture(*Program(program).Viewport2D(), select->CursorPoint);
 }
 
@@ -427,7 +427,7 @@ TQZ2D_SelectObjectsInArea::TQZ2D_SelectObjectsInArea(TCADPrg& program, const TCA
 TCAD2DSelectPoint::TCAD2DSelectPoint(TCADPrg& program, const TCADStateClass*& next, TCADPrgParamPtr param)
     : TCADState(program, next, std::move(param)) {
   auto* select = Checked<TQZD2D_SelectObjectsParam>(Param.get(), "TCAD2DSelectPoint: Invalid param");
-  SetDescription(program.LangString(483));
+  SetDescription(program.LangString(LangKey::ClickPoint));
   Program(program).ObjectSnapOn = true;
   select->DrawAperture(*Program(program).Viewport2D(), select->CursorPoint);
 }

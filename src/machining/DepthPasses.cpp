@@ -22,7 +22,7 @@ bool ComputePasses(TOpManagerField& op, std::string_view topText, std::string_vi
     params.PassCount = 1;
     params.HasRemainder = false;
     op.PassInfo1.clear();
-    op.PassInfo2 = texts.Message(724);
+    op.PassInfo2 = texts.Message(LangKey::OnePassWithThisPost);
     return true;
   }
   if (incrementText.empty() || incrementText == ".") return false;
@@ -41,7 +41,7 @@ bool ComputePasses(TOpManagerField& op, std::string_view topText, std::string_vi
     if (!(passes >= 1 && passes <= double(std::numeric_limits<std::int32_t>::max()))) return false;
     passCount = static_cast<std::int32_t>(passes);
   }
-  const std::string word = " " + texts.Message(passCount < 2 ? 705 : 704) + " ";
+  const std::string word = " " + texts.Message(passCount < 2 ? LangKey::PassOf : LangKey::PassesOf) + " ";
   const double remainder = total - passCount * passDepth;
   passDepth = (total - remainder) / passCount;
 
@@ -51,7 +51,7 @@ bool ComputePasses(TOpManagerField& op, std::string_view topText, std::string_vi
   const std::string passes = std::to_string(passCount) + word + texts.FormatLength(passDepth);
   if (remainder > tolerances.ChainTol) {
     op.PassInfo1 = passes;
-    op.PassInfo2 = texts.Message(706) + " " + texts.FormatLength(remainder);
+    op.PassInfo2 = texts.Message(LangKey::LastPass) + " " + texts.FormatLength(remainder);
     params.HasRemainder = true;
   } else {
     op.PassInfo1.clear();
@@ -76,7 +76,7 @@ bool PassBoxChanged(TOpManagerField& op, TPassBox changed, std::string_view feed
       const std::optional<double> depth = ParseNumberText(depthText);
       if (top && depth && *depth > *top) {
         op.PassInfo1.clear();
-        op.PassInfo2 = texts.Message(703);
+        op.PassInfo2 = texts.Message(LangKey::DepthAboveTop);
       }
       return true;
     }
@@ -89,7 +89,7 @@ bool PassBoxChanged(TOpManagerField& op, TPassBox changed, std::string_view feed
         ComputePasses(op, topText, depthText, incrementText, singlePass, texts, tolerances);
       } else {
         op.PassInfo1.clear();
-        op.PassInfo2 = texts.Message(702);
+        op.PassInfo2 = texts.Message(LangKey::FeedPlaneBelowTop);
       }
       return true;
     }

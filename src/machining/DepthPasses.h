@@ -8,13 +8,15 @@
 #include <string>
 #include <string_view>
 
+#include "platform/LanguageKeys.h"
+
 namespace vorlan {
 
 class TOpManagerField;
 
 struct TPassTexts {
-  // The message of a key of the String section (702 to 706, 724).
-  std::function<std::string(int)> Message;
+  // A text of the String section.
+  std::function<std::string(LangKey)> Message;
   // A length as the configuration writes it.
   std::function<std::string(double)> FormatLength;
 };

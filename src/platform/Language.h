@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "platform/IniFile.h"
+#include "platform/LanguageKeys.h"
 
 namespace vorlan {
 
@@ -51,7 +52,7 @@ class TLanguage {
   const std::string& Path() const { return FilePath; }
 
   std::string Lookup(std::string_view section, std::string_view key) const;
-  std::string LangString(std::string_view key) const { return Lookup("String", key); }
+  std::string LangString(LangKey key) const { return Lookup("String", LangKeyText(key)); }
   std::string LangMain(std::string_view key) const { return Lookup("frmMain", key); }
   std::string LangToolWin(std::string_view key) const { return Lookup("frmToolWin", key); }
   std::string LangHint(std::string_view name) const;

@@ -149,7 +149,8 @@ TEST_F(BreakDivideJoin, DivideGivesTwoHalves) {
   const std::int32_t frame = Add(std::make_unique<TFrame2D>(-1, MakePoint2D(0, 0), MakePoint2D(1, 1)));
   EXPECT_FALSE(Apply(DivideEntity(Entity(frame))));
   ASSERT_EQ(services.Messages.size(), 1u);
-  EXPECT_EQ(services.Messages[0].Text, h.Prg.LangString(431) + "\r\n" + h.Prg.LangString(432));
+  EXPECT_EQ(services.Messages[0].Text,
+            h.Prg.LangString(LangKey::OnlyLinesArcsCircles) + "\r\n" + h.Prg.LangString(LangKey::SelectLineArcCircle));
 }
 
 TEST_F(BreakDivideJoin, JoinOfLinesBridgesTheGapOrIsRefused) {
@@ -165,14 +166,14 @@ TEST_F(BreakDivideJoin, JoinOfLinesBridgesTheGapOrIsRefused) {
   const std::int32_t c = Add(test::Line(3, 1, 5, 1));
   EXPECT_FALSE(Apply(JoinEntities(Entity(a), Entity(c))));
   ASSERT_EQ(services.Messages.size(), 1u);
-  EXPECT_EQ(services.Messages[0].Text, h.Prg.LangString(461));
+  EXPECT_EQ(services.Messages[0].Text, h.Prg.LangString(LangKey::LinesNotCollinear));
   // A line with an arc changes nothing; a circle is refused.
   const std::int32_t arc = Add(test::Arc(0, 0, 5, 0, Pi));
   const std::int32_t circle = Add(test::Circle(0, 0, 5));
   EXPECT_FALSE(Apply(JoinEntities(Entity(a), Entity(arc))));
   EXPECT_EQ(services.Messages.size(), 1u);
   EXPECT_FALSE(Apply(JoinEntities(Entity(arc), Entity(circle))));
-  EXPECT_EQ(services.Messages.back().Text, h.Prg.LangString(431));
+  EXPECT_EQ(services.Messages.back().Text, h.Prg.LangString(LangKey::OnlyLinesArcsCircles));
 }
 
 TEST_F(BreakDivideJoin, JoinOfQuarterArcsInBothOrders) {
@@ -197,7 +198,7 @@ TEST_F(BreakDivideJoin, JoinOfQuarterArcsInBothOrders) {
     // Arcs of another circle are refused.
     const std::int32_t other = Add(test::Arc(1, 0, 5, 0, Pi));
     EXPECT_FALSE(Apply(JoinEntities(Entity(first), Entity(other))));
-    EXPECT_EQ(services.Messages.back().Text, h.Prg.LangString(462));
+    EXPECT_EQ(services.Messages.back().Text, h.Prg.LangString(LangKey::ArcsNotConcentric));
   }
 }
 
@@ -206,7 +207,7 @@ TEST_F(BreakDivideJoin, TheCommandsRunFromTheTableWithTheirSelections) {
   const std::int32_t a = Add(test::Line(0, 0, 200, 0));
   Add(test::Line(100, -100, 100, 100));
   Run(CommandId::Break);
-  EXPECT_EQ(panel.Mode(), 27);
+  EXPECT_EQ(panel.Mode(), PanelMode::Break);
   EXPECT_EQ(h.StateName(), "TCAD2DSeleziona2Ogg");
   h.Click(40, 0);
   h.Click(100, 60);
@@ -215,13 +216,13 @@ TEST_F(BreakDivideJoin, TheCommandsRunFromTheTableWithTheirSelections) {
   EXPECT_EQ(h.Doc.GetObject(a), nullptr);
 
   Run(CommandId::Divide);
-  EXPECT_EQ(panel.Mode(), 28);
+  EXPECT_EQ(panel.Mode(), PanelMode::Divide);
   h.Click(20, 0);
   EXPECT_EQ(h.StateName(), "TCADIdleState");
   EXPECT_EQ(Ids().size(), 5u);
 
   Run(CommandId::Join);
-  EXPECT_EQ(panel.Mode(), 29);
+  EXPECT_EQ(panel.Mode(), PanelMode::Join);
   h.Click(10, 0);
   h.Click(70, 0);
   EXPECT_EQ(Ids().size(), 4u);

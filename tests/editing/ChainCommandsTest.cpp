@@ -83,8 +83,8 @@ TEST_F(ChainCommands, PickingWhatCannotBeChainedWarnsAndBuildsNothing) {
   StartChainPick(h.Prg, ChainSetup());
   h.Click(50, 50);
   ASSERT_EQ(services.Messages.size(), 1u);
-  EXPECT_EQ(services.Messages[0].Text, texts.S("463"));
-  EXPECT_EQ(services.Messages[0].Caption, texts.S("450"));
+  EXPECT_EQ(services.Messages[0].Text, texts.S(LangKey::EntityNotChainable));
+  EXPECT_EQ(services.Messages[0].Caption, texts.S(LangKey::WarningCaption));
   EXPECT_EQ(services.Messages[0].Icon, TMessageIcon::Warning);
   EXPECT_EQ(Count(), 0u);
   EXPECT_TRUE(done.empty());

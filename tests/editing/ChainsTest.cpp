@@ -623,7 +623,7 @@ TEST_F(ChainsTest, NewChainIDsCountUpAndMovePastTheIDsOfLoadedChains) {
 }
 
 TEST_F(ChainsTest, TheInfoLineCountsClosedAndOpenChainsOrPoints) {
-  auto text = [](int key) { return "<" + std::to_string(key) + ">"; };
+  auto text = [](LangKey key) { return "<" + std::to_string(static_cast<int>(key)) + ">"; };
   EXPECT_EQ(ChainInfoText(chains.WorkingChains, false, text), "");
   PointChain(chains, {{0, 0}, {1, 0}}, 1);
   EXPECT_EQ(ChainInfoText(chains.WorkingChains, false, text), "1 <719>");

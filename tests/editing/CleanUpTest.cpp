@@ -73,11 +73,13 @@ TEST_F(CleanUp, IdentifyingChangesNothingAndDeletingIsOneStepThatUndoTakesBack) 
   Add(test::Line(0, 5, 10, 5));
   const std::string before = Bytes();
 
-  EXPECT_EQ(IdentifySmallEntities(h.Doc, &undo, false, 0.025, &texts.Language), "2 " + texts.S("409"));
+  EXPECT_EQ(IdentifySmallEntities(h.Doc, &undo, false, 0.025, &texts.Language),
+            "2 " + texts.S(LangKey::SmallEntitiesFound));
   EXPECT_EQ(Bytes(), before);
   EXPECT_EQ(undo.StepCount(), 0u);
 
-  EXPECT_EQ(IdentifySmallEntities(h.Doc, &undo, true, 0.025, &texts.Language), "2 " + texts.S("411"));
+  EXPECT_EQ(IdentifySmallEntities(h.Doc, &undo, true, 0.025, &texts.Language),
+            "2 " + texts.S(LangKey::SmallEntitiesDeleted));
   EXPECT_EQ(h.Doc.ObjectsCount(), 3);
   EXPECT_EQ(h.Doc.GetObject(speck1), nullptr);
   EXPECT_EQ(h.Doc.GetObject(speck2), nullptr);
@@ -86,8 +88,10 @@ TEST_F(CleanUp, IdentifyingChangesNothingAndDeletingIsOneStepThatUndoTakesBack) 
   ExpectUndoRestores(before);
   EXPECT_EQ(tree.LayerOf(speck1), 3);
   EXPECT_EQ(tree.Count(), 5u);
-  EXPECT_EQ(IdentifySmallEntities(h.Doc, &undo, true, 0.025, &texts.Language), "2 " + texts.S("411"));
-  EXPECT_EQ(IdentifySmallEntities(h.Doc, &undo, true, 0.025, &texts.Language), "0 " + texts.S("411"));
+  EXPECT_EQ(IdentifySmallEntities(h.Doc, &undo, true, 0.025, &texts.Language),
+            "2 " + texts.S(LangKey::SmallEntitiesDeleted));
+  EXPECT_EQ(IdentifySmallEntities(h.Doc, &undo, true, 0.025, &texts.Language),
+            "0 " + texts.S(LangKey::SmallEntitiesDeleted));
   EXPECT_EQ(undo.StepCount(), 1u);  // nothing deleted, nothing recorded
 }
 
@@ -123,8 +127,9 @@ TEST_F(CleanUp, APolylineOfFourPointsExplodesIntoThreeLinesAndUndoBringsItBack) 
   for (const std::int32_t id : ids) EXPECT_EQ(Entity(id).Layer, 4);
   EXPECT_EQ(counts.Processed, 1);
   EXPECT_EQ(counts.Lines, 3);
-  EXPECT_EQ(ExplodeReport(counts, &texts.Language),
-            "1 " + texts.Language.LangToolWin("301") + " 3 " + texts.Language.LangToolWin("302") + " ");
+  EXPECT_EQ(ExplodeReport(counts, &texts.Language), "1 " +
+                                                        texts.Language.LangToolWin(ExplodeText::ObjectsExplodedInto) +
+                                                        " 3 " + texts.Language.LangToolWin(ExplodeText::Lines) + " ");
   ASSERT_EQ(undo.StepCount(), 1u);
   EXPECT_EQ(undo.StepList()[0].Kind, UndoKind::Explode);
   ExpectUndoRestores(before);
@@ -174,7 +179,7 @@ TEST_F(CleanUp, NothingSelectedOrNothingExplodableChangesNothing) {
   EXPECT_EQ(Bytes(), before);
   EXPECT_EQ(undo.StepCount(), 0u);
   EXPECT_EQ(counts.Processed, 2);
-  EXPECT_EQ(ExplodeReport(counts, &texts.Language), texts.Language.LangToolWin("300"));
+  EXPECT_EQ(ExplodeReport(counts, &texts.Language), texts.Language.LangToolWin(ExplodeText::NothingToExplode));
 }
 
 struct BlockExplode : CleanUp {
@@ -336,7 +341,7 @@ TEST_F(CleanUp, SimplifyReplacesThePolylinesCountsTheirPointsAndUndoesInOneStep)
   Add(test::Line(0, 90, 5, 95));
   const std::string before = Bytes();
   Run(CommandId::Simplify);
-  EXPECT_EQ(panel.Mode(), SimplifyPanelMode);
+  EXPECT_EQ(panel.Mode(), PanelMode::Simplify);
   panel.SetParameter(0, "0.5");  // the tolerance, the first row
   SelectAll();
   EXPECT_EQ(h.StateName(), "TCADIdleState");

@@ -24,7 +24,7 @@ struct Construction : test::ModifyFixture {
   // The end points of the only line a construction made.
   static TSegmentXY MadeLine(const TConstruction& made) {
     EXPECT_TRUE(made.Made());
-    EXPECT_EQ(made.Message, 0);
+    EXPECT_FALSE(made.Message);
     if (!made.Made()) return {};
     auto* line = dynamic_cast<TLine2D*>(made.Result.Added.front().Object.get());
     EXPECT_NE(line, nullptr);
@@ -117,7 +117,7 @@ TEST_F(Construction, NoTangentLineForCirclesInsideEachOther) {
   // Lines are not taken, and that is not reported.
   const TConstruction made = TangentLineTwoArcs(*outer, *line, {0, 5}, {5, 0}, 0);
   EXPECT_FALSE(made.Made());
-  EXPECT_EQ(made.Message, 0);
+  EXPECT_FALSE(made.Message);
 }
 
 TEST_F(Construction, TangentLineAtAnAngleStartsOnTheSideOfThePick) {
@@ -169,7 +169,7 @@ TEST_F(Construction, CircleAboutAPointTouchesTheEntity) {
 TEST_F(Construction, PerpendicularCommandPicksTheEntityThenThePoint) {
   Add(Line(20, 20, 120, 20));
   h.Doc.CurrentLayer = 5;
-  panel.SetMode(5);
+  panel.SetMode(PanelMode::Line);
   const std::string before = Bytes();
   Run(CommandId::LinePerpendicular);
   EXPECT_FALSE(panel.GroupVisible());
@@ -190,7 +190,7 @@ TEST_F(Construction, PerpendicularCommandPicksTheEntityThenThePoint) {
   h.Click(60, 20);
   h.Click(90, 20);
   ASSERT_EQ(services.Messages.size(), 1u);
-  EXPECT_EQ(services.Messages[0].Text, texts.S("2401"));
+  EXPECT_EQ(services.Messages[0].Text, texts.S(LangKey::NoPerpendicular));
   EXPECT_EQ(Bytes(), before);
 }
 
@@ -213,14 +213,14 @@ TEST_F(Construction, TangentCommandsTakeTheirPicksAndPanelValues) {
   const std::int32_t left = Add(Circle(40, 50, 10));
   Add(Circle(140, 50, 10));
   Run(CommandId::LineTangent2Arcs);
-  EXPECT_EQ(panel.Mode(), 8);
+  EXPECT_EQ(panel.Mode(), PanelMode::LineTangent2Arcs);
   h.Click(40, 60);
   h.Click(140, 60);
   ExpectLine(NewEntity(), 40, 60, 140, 60);
 
   // The tangent line at an angle: length and angle typed into the panel.
   Run(CommandId::LineTangentAngle);
-  EXPECT_EQ(panel.Mode(), 7);
+  EXPECT_EQ(panel.Mode(), PanelMode::LineTangentAngle);
   panel.CellChanged(0, "30");
   panel.CellChanged(1, "0");
   h.Click(40, 40);  // picks the left circle below its centre
@@ -229,7 +229,7 @@ TEST_F(Construction, TangentCommandsTakeTheirPicksAndPanelValues) {
   // The circle about a point touching the left circle; it can be undone like the others.
   const std::size_t steps = undo.StepCount();
   Run(CommandId::CircleTangent1);
-  EXPECT_EQ(panel.Mode(), 16);
+  EXPECT_EQ(panel.Mode(), PanelMode::CircleTangent1);
   h.Click(30, 50);
   h.Click(80, 50);
   ExpectArc(NewEntity(), 80, 50, 30, 0, 2 * Pi, 1e-5);
@@ -245,7 +245,7 @@ TEST_F(Construction, TangentCommandsTakeTheirPicksAndPanelValues) {
   h.Click(30, 50);
   h.Click(20, 50);
   ASSERT_EQ(services.Messages.size(), 1u);
-  EXPECT_EQ(services.Messages[0].Text, texts.S("2402"));
+  EXPECT_EQ(services.Messages[0].Text, texts.S(LangKey::NoTangentLine));
   EXPECT_EQ(h.Doc.ObjectsCount(), 2);
 }
 
@@ -254,7 +254,7 @@ TEST_F(Construction, CircleTangentToTwoEntitiesIsTheFilletsConstruction) {
   Add(Line(20, 20, 20, 90));
   const std::string before = Bytes();
   Run(CommandId::CircleTangent2);
-  EXPECT_EQ(panel.Mode(), 17);
+  EXPECT_EQ(panel.Mode(), PanelMode::CircleTangent2);
   panel.CellChanged(0, "5");
   h.Click(60, 20);
   h.Click(20, 60);

@@ -36,24 +36,24 @@ void ExpectPoint(const TPoint2D& p, double x, double y) {
 TEST_F(Commands, EachCommandShowsItsModeAndStartsItsTaskWithObjectSnapping) {
   struct Row {
     int Id;
-    int Mode;
+    PanelMode Mode;
     const char* State;
   };
   const Row rows[] = {
-      {CommandId::Point, 1, "TQZ2D_DrawSizedPrimitive"},
-      {CommandId::LineEndPoints, 5, "TQZ2D_DrawSizedPrimitive"},
-      {CommandId::LinePolar, 6, "TQZ2D_PositionObject"},
-      {CommandId::Rectangle, 9, "TQZ2D_DrawSizedPrimitive"},
-      {CommandId::CircleCentrePoint, 11, "TQZ2D_DrawSizedPrimitive"},
-      {CommandId::CircleCentreDiameter, 12, "TQZ2D_PositionObject"},
-      {CommandId::Circle3Points, 13, "TQZ2D_DrawArco3Pt"},
-      {CommandId::ArcCentrePointAngles, 14, "TQZ2D_DrawArcoPrimitive"},
-      {CommandId::ArcPolar, 15, "TQZ2D_PositionObject"},
-      {CommandId::Arc3Points, 13, "TQZ2D_DrawArco3Pt"},
-      {CommandId::EllipseClosed, 19, "TQZ2D_DrawSizedPrimitive"},
-      {CommandId::EllipseOpen, 19, "TQZ2D_DrawEOPrimitive"},
-      {CommandId::Polyline, 20, "TQZ2D_DrawUnSizedPrimitive"},
-      {CommandId::Spline, 21, "TQZ2D_DrawUnSizedPrimitive"},
+      {CommandId::Point, PanelMode::Point, "TQZ2D_DrawSizedPrimitive"},
+      {CommandId::LineEndPoints, PanelMode::Line, "TQZ2D_DrawSizedPrimitive"},
+      {CommandId::LinePolar, PanelMode::LinePolar, "TQZ2D_PositionObject"},
+      {CommandId::Rectangle, PanelMode::Rectangle, "TQZ2D_DrawSizedPrimitive"},
+      {CommandId::CircleCentrePoint, PanelMode::CircleCentrePoint, "TQZ2D_DrawSizedPrimitive"},
+      {CommandId::CircleCentreDiameter, PanelMode::CircleCentreDiameter, "TQZ2D_PositionObject"},
+      {CommandId::Circle3Points, PanelMode::ThreePoints, "TQZ2D_DrawArco3Pt"},
+      {CommandId::ArcCentrePointAngles, PanelMode::ArcCentre, "TQZ2D_DrawArcoPrimitive"},
+      {CommandId::ArcPolar, PanelMode::ArcPolar, "TQZ2D_PositionObject"},
+      {CommandId::Arc3Points, PanelMode::ThreePoints, "TQZ2D_DrawArco3Pt"},
+      {CommandId::EllipseClosed, PanelMode::Ellipse, "TQZ2D_DrawSizedPrimitive"},
+      {CommandId::EllipseOpen, PanelMode::Ellipse, "TQZ2D_DrawEOPrimitive"},
+      {CommandId::Polyline, PanelMode::Polyline, "TQZ2D_DrawUnSizedPrimitive"},
+      {CommandId::Spline, PanelMode::Spline, "TQZ2D_DrawUnSizedPrimitive"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.Id);
@@ -100,10 +100,10 @@ TEST_F(Commands, TypedObjectsAreBuiltFromThePanelAndPlacedAtTheClick) {
   EXPECT_NEAR(std::remainder(g.EndAngle - 1.5 * std::numbers::pi, 2 * std::numbers::pi), 0, 1e-12);
 
   // Only the typed-value modes run their command again after an edit.
-  EXPECT_EQ(CommandRerunByMode(6), CommandId::LinePolar);
-  EXPECT_EQ(CommandRerunByMode(12), CommandId::CircleCentreDiameter);
-  EXPECT_EQ(CommandRerunByMode(15), CommandId::ArcPolar);
-  EXPECT_EQ(CommandRerunByMode(5), std::nullopt);
+  EXPECT_EQ(CommandRerunByMode(PanelMode::LinePolar), CommandId::LinePolar);
+  EXPECT_EQ(CommandRerunByMode(PanelMode::CircleCentreDiameter), CommandId::CircleCentreDiameter);
+  EXPECT_EQ(CommandRerunByMode(PanelMode::ArcPolar), CommandId::ArcPolar);
+  EXPECT_EQ(CommandRerunByMode(PanelMode::Line), std::nullopt);
 }
 
 TEST_F(Commands, RectanglesAndEllipsesKeepTheirCornerInOrthogonalMode) {

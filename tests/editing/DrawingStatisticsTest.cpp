@@ -15,7 +15,7 @@ struct Statistics : ::testing::Test {
 
   TInfoTreeNode Tree() { return StatisticsTree(ComputeDrawingStatistics(drawing), texts.Language, texts.Formatter()); }
   // The text of the root's child that starts with the key's text, or none.
-  std::string Line(const TInfoTreeNode& root, const char* key) {
+  std::string Line(const TInfoTreeNode& root, LangKey key) {
     for (const TInfoTreeNode& child : root.Children)
       if (child.Text.rfind(texts.S(key) + " ", 0) == 0) return child.Text;
     return "";
@@ -39,36 +39,38 @@ TEST_F(Statistics, AHiddenLayerCountsOnlyAsHiddenUnderItsOwnLabel) {
   EXPECT_EQ(s.PointTotal, 2);
 
   const TInfoTreeNode root = Tree();
-  EXPECT_EQ(root.Text, texts.S("195"));
-  EXPECT_EQ(Line(root, "189"), texts.S("189") + " 1");
-  EXPECT_EQ(Line(root, "188"), texts.S("188") + " 0");
-  EXPECT_EQ(Line(root, "197"), texts.S("197") + " 1");
-  EXPECT_EQ(Line(root, "196"), "");  // no texts
-  EXPECT_NE(texts.S("196"), texts.S("197"));
-  EXPECT_EQ(root.Children.back().Text, texts.S("198"));
+  EXPECT_EQ(root.Text, texts.S(LangKey::Drawing));
+  EXPECT_EQ(Line(root, LangKey::CountArcsAndCircles), texts.S(LangKey::CountArcsAndCircles) + " 1");
+  EXPECT_EQ(Line(root, LangKey::CountLines), texts.S(LangKey::CountLines) + " 0");
+  EXPECT_EQ(Line(root, LangKey::CountHiddenObjects), texts.S(LangKey::CountHiddenObjects) + " 1");
+  EXPECT_EQ(Line(root, LangKey::CountTexts), "");  // no texts
+  EXPECT_NE(texts.S(LangKey::CountTexts), texts.S(LangKey::CountHiddenObjects));
+  EXPECT_EQ(root.Children.back().Text, texts.S(LangKey::TotalPoints));
   EXPECT_EQ(root.Children.back().Children.at(0).Text, "2");
   // The extent is the visible circle's (its drawn outline), not the hidden line's.
   const auto format = texts.Formatter();
   EXPECT_EQ(root.Children.at(0).Children.at(0).Text,
-            texts.S("167") + format(circleBox.Left()) + ", Y:" + format(circleBox.Bottom()));
+            texts.S(LangKey::ExtentLowerLeftX) + format(circleBox.Left()) + ", Y:" + format(circleBox.Bottom()));
   EXPECT_EQ(root.Children.at(0).Children.at(1).Text,
-            texts.S("168") + format(circleBox.Right()) + ", Y:" + format(circleBox.Top()));
+            texts.S(LangKey::ExtentUpperRightX) + format(circleBox.Right()) + ", Y:" + format(circleBox.Top()));
   EXPECT_DOUBLE_EQ(circleBox.Left(), 3);
 }
 
 TEST_F(Statistics, AnEmptyOrAllHiddenDrawingShowsAnEmptyExtentAndZeroCounts) {
   const TInfoTreeNode empty = Tree();
-  EXPECT_EQ(empty.Children.at(0).Children.at(0).Text, texts.S("167") + "0, Y:0");
-  EXPECT_EQ(empty.Children.at(0).Children.at(1).Text, texts.S("168") + "0, Y:0");
-  for (const char* key : {"187", "188", "194", "189", "192", "191", "163"})
+  EXPECT_EQ(empty.Children.at(0).Children.at(0).Text, texts.S(LangKey::ExtentLowerLeftX) + "0, Y:0");
+  EXPECT_EQ(empty.Children.at(0).Children.at(1).Text, texts.S(LangKey::ExtentUpperRightX) + "0, Y:0");
+  for (const LangKey key :
+       {LangKey::CountPoints, LangKey::CountLines, LangKey::CountRectangles, LangKey::CountArcsAndCircles,
+        LangKey::CountEllipses, LangKey::CountPolylines, LangKey::CountSplines})
     EXPECT_EQ(Line(empty, key), texts.S(key) + " 0");
   EXPECT_EQ(empty.Children.size(), 9u);  // extent, seven kinds, total
 
   drawing.AddObjectOnLayer(-1, 2, std::make_unique<TLine2D>(0, MakePoint2D(3, 3), MakePoint2D(10, 4)));
   drawing.Layers.Item(2).Visible = false;
   const TInfoTreeNode hidden = Tree();
-  EXPECT_EQ(hidden.Children.at(0).Children.at(0).Text, texts.S("167") + "0, Y:0");
-  EXPECT_EQ(hidden.Children.at(0).Children.at(1).Text, texts.S("168") + "0, Y:0");
+  EXPECT_EQ(hidden.Children.at(0).Children.at(0).Text, texts.S(LangKey::ExtentLowerLeftX) + "0, Y:0");
+  EXPECT_EQ(hidden.Children.at(0).Children.at(1).Text, texts.S(LangKey::ExtentUpperRightX) + "0, Y:0");
 }
 
 TEST_F(Statistics, EachKindHasItsCounterAndPoints) {
@@ -90,7 +92,7 @@ TEST_F(Statistics, EachKindHasItsCounterAndPoints) {
   EXPECT_EQ(s.Points, 1);
   EXPECT_EQ(s.Groups, 1);
   EXPECT_EQ(s.PointTotal, 4 + 2 + 2 + 3 + 1);
-  EXPECT_EQ(Line(Tree(), "193"), texts.S("193") + " 1");
+  EXPECT_EQ(Line(Tree(), LangKey::CountGroupsAndBlocks), texts.S(LangKey::CountGroupsAndBlocks) + " 1");
 }
 
 }  // namespace

@@ -127,7 +127,7 @@ TEST_F(NodeEditing, WrongParametersEndTheCommandWithTheirTexts) {
 TEST_F(NodeEditing, TheDistanceOfTwoClicksIsShownInThePanel) {
   Add(Line(10, 10, 50, 10));
   Run(CommandId::Distance);
-  EXPECT_EQ(panel.Mode(), DistancePanelMode);
+  EXPECT_EQ(panel.Mode(), PanelMode::Distance);
   EXPECT_TRUE(panel.LiveInfo());
   h.Click(10, 10);
   h.MoveTo(13, 14);

@@ -15,7 +15,7 @@ namespace vorlan::test {
 
 struct TPanelTexts {
   TPanelTexts() { Language.Open(VORLAN_PROGRAM_DIR, "english"); }
-  std::string S(const char* key) const { return Language.LangString(key); }
+  std::string S(LangKey key) const { return Language.LangString(key); }
   std::function<std::string(double)> Formatter() const {
     return [this](double v) { return Config.FormatLength(v); };
   }

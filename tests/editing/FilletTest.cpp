@@ -200,7 +200,7 @@ TEST_F(Fillet, TheCommandUsesTheRadiusTypedWhilePickingAndReportsParallelLines) 
   h.Doc.CurrentLayer = 4;
   const std::string before = Bytes();
   Run(CommandId::Fillet);
-  EXPECT_EQ(panel.Mode(), 25);
+  EXPECT_EQ(panel.Mode(), PanelMode::Fillet);
   EXPECT_EQ(h.StateName(), "TCAD2DSeleziona2Ogg");
   h.Click(60, 20);
   panel.CellChanged(0, "5");
@@ -218,7 +218,7 @@ TEST_F(Fillet, TheCommandUsesTheRadiusTypedWhilePickingAndReportsParallelLines) 
   h.Click(60, 20);
   h.Click(170, 30);
   ASSERT_EQ(services.Messages.size(), 1u);
-  EXPECT_EQ(services.Messages[0].Text, texts.S("2012"));
+  EXPECT_EQ(services.Messages[0].Text, texts.S(LangKey::FilletParallelLines));
   EXPECT_EQ(Bytes(), before);
 }
 

@@ -107,11 +107,11 @@ class TStressSession {
       TypeParameters();
       Run(id);
     } else if (what < 63) {
-      static constexpr int Codes[] = {UserCode::Done,       UserCode::Cancel,     UserCode::Close,
-                                      UserCode::Transform4, UserCode::Transform5, UserCode::Transform6,
-                                      UserCode::RemoveLast};
-      const int code = Codes[Pick(7)];
-      out << "user " << code;
+      static constexpr UserCode Codes[] = {UserCode::Done,          UserCode::Cancel,     UserCode::Close,
+                                           UserCode::TypedRotation, UserCode::TypedScale, UserCode::TypedMove,
+                                           UserCode::RemoveLast};
+      const UserCode code = Codes[Pick(7)];
+      out << "user " << static_cast<int>(code);
       h.User(code);
     } else if (what < 70) {
       static constexpr int Keys[] = {Key::Return, Key::Escape, Key::Delete, Key::Space, 'A', Key::Shift};

@@ -49,7 +49,7 @@ void ExpectPoints(const std::vector<TPointXY>& actual, const std::vector<TPointX
 TEST(PointGrid, TheInitialGridHoldsTwentyFivePointsRowByRow) {
   TPattern grid = MakePointGrid(10, 10, 5, 5, 0);
   ASSERT_TRUE(grid.Container);
-  EXPECT_EQ(grid.Message, 0);
+  EXPECT_FALSE(grid.Message);
   std::vector<TPointXY> expected;
   for (int row = 0; row < 5; ++row)
     for (int m = 0; m < 5; ++m) expected.push_back({10.0 * m, 10.0 * row});
@@ -128,12 +128,12 @@ TEST(PointPatterns, CountsAreCappedAndNumbersBeyondRangeMakeNothing) {
     const char* Name;
     TPattern Pattern;
     int Points;
-    int Message;
+    std::optional<LangKey> Message;
   };
   Case cases[] = {
       {"grid with a huge row", MakePointGrid(1, 1, 1e12, 5, 0), MaxPatternPoints, PatternMessage::CountCapped},
       {"grid of huge rows", MakePointGrid(1, 1, 1000, 1e9, 0), MaxPatternPoints, PatternMessage::CountCapped},
-      {"grid at the limit", MakePointGrid(1, 1, MaxPatternPoints, 1, 0), MaxPatternPoints, 0},
+      {"grid at the limit", MakePointGrid(1, 1, MaxPatternPoints, 1, 0), MaxPatternPoints, std::nullopt},
       {"bolt circle", MakeBoltCircle(50, 0, 1, 4e9, 0), MaxPatternPoints, PatternMessage::CountCapped},
       {"grid spacing beyond floats", MakePointGrid(1e39, 1, 3, 3, 0), -1, PatternMessage::BadNumber},
       {"grid of no number", MakePointGrid(std::nan(""), 1, 3, 3, 0), -1, PatternMessage::BadNumber},
@@ -155,10 +155,10 @@ TEST(PointPatterns, CountsAreCappedAndNumbersBeyondRangeMakeNothing) {
 struct PatternCommands : test::ModifyFixture {
   PatternCommands() {
     // As the window does: an edit of the panel runs the pattern again while it is being placed.
-    panel.OnParameterEdited = [this](int mode) {
+    panel.OnParameterEdited = [this](PanelMode mode) {
       if (const std::optional<int> command = CommandRerunByMode(mode)) Run(*command);
     };
-    h.Prg.OnIdle = [this] { panel.SetMode(0); };
+    h.Prg.OnIdle = [this] { panel.SetMode(PanelMode::None); };
   }
   std::vector<TPointXY> DrawingPoints() {
     std::vector<TPointXY> points;
@@ -173,7 +173,7 @@ TEST_F(PatternCommands, AGridIsPlacedWithItsFirstPointOnTheClick) {
   h.Doc.CurrentLayer = 2;
   const std::string before = Bytes();
   Run(CommandId::PointGrid);
-  EXPECT_EQ(panel.Mode(), PointGridMode);
+  EXPECT_EQ(panel.Mode(), PanelMode::PointGrid);
   EXPECT_EQ(h.StateName(), "TQZ2D_PositionObject");
   // Three points a row, two rows, typed while the grid follows the cursor.
   panel.CellChanged(2, "3");
@@ -193,7 +193,7 @@ TEST_F(PatternCommands, AGridIsPlacedWithItsFirstPointOnTheClick) {
 
   // Once the interaction is over, an edit only stores its value.
   h.Prg.CancelOperation();
-  EXPECT_EQ(panel.Mode(), 0);
+  EXPECT_EQ(panel.Mode(), PanelMode::None);
   panel.CellChanged(2, "4");
   EXPECT_EQ(h.StateName(), "TCADIdleState");
   EXPECT_EQ(panel.Parameter(7), 4);
@@ -203,7 +203,7 @@ TEST_F(PatternCommands, ACountOfNoneLeavesNothingToPlaceUntilANewCount) {
   Run(CommandId::PointGrid);
   panel.CellChanged(2, "0");
   EXPECT_EQ(h.StateName(), "TCADIdleState");
-  EXPECT_EQ(panel.Mode(), PointGridMode);
+  EXPECT_EQ(panel.Mode(), PanelMode::PointGrid);
   panel.CellChanged(2, "2");
   EXPECT_EQ(h.StateName(), "TQZ2D_PositionObject");
   h.Click(10, 10);
@@ -212,7 +212,7 @@ TEST_F(PatternCommands, ACountOfNoneLeavesNothingToPlaceUntilANewCount) {
 
 TEST_F(PatternCommands, ABoltCircleIsPlacedAboutTheClickAndACappedCountIsReported) {
   Run(CommandId::BoltCircle);
-  EXPECT_EQ(panel.Mode(), BoltCircleMode);
+  EXPECT_EQ(panel.Mode(), PanelMode::BoltCircle);
   panel.CellChanged(2, "90");
   panel.CellChanged(3, "4");
   h.Click(100, 50);
@@ -221,7 +221,8 @@ TEST_F(PatternCommands, ABoltCircleIsPlacedAboutTheClickAndACappedCountIsReporte
   Run(CommandId::BoltCircle);
   panel.CellChanged(3, "1e15");
   ASSERT_EQ(services.Messages.size(), 1u);
-  EXPECT_EQ(services.Messages[0].Text, FormatCounts(texts.S("2405"), {std::uint32_t(MaxPatternPoints)}));
+  EXPECT_EQ(services.Messages[0].Text,
+            FormatCounts(texts.S(LangKey::PatternCountCut), {std::uint32_t(MaxPatternPoints)}));
   EXPECT_EQ(h.StateName(), "TQZ2D_PositionObject");
   h.User(UserCode::Cancel);
   EXPECT_EQ(h.Doc.ObjectsCount(), 4);
@@ -268,7 +269,7 @@ TEST(PointsAlong, ShortCountsAndChainsWithoutLengthMakeNothing) {
   const TACurva line = Contour({StraightVertex({0, 0}), StraightVertex({10, 0})});
   EXPECT_TRUE(PointsAlongContour(line, 1).Points.empty());
   EXPECT_TRUE(PointsAlongContour(line, 0).Points.empty());
-  EXPECT_EQ(PointsAlongContour(line, 1).Message, 0);
+  EXPECT_FALSE(PointsAlongContour(line, 1).Message);
   // A chain of one point, or of segments that go nowhere: a message, not an endless walk.
   for (const TACurva& empty : {Contour({StraightVertex({4, 4})}),
                                Contour({StraightVertex({4, 4}), StraightVertex({4, 4}), StraightVertex({4, 4})})}) {
@@ -376,7 +377,7 @@ TEST_F(PointsAlongCommand, AChainWithoutLengthIsReportedNotWalked) {
   const std::string before = Bytes();
   EXPECT_EQ(CommitPointsAlong(h.Prg, chains.WorkingChains, settings.Options), 0u);
   ASSERT_EQ(services.Messages.size(), 1u);
-  EXPECT_EQ(services.Messages[0].Text, texts.S("2404"));
+  EXPECT_EQ(services.Messages[0].Text, texts.S(LangKey::ChainHasNoLength));
   EXPECT_EQ(Bytes(), before);
 }
 

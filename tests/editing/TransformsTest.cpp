@@ -269,7 +269,7 @@ TEST_F(TransformCommand, MoveByClicksAndByATypedValueInSinglePrecision) {
   h.Click(0, 0);
   settings.Dx = 0.1;
   settings.Dy = 0;
-  h.User(UserCode::Transform6);
+  h.User(UserCode::TypedMove);
   h.User(UserCode::Done);
   EXPECT_EQ(World(line, 0).X, 10 + static_cast<double>(0.1f));
   EXPECT_EQ(World(line, 0).Y, 10);
@@ -289,7 +289,7 @@ TEST_F(TransformCommand, OrthoHoldsTheCursorButNotTypedValues) {
   h.Click(0, 0);
   settings.Dx = 3;
   settings.Dy = 4;
-  h.User(UserCode::Transform6);
+  h.User(UserCode::TypedMove);
   h.User(UserCode::Done);
   ExpectPoint(World(line, 0), 13, 18);
 }
@@ -305,7 +305,7 @@ TEST_F(TransformCommand, RotateByATypedQuarterTurnAboutTheBase) {
   ASSERT_EQ(angles.size(), 1u);
   EXPECT_DOUBLE_EQ(angles.back(), 90);
   settings.Angle = 90;
-  h.User(UserCode::Transform4);
+  h.User(UserCode::TypedRotation);
   EXPECT_EQ(angles.size(), 1u);  // a typed angle is not written back over what was typed
   h.User(UserCode::Done);
   // The angle went through single precision: a quarter turn within its rounding.
@@ -384,7 +384,7 @@ TEST_F(TransformCommand, AnUnevenScaleReplacesACircleByAPolylineAndUndoBringsItB
   Run(CommandId::Scale);
   SelectAll();
   h.Click(50, 50);
-  h.User(UserCode::Transform5);
+  h.User(UserCode::TypedScale);
   h.User(UserCode::Done);
   EXPECT_EQ(h.Doc.GetObject(circle), nullptr);
   auto* polyline = dynamic_cast<TPolyline2D*>(h.Doc.GetObject(circle + 1));
@@ -419,7 +419,7 @@ TEST_F(TransformCommand, ObjectsWithoutACopyAreLeftAsTheyWereAndNotRecorded) {
   ASSERT_EQ(undo.StepCount(), 1u);
   EXPECT_EQ(undo.StepList()[0].Count, 1);  // the line's copy only: no ID -1
   ASSERT_EQ(services.Messages.size(), 1u);
-  EXPECT_EQ(services.Messages[0].Text, texts.S("2301"));
+  EXPECT_EQ(services.Messages[0].Text, texts.S(LangKey::NotCopiedOrScaled));
   undo.Undo();
 
   settings.CopyMode = false;
@@ -429,7 +429,7 @@ TEST_F(TransformCommand, ObjectsWithoutACopyAreLeftAsTheyWereAndNotRecorded) {
   Run(CommandId::Scale);
   SelectAll();
   h.Click(0, 0);
-  h.User(UserCode::Transform5);
+  h.User(UserCode::TypedScale);
   h.User(UserCode::Done);
   // The text keeps its ID, place and size; the line is replaced by its scaled copy.
   ASSERT_NE(h.Doc.GetObject(text), nullptr);
@@ -450,15 +450,15 @@ TEST_F(TransformCommand, AScaleFactorOfZeroIsRefusedAndTheCommandGoesOn) {
   h.Click(40, 10);  // straight across: no height, a Y factor of 0
   EXPECT_EQ(h.StateName(), "TSCTransformaOggetti");
   ASSERT_EQ(services.Messages.size(), 1u);
-  EXPECT_EQ(services.Messages[0].Text, texts.S("2300"));
+  EXPECT_EQ(services.Messages[0].Text, texts.S(LangKey::ScaleByZero));
   settings.ScaleX = 0;
   settings.ScaleY = 1;
-  h.User(UserCode::Transform5);
+  h.User(UserCode::TypedScale);
   h.User(UserCode::Done);
   EXPECT_EQ(services.Messages.size(), 2u);
   EXPECT_EQ(undo.StepCount(), 0u);
   settings.ScaleX = 3;
-  h.User(UserCode::Transform5);
+  h.User(UserCode::TypedScale);
   h.User(UserCode::Done);
   EXPECT_EQ(h.StateName(), "TCADIdleState");
   EXPECT_EQ(h.Doc.GetObject(line), nullptr);  // uneven: replaced by its scaled copy
@@ -578,7 +578,7 @@ TEST_F(TransformCommand, RandomSessionsOverEveryClassUndoToTheStart) {
       const int what = pick(6);
       if (what == 0) h.MoveTo(coordinate(), coordinate());
       if (what == 1) h.Click(coordinate(), coordinate());
-      if (what == 2) h.User(UserCode::Transform4 + pick(3));
+      if (what == 2) h.User(static_cast<UserCode>(static_cast<int>(UserCode::TypedRotation) + pick(3)));
       if (what == 3) h.Paint();
       if (what == 4) h.User(pick(4) == 0 ? UserCode::Cancel : UserCode::Done);
       if (what == 5) h.Prg.StopOperation();

@@ -147,7 +147,7 @@ TEST_F(Trim, ACircleBecomesAnArcInItsPlaceAndUndoGivesTheCircleBack) {
   const std::int32_t line = Add(Line(60, 62, 140, 62));
   const std::string before = Bytes();
   Run(CommandId::Trim);
-  EXPECT_EQ(panel.Mode(), 26);
+  EXPECT_EQ(panel.Mode(), PanelMode::Trim);
   EXPECT_FALSE(h.Prg.ObjectSnapOn);
   EXPECT_EQ(h.StateName(), "TCAD2DSeleziona2Ogg");
   h.Click(100 + 20 * std::cos(Degrees(10)), 50 + 20 * std::sin(Degrees(10)));  // the circle, at 10 degrees
@@ -226,7 +226,8 @@ TEST_F(Trim, TheCommandRefusesWrongClassesAndASingleEntityWithAMessage) {
   h.Click(20, 10);
   h.Click(50, 30);
   ASSERT_EQ(services.Messages.size(), 1u);
-  EXPECT_EQ(services.Messages[0].Text, texts.S("431") + "\n" + texts.S("432"));
+  EXPECT_EQ(services.Messages[0].Text,
+            texts.S(LangKey::OnlyLinesArcsCircles) + "\n" + texts.S(LangKey::SelectLineArcCircle));
   EXPECT_EQ(services.Messages[0].Icon, TMessageIcon::Information);
 
   Run(CommandId::Trim);
@@ -234,8 +235,8 @@ TEST_F(Trim, TheCommandRefusesWrongClassesAndASingleEntityWithAMessage) {
   h.User(UserCode::Done);
   EXPECT_EQ(h.StateName(), "TCADIdleState");
   ASSERT_EQ(services.Messages.size(), 2u);
-  EXPECT_EQ(services.Messages[1].Text, texts.S("2021"));
-  EXPECT_EQ(services.Messages[1].Caption, texts.S("450"));
+  EXPECT_EQ(services.Messages[1].Text, texts.S(LangKey::PickTwoEntities));
+  EXPECT_EQ(services.Messages[1].Caption, texts.S(LangKey::WarningCaption));
   EXPECT_EQ(Bytes(), before);
   EXPECT_EQ(undo.StepCount(), 0u);
 }
@@ -355,7 +356,7 @@ TEST_F(Extend, TheCommandTakesTheTypedLengthAndThePickedEnd) {
   Add(Line(20, 20, 120, 20));
   const std::string before = Bytes();
   Run(CommandId::Extend);
-  EXPECT_EQ(panel.Mode(), 30);
+  EXPECT_EQ(panel.Mode(), PanelMode::Extend);
   EXPECT_EQ(h.StateName(), "TQZ2D_Select1Object");
   panel.CellChanged(0, "7.5");  // typed while the command waits for the pick
   h.Click(110, 20);

@@ -320,7 +320,7 @@ TEST_F(Undo, UndoSwitchesTheLiveReadOutsOffAndHidesThePanel) {
   test::TPanelTexts texts;
   TInfoEdit panel(true, texts.Language, texts.Formatter());
   undo.SetPanel(&panel);
-  panel.SetMode(5);
+  panel.SetMode(PanelMode::Line);
   TEditResult create;
   create.Added.push_back(New(Line(0, 0, 1, 1)));
   ApplyEditResult(drawing, &undo, std::move(create));

@@ -229,11 +229,8 @@ TEST_F(DrawFixture, APlacedContainerExplodesIntoEntitiesWithFreshIds) {
   members.push_back(std::make_unique<TLine2D>(0, MakePoint2D(0, 0), MakePoint2D(10, 0)));
   members.push_back(std::make_unique<TCerchio2D>(1, MakePoint2D(5, 5), MakePoint2D(7, 5)));
   auto containerOwned = std::make_unique<TContainer2D>(-1, std::move(members));
-  TContainer2D* container = containerOwned.get();
   auto paramOwned =
       std::make_unique<TQZ2D_PositionObjectParam>(&TQZ2D_ExplodeContainer::StaticClass(), std::move(containerOwned));
-  auto* param = paramOwned.get();
-  param->UserObject = container;
   h.Prg.StartOperation(TQZ2D_PositionObject::StaticClass(), std::move(paramOwned));
   h.MoveTo(100, 50);
   h.Click(100, 50);

@@ -21,7 +21,7 @@ class TSecondPoint : public TCADState {
   TSecondPoint(TCADPrg& program, const TCADStateClass*& next, TCADPrgParamPtr param)
       : TCADState(program, next, std::move(param)) {}
   bool OnEvent(std::uint8_t kind, std::uint8_t button, const TCADStateClass*& next, int key, std::uint32_t) override {
-    if (kind == ceUserDefined && key == UserCode::Cancel) {
+    if (IsUserEvent(kind, key, UserCode::Cancel)) {
       FreeParam();
       next = nullptr;
       return true;
@@ -54,7 +54,7 @@ class TCancelsFromInside : public TCADState {
   TCancelsFromInside(TCADPrg& program, const TCADStateClass*& next, TCADPrgParamPtr param)
       : TCADState(program, next, std::move(param)) {}
   bool OnEvent(std::uint8_t kind, std::uint8_t, const TCADStateClass*& next, int key, std::uint32_t) override {
-    if (kind == ceUserDefined && key == UserCode::Cancel) {
+    if (IsUserEvent(kind, key, UserCode::Cancel)) {
       FreeParam();
       next = nullptr;
       return true;
@@ -220,6 +220,19 @@ TEST_F(ProgramFixture, TheCursorCrossIsDrawnAndErasedWithTheXorPen) {
   h.Surface.Screen.Clear();
   h.Prg.SetShowCursorCross(false);  // erased: the same two lines again
   EXPECT_EQ(h.Surface.Screen.CallsOf("Polyline").size(), 2u);
+}
+
+TEST(StateLink, GivesBackOnlyTheTypeItWasGiven) {
+  TCADPrgParam param;
+  EXPECT_EQ(param.Link.Get<TLine2D>(), nullptr);  // nothing handed on
+  TLine2D line(0, MakePoint2D(0, 0), MakePoint2D(1, 0));
+  param.Link.Set(&line);
+  EXPECT_EQ(param.Link.Get<TLine2D>(), &line);
+  // A state that expects something else finds nothing instead of a wrong cast, a base class included.
+  EXPECT_EQ(param.Link.Get<TCerchio2D>(), nullptr);
+  EXPECT_EQ(param.Link.Get<TObject2D>(), nullptr);
+  param.Link.Set<TLine2D>(nullptr);
+  EXPECT_EQ(param.Link.Get<TLine2D>(), nullptr);
 }
 
 }  // namespace

@@ -12,19 +12,19 @@ namespace {
 
 TPassTexts Texts() {
   TPassTexts t;
-  t.Message = [](int key) {
+  t.Message = [](LangKey key) {
     switch (key) {
-      case 702:
+      case LangKey::FeedPlaneBelowTop:
         return std::string("feed plane low");
-      case 703:
+      case LangKey::DepthAboveTop:
         return std::string("depth high");
-      case 704:
+      case LangKey::PassesOf:
         return std::string("passes of");
-      case 705:
+      case LangKey::PassOf:
         return std::string("pass of");
-      case 706:
+      case LangKey::LastPass:
         return std::string("Last pass:");
-      case 724:
+      case LangKey::OnePassWithThisPost:
         return std::string("one pass");
     }
     return std::string("?");

@@ -29,13 +29,13 @@ TEST_F(LanguageFiles, LooksUpTextsBySectionAndKeyWithLineBreaks) {
   TLanguage language;
   ASSERT_TRUE(language.Open(Program.Path().string(), "english"));
   EXPECT_EQ(language.Path(), Program.File("languages/english.lng"));
-  EXPECT_EQ(language.LangString("451"), "Do you really want to quit?");
-  EXPECT_EQ(language.LangString("460"), "First line\r\nsecond line\r\n\r\nend");
+  EXPECT_EQ(language.Lookup("String", "451"), "Do you really want to quit?");
+  EXPECT_EQ(language.Lookup("String", "460"), "First line\r\nsecond line\r\n\r\nend");
   EXPECT_EQ(language.LangMain("252"), "TrueType text");
   EXPECT_EQ(language.LangHint("sbtNew"), "New drawing");
   EXPECT_EQ(language.LangHint("sbtnew"), "New drawing");
   EXPECT_EQ(language.LangToolWin("strVec2"), "%d objects in %d paths");
-  EXPECT_EQ(language.LangString("999"), "");
+  EXPECT_EQ(language.Lookup("String", "999"), "");
   EXPECT_EQ(language.LangMain("451"), "");  // another section's key
 }
 
@@ -44,7 +44,7 @@ TEST_F(LanguageFiles, AMissingFileGivesEmptyTextsAndRemembersWhereItWasLookedFor
   EXPECT_FALSE(language.Open(Program.Path().string(), "klingon"));
   EXPECT_EQ(language.File(), nullptr);
   EXPECT_EQ(language.Path(), Program.File("languages/klingon.lng"));
-  EXPECT_EQ(language.LangString("451"), "");
+  EXPECT_EQ(language.Lookup("String", "451"), "");
   std::filesystem::create_directory(Program.File("languages/folder.lng"));
   EXPECT_FALSE(language.Open(Program.Path().string(), "folder"));
 }
@@ -54,12 +54,12 @@ TEST_F(LanguageFiles, SwitchingToALanguageThatLacksAKeyEmptiesThatText) {
   Write("italiano", "[String]\n450=Attenzione\n");
   TLanguage language;
   ASSERT_TRUE(language.Open(Program.Path().string(), "english"));
-  EXPECT_EQ(language.LangString("451"), "Quit?");
+  EXPECT_EQ(language.Lookup("String", "451"), "Quit?");
   ASSERT_TRUE(language.Open(Program.Path().string(), "italiano"));
-  EXPECT_EQ(language.LangString("450"), "Attenzione");
-  EXPECT_EQ(language.LangString("451"), "");
+  EXPECT_EQ(language.Lookup("String", "450"), "Attenzione");
+  EXPECT_EQ(language.Lookup("String", "451"), "");
   EXPECT_FALSE(language.Open(Program.Path().string(), "missing"));
-  EXPECT_EQ(language.LangString("450"), "");  // the old file is released, not kept
+  EXPECT_EQ(language.Lookup("String", "450"), "");  // the old file is released, not kept
 }
 
 TEST(ShippedLanguage, EnglishHasEveryKeyTheProgramLooksUpAndNoneIsEmpty) {
@@ -75,9 +75,30 @@ TEST(ShippedLanguage, EnglishHasEveryKeyTheProgramLooksUpAndNoneIsEmpty) {
     ASSERT_TRUE(text.has_value()) << "missing";
     EXPECT_FALSE(text->empty()) << "empty";
   }
-  // Keys the shell uses by name are in the manifest.
-  for (const auto key : {LangKeys::WarningCaption, LangKeys::ConfigNotSaved, LangKeys::ConfigNotRead})
-    EXPECT_TRUE(seen.count({"String", std::string(key)})) << key;
+}
+
+TEST(LanguageKeys, EveryNamedTextIsInTheShippedFileUnderItsOwnKey) {
+  std::string path;
+  const auto file = OpenLanguageFile(VORLAN_SOURCE_DIR "/data", "english", path);
+  ASSERT_TRUE(file) << path;
+  std::set<std::string> names;
+  std::set<std::string> keys;
+  ASSERT_FALSE(LangKeyNames().empty());
+  for (const auto& [key, name] : LangKeyNames()) {
+    SCOPED_TRACE(std::string(name));
+    const std::string text(LangKeyText(key));
+    EXPECT_EQ(text, std::to_string(static_cast<int>(key)));
+    EXPECT_TRUE(names.insert(std::string(name)).second) << "named twice";
+    EXPECT_TRUE(keys.insert(text).second) << "key " << text << " has two names";
+    const auto found = file->Find("String", text);
+    ASSERT_TRUE(found.has_value()) << "key " << text << " missing from english.lng";
+    EXPECT_FALSE(found->empty());
+  }
+  // Looking a name up gives the file's text for its key.
+  TLanguage language;
+  ASSERT_TRUE(language.Open(VORLAN_SOURCE_DIR "/data", "english"));
+  EXPECT_EQ(language.LangString(LangKey::WarningCaption), "Warning");
+  EXPECT_EQ(language.LangString(LangKey::Untitled), "Untitled");
 }
 
 TEST(FormatCounts, FillsEachPercentDInTurnAndKeepsAnythingElse) {

@@ -158,7 +158,7 @@ TEST_F(ApplyLanguageTest, ASwitchedLanguageLackingAKeyKeepsTheTranslatedControlB
   EXPECT_EQ(f.check->text(), "Hints");
   EXPECT_EQ(f.label->text(), "First line\r\nsecond line");
   EXPECT_EQ(f.form.windowTitle(), "Test form");
-  EXPECT_EQ(Language.LangString("451"), "");
+  EXPECT_EQ(Language.LangString(LangKey::QuitQuestion), "");
 }
 
 TEST_F(ApplyLanguageTest, AMissingFileIsReportedOnceForEachFormAndChangesNothing) {

@@ -166,7 +166,7 @@ TEST_F(Cam, AnOperationIsMadeCalculatedAndAcceptedOrDroppedWithTheWindow) {
   window.CreateOperation(OpKind::Contour);
   EXPECT_EQ(window.PendingOperation(), nullptr);
   ASSERT_FALSE(services.Messages.empty());
-  EXPECT_EQ(services.Messages.back().Text, context.Language().LangString("730"));
+  EXPECT_EQ(services.Messages.back().Text, context.Language().LangString(LangKey::CollectChainsFirst));
 
   AddSquareChain(0, 0, 40);
   window.CreateOperation(OpKind::Contour);

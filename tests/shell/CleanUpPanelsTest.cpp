@@ -34,7 +34,8 @@ struct CleanUpPages : test::TWindowTest {
     return id;
   }
   std::string Text(const char* label) { return Find<QLabel>(label)->text().toStdString(); }
-  std::string Lang(const char* section, const char* key) { return context.Language().Lookup(section, key); }
+  std::string Lang(const char* section, std::string_view key) { return context.Language().Lookup(section, key); }
+  std::string Lang(LangKey key) { return context.Language().LangString(key); }
 };
 
 TEST_F(CleanUpPages, SmallEntitiesAreFoundThenDeletedAndTheUndoButtonBringsThemBack) {
@@ -51,7 +52,7 @@ TEST_F(CleanUpPages, SmallEntitiesAreFoundThenDeletedAndTheUndoButtonBringsThemB
   EXPECT_EQ(Text("stxReportSmall"), "");
 
   Find<QPushButton>("sbtIdentSmallEnt")->click();
-  EXPECT_EQ(Text("stxReportSmall"), "1 " + Lang("String", "409"));
+  EXPECT_EQ(Text("stxReportSmall"), "1 " + Lang(LangKey::SmallEntitiesFound));
   EXPECT_EQ(Bytes(), before);
 
   // A size that is not a number is refused and changes nothing.
@@ -62,7 +63,7 @@ TEST_F(CleanUpPages, SmallEntitiesAreFoundThenDeletedAndTheUndoButtonBringsThemB
 
   Find<QLineEdit>("txtSmallX")->setText("0.025");
   Find<QPushButton>("sbtDelSmall")->click();
-  EXPECT_EQ(Text("stxReportSmall"), "1 " + Lang("String", "411"));
+  EXPECT_EQ(Text("stxReportSmall"), "1 " + Lang(LangKey::SmallEntitiesDeleted));
   EXPECT_EQ(window.Document().GetObject(speck), nullptr);
   tools.HideNow();
   Find("sbtUndo")->trigger();
@@ -107,7 +108,8 @@ TEST_F(CleanUpPages, ExplodeShowsItsReportOnceItHasRun) {
   EXPECT_EQ(window.Document().ObjectsCount(), 3);
   EXPECT_TRUE(tools.PanelShowing());
   EXPECT_EQ(tools.PanelTitleKey(), "twExplode");
-  EXPECT_EQ(Text("stxInfoEsplode"), "1 " + Lang("frmToolWin", "301") + " 3 " + Lang("frmToolWin", "302") + " ");
+  EXPECT_EQ(Text("stxInfoEsplode"), "1 " + Lang("frmToolWin", ExplodeText::ObjectsExplodedInto) + " 3 " +
+                                        Lang("frmToolWin", ExplodeText::Lines) + " ");
 }
 
 }  // namespace

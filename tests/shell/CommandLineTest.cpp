@@ -78,7 +78,7 @@ TEST_F(CommandLine, AFileThatCannotBeReadIsSaidAndLeavesAnEmptyDrawing) {
   ASSERT_EQ(services.Messages.size(), 2u);
   EXPECT_NE(services.Messages[0].Text.find(missing), std::string::npos);
   EXPECT_NE(services.Messages[0].Text.find("No such file or directory"), std::string::npos);
-  EXPECT_EQ(services.Messages[1].Text, context->Language().LangString("458"));
+  EXPECT_EQ(services.Messages[1].Text, context->Language().LangString(LangKey::FileNotOpened));
   EXPECT_EQ(window->Document().ObjectsCount(), 0);
   EXPECT_TRUE(window->RecentFiles().empty());
   EXPECT_TRUE(window->isEnabled());
@@ -87,7 +87,7 @@ TEST_F(CommandLine, AFileThatCannotBeReadIsSaidAndLeavesAnEmptyDrawing) {
   Open({files.File("notes.txt")});
   EXPECT_EQ(window->CurrentFileKind(), TFileKind::None);
   ASSERT_EQ(services.Messages.size(), 1u);
-  EXPECT_EQ(services.Messages[0].Text, context->Language().LangString("458"));
+  EXPECT_EQ(services.Messages[0].Text, context->Language().LangString(LangKey::FileNotOpened));
 }
 
 TEST_F(CommandLine, OnlyTheFirstOfSeveralFilesOpensAndTheOthersAreNamed) {

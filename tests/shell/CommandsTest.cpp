@@ -60,7 +60,7 @@ TEST_F(WindowCommands, DrawLineCirclePolylineAndArcThenUndoTheLast) {
   EXPECT_EQ(polyline->ControlPoints().Count(), 4u);  // the vertex under the resting cursor is kept
   EXPECT_NE(dynamic_cast<TArco2D*>(doc.GetObject(3)), nullptr);
   EXPECT_EQ(window.UndoManager().StepCount(), 4u);
-  EXPECT_EQ(window.InfoPanel().Mode(), 0);  // the end of each command resets the panel
+  EXPECT_EQ(window.InfoPanel().Mode(), PanelMode::None);  // the end of each command resets the panel
 
   // Newest first.
   EXPECT_EQ(window.RecentCommands(), (std::vector<int>{CommandId::Arc3Points, CommandId::Polyline,
@@ -89,7 +89,7 @@ TEST_F(WindowCommands, DropDownButtonsRememberTheirLastCommand) {
   EXPECT_EQ(State(), "TQZ2D_DrawArco3Pt");
   // A hint named by the command table comes from the language file.
   Action("mnuPointPosition")->trigger();
-  EXPECT_EQ(Action("sbtPoint")->toolTip().toStdString(), context.Language().LangMain("242"));
+  EXPECT_EQ(Action("sbtPoint")->toolTip().toStdString(), context.Language().LangMain(MainHint::Point));
 }
 
 TEST_F(WindowCommands, TheRecentCommandsToolbarKeepsTenWithoutRepeats) {

@@ -108,7 +108,7 @@ TEST_F(ConstructionWindow, CancelLeavesTheDrawingAndDropsTheChain) {
 
 TEST_F(ConstructionWindow, AGridFollowsTheCursorAndAPanelEditMakesItAgain) {
   Find("mnuPointGrid")->trigger();
-  EXPECT_EQ(window.InfoPanel().Mode(), PointGridMode);
+  EXPECT_EQ(window.InfoPanel().Mode(), PanelMode::PointGrid);
   EXPECT_EQ(State(), "TQZ2D_PositionObject");
   window.InfoPanel().CellChanged(2, "2");  // two points a row
   window.InfoPanel().CellChanged(3, "1");  // one row

@@ -357,7 +357,7 @@ TEST_F(GCodeEditor, TheDockPlaysTheTextWithTheCaretOnThePlayedLine) {
   EXPECT_EQ(dock.Editor(), &View());
   // The estimated time of the text: 3 at F25, 5 and three quarters of a turn of radius 5 at F50, 5 of
   // rapids at the default 2000 a minute.
-  EXPECT_EQ(dock.TimeText().toStdString(), context.Language().LangString("772") + " 0:00:42");
+  EXPECT_EQ(dock.TimeText().toStdString(), context.Language().LangString(LangKey::EstimatedTime) + " 0:00:42");
   bool extentsShown = false;
   TSimExtents shown;
   dock.OnExtentsBox = [&](bool on, const TSimExtents& e) {

@@ -31,7 +31,7 @@ struct GeometryDock : ::testing::Test {
   TAppContext context{services, user.Path().string(), VORLAN_PROGRAM_DIR};
   TMainWindow window{context};
 
-  std::string S(const char* key) const { return context.Language().LangString(key); }
+  std::string S(LangKey key) const { return context.Language().LangString(key); }
   std::string Main(const char* key) const { return context.Language().LangMain(key); }
 
   // A project with two lines on layer 0 ("Cut") and a circle on layer 2, opened in the window.
@@ -86,9 +86,9 @@ TEST_F(GeometryDock, AClickOnAnObjectShowsItsInformationReadOnly) {
   Click(tree.LayerItem(0)->child(0));
   TInfoGridView& grid = window.InfoGrid();
   EXPECT_TRUE(grid.isVisible());
-  EXPECT_EQ(grid.title().toStdString(), S("1200"));
+  EXPECT_EQ(grid.title().toStdString(), S(LangKey::LineTitle));
   ASSERT_EQ(grid.Grid()->rowCount(), 2);
-  EXPECT_EQ(grid.Grid()->verticalHeaderItem(1)->text().toStdString(), S("1202"));
+  EXPECT_EQ(grid.Grid()->verticalHeaderItem(1)->text().toStdString(), S(LangKey::LineEnd));
   EXPECT_EQ(Cell(0, 0), "0");
   EXPECT_EQ(Cell(0, 1), "0");
   EXPECT_EQ(Cell(1, 0), "100");
@@ -96,12 +96,12 @@ TEST_F(GeometryDock, AClickOnAnObjectShowsItsInformationReadOnly) {
   EXPECT_EQ(grid.Grid()->editTriggers(), QAbstractItemView::NoEditTriggers);
 
   Click(tree.LayerItem(2)->child(0));
-  EXPECT_EQ(grid.title().toStdString(), S("1400"));
+  EXPECT_EQ(grid.title().toStdString(), S(LangKey::CircleTitle));
   EXPECT_EQ(Cell(0, 0), "50");
   EXPECT_EQ(Cell(1, 0), "10");
 
   // A command makes the grid editable again; an edit reaches the parameters.
-  window.InfoPanel().SetMode(25);
+  window.InfoPanel().SetMode(PanelMode::Fillet);
   EXPECT_NE(grid.Grid()->editTriggers(), QAbstractItemView::NoEditTriggers);
   grid.Grid()->item(0, 0)->setText("3");
   EXPECT_DOUBLE_EQ(window.InfoPanel().GetParameter(0), 3);
@@ -114,13 +114,13 @@ TEST_F(GeometryDock, TheStatisticsCountTheDrawingAndShowItsExtent) {
   ASSERT_NE(tree, nullptr);
   EXPECT_TRUE(window.Statistics().isVisible());
   QTreeWidgetItem* root = tree->topLevelItem(0);
-  EXPECT_EQ(root->text(0).toStdString(), S("195"));
+  EXPECT_EQ(root->text(0).toStdString(), S(LangKey::Drawing));
   QStringList lines;
   for (int i = 0; i < root->childCount(); ++i) lines << root->child(i)->text(0);
-  EXPECT_TRUE(lines.contains(QString::fromStdString(S("188") + " 2")));
-  EXPECT_TRUE(lines.contains(QString::fromStdString(S("189") + " 1")));
-  EXPECT_EQ(root->child(0)->child(0)->text(0).toStdString(), S("167") + "0, Y:0");
-  EXPECT_EQ(root->child(0)->child(1)->text(0).toStdString(), S("168") + "100, Y:50");
+  EXPECT_TRUE(lines.contains(QString::fromStdString(S(LangKey::CountLines) + " 2")));
+  EXPECT_TRUE(lines.contains(QString::fromStdString(S(LangKey::CountArcsAndCircles) + " 1")));
+  EXPECT_EQ(root->child(0)->child(0)->text(0).toStdString(), S(LangKey::ExtentLowerLeftX) + "0, Y:0");
+  EXPECT_EQ(root->child(0)->child(1)->text(0).toStdString(), S(LangKey::ExtentUpperRightX) + "100, Y:50");
   EXPECT_EQ(root->child(root->childCount() - 1)->child(0)->text(0), "6");
   EXPECT_TRUE(root->isExpanded());
 }

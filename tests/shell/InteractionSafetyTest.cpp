@@ -219,7 +219,7 @@ TEST_F(InteractionSafety, TheTreesDeleteStopsAPickThatHoldsTheEntity) {
   window->DeleteFromTree(0);
   EXPECT_EQ(window->Document().ObjectsCount(), 0);
   EXPECT_FALSE(window->Program().IsBusy());
-  EXPECT_EQ(window->InfoPanel().Mode(), 0);
+  EXPECT_EQ(window->InfoPanel().Mode(), PanelMode::None);
   QTest::keyClick(&*window, Qt::Key_Return);  // repeats Delete, with nothing picked
   QTest::keyClick(&*window, Qt::Key_Return);
   EXPECT_EQ(window->Document().ObjectsCount(), 0);
@@ -232,7 +232,7 @@ TEST_F(InteractionSafety, EscapeDuringAZoomWindowGivesTheCommandBack) {
   EXPECT_EQ(State(), "TCADPrgSelectArea");
   QTest::keyClick(&*window, Qt::Key_Escape);
   EXPECT_EQ(State(), "TQZ2D_DrawSizedPrimitive");
-  EXPECT_EQ(window->InfoPanel().Mode(), 5);  // the line's panel stays
+  EXPECT_EQ(window->InfoPanel().Mode(), PanelMode::Line);  // the line's panel stays
   test::ClickAt(*window, 40, 10);
   ASSERT_EQ(window->Document().ObjectsCount(), 1);
   QTest::keyClick(&*window, Qt::Key_Escape);
@@ -241,7 +241,7 @@ TEST_F(InteractionSafety, EscapeDuringAZoomWindowGivesTheCommandBack) {
 
 TEST_F(InteractionSafety, ReturnInAPanelCellCommitsTheValueNotTheCommand) {
   window->RunCommand(CommandId::LinePolar);
-  ASSERT_EQ(window->InfoPanel().Mode(), 6);
+  ASSERT_EQ(window->InfoPanel().Mode(), PanelMode::LinePolar);
   QTableWidget* grid = window->InfoGrid().Grid();
   grid->setFocus();
   grid->setCurrentCell(0, 0);
@@ -285,7 +285,7 @@ TEST(CommandTableRow, ATestOnlyRowAppearsEverywhereTheWindowListsCommands) {
   own.Name = "mnuTestOnly";
   own.Icon = "point";
   own.Shortcut = "Ctrl+Shift+T";
-  own.PanelMode = 1;
+  own.Mode = PanelMode::Point;
   own.Kind = TCommandKind::Create;
   own.Toolbar = "tbrCreate";
   own.Group = "sbtLine";
@@ -312,7 +312,7 @@ TEST(CommandTableRow, ATestOnlyRowAppearsEverywhereTheWindowListsCommands) {
 
   QTest::keyClick(&window, Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_EQ(started, 1);
-  EXPECT_EQ(window.InfoPanel().Mode(), 1);
+  EXPECT_EQ(window.InfoPanel().Mode(), PanelMode::Point);
   ownButton->trigger();
   EXPECT_EQ(started, 2);
   EXPECT_EQ(window.RecentCommands(), (std::vector<int>{4243, 4242}));

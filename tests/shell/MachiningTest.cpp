@@ -187,7 +187,7 @@ TEST_F(Machining, AProjectThatFailsToOpenLeavesTheOperationsAsTheyWere) {
   EXPECT_EQ(context.Operations().Count(), 3u);
   EXPECT_EQ(window.MachiningTree().Root()->childCount(), 3);
   ASSERT_EQ(services.Messages.size(), 2u);  // the reader's message and String/458
-  EXPECT_EQ(services.Messages.back().Text, context.Language().LangString("458"));
+  EXPECT_EQ(services.Messages.back().Text, context.Language().LangString(LangKey::FileNotOpened));
   EXPECT_EQ(context.Config().RecentFiles, std::vector<std::string>{SampleProjectFile()});
   // The recent-files menu offers the file that opened; the Open button it hangs on stays usable.
   auto* open = window.findChild<QAction*>("sbtOpen");
@@ -205,7 +205,7 @@ TEST_F(Machining, NewMachiningAsksAndRemovesEveryOperation) {
   window.NewMachining();
   EXPECT_EQ(context.Operations().Count(), 3u);
   ASSERT_EQ(services.Messages.size(), 1u);
-  EXPECT_EQ(services.Messages[0].Text, context.Language().LangString("466"));
+  EXPECT_EQ(services.Messages[0].Text, context.Language().LangString(LangKey::DeleteAllOperationsQuestion));
   services.Answer(TMessageResult::Yes);
   window.NewMachining();
   EXPECT_TRUE(context.Operations().Empty());
@@ -230,7 +230,8 @@ TEST_F(Machining, EditingShowsThePagesOfTheKindWithTheOperationsValues) {
   // The operation's tool, its chains as the working chains, its values.
   EXPECT_EQ(InTools<QLineEdit>("txtUtName")->text(), "Flat end mill 6");
   EXPECT_EQ(context.Chains().WorkingChains.Count(), 1u);
-  EXPECT_EQ(InTools<QLabel>("lblChainInfo")->text().toStdString(), "1 " + context.Language().LangString("718"));
+  EXPECT_EQ(InTools<QLabel>("lblChainInfo")->text().toStdString(),
+            "1 " + context.Language().LangString(LangKey::ClosedChains));
   EXPECT_EQ(InTools<QComboBox>("cboCCDir")->currentIndex(), 1);
   EXPECT_TRUE(InTools<QComboBox>("cboCCDir")->isEnabled());
   EXPECT_EQ(InTools<QLineEdit>("txtConZDepthTot")->text(), "-3");
@@ -239,7 +240,7 @@ TEST_F(Machining, EditingShowsThePagesOfTheKindWithTheOperationsValues) {
   EXPECT_TRUE(InTools<QPushButton>("sbtCncTab")->isEnabled());
   // Opening the page ran the pass calculator: two passes of 1.5.
   EXPECT_EQ(InTools<QLabel>("lblConNumFCuts")->text().toStdString(),
-            "2 " + context.Language().LangString("704") + " 1.5");
+            "2 " + context.Language().LangString(LangKey::PassesOf) + " 1.5");
 
   // Typing a depth increment recalculates at once, on the pages' copy of the operation.
   InTools<QLineEdit>("txtConIncPassZ")->setText("1");
@@ -247,10 +248,12 @@ TEST_F(Machining, EditingShowsThePagesOfTheKindWithTheOperationsValues) {
   EXPECT_EQ(ops.Operation(0).Params.PassCount, 2);
   InTools<QLineEdit>("txtConIncPassZ")->setText("0.8");
   EXPECT_TRUE(window.OperationPages().Shown()->Params.HasRemainder);
-  EXPECT_EQ(InTools<QLabel>("lblConNumFCuts")->text().toStdString(), context.Language().LangString("706") + " 0.6");
+  EXPECT_EQ(InTools<QLabel>("lblConNumFCuts")->text().toStdString(),
+            context.Language().LangString(LangKey::LastPass) + " 0.6");
   // A feed plane below the top of the part says so.
   InTools<QLineEdit>("txtConZRapid")->setText("-1");
-  EXPECT_EQ(InTools<QLabel>("lblConNumFCuts")->text().toStdString(), context.Language().LangString("702"));
+  EXPECT_EQ(InTools<QLabel>("lblConNumFCuts")->text().toStdString(),
+            context.Language().LangString(LangKey::FeedPlaneBelowTop));
 
   // The compensation rule: none resets the leads and the side passes and disables them.
   InTools<QComboBox>("cboCCDir")->setCurrentIndex(0);
@@ -285,10 +288,11 @@ TEST_F(Machining, EditingShowsThePagesOfTheKindWithTheOperationsValues) {
   for (int i = 0; i < tw.Tabs()->count(); ++i)
     if (tw.Tabs()->isTabVisible(i)) visible << tw.Tabs()->widget(i)->objectName();
   EXPECT_EQ(visible, QStringList({"tabTool", "tabChainPt", "tabDrill"}));
-  EXPECT_EQ(InTools<QLabel>("lblChainPtInfo")->text().toStdString(), "3 " + context.Language().LangString("725"));
+  EXPECT_EQ(InTools<QLabel>("lblChainPtInfo")->text().toStdString(),
+            "3 " + context.Language().LangString(LangKey::Points));
   EXPECT_TRUE(InTools<QLineEdit>("txtDriIncPassZ")->isVisibleTo(InTools<QWidget>("tabDrill")));
   EXPECT_FALSE(InTools<QLineEdit>("dri_txtPasso")->isVisibleTo(InTools<QWidget>("tabDrill")));
-  EXPECT_EQ(InTools<QLabel>("lblDriIncPassZ")->text().toStdString(), context.Language().LangString("715"));
+  EXPECT_EQ(InTools<QLabel>("lblDriIncPassZ")->text().toStdString(), context.Language().LangString(LangKey::Increment));
   InTools<QComboBox>("cboCycle")->setCurrentIndex(2);
   EXPECT_TRUE(InTools<QLineEdit>("dri_txtPasso")->isVisibleTo(InTools<QWidget>("tabDrill")));
   InTools<QCheckBox>("chkMaskArcs")->setChecked(true);

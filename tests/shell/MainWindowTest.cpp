@@ -76,8 +76,8 @@ TEST(MainWindow, AConfigurationThatCannotBeWrittenIsReportedOnce) {
   ASSERT_TRUE(ShowAndClose(new TMainWindow(context)));
   ASSERT_EQ(services.Messages.size(), 1u);  // the failure alone
   EXPECT_EQ(services.Messages[0].Icon, TMessageIcon::Warning);
-  EXPECT_EQ(services.Messages[0].Caption, context.Language().LangString("450"));
-  EXPECT_EQ(services.Messages[0].Text.find(context.Language().LangString("490")), 0u);
+  EXPECT_EQ(services.Messages[0].Caption, context.Language().LangString(LangKey::WarningCaption));
+  EXPECT_EQ(services.Messages[0].Text.find(context.Language().LangString(LangKey::ConfigNotSaved)), 0u);
   EXPECT_NE(services.Messages[0].Text.find(root.File("taken")), std::string::npos);
 }
 
@@ -87,7 +87,7 @@ TEST(MainWindow, AnUnreadableConfigurationIsReportedAndNotOverwritten) {
   test::TScriptedUserServices services;
   TAppContext context(services, user.Path().string(), VORLAN_PROGRAM_DIR);
   ASSERT_EQ(services.Messages.size(), 1u);
-  EXPECT_EQ(services.Messages[0].Text.find(context.Language().LangString("491")), 0u);
+  EXPECT_EQ(services.Messages[0].Text.find(context.Language().LangString(LangKey::ConfigNotRead)), 0u);
   EXPECT_EQ(context.Config().SystemTol, 0.0001);
   EXPECT_FALSE(context.SaveConfig());
   EXPECT_EQ(services.Messages.size(), 2u);

@@ -342,7 +342,7 @@ TEST(MainWindowLife, StartsInOrderAndClosesTheEditorBeforeTheConfigurationIsWrit
   EXPECT_EQ(std::vector<std::string>(steps.end() - 3, steps.end()),
             (std::vector<std::string>{"close confirmed", "editor closed", "configuration saved"}));
   ASSERT_EQ(services.Messages.size(), 3u);
-  EXPECT_EQ(services.Messages[0].Text, "Save the changes to " + context.Language().LangString("495") + "?");
+  EXPECT_EQ(services.Messages[0].Text, "Save the changes to " + context.Language().LangString(LangKey::Untitled) + "?");
   EXPECT_EQ(services.Messages[0].Buttons, TMessageButtons::SaveDiscardCancel);
 
   // The next run finds the toolbars where they were left.

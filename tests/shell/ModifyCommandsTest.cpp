@@ -47,9 +47,9 @@ TEST_F(ModifyMenu, AChosenEntryBecomesTheButtonsCommandAndARecentCommandOnce) {
   EXPECT_EQ(modify->data().toInt(), CommandId::Fillet);  // the first entry until another is chosen
   Action("mnuTrim")->trigger();
   EXPECT_EQ(State(), "TCAD2DSeleziona2Ogg");
-  EXPECT_EQ(window.InfoPanel().Mode(), 26);
+  EXPECT_EQ(window.InfoPanel().Mode(), PanelMode::Trim);
   EXPECT_EQ(modify->data().toInt(), CommandId::Trim);
-  EXPECT_EQ(modify->toolTip().toStdString(), context.Language().LangMain("207"));
+  EXPECT_EQ(modify->toolTip().toStdString(), context.Language().LangMain(MainHint::Trim));
   EXPECT_EQ(window.RecentCommands(), std::vector<int>{CommandId::Trim});
   QTest::keyClick(&window, Qt::Key_Escape);
 
@@ -60,7 +60,7 @@ TEST_F(ModifyMenu, AChosenEntryBecomesTheButtonsCommandAndARecentCommandOnce) {
   EXPECT_EQ(window.RecentCommands(), std::vector<int>{CommandId::Trim});
 
   Action("mnuExtend")->trigger();
-  EXPECT_EQ(window.InfoPanel().Mode(), 30);
+  EXPECT_EQ(window.InfoPanel().Mode(), PanelMode::Extend);
   EXPECT_EQ(State(), "TQZ2D_Select1Object");
   EXPECT_EQ(window.RecentCommands(), (std::vector<int>{CommandId::Extend, CommandId::Trim}));
 }
@@ -82,7 +82,7 @@ TEST_F(ModifyMenu, TrimAndFilletByClicksThenUndoBoth) {
   ExpectLine(1, 25, 20, 25, 45);
 
   Action("mnuFillet")->trigger();
-  EXPECT_EQ(window.InfoPanel().Mode(), 25);
+  EXPECT_EQ(window.InfoPanel().Mode(), PanelMode::Fillet);
   ClickAt(80, 55);
   QTableWidget* grid = window.InfoGrid().Grid();
   ASSERT_NE(grid->item(0, 0), nullptr);

@@ -117,14 +117,14 @@ TEST_F(OpenVectorize, AFileThatFailsToOpenIsNotARecentFile) {
   WriteFileAtomically(files.File("picture.png"), "\x89PNG");
   window.OpenGeo(files.File("picture.png"));
   EXPECT_EQ(window.CurrentFileKind(), TFileKind::None);  // the drawing that was there stays
-  EXPECT_EQ(services.Messages.back().Text, context.Language().LangString("458"));
+  EXPECT_EQ(services.Messages.back().Text, context.Language().LangString(LangKey::FileNotOpened));
   WriteFileAtomically(files.File("photo.jpg"), "broken");
   window.OpenGeo(files.File("photo.jpg"));
   EXPECT_EQ(window.CurrentFileKind(), TFileKind::None);
   EXPECT_TRUE(window.RecentFiles().empty());
   // Vectorize wants an image.
   window.VectorizeCommand();
-  EXPECT_EQ(services.Messages.back().Text, context.Language().LangString("407"));
+  EXPECT_EQ(services.Messages.back().Text, context.Language().LangString(LangKey::VectorizeNeedsImage));
   EXPECT_FALSE(window.ToolWindow().PanelShowing());
 }
 

@@ -109,7 +109,7 @@ TEST(PostSelectPanel, ANewUserPicksTheDefinition) {
   auto* ask = page.panel.findChild<QLabel*>("lblPstChoose");
   ASSERT_NE(ask, nullptr);
   EXPECT_FALSE(ask->isHidden());
-  EXPECT_EQ(ask->text().toStdString(), context.Language().LangString("770"));
+  EXPECT_EQ(ask->text().toStdString(), context.Language().LangString(LangKey::ChoosePostText));
   auto* ok = page.panel.findChild<QPushButton*>("sbtPstOk");
   EXPECT_FALSE(ok->isEnabled());
   EXPECT_FALSE(page.panel.findChild<QPushButton*>("sbtPstEdit")->isEnabled());
@@ -143,14 +143,14 @@ TEST(PostSelectPanel, AMissingOrBrokenDefinitionSaysSoInTheDescription) {
   // The configured name is shown although its file is gone.
   EXPECT_EQ(page.panel.Names()->currentText(), "Old_mill");
   EXPECT_EQ(Items(*page.panel.Description()),
-            QStringList{QString::fromStdString(context.Language().LangString("789"))});
+            QStringList{QString::fromStdString(context.Language().LangString(LangKey::PostNotInFolder))});
 
   WriteFileAtomically(user.File("pst/Broken.pst"), "[X Axis]\nFormat=%s\n");
   page.panel.Fill();
   page.panel.Choose("Broken");
   const QStringList lines = Items(*page.panel.Description());
   ASSERT_EQ(lines.size(), 2);
-  EXPECT_EQ(lines[0].toStdString(), context.Language().LangString("783"));
+  EXPECT_EQ(lines[0].toStdString(), context.Language().LangString(LangKey::PostNotReadNothingWritten));
   EXPECT_TRUE(
       lines[1].endsWith("Broken.pst: [X Axis] Format=%s is not a number format: write the width and the "
                         "precision, such as 1.3 for three decimals"))
@@ -169,7 +169,7 @@ struct TPosting {
       return openSucceeds;
     };
   }
-  std::string Message(const char* key) const { return context.Language().LangString(key); }
+  std::string Message(LangKey key) const { return context.Language().LangString(key); }
 
   test::TScriptedUserServices services;
   test::TTempDir user, files;
@@ -192,7 +192,7 @@ TEST(PostRunner, WritesTheProgramWhereTheUserSaysAndOpensIt) {
   ASSERT_EQ(p.services.FileDialogs.size(), 1u);
   EXPECT_EQ(p.services.FileDialogs[0].Filter, "GCode files (*.nc)|*.nc");
   EXPECT_EQ(p.services.FileDialogs[0].InitialFolder, "t");  // no NC folder yet, no earlier program
-  EXPECT_EQ(p.services.FileDialogs[0].Title, p.Message("786"));
+  EXPECT_EQ(p.services.FileDialogs[0].Title, p.Message(LangKey::SaveProgram));
   EXPECT_EQ(p.context.Config().FilePathCnc, p.files.Path().string());
   // The Windows default editor means nothing here: the desktop opens the file.
   EXPECT_EQ(p.opened, std::vector<std::string>{"desktop " + program});
@@ -218,8 +218,8 @@ TEST(PostRunner, StopsWithAMessageAndWritesNothing) {
     TPosting p;  // nothing to post
     EXPECT_FALSE(p.runner.Run(p.operations, nullptr));
     ASSERT_EQ(p.services.Messages.size(), 1u);
-    EXPECT_EQ(p.services.Messages[0].Text, p.Message("405"));
-    EXPECT_EQ(p.services.Messages[0].Caption, p.Message("406"));
+    EXPECT_EQ(p.services.Messages[0].Text, p.Message(LangKey::NothingToWriteText));
+    EXPECT_EQ(p.services.Messages[0].Caption, p.Message(LangKey::NothingToWrite));
     EXPECT_TRUE(p.services.FileDialogs.empty());
   }
   {
@@ -229,7 +229,7 @@ TEST(PostRunner, StopsWithAMessageAndWritesNothing) {
     p.services.ReturnPath(p.files.File("x.nc"));
     EXPECT_FALSE(p.runner.Run(p.operations, nullptr));
     ASSERT_EQ(p.services.Messages.size(), 1u);
-    EXPECT_EQ(p.services.Messages[0].Text, p.Message("468"));
+    EXPECT_EQ(p.services.Messages[0].Text, p.Message(LangKey::FirstOperationNoToolpath));
     EXPECT_EQ(p.services.Messages[0].Icon, TMessageIcon::Information);
     EXPECT_FALSE(fs::exists(p.files.File("x.nc")));
   }
@@ -248,7 +248,7 @@ TEST(PostRunner, StopsWithAMessageAndWritesNothing) {
     WriteFileAtomically(p.user.File("pst/Fanuc_mm.pst"), "[ArcDef]\nArcOutput=7\n");
     EXPECT_FALSE(p.runner.Run(p.operations, nullptr));
     ASSERT_EQ(p.services.Messages.size(), 1u);
-    EXPECT_EQ(p.services.Messages[0].Text.rfind(p.Message("783"), 0), 0u);
+    EXPECT_EQ(p.services.Messages[0].Text.rfind(p.Message(LangKey::PostNotReadNothingWritten), 0), 0u);
     EXPECT_NE(p.services.Messages[0].Text.find("[ArcDef] ArcOutput=7 is outside 0 to 2"), std::string::npos);
     EXPECT_TRUE(p.services.FileDialogs.empty());
   }
@@ -259,7 +259,7 @@ TEST(PostRunner, StopsWithAMessageAndWritesNothing) {
     p.services.ReturnPath(p.files.File("plain/x.nc"));
     EXPECT_FALSE(p.runner.Run(p.operations, nullptr));
     ASSERT_EQ(p.services.Messages.size(), 1u);
-    EXPECT_EQ(p.services.Messages[0].Text.rfind(p.Message("787"), 0), 0u);
+    EXPECT_EQ(p.services.Messages[0].Text.rfind(p.Message(LangKey::ProgramNotWritten), 0), 0u);
     EXPECT_TRUE(p.opened.empty());
   }
   {
@@ -304,7 +304,7 @@ TEST(PostRunner, AnEditorThatDoesNotStartIsReportedAfterTheProgramIsWritten) {
   EXPECT_TRUE(p.runner.Run(p.operations, nullptr));
   EXPECT_TRUE(fs::exists(p.files.File("a.nc")));
   ASSERT_EQ(p.services.Messages.size(), 1u);
-  EXPECT_EQ(p.services.Messages[0].Text.rfind(p.Message("788"), 0), 0u);
+  EXPECT_EQ(p.services.Messages[0].Text.rfind(p.Message(LangKey::ProgramWrittenNotOpened), 0), 0u);
   EXPECT_NE(p.services.Messages[0].Text.find("no-such-editor"), std::string::npos);
   // The real opener: a program that does not exist does not start.
   TPostRunner real(p.context);

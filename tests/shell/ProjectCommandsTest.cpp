@@ -36,7 +36,7 @@ struct ProjectCommands : ::testing::Test {
 TEST_F(ProjectCommands, SavingAnEmptyDrawingAsksNothing) {
   window.SaveProject();
   ASSERT_EQ(services.Messages.size(), 1u);
-  EXPECT_EQ(services.Messages[0].Text, context.Language().LangString("405"));
+  EXPECT_EQ(services.Messages[0].Text, context.Language().LangString(LangKey::NothingToWriteText));
   EXPECT_TRUE(services.FileDialogs.empty());
 }
 
@@ -190,7 +190,7 @@ TEST_F(ProjectCommands, WhatCannotBeOpenedLeavesTheDrawingItsHistoryAndTitleAsTh
     // No question about saving: nothing would replace the drawing.
     ASSERT_EQ(services.Messages.size(), c.messages) << c.what;
     if (c.messages > 0) {
-      EXPECT_EQ(services.Messages.back().Text, context.Language().LangString("458")) << c.what;
+      EXPECT_EQ(services.Messages.back().Text, context.Language().LangString(LangKey::FileNotOpened)) << c.what;
     }
   }
   // The undo history still works on the drawing it was made for.
@@ -252,7 +252,8 @@ TEST_F(ProjectCommands, NewOpenAndQuitAskToSaveOnlyWhenThereAreChanges) {
   services.Answer(TMessageResult::Cancel);
   EXPECT_FALSE(window.close());
   EXPECT_EQ(services.Messages.size(), asked + 1);
-  EXPECT_EQ(services.Messages.back().Text, "Save the changes to " + context.Language().LangString("495") + "?");
+  EXPECT_EQ(services.Messages.back().Text,
+            "Save the changes to " + context.Language().LangString(LangKey::Untitled) + "?");
   services.Answer(TMessageResult::No);
   window.NewDrawing();
   EXPECT_EQ(services.Messages.size(), asked + 2);
@@ -270,12 +271,12 @@ TEST_F(ProjectCommands, AProjectWhoseOperationsCannotBeReadOpensWithItsDrawingAn
   EXPECT_EQ(window.Document().ObjectsCount(), 5);
   EXPECT_TRUE(context.Operations().Empty());
   ASSERT_EQ(services.Messages.size(), 1u);
-  EXPECT_EQ(services.Messages[0].Text, context.Language().LangString("493"));
+  EXPECT_EQ(services.Messages[0].Text, context.Language().LangString(LangKey::OperationsNotRead));
   // Saving asks before the operations are left out: No writes nothing.
   services.ReturnPath(cut);
   services.Answer(TMessageResult::No);
   EXPECT_FALSE(window.SaveProject());
-  EXPECT_EQ(services.Messages.back().Text, context.Language().LangString("494"));
+  EXPECT_EQ(services.Messages.back().Text, context.Language().LangString(LangKey::OperationsNotReadSaveAnyway));
   EXPECT_EQ(ReadWholeFile(cut), bytes.substr(0, bytes.size() - 40));
   // Yes writes the drawing without them, and the next save asks no more.
   services.ReturnPath(cut);
@@ -298,7 +299,7 @@ TEST_F(ProjectCommands, DxfDrawingsOpenAndBrokenOnesAreReported) {
   EXPECT_EQ(window.Document().ObjectsCount(), count);
   ASSERT_EQ(services.Messages.size(), 2u);
   EXPECT_NE(services.Messages[services.Messages.size() - 2].Text.find("truncated"), std::string::npos);
-  EXPECT_EQ(services.Messages.back().Text, context.Language().LangString("458"));
+  EXPECT_EQ(services.Messages.back().Text, context.Language().LangString(LangKey::FileNotOpened));
 }
 
 TEST_F(ProjectCommands, SvgDrawingsOpenZoomedAndBrokenOnesAreReported) {
@@ -336,7 +337,7 @@ TEST_F(ProjectCommands, SvgDrawingsOpenZoomedAndBrokenOnesAreReported) {
   EXPECT_EQ(window.CurrentFileKind(), TFileKind::Svg);
   ASSERT_EQ(services.Messages.size(), before + 2);  // the reader's message, String/458
   EXPECT_EQ(services.Messages[before].Text, "not well-formed (invalid token) at line 5");
-  EXPECT_EQ(services.Messages.back().Text, context.Language().LangString("458"));
+  EXPECT_EQ(services.Messages.back().Text, context.Language().LangString(LangKey::FileNotOpened));
   EXPECT_EQ(window.Document().ObjectsCount(), 6);
   EXPECT_EQ(window.Document().Layers.Item(155).Modified, layerModified);
   EXPECT_EQ(window.windowTitle().toStdString(), "Vorlan - " + file + " *");

@@ -58,7 +58,7 @@ TEST_F(Simulation, TheCommandOpensTheProgramIntoThePage) {
   services.ReturnPath(program);
   command->trigger();
   ASSERT_EQ(services.FileDialogs.size(), 1u);
-  EXPECT_EQ(services.FileDialogs[0].Title, context.Language().LangString("794"));
+  EXPECT_EQ(services.FileDialogs[0].Title, context.Language().LangString(LangKey::ChooseProgramToSimulate));
   EXPECT_TRUE(window.ToolWindow().PanelShowing());
   EXPECT_EQ(window.ToolWindow().PanelTitleKey(), "twSimulate");
   EXPECT_EQ(Panel().ProgramList()->model()->rowCount(), 12);
@@ -137,7 +137,7 @@ TEST_F(Simulation, StopIsTakenAtOnceAndPlayGoesOnFromThere) {
   play->click();
   ASSERT_TRUE(Panel().Playing());
   EXPECT_EQ(Panel().Timer().interval(), 500);
-  EXPECT_EQ(play->text().toStdString(), context.Language().LangString("792"));
+  EXPECT_EQ(play->text().toStdString(), context.Language().LangString(LangKey::Stop));
   EXPECT_FALSE(InTools<QPushButton>("sbtStep")->isEnabled());
   EXPECT_FALSE(InTools<QPushButton>("sbtToStart")->isEnabled());
   // Two lines at 500 ms each, the window running its own loop meanwhile.
@@ -197,13 +197,13 @@ TEST_F(Simulation, ClosingThePageEndsTheSession) {
 TEST_F(Simulation, RefusalsLeaveEverythingAsItWas) {
   EXPECT_FALSE(window.SimulateProgram(files.File("missing.nc")));
   ASSERT_EQ(services.Messages.size(), 1u);
-  EXPECT_EQ(services.Messages[0].Text.rfind(context.Language().LangString("797"), 0), 0u);
+  EXPECT_EQ(services.Messages[0].Text.rfind(context.Language().LangString(LangKey::ProgramNotRead), 0), 0u);
   EXPECT_FALSE(window.ToolWindow().PanelShowing());
 
   WriteFileAtomically(user.File("pst/Plain.pst"), "[ArcDef]\nArcCenter=9\n");
   EXPECT_FALSE(window.SimulateProgram(program));
   ASSERT_EQ(services.Messages.size(), 2u);
-  EXPECT_EQ(services.Messages[1].Text.rfind(context.Language().LangString("790"), 0), 0u);
+  EXPECT_EQ(services.Messages[1].Text.rfind(context.Language().LangString(LangKey::PostNotReadNotSimulated), 0), 0u);
   EXPECT_FALSE(window.ToolWindow().PanelShowing());
 }
 

@@ -230,8 +230,8 @@ TEST_F(ToolPage, AFieldThatIsNotANumberIsRefusedAndTheListStaysAsItWas) {
   window.Click("sbtModifyTool");
   ASSERT_EQ(services.Messages.size(), 2u);
   for (const auto& message : services.Messages) {
-    EXPECT_EQ(message.Text, context.Language().LangString("465"));
-    EXPECT_EQ(message.Caption, context.Language().LangString("450"));
+    EXPECT_EQ(message.Text, context.Language().LangString(LangKey::InvalidNumber));
+    EXPECT_EQ(message.Caption, context.Language().LangString(LangKey::WarningCaption));
     EXPECT_EQ(message.Icon, TMessageIcon::Warning);
   }
   EXPECT_EQ(window.page->Tools(), before);
@@ -288,14 +288,16 @@ TEST_F(ToolPage, ADamagedLibraryLoadsNothingAndAFailedSaveKeepsThePreviousFile) 
   services.ReturnPath(files.File("cut.tlb"));
   window.Click("sbtOpenLib");
   ASSERT_EQ(services.Messages.size(), 1u);
-  EXPECT_EQ(services.Messages[0].Text, context.Language().LangString("754") + "\r\n" + files.File("cut.tlb"));
+  EXPECT_EQ(services.Messages[0].Text,
+            context.Language().LangString(LangKey::ToolLibraryNotValid) + "\r\n" + files.File("cut.tlb"));
   EXPECT_EQ(window.page->Tools(), before);
   EXPECT_EQ(context.Config().ToolsLib, original);
 
   // A file that cannot be read: the same.
   EXPECT_FALSE(window.page->LoadLibrary(files.File("missing.tlb")));
   ASSERT_EQ(services.Messages.size(), 2u);
-  EXPECT_EQ(services.Messages[1].Text.rfind(context.Language().LangString("753") + "\r\n", 0), 0u);
+  EXPECT_EQ(services.Messages[1].Text.rfind(context.Language().LangString(LangKey::ToolLibraryNotOpened) + "\r\n", 0),
+            0u);
   EXPECT_EQ(window.page->Tools(), before);
   services.Messages.clear();
 
@@ -310,7 +312,7 @@ TEST_F(ToolPage, ADamagedLibraryLoadsNothingAndAFailedSaveKeepsThePreviousFile) 
   services.ReturnPath(files.File("busy.tlb"));
   window.Click("sbtSaveLib");
   ASSERT_EQ(services.Messages.size(), 1u);
-  EXPECT_EQ(services.Messages[0].Text.rfind(context.Language().LangString("755"), 0), 0u);
+  EXPECT_EQ(services.Messages[0].Text.rfind(context.Language().LangString(LangKey::ToolLibraryNotSaved), 0), 0u);
   EXPECT_TRUE(std::filesystem::exists(files.File("busy.tlb/keep")));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(files.Path()), {}), 2);  // no temporary file left
 }

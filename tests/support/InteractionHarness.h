@@ -36,7 +36,7 @@ class TInteractionHarness {
   void MovePixel(int x, int y, std::uint32_t shift = 0);
   void ClickPixel(int x, int y, TMouseButton button = mbLeft);
   void Key(int key);
-  void User(int code) { Prg.SendUserEvent(code); }
+  void User(UserCode code) { Prg.SendUserEvent(code); }
   void Paint() { View.Refresh(); }
 
   std::string StateName() const;

@@ -82,7 +82,7 @@ TEditorSimDock::~TEditorSimDock() {
   Detach();
 }
 
-std::string TEditorSimDock::Text(const char* key) const {
+std::string TEditorSimDock::Text(LangKey key) const {
   return Context.Language().LangString(key);
 }
 
@@ -143,7 +143,8 @@ void TEditorSimDock::Attach(TEditorView* editor, int layer) {
   Player->SetSpeed(Speed->value());
   CurrentZBox->clear();
   Retranslate();
-  if (!found) SimFor->setText(SimFor->text() + " (" + QString::fromStdString(Text("791")) + ")");
+  if (!found)
+    SimFor->setText(SimFor->text() + " (" + QString::fromStdString(Text(LangKey::PostNotFoundPlainIso)) + ")");
   LimitsButton->setChecked(false);
   UpdateTime();
   UpdateButtons();
@@ -182,7 +183,8 @@ void TEditorSimDock::PlayClick() {
   }
   if (Player->Reader().Definition().DialectCode != PostDialect::Iso && !DialectWarned) {
     DialectWarned = true;
-    Context.Services().MessageBox(Text("782"), Text("450"), TMessageIcon::Warning, TMessageButtons::Ok);
+    Context.Services().MessageBox(Text(LangKey::SimulationIsoOnly), Text(LangKey::WarningCaption),
+                                  TMessageIcon::Warning, TMessageButtons::Ok);
   }
   // The text stays as it is while it plays.
   WasReadOnly = Edit->ReadOnly();
@@ -210,7 +212,7 @@ void TEditorSimDock::ToStartClick() {
 void TEditorSimDock::UpdateButtons() {
   const bool active = Active();
   const bool playing = active && Player->Playing();
-  const std::string stop = Text("792");
+  const std::string stop = Text(LangKey::Stop);
   PlayButton->setText(playing ? QString::fromStdString(stop.empty() ? "Stop" : stop) : PlayCaption);
   PlayButton->setEnabled(active);
   StepButton->setEnabled(active && !playing);

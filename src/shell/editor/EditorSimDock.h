@@ -12,6 +12,7 @@
 #include <string>
 
 #include "nc/Simulatore2D.h"
+#include "platform/LanguageKeys.h"
 
 class QCheckBox;
 class QLabel;
@@ -62,7 +63,7 @@ class TEditorSimDock : public QWidget {
   void UpdateLimits();
   // At once for a text of up to EstimateAtOpenLines lines, else only when asked (after a whole play).
   void UpdateTime(bool anyLength = false);
-  std::string Text(const char* key) const;
+  std::string Text(LangKey key) const;
 
   TAppContext& Context;
   TSimPlayer* Player;

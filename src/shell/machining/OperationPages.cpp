@@ -123,8 +123,8 @@ QString TOperationPages::Length(double value) const {
   return QString::fromStdString(Context.Config().FormatLength(value));
 }
 
-std::string TOperationPages::Message(int key) const {
-  return Context.Language().LangString(std::to_string(key));
+std::string TOperationPages::Message(LangKey key) const {
+  return Context.Language().LangString(key);
 }
 
 // ------------------------------------------------------------------------------------------ building
@@ -506,7 +506,7 @@ void TOperationPages::RunPassCalculator() {
   ComputePasses(
       *Operation, boxes[1]->text().toStdString(), boxes[2]->text().toStdString(), boxes[3]->text().toStdString(),
       CutsInOnePass(),
-      {[this](int key) { return Message(key); }, [this](double v) { return Context.Config().FormatLength(v); }},
+      {[this](LangKey key) { return Message(key); }, [this](double v) { return Context.Config().FormatLength(v); }},
       {Context.Config().SystemTol, Context.Config().ChainTol});
   ShowPassLabels(pocket);
 }
@@ -537,9 +537,9 @@ bool TOperationPages::ReadParams(TParametriOperazione& params, std::uint8_t kind
     const std::optional<double> value = ParseNumberField(box->text().toStdString());
     if (!value) {
       ok = false;
-      Context.Services().MessageBox(
-          Message(465) + " (" + box->objectName().toStdString() + ": \"" + box->text().toStdString() + "\")",
-          Message(450), TMessageIcon::Warning, TMessageButtons::Ok);
+      Context.Services().MessageBox(Message(LangKey::InvalidNumber) + " (" + box->objectName().toStdString() + ": \"" +
+                                        box->text().toStdString() + "\")",
+                                    Message(LangKey::WarningCaption), TMessageIcon::Warning, TMessageButtons::Ok);
       return 0.0;
     }
     return *value;
@@ -563,8 +563,9 @@ bool TOperationPages::ReadParams(TParametriOperazione& params, std::uint8_t kind
       keepDownClearance = number(KeepDownBox);
       if (ok && !(keepDownClearance > 0)) {
         ok = false;
-        Context.Services().MessageBox(Message(465) + " (txtKeepDown: \"" + KeepDownBox->text().toStdString() + "\")",
-                                      Message(450), TMessageIcon::Warning, TMessageButtons::Ok);
+        Context.Services().MessageBox(
+            Message(LangKey::InvalidNumber) + " (txtKeepDown: \"" + KeepDownBox->text().toStdString() + "\")",
+            Message(LangKey::WarningCaption), TMessageIcon::Warning, TMessageButtons::Ok);
       }
     }
   } else if (kind == OpKind::Pocket) {
@@ -693,8 +694,8 @@ void TOperationPages::CycleRule() {
   DriBoxes[3]->setVisible(cycle == 1);
   DriPitch->setVisible(cycle == 2);
   DriIncLabel->setVisible(cycle != 0);
-  if (cycle == 1) DriIncLabel->setText(QString::fromStdString(Message(715)));
-  if (cycle == 2) DriIncLabel->setText(QString::fromStdString(Message(716)));
+  if (cycle == 1) DriIncLabel->setText(QString::fromStdString(Message(LangKey::Increment)));
+  if (cycle == 2) DriIncLabel->setText(QString::fromStdString(Message(LangKey::Pitch)));
 }
 
 void TOperationPages::MaskChanged() {
@@ -712,7 +713,7 @@ void TOperationPages::HeightChanged(bool pocket, int box) {
   const bool changed = PassBoxChanged(
       *Operation, kinds[box], boxes[0]->text().toStdString(), boxes[1]->text().toStdString(),
       boxes[2]->text().toStdString(), boxes[3]->text().toStdString(), CutsInOnePass(),
-      {[this](int key) { return Message(key); }, [this](double v) { return Context.Config().FormatLength(v); }},
+      {[this](LangKey key) { return Message(key); }, [this](double v) { return Context.Config().FormatLength(v); }},
       {Context.Config().SystemTol, Context.Config().ChainTol});
   if (changed) ShowPassLabels(pocket);
 }
@@ -747,7 +748,7 @@ TChainDisplayOptions TOperationPages::Display(bool markers) const {
 
 void TOperationPages::UpdateChainInfo() {
   if (!Operation) return;
-  const auto text = [this](int key) { return Message(key); };
+  const auto text = [this](LangKey key) { return Message(key); };
   const bool drilling = Operation->OpKind == OpKind::Drill;
   const QString info = QString::fromStdString(ChainInfoText(Context.Chains().WorkingChains, drilling, text));
   (drilling ? ChainPtInfo : ChainInfo)->setText(info);

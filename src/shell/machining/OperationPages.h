@@ -15,6 +15,7 @@
 #include <string>
 
 #include "display/ChainDisplay.h"
+#include "platform/LanguageKeys.h"
 
 class QCheckBox;
 class QComboBox;
@@ -115,7 +116,7 @@ class TOperationPages : public QObject {
   void ShowPassLabels(bool pocket);
   void ShowHelpPicture(int image);
   QString Length(double value) const;
-  std::string Message(int key) const;
+  std::string Message(LangKey key) const;
 
   TAppContext& Context;
   TToolWindow& ToolWin;

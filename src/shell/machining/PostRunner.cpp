@@ -49,7 +49,7 @@ TPostRunner::TPostRunner(TAppContext& context) : Context(context) {
   };
 }
 
-std::string TPostRunner::Message(const char* key) const {
+std::string TPostRunner::Message(LangKey key) const {
   return Context.Language().LangString(key);
 }
 
@@ -64,14 +64,14 @@ bool TPostRunner::LoadDefinition() {
   try {
     if (GCode.LoadPostFile(fileName, Context.Config().SystemTol)) return true;
   } catch (const EPostProcessorError& e) {
-    services.MessageBox(Message("783") + std::string(LanguageLineBreak) + e.what(), Message("450"),
-                        TMessageIcon::Warning, TMessageButtons::Ok);
+    services.MessageBox(Message(LangKey::PostNotReadNothingWritten) + std::string(LanguageLineBreak) + e.what(),
+                        Message(LangKey::WarningCaption), TMessageIcon::Warning, TMessageButtons::Ok);
     return false;
   }
   // A misspelt name must not quietly post plain ISO to a machine that speaks something else.
-  const std::string text =
-      Message("784") + std::string(LanguageLineBreak) + fileName + std::string(LanguageLineBreak) + Message("785");
-  return services.MessageBox(text, Message("450"), TMessageIcon::Warning, TMessageButtons::YesNo) ==
+  const std::string text = Message(LangKey::PostNotFound) + std::string(LanguageLineBreak) + fileName +
+                           std::string(LanguageLineBreak) + Message(LangKey::PostWithDefaultsQuestion);
+  return services.MessageBox(text, Message(LangKey::WarningCaption), TMessageIcon::Warning, TMessageButtons::YesNo) ==
          TMessageResult::Yes;
 }
 
@@ -81,8 +81,8 @@ std::string TPostRunner::AskForFile() {
   if (proposed.empty()) proposed = "t";
   const std::string folder = Context.Config().FilePathCnc;
   const std::string initial = folder.empty() ? proposed : (fs::path(folder) / proposed).string();
-  std::string chosen =
-      Context.Services().SaveFileDialog(Message("786"), "GCode files (*." + extension + ")|*." + extension, initial);
+  std::string chosen = Context.Services().SaveFileDialog(Message(LangKey::SaveProgram),
+                                                         "GCode files (*." + extension + ")|*." + extension, initial);
   if (chosen.empty()) return chosen;
   if (!fs::path(chosen).has_extension()) chosen += "." + extension;
   return chosen;
@@ -91,7 +91,8 @@ std::string TPostRunner::AskForFile() {
 bool TPostRunner::Run(TOpManager& operations, TOpManagerField* onlyThis) {
   TUserServices& services = Context.Services();
   if (operations.Empty()) {
-    services.MessageBox(Message("405"), Message("406"), TMessageIcon::Warning, TMessageButtons::Ok);
+    services.MessageBox(Message(LangKey::NothingToWriteText), Message(LangKey::NothingToWrite), TMessageIcon::Warning,
+                        TMessageButtons::Ok);
     return false;
   }
   const int index = onlyThis ? operations.IndexOf(onlyThis) : -1;
@@ -109,13 +110,14 @@ bool TPostRunner::Run(TOpManager& operations, TOpManagerField* onlyThis) {
     try {
       const TPostResult result = onlyThis ? GCode.PostOne(*onlyThis, index + 1) : GCode.PostList(operations);
       if (result == TPostResult::NoToolpath) {
-        services.MessageBox(Message("468"), Message("450"), TMessageIcon::Information, TMessageButtons::Ok);
+        services.MessageBox(Message(LangKey::FirstOperationNoToolpath), Message(LangKey::WarningCaption),
+                            TMessageIcon::Information, TMessageButtons::Ok);
         return false;
       }
       GCode.SaveProgram(fileName);
     } catch (const std::exception& e) {
-      services.MessageBox(Message("787") + std::string(LanguageLineBreak) + e.what(), Message("450"),
-                          TMessageIcon::Warning, TMessageButtons::Ok);
+      services.MessageBox(Message(LangKey::ProgramNotWritten) + std::string(LanguageLineBreak) + e.what(),
+                          Message(LangKey::WarningCaption), TMessageIcon::Warning, TMessageButtons::Ok);
       return false;
     }
   }
@@ -131,12 +133,13 @@ std::vector<std::string> TPostRunner::ProgramOf(TOpManager& operations, const TO
   GCode.UseSettings(Context.Config());
   try {
     if (GCode.PostOne(operation, index + 1) == TPostResult::NoToolpath) {
-      services.MessageBox(Message("468"), Message("450"), TMessageIcon::Information, TMessageButtons::Ok);
+      services.MessageBox(Message(LangKey::FirstOperationNoToolpath), Message(LangKey::WarningCaption),
+                          TMessageIcon::Information, TMessageButtons::Ok);
       return {};
     }
   } catch (const std::exception& e) {
-    services.MessageBox(Message("787") + std::string(LanguageLineBreak) + e.what(), Message("450"),
-                        TMessageIcon::Warning, TMessageButtons::Ok);
+    services.MessageBox(Message(LangKey::ProgramNotWritten) + std::string(LanguageLineBreak) + e.what(),
+                        Message(LangKey::WarningCaption), TMessageIcon::Warning, TMessageButtons::Ok);
     return {};
   }
   return GCode.Lines();
@@ -149,9 +152,9 @@ bool TPostRunner::OpenProgram(const std::string& fileName) {
   const bool opened =
       IsUnsetEditor(editor) ? OpenWithDesktop(file) : StartProgram(QString::fromStdString(editor), QStringList{file});
   if (!opened) {
-    Context.Services().MessageBox(
-        Message("788") + std::string(LanguageLineBreak) + (IsUnsetEditor(editor) ? fileName : editor + " " + fileName),
-        Message("450"), TMessageIcon::Warning, TMessageButtons::Ok);
+    Context.Services().MessageBox(Message(LangKey::ProgramWrittenNotOpened) + std::string(LanguageLineBreak) +
+                                      (IsUnsetEditor(editor) ? fileName : editor + " " + fileName),
+                                  Message(LangKey::WarningCaption), TMessageIcon::Warning, TMessageButtons::Ok);
   }
   return opened;
 }

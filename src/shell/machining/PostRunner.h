@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "nc/ScriveGCode.h"
+#include "platform/LanguageKeys.h"
 
 namespace vorlan {
 
@@ -51,7 +52,7 @@ class TPostRunner {
   std::function<bool(const std::string& fileName)> OpenInEditor;
 
  private:
-  std::string Message(const char* key) const;
+  std::string Message(LangKey key) const;
   bool LoadDefinition();
   std::string AskForFile();
 

@@ -144,11 +144,11 @@ void TPostSelectPanel::Fill() {
   }
   // A configured name without its file stays visible, so the user sees what the posting would use.
   if (!listed && !current.empty() && !Asking) NameBox->addItem(QString::fromStdString(current));
-  const std::string ask = Context.Language().LangString("770");
+  const std::string ask = Context.Language().LangString(LangKey::ChoosePostText);
   ChooseLabel->setText(QString::fromStdString(ask));
   ChooseLabel->setVisible(Asking);
   if (Asking) {
-    NameBox->setPlaceholderText(QString::fromStdString(Context.Language().LangString("771")));
+    NameBox->setPlaceholderText(QString::fromStdString(Context.Language().LangString(LangKey::ChoosePostTitle)));
     NameBox->setCurrentIndex(-1);
   } else {
     NameBox->setCurrentText(QString::fromStdString(current));
@@ -186,11 +186,11 @@ void TPostSelectPanel::ShowDescription(const std::string& name) {
   TPostProcessor definition;
   try {
     if (!definition.LoadPostFile(PostFileName(Context.UserFolder(), name), Context.Config().SystemTol)) {
-      DescriptionList->addItem(QString::fromStdString(Context.Language().LangString("789")));
+      DescriptionList->addItem(QString::fromStdString(Context.Language().LangString(LangKey::PostNotInFolder)));
       return;
     }
   } catch (const EPostProcessorError& e) {
-    DescriptionList->addItem(QString::fromStdString(Context.Language().LangString("783")));
+    DescriptionList->addItem(QString::fromStdString(Context.Language().LangString(LangKey::PostNotReadNothingWritten)));
     DescriptionList->addItem(QString::fromStdString(e.what()));
     return;
   }

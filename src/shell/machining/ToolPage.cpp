@@ -34,14 +34,6 @@ namespace vorlan {
 namespace {
 
 // Messages of the String section.
-constexpr const char* KeyWarningCaption = "450";
-constexpr const char* KeyNotANumber = "465";
-constexpr const char* KeyDiameter = "752";
-constexpr const char* KeyLibraryNotOpened = "753";
-constexpr const char* KeyLibraryDamaged = "754";
-constexpr const char* KeyLibraryNotSaved = "755";
-constexpr const char* KeyOpenLibraryTitle = "756";
-constexpr const char* KeySaveLibraryTitle = "757";
 
 constexpr const char* ToolFileFilter = "Tool files (*.tlb)|*.tlb";
 
@@ -304,12 +296,12 @@ TToolPage::TToolPage(TAppContext& context, QWidget* parent) : QWidget(parent), C
 
 TToolPage::~TToolPage() = default;
 
-std::string TToolPage::Message(const char* key) const {
+std::string TToolPage::Message(LangKey key) const {
   return Context.Language().LangString(key);
 }
 
 void TToolPage::Warn(const std::string& text) {
-  Context.Services().MessageBox(text, Message(KeyWarningCaption), TMessageIcon::Warning, TMessageButtons::Ok);
+  Context.Services().MessageBox(text, Message(LangKey::WarningCaption), TMessageIcon::Warning, TMessageButtons::Ok);
 }
 
 QString TToolPage::Length(double value) const {
@@ -337,7 +329,7 @@ bool TToolPage::ReadToolPanel(TDatiUtensile& target) {
     return real(*Diameter, target.Diameter) && real(*CornerRadius, target.CornerRadius) && real(*Angle, target.Angle) &&
            real(*FlatDiameter, target.FlatDiameter) && real(*PassZ, target.PassZ);
   }();
-  if (!ok) Warn(Message(KeyNotANumber));
+  if (!ok) Warn(Message(LangKey::InvalidNumber));
   return ok;
 }
 
@@ -385,7 +377,7 @@ void TToolPage::DiameterChanged(const QString& text) {
 
 void TToolPage::RefreshItem(QListWidgetItem& item) {
   const TDatiUtensile& tool = ToolOf(item).Tool;
-  item.setText(QString::fromStdString(ToolCaption(tool, Message(KeyDiameter), Context.Config())));
+  item.setText(QString::fromStdString(ToolCaption(tool, Message(LangKey::Diameter), Context.Config())));
   item.setIcon(QIcon(ToolPicture(tool.ToolType, 32)));
 }
 
@@ -424,10 +416,10 @@ bool TToolPage::LoadLibrary(const std::string& fileName) {
   try {
     tools = LoadToolLibrary(fileName);
   } catch (const ECADFileNotValid&) {
-    Warn(Message(KeyLibraryDamaged) + std::string(LanguageLineBreak) + fileName);
+    Warn(Message(LangKey::ToolLibraryNotValid) + std::string(LanguageLineBreak) + fileName);
     return false;
   } catch (const EStreamError& e) {
-    Warn(Message(KeyLibraryNotOpened) + std::string(LanguageLineBreak) + e.what());
+    Warn(Message(LangKey::ToolLibraryNotOpened) + std::string(LanguageLineBreak) + e.what());
     return false;
   }
   List->clear();
@@ -444,7 +436,7 @@ bool TToolPage::SaveLibraryTo(const std::string& fileName) {
     SaveToolLibrary(fileName, Tools());
     return true;
   } catch (const std::exception& e) {
-    Warn(Message(KeyLibraryNotSaved) + std::string(LanguageLineBreak) + e.what());
+    Warn(Message(LangKey::ToolLibraryNotSaved) + std::string(LanguageLineBreak) + e.what());
     return false;
   }
 }
@@ -453,14 +445,15 @@ void TToolPage::OpenLibrary() {
   namespace fs = std::filesystem;
   const fs::path initial = fs::path(Context.UserFolder()) / "tools" / fs::path(Context.Config().ToolsLib).filename();
   const std::string path =
-      Context.Services().OpenFileDialog(Message(KeyOpenLibraryTitle), ToolFileFilter, initial.string());
+      Context.Services().OpenFileDialog(Message(LangKey::OpenToolLibrary), ToolFileFilter, initial.string());
   if (path.empty()) return;
   if (LoadLibrary(path)) Context.Config().ToolsLib = path;
 }
 
 void TToolPage::SaveLibrary() {
-  std::string path = Context.Services().SaveFileDialog(
-      Message(KeySaveLibraryTitle), ToolFileFilter, ToolLibraryPath(Context.UserFolder(), Context.Config().ToolsLib));
+  std::string path =
+      Context.Services().SaveFileDialog(Message(LangKey::SaveToolLibrary), ToolFileFilter,
+                                        ToolLibraryPath(Context.UserFolder(), Context.Config().ToolsLib));
   if (path.empty()) return;
   if (std::filesystem::path(path).extension().empty()) path += ".tlb";
   SaveLibraryTo(path);

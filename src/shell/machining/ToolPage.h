@@ -16,6 +16,7 @@
 #include <string>
 
 #include "machining/ToolLibrary.h"
+#include "platform/LanguageKeys.h"
 
 class QCheckBox;
 class QComboBox;
@@ -101,7 +102,7 @@ class TToolPage : public QWidget {
   void ApplyToolType();
   void DiameterChanged(const QString& text);
   void RefreshItem(QListWidgetItem& item);
-  std::string Message(const char* key) const;
+  std::string Message(LangKey key) const;
   void Warn(const std::string& text);
   QString Length(double value) const;
 

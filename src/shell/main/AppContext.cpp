@@ -46,9 +46,9 @@ TAppContext::TAppContext(TUserServices& services, std::string userFolder, std::s
     UserServices.MessageBox(e.what(), "Vorlan", TMessageIcon::Error, TMessageButtons::Ok);
   }
   if (!ReadError.empty()) {
-    UserServices.MessageBox(Message(LangKeys::ConfigNotRead, "The settings could not be read; the defaults are used.") +
+    UserServices.MessageBox(Message(LangKey::ConfigNotRead, "The settings could not be read; the defaults are used.") +
                                 std::string(LanguageLineBreak) + ReadError,
-                            Message(LangKeys::WarningCaption, "Warning"), TMessageIcon::Warning, TMessageButtons::Ok);
+                            Message(LangKey::WarningCaption, "Warning"), TMessageIcon::Warning, TMessageButtons::Ok);
   }
 }
 
@@ -59,7 +59,7 @@ bool TAppContext::SwitchLanguage(const std::string& name) {
   return Texts.Open(ProgramPath, name);
 }
 
-std::string TAppContext::Message(std::string_view key, const char* fallback) const {
+std::string TAppContext::Message(LangKey key, const char* fallback) const {
   auto text = Texts.LangString(key);
   return text.empty() ? std::string(fallback) : text;
 }
@@ -70,9 +70,9 @@ bool TAppContext::SaveConfig() {
     Configuration->Save();
     return true;
   } catch (const std::exception& e) {
-    UserServices.MessageBox(Message(LangKeys::ConfigNotSaved, "The settings could not be saved.") +
+    UserServices.MessageBox(Message(LangKey::ConfigNotSaved, "The settings could not be saved.") +
                                 std::string(LanguageLineBreak) + e.what(),
-                            Message(LangKeys::WarningCaption, "Warning"), TMessageIcon::Warning, TMessageButtons::Ok);
+                            Message(LangKey::WarningCaption, "Warning"), TMessageIcon::Warning, TMessageButtons::Ok);
     return false;
   }
 }

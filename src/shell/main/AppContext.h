@@ -18,6 +18,7 @@
 #include "model/VectFont.h"
 #include "platform/AppConfig.h"
 #include "platform/Language.h"
+#include "platform/LanguageKeys.h"
 #include "platform/Tolerances.h"
 
 namespace vorlan {
@@ -78,7 +79,7 @@ class TAppContext {
  private:
   // The message of a language key with an English fallback: these boxes must say something even when
   // the language file is missing.
-  std::string Message(std::string_view key, const char* fallback) const;
+  std::string Message(LangKey key, const char* fallback) const;
 
   TUserServices& UserServices;
   std::string UserPath;

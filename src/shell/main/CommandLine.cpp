@@ -35,7 +35,7 @@ void OpenCommandLineFiles(TMainWindow& window, TUserServices& services, const TL
   std::string text = language.Lookup("CommandLine", "msgIgnored");
   if (text.empty()) text = "Vorlan opens one file at a time. These files were not opened:";
   for (std::size_t i = 1; i < files.size(); ++i) text += "\n" + files[i];
-  std::string caption = language.LangString("450");
+  std::string caption = language.LangString(LangKey::WarningCaption);
   services.MessageBox(text, caption.empty() ? "Vorlan" : caption, TMessageIcon::Information, TMessageButtons::Ok);
 }
 

@@ -201,7 +201,7 @@ void TMainWindow::BuildCommands() {
   BuildTableCommands();
 }
 
-std::string TMainWindow::Lang(const char* key) const {
+std::string TMainWindow::Lang(LangKey key) const {
   return context.Language().LangString(key);
 }
 
@@ -230,8 +230,9 @@ void TMainWindow::MarkDrawingSaved() {
 
 bool TMainWindow::AskToSaveChanges() {
   if (!DrawingModified()) return true;
-  const std::string name = FileName.empty() ? Lang("495") : std::filesystem::path(FileName).filename().string();
-  std::string question = Lang("492");
+  const std::string name =
+      FileName.empty() ? Lang(LangKey::Untitled) : std::filesystem::path(FileName).filename().string();
+  std::string question = Lang(LangKey::SaveChangesQuestion);
   if (const std::size_t at = question.find("%s"); at != std::string::npos)
     question.replace(at, 2, name);
   else
@@ -274,17 +275,18 @@ void TMainWindow::NewDrawing() {
 
 bool TMainWindow::SaveProject() {
   if (LocalCad->ObjectsCount() == 0) {
-    context.Services().MessageBox(Lang("405"), Lang("406"), TMessageIcon::Warning, TMessageButtons::Ok);
+    context.Services().MessageBox(Lang(LangKey::NothingToWriteText), Lang(LangKey::NothingToWrite),
+                                  TMessageIcon::Warning, TMessageButtons::Ok);
     return false;
   }
-  SetStatus(Lang("402"));
+  SetStatus(Lang(LangKey::ChooseProjectToSave));
   std::string proposed = "t";
   if (!FileName.empty() && FileName != "*.*") proposed = std::filesystem::path(FileName).replace_extension().string();
   int filter = 1;
   // Only the types that are written are offered.
   std::string chosen = context.Services().SaveFileDialog(
-      Lang("402"), "Ferrowyn/Vorlan files (*.fwp)|*.FWP|Dxf files (*.dxf)|*.DXF|Hpgl files (*.hgl)|*.HGL", proposed,
-      &filter);
+      Lang(LangKey::ChooseProjectToSave),
+      "Ferrowyn/Vorlan files (*.fwp)|*.FWP|Dxf files (*.dxf)|*.DXF|Hpgl files (*.hgl)|*.HGL", proposed, &filter);
   SetStatus("");
   if (chosen.empty()) return false;
   filter = std::clamp(filter, 1, 3);
@@ -294,20 +296,21 @@ bool TMainWindow::SaveProject() {
     chosen += extensions[filter - 1];
   }
   if (filter == 1 && LocalCad->MachiningUnread() &&
-      context.Services().MessageBox(Lang("494"), Lang("450"), TMessageIcon::Warning, TMessageButtons::YesNo) !=
-          TMessageResult::Yes)
+      context.Services().MessageBox(Lang(LangKey::OperationsNotReadSaveAnyway), Lang(LangKey::WarningCaption),
+                                    TMessageIcon::Warning, TMessageButtons::YesNo) != TMessageResult::Yes)
     return false;
   try {
     if (filter == 1) LocalCad->SaveToFile(chosen);
     if (filter == 2) WriteDxfFile(chosen, *LocalCad);
     if (filter == 3) WriteHpglFile(chosen, *LocalCad);
   } catch (const std::exception& e) {
-    context.Services().MessageBox(chosen + ": " + e.what(), Lang("450"), TMessageIcon::Error, TMessageButtons::Ok);
+    context.Services().MessageBox(chosen + ": " + e.what(), Lang(LangKey::WarningCaption), TMessageIcon::Error,
+                                  TMessageButtons::Ok);
     return false;
   }
   if (filter == 3) {
     // A plot cannot be opened again: it is reported, and the drawing keeps its name.
-    SetStatus(Lang("415") + " " + chosen);
+    SetStatus(Lang(LangKey::PlotWritten) + " " + chosen);
     return false;
   }
   FileName = chosen;

@@ -15,6 +15,7 @@
 #include "interaction/QZPrg2D.h"
 #include "machining/OpManager.h"
 #include "model/QZCmp2D.h"
+#include "platform/LanguageKeys.h"
 
 class QAction;
 class QCheckBox;
@@ -289,7 +290,7 @@ class TMainWindow : public QMainWindow {
   void MarkDrawingSaved();
   void ReportOpenFailure(const TOpenOutcome& outcome);
   void SetStatus(const std::string& text);
-  std::string Lang(const char* key) const;
+  std::string Lang(LangKey key) const;
   void UpdateTitle();
   // The interaction program, the view's input and the status bar (MainWindowInteraction.cpp).
   void BuildInteraction();

@@ -23,8 +23,6 @@ namespace vorlan {
 namespace {
 
 // "Collect the chains to machine first" and "the operation gives no toolpath".
-constexpr const char* KeyPickChains = "730";
-constexpr const char* KeyNoToolpath = "731";
 
 double HoleRadius(const TOpManagerField& op) {
   return op.Params.Tool.Diameter > 0 ? op.Params.Tool.Diameter / 2 : 1;
@@ -36,7 +34,8 @@ void TMainWindow::CreateOperation(std::uint8_t kind) {
   StopInteraction();
   TChainContext& chains = context.Chains();
   if (chains.WorkingChains.Empty()) {
-    context.Services().MessageBox(Lang(KeyPickChains), Lang("450"), TMessageIcon::Warning, TMessageButtons::Ok);
+    context.Services().MessageBox(Lang(LangKey::CollectChainsFirst), Lang(LangKey::WarningCaption),
+                                  TMessageIcon::Warning, TMessageButtons::Ok);
     return;
   }
   TDatiUtensile tool = ToolPg->CurrentTool();
@@ -69,12 +68,13 @@ bool TMainWindow::CalculateOperation() {
     // Crossing chains cannot be sorted into parts and holes: the operation stays as it was.
     op->Params = before;
     CopyChains(op->Chains, chainsBefore);
-    context.Services().MessageBox(e.what(), Lang("450"), TMessageIcon::Warning, TMessageButtons::Ok);
+    context.Services().MessageBox(e.what(), Lang(LangKey::WarningCaption), TMessageIcon::Warning, TMessageButtons::Ok);
     return false;
   }
   DrawNcCurves(Viewport(), op->NcCurves, HoleRadius(*op));
   if (op->NcCurves.Empty())
-    context.Services().MessageBox(Lang(KeyNoToolpath), Lang("450"), TMessageIcon::Warning, TMessageButtons::Ok);
+    context.Services().MessageBox(Lang(LangKey::OperationNoToolpath), Lang(LangKey::WarningCaption),
+                                  TMessageIcon::Warning, TMessageButtons::Ok);
   return true;
 }
 

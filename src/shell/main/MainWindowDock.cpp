@@ -113,8 +113,8 @@ void TMainWindow::BuildDock() {
   // The program records its steps with this undo manager; the panel's buttons and cell edits reach
   // the running command.
   LocalPrg->Undo = &d.Undo;
-  d.Panel.OnUserEvent = [this](int event) { LocalPrg->SendUserEvent(event); };
-  d.Panel.OnParameterEdited = [this](int mode) {
+  d.Panel.OnUserEvent = [this](UserCode code) { LocalPrg->SendUserEvent(code); };
+  d.Panel.OnParameterEdited = [this](PanelMode mode) {
     if (const std::optional<int> command = CommandRerunByMode(mode)) RunCommand(*command);
   };
 }

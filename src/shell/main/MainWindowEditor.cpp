@@ -56,7 +56,7 @@ void TMainWindow::EditNcFile() {
   const std::string initial = last.empty()                 ? config.FilePathCnc
                               : config.FilePathCnc.empty() ? last
                                                            : (fs::path(config.FilePathCnc) / last).string();
-  std::string caption = Lang("mnuEditNc.Caption");
+  std::string caption = context.Language().Lookup("String", "mnuEditNc.Caption");
   if (caption.empty()) caption = "Edit G-code file";
   const std::string file = context.Services().OpenFileDialog(caption, filter, initial);
   if (file.empty()) return;

@@ -94,10 +94,10 @@ void TMainWindow::BuildInteraction() {
     SetStatus("");
     coordButton->setEnabled(false);
     UpdateCommandStates();
-    if (Dock && InfoPanel().ActiveTab() == TInfoEdit::GeometryTab) InfoPanel().SetMode(0);
+    if (Dock && InfoPanel().ActiveTab() == TInfoEdit::GeometryTab) InfoPanel().SetMode(PanelMode::None);
   };
   prg.OnError = [this](const std::string& message) {
-    context.Services().MessageBox(message, Lang("450"), TMessageIcon::Warning, TMessageButtons::Ok);
+    context.Services().MessageBox(message, Lang(LangKey::WarningCaption), TMessageIcon::Warning, TMessageButtons::Ok);
   };
   prg.OnCursorChanged = [this](int cursor) { ApplyCursor(cursor); };
   prg.SetViewport(&Viewport());

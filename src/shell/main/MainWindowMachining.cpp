@@ -291,7 +291,8 @@ void TMainWindow::NewMachining() {
   TOpManager& ops = context.Operations();
   if (ops.Empty()) return;
   const TMessageResult answer =
-      context.Services().MessageBox(Lang("466"), Lang("450"), TMessageIcon::Warning, TMessageButtons::YesNo);
+      context.Services().MessageBox(Lang(LangKey::DeleteAllOperationsQuestion), Lang(LangKey::WarningCaption),
+                                    TMessageIcon::Warning, TMessageButtons::YesNo);
   if (answer != TMessageResult::Yes) return;
   StopInteraction();
   // The pages close as they always do, so that their tab markers go with them.
@@ -304,7 +305,7 @@ void TMainWindow::NewMachining() {
 void TMainWindow::ChoosePostProcessor() {
   StopInteraction();
   if (ToolWin->PanelShowing()) ToolWin->HideNow();
-  SetStatus(Lang("421"));
+  SetStatus(Lang(LangKey::ChoosePostHint));
   PostSelect->Fill();
   ToolWin->ShowPanel({"tabPostSel"}, "twPostSel", 254, 352);
 }
@@ -320,7 +321,7 @@ void TMainWindow::EditPostProcessor() {
 bool TMainWindow::AskForPostChoice() {
   if (context.Config().PstChosen) return false;
   ChoosePostProcessor();
-  SetStatus(Lang("774"));
+  SetStatus(Lang(LangKey::ChoosePostFirst));
   return true;
 }
 

@@ -187,8 +187,8 @@ std::string TMainWindow::UserGuidePath() const {
 bool TMainWindow::OpenUserGuide() {
   const std::string path = UserGuidePath();
   if (!std::filesystem::exists(path)) {
-    context.Services().MessageBox(Lang("2450") + "\r\n" + path, Lang("450"), TMessageIcon::Warning,
-                                  TMessageButtons::Ok);
+    context.Services().MessageBox(Lang(LangKey::UserGuideNotFound) + "\r\n" + path, Lang(LangKey::WarningCaption),
+                                  TMessageIcon::Warning, TMessageButtons::Ok);
     return false;
   }
   const QUrl url = QUrl::fromLocalFile(QString::fromStdString(path));

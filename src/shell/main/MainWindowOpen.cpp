@@ -145,11 +145,11 @@ void TMainWindow::AddRecentFile(const std::string& fileName) {
 
 void TMainWindow::OpenGeo(const std::string& requested) {
   StopInteraction();
-  SetStatus(Lang("400"));
+  SetStatus(Lang(LangKey::ChooseFileToOpen));
   std::string fileName = requested;
   if (fileName.empty()) {
     fileName = context.Services().OpenFileDialog(
-        Lang("400"),
+        Lang(LangKey::ChooseFileToOpen),
         "Bitmap/Vector files (*.fwp,*.bmp,*.jpg,*.dxf,*.svg)|*.FWP;*.BMP;*.JPG;*.JPEG;*.DXF;*.SVG|"
         "Ferrowyn/Vorlan files (*.fwp)|*.FWP|Dxf files (*.dxf)|*.DXF|Svg files (*.svg)|*.SVG|"
         "Image files (*.bmp,*.jpg)|*.BMP;*.JPG;*.JPEG",
@@ -226,13 +226,15 @@ void TMainWindow::OpenGeo(const std::string& requested) {
     Viewport().ZoomAll();
     SetStatus("");
     if (LocalCad->MachiningUnread())
-      context.Services().MessageBox(Lang("493"), Lang("450"), TMessageIcon::Warning, TMessageButtons::Ok);
+      context.Services().MessageBox(Lang(LangKey::OperationsNotRead), Lang(LangKey::WarningCaption),
+                                    TMessageIcon::Warning, TMessageButtons::Ok);
     return;
   }
   Viewport().ZoomToExtension();
-  SetStatus(Lang("416"));
+  SetStatus(Lang(LangKey::PlaceDrawingHint));
   if (!outcome.Notice.empty())
-    context.Services().MessageBox(outcome.Notice, Lang("450"), TMessageIcon::Information, TMessageButtons::Ok);
+    context.Services().MessageBox(outcome.Notice, Lang(LangKey::WarningCaption), TMessageIcon::Information,
+                                  TMessageButtons::Ok);
   OpenCmds->Open->Fill(outcome);
   ToolWin->ShowPanel({"tabOpen"}, outcome.PanelKey, 424, 420);
   if (!opened.IsRaster()) {
@@ -246,24 +248,27 @@ void TMainWindow::ReportOpenFailure(const TOpenOutcome& outcome) {
   // The reader's own message first (what went wrong, where), then the general one. A file that did not
   // open does not join the recent files.
   if (!outcome.Error.empty()) {
-    context.Services().MessageBox(outcome.Error, Lang("450"), TMessageIcon::Warning, TMessageButtons::Ok);
+    context.Services().MessageBox(outcome.Error, Lang(LangKey::WarningCaption), TMessageIcon::Warning,
+                                  TMessageButtons::Ok);
     SetStatus(outcome.Error);
   } else {
     SetStatus("");
   }
-  context.Services().MessageBox(Lang("458"), Lang("450"), TMessageIcon::Warning, TMessageButtons::Ok);
+  context.Services().MessageBox(Lang(LangKey::FileNotOpened), Lang(LangKey::WarningCaption), TMessageIcon::Warning,
+                                TMessageButtons::Ok);
 }
 
 void TMainWindow::VectorizeCommand() {
   StopInteraction();
   if (FileKind != TFileKind::Bmp && FileKind != TFileKind::Jpeg) {
-    context.Services().MessageBox(Lang("407"), Lang("408"), TMessageIcon::Warning, TMessageButtons::Ok);
+    context.Services().MessageBox(Lang(LangKey::VectorizeNeedsImage), Lang(LangKey::Vectorize), TMessageIcon::Warning,
+                                  TMessageButtons::Ok);
     return;
   }
   if (ToolWin->PanelShowing()) return;
   OpenCmds->Vectorize->Start();
   ToolWin->ShowPanel({"tabVectorize"}, "twVect", 432, 452);
-  SetStatus(Lang("414"));
+  SetStatus(Lang(LangKey::SetThresholdsHint));
 }
 
 }  // namespace vorlan

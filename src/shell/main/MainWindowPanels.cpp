@@ -135,13 +135,13 @@ void TMainWindow::ShowSettings() {
 }
 
 void TMainWindow::OpenLayerDialog() {
-  SetStatus(Lang("418"));
+  SetStatus(Lang(LangKey::LayerPanelHint));
   LayerDlg->exec();
   UpdateLayerIndicator();
 }
 
 void TMainWindow::OpenGridDialog() {
-  SetStatus(Lang("420"));
+  SetStatus(Lang(LangKey::GridPanelHint));
   GridDlg->exec();
   SetStatus("");
 }

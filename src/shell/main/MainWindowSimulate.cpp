@@ -80,17 +80,19 @@ bool TMainWindow::SimulateProgram(const std::string& fileName) {
   std::string file = fileName;
   if (file.empty()) {
     const std::string filter =
-        Lang("795") + " (*.nc;*.tap;*.ngc;*.cnc;*.h;*.xxl;*.sbp;*.iso)|*.nc;*.tap;*.ngc;*.cnc;*.h;*.xxl;*.sbp;*.iso|" +
-        Lang("796") + " (*)|*";
-    file = context.Services().OpenFileDialog(Lang("794"), filter, context.Config().FilePathCnc);
+        Lang(LangKey::GCodePrograms) +
+        " (*.nc;*.tap;*.ngc;*.cnc;*.h;*.xxl;*.sbp;*.iso)|*.nc;*.tap;*.ngc;*.cnc;*.h;*.xxl;*.sbp;*.iso|" +
+        Lang(LangKey::AllFiles) + " (*)|*";
+    file =
+        context.Services().OpenFileDialog(Lang(LangKey::ChooseProgramToSimulate), filter, context.Config().FilePathCnc);
     if (file.empty()) return false;
   }
   std::string text;
   try {
     text = ReadWholeFile(file);
   } catch (const EStreamError& e) {
-    context.Services().MessageBox(Lang("797") + "\n" + e.what(), Lang("450"), TMessageIcon::Warning,
-                                  TMessageButtons::Ok);
+    context.Services().MessageBox(Lang(LangKey::ProgramNotRead) + "\n" + e.what(), Lang(LangKey::WarningCaption),
+                                  TMessageIcon::Warning, TMessageButtons::Ok);
     return false;
   }
   return SimulateProgramLines(SplitProgram(text), std::filesystem::path(file).filename().string());
@@ -102,7 +104,7 @@ bool TMainWindow::SimulateProgramLines(std::vector<std::string> lines, const std
   if (ToolWin->PanelShowing()) ToolWin->HideNow();
   if (!SimCmds->Panel->Open(std::move(lines), name, LocalCad->CurrentLayer)) return false;
   ToolWin->ShowPanel({"tabSimulate"}, "twSimulate", SimulateWidth, SimulateHeight);
-  SetStatus(Lang("798") + " " + name);
+  SetStatus(Lang(LangKey::Simulating) + " " + name);
   return true;
 }
 

@@ -22,8 +22,6 @@ namespace vorlan {
 
 namespace {
 
-constexpr const char* KeyPickChainFirst = "459";
-
 std::vector<std::string> TabLines(const TListaTab& tabs, const TAppConfig& config) {
   std::vector<std::string> lines;
   for (const TDatiTab& tab : tabs.Tabs) lines.push_back(TabListLine(tab, config));
@@ -81,7 +79,8 @@ void TMainWindow::ShowTabDialog() {
     StopInteraction();
     TChainContext& chains = context.Chains();
     if (chains.WorkingChains.Empty()) {
-      context.Services().MessageBox(Lang(KeyPickChainFirst), Lang("450"), TMessageIcon::Warning, TMessageButtons::Ok);
+      context.Services().MessageBox(Lang(LangKey::SelectChainForTabs), Lang(LangKey::WarningCaption),
+                                    TMessageIcon::Warning, TMessageButtons::Ok);
       return;
     }
     auto param = std::make_unique<TMuoveDinamicoParam>();

@@ -132,7 +132,8 @@ void TCleanUpPanels::RunSmallEntities(bool remove) {
   const std::optional<double> size = ParseNumberField(SmallSize->text().toStdString());
   if (!size || !(*size >= 0)) {
     if (Program.Services)
-      Program.Services->MessageBox(Language.LangString("465"), Language.LangString("450"), TMessageIcon::Warning,
+      Program.Services->MessageBox(Language.LangString(LangKey::InvalidNumber),
+                                   Language.LangString(LangKey::WarningCaption), TMessageIcon::Warning,
                                    TMessageButtons::Ok);
     return;
   }

@@ -234,11 +234,11 @@ void TOpenPanel::ReferenceChosen(int mode) {
 
 bool TOpenPanel::Apply() {
   // Every number field must hold a number before anything moves.
-  const std::string caption = Context.Language().LangString("450");
+  const std::string caption = Context.Language().LangString(LangKey::WarningCaption);
   for (QLineEdit* box : {WidthBox, HeightBox, RotateBox, OriginXBox, OriginYBox}) {
     if (!box->isVisibleTo(this)) continue;
     if (!ParseNumberField(box->text().toStdString())) {
-      std::string message = Context.Language().LangString("465");
+      std::string message = Context.Language().LangString(LangKey::InvalidNumber);
       if (message.empty()) message = "A value is not a valid number. Correct it and try again.";
       Context.Services().MessageBox(message + "\n" + box->objectName().toStdString() + ": " + box->text().toStdString(),
                                     caption.empty() ? "Vorlan" : caption, TMessageIcon::Warning, TMessageButtons::Ok);

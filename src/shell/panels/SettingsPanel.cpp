@@ -311,7 +311,7 @@ bool TSettingsPanel::Ok() {
   for (const auto& [box, labelName] : boxes) {
     const auto* caption = findChild<QLabel*>(labelName);
     if (!ReadNumberField(*box, caption ? caption->text().toStdString() : std::string(labelName), services,
-                         Context.Language().LangString("450")))
+                         Context.Language().LangString(LangKey::WarningCaption)))
       return false;
   }
   if (OnClose) OnClose();

@@ -235,14 +235,14 @@ std::vector<std::string> TTextPanels::LinesOf(const TFields& fields) const {
 }
 
 void TTextPanels::Warn(const std::string& message) {
-  Context.Services().MessageBox(message, Context.Language().LangString("450"), TMessageIcon::Warning,
+  Context.Services().MessageBox(message, Context.Language().LangString(LangKey::WarningCaption), TMessageIcon::Warning,
                                 TMessageButtons::Ok);
 }
 
 bool TTextPanels::RebuildTrueType() {
   Program.StopOperation();
   if (!FontFamily || FontFamily->count() == 0) {
-    Warn(Context.Language().LangString("2410"));
+    Warn(Context.Language().LangString(LangKey::NoOutlineFont));
     return false;
   }
   std::unique_ptr<TContainer2D> text;
@@ -268,7 +268,7 @@ void TTextPanels::NumberEdited(QLineEdit* box, const char* labelName, bool trueT
   const QLabel* label = sheet->findChild<QLabel*>(labelName);
   const std::optional<double> number =
       ReadNumberField(*box, label ? label->text().toStdString() : std::string(labelName), Context.Services(),
-                      Context.Language().LangString("450"));
+                      Context.Language().LangString(LangKey::WarningCaption));
   bool taken = false;
   // Leaving a field that was not changed converts nothing again.
   const double current = box == fields.Height    ? Text.TextHeight()
@@ -285,7 +285,7 @@ void TTextPanels::NumberEdited(QLineEdit* box, const char* labelName, bool trueT
       taken = Text.SetLineGap(*number);
     else if (box == fields.Rotation)
       taken = Text.SetRotation(*number);
-    if (!taken) Warn(Context.Language().LangString("2411"));
+    if (!taken) Warn(Context.Language().LangString(LangKey::TextHeightNotPositive));
   }
   if (!taken) {
     Fill(fields);

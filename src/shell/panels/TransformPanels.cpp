@@ -169,8 +169,8 @@ void TTransformPanels::BuildMove() {
   AddCopyControls(sheet, "rbtTransMove", "rbtTransCopy", "txtTransRepeat", "Copies");
   TransDx = NumberBox(sheet, "txtTransDx", "Move X", false);
   TransDy = NumberBox(sheet, "txtTransDy", "Move Y", false);
-  connect(TransDx, &QLineEdit::textEdited, this, [this] { Typed(TransDx, Settings.Dx, UserCode::Transform6); });
-  connect(TransDy, &QLineEdit::textEdited, this, [this] { Typed(TransDy, Settings.Dy, UserCode::Transform6); });
+  connect(TransDx, &QLineEdit::textEdited, this, [this] { Typed(TransDx, Settings.Dx, UserCode::TypedMove); });
+  connect(TransDy, &QLineEdit::textEdited, this, [this] { Typed(TransDy, Settings.Dy, UserCode::TypedMove); });
   AddOk(sheet, "sbtTranslateOk");
 }
 
@@ -183,7 +183,7 @@ void TTransformPanels::BuildRotate() {
   AddCopyControls(sheet, "rbtRotateMove", "rbtRotateCopy", "txtRotateRepeat", "Copies");
   RotateAngle = NumberBox(sheet, "txtRotateAngle", "Angle (degrees)", false);
   connect(RotateAngle, &QLineEdit::textEdited, this,
-          [this] { Typed(RotateAngle, Settings.Angle, UserCode::Transform4); });
+          [this] { Typed(RotateAngle, Settings.Angle, UserCode::TypedRotation); });
   AddOk(sheet, "sbtRotateOk");
 }
 
@@ -229,8 +229,8 @@ void TTransformPanels::BuildScale() {
   });
   ScaleX = NumberBox(sheet, "txtScaleX", "Factor X", false);
   ScaleY = NumberBox(sheet, "txtScaleY", "Factor Y", false);
-  connect(ScaleX, &QLineEdit::textEdited, this, [this] { Typed(ScaleX, Settings.ScaleX, UserCode::Transform5); });
-  connect(ScaleY, &QLineEdit::textEdited, this, [this] { Typed(ScaleY, Settings.ScaleY, UserCode::Transform5); });
+  connect(ScaleX, &QLineEdit::textEdited, this, [this] { Typed(ScaleX, Settings.ScaleX, UserCode::TypedScale); });
+  connect(ScaleY, &QLineEdit::textEdited, this, [this] { Typed(ScaleY, Settings.ScaleY, UserCode::TypedScale); });
   AddOk(sheet, "sbtScaleOk");
 }
 
@@ -259,7 +259,7 @@ void TTransformPanels::Show(TTransformKind kind) {
   Tools.ShowPanel({shape.Tab}, shape.TitleKey, shape.Width, shape.Height);
 }
 
-void TTransformPanels::Typed(QLineEdit* box, double& value, int userEvent) {
+void TTransformPanels::Typed(QLineEdit* box, double& value, UserCode userEvent) {
   // A text that is not (yet) a number, "-" or "2." while typing, changes nothing.
   const std::optional<double> number = ParseNumberField(box->text().toStdString());
   if (!number) return;

@@ -51,7 +51,7 @@ class TTransformPanels : public QObject {
   // Puts the settings into every panel's controls.
   void Fill();
   // A typed value: into the settings, and to the command when the mouse is elsewhere.
-  void Typed(QLineEdit* box, double& value, int userEvent);
+  void Typed(QLineEdit* box, double& value, UserCode userEvent);
   void SetShown(QLineEdit* box, double value);
 
   TTransformSettings& Settings;

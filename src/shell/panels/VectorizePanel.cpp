@@ -256,7 +256,7 @@ void TVectorizePanel::AddReport(const std::string& line) {
 }
 
 void TVectorizePanel::Warn(const std::string& text) {
-  const std::string caption = Context.Language().LangString("450");
+  const std::string caption = Context.Language().LangString(LangKey::WarningCaption);
   Context.Services().MessageBox(text, caption.empty() ? "Vorlan" : caption, TMessageIcon::Warning, TMessageButtons::Ok);
 }
 
@@ -279,7 +279,7 @@ void TVectorizePanel::Preview() {
   if (Tracing() || !Opened.Rasters.Loaded()) return;
   const auto limit = ParseNumberField(RemoveBox->text().toStdString());
   if (!limit) {
-    std::string message = Context.Language().LangString("465");
+    std::string message = Context.Language().LangString(LangKey::InvalidNumber);
     Warn((message.empty() ? "A value is not a valid number." : message) + "\n" + RemoveBox->text().toStdString());
     return;
   }
@@ -288,7 +288,7 @@ void TVectorizePanel::Preview() {
   Opened.Rasters.Work().SetPalette(PreviewPalette());
   RefreshShown();
   AddReport(TraceStartedLine(Context.Language()));
-  Context.Services().SetStatusText(Context.Language().LangString("410"));
+  Context.Services().SetStatusText(Context.Language().LangString(LangKey::TracingPleaseWait));
   RasterPreview.reset();
   TTracerSettings settings;
   settings.ErrorThreshold = ErrorThreshold->value();

@@ -50,8 +50,9 @@ bool TSimPlayer::LoadDefinition(bool& found) {
   try {
     found = definition.LoadPostFile(PostFileName(Context.UserFolder(), config.Pst), config.SystemTol);
   } catch (const EPostProcessorError& e) {
-    Context.Services().MessageBox(Context.Language().LangString("790") + "\n" + e.what(),
-                                  Context.Language().LangString("450"), TMessageIcon::Warning, TMessageButtons::Ok);
+    Context.Services().MessageBox(Context.Language().LangString(LangKey::PostNotReadNotSimulated) + "\n" + e.what(),
+                                  Context.Language().LangString(LangKey::WarningCaption), TMessageIcon::Warning,
+                                  TMessageButtons::Ok);
     return false;
   }
   if (Playing()) Stop();
@@ -100,18 +101,19 @@ TSimCounts TSimPlayer::Estimate(const std::vector<std::string>& lines) const {
 }
 
 std::string EstimatedTimeText(const TSimCounts& counts, const TAppContext& context) {
-  std::string caption = context.Language().LangString("772");
+  std::string caption = context.Language().LangString(LangKey::EstimatedTime);
   if (caption.empty()) caption = "Estimated time";
   std::string text = caption + " " + FormatDuration(counts.Minutes());
   if (counts.UntimedLength > 0)
-    text += "; " + context.Config().FormatLength(counts.UntimedLength) + " " + context.Language().LangString("773");
+    text += "; " + context.Config().FormatLength(counts.UntimedLength) + " " +
+            context.Language().LangString(LangKey::UntimedCuts);
   return text;
 }
 
 std::string EstimateLaterText(const TAppContext& context) {
-  std::string caption = context.Language().LangString("772");
+  std::string caption = context.Language().LangString(LangKey::EstimatedTime);
   if (caption.empty()) caption = "Estimated time";
-  return caption + " " + context.Language().LangString("775");
+  return caption + " " + context.Language().LangString(LangKey::AfterPlayToEnd);
 }
 
 void TSimPlayer::StartOver() {

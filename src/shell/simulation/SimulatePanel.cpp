@@ -196,7 +196,7 @@ TSimulatePanel::TSimulatePanel(TAppContext& context, TSimPlayer& player, QWidget
 // The window ends the session before the player goes (the player may go first).
 TSimulatePanel::~TSimulatePanel() = default;
 
-std::string TSimulatePanel::Text(const char* key) const {
+std::string TSimulatePanel::Text(LangKey key) const {
   return Context.Language().LangString(key);
 }
 
@@ -241,7 +241,7 @@ bool TSimulatePanel::Open(std::vector<std::string> lines, const std::string& pro
   std::string caption = Context.Language().LangToolWin("lblSimFor.Caption");
   if (caption.empty()) caption = "Simulation for";
   caption += " " + config.Pst;
-  if (!found) caption += " (" + Text("791") + ")";
+  if (!found) caption += " (" + Text(LangKey::PostNotFoundPlainIso) + ")";
   SimFor->setText(QString::fromStdString(caption));
   setWindowFilePath(QString::fromStdString(programName));
   LimitsButton->setChecked(false);
@@ -317,7 +317,7 @@ void TSimulatePanel::UpdateButtons() {
   const bool ready = Player.Drives(this) && !ProgramLines.empty();
   // The button's own caption is the translated one whenever it does not show the stop text.
   if (!ShowingStop) PlayCaption = PlayButton->text();
-  const std::string stop = Text("792");
+  const std::string stop = Text(LangKey::Stop);
   PlayButton->setText(playing ? QString::fromStdString(stop.empty() ? "Stop" : stop) : PlayCaption);
   ShowingStop = playing;
   PlayButton->setEnabled(ready);
@@ -338,8 +338,8 @@ void TSimulatePanel::UpdateReports() {
     return;
   }
   const TSimReport& first = sim.Reports.front();
-  ReportLabel->setText(QString::fromStdString(std::to_string(sim.ReportCount) + " " + Text("793") + " " +
-                                              std::to_string(first.Line + 1) + ": " + first.Text));
+  ReportLabel->setText(QString::fromStdString(std::to_string(sim.ReportCount) + " " + Text(LangKey::LinesSkipped) +
+                                              " " + std::to_string(first.Line + 1) + ": " + first.Text));
 }
 
 void TSimulatePanel::UpdateTime(bool anyLength) {

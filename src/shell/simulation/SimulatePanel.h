@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/LanguageKeys.h"
 #include "shell/simulation/SimPlayer.h"
 
 class QCheckBox;
@@ -117,7 +118,7 @@ class TSimulatePanel : public QWidget {
   void UpdateHeights();
   // At once for a program of up to EstimateAtOpenLines lines, else only when asked (after a whole play).
   void UpdateTime(bool anyLength = false);
-  std::string Text(const char* key) const;
+  std::string Text(LangKey key) const;
 
   TAppContext& Context;
   TSimPlayer& Player;
