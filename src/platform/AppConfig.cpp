@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <limits>
+#include <type_traits>
 
 #include "platform/Stream.h"
 
@@ -27,17 +28,64 @@ struct TUnitDefaults {
 constexpr TUnitDefaults MillimetreDefaults{"%0.3f", "mm", 0.0001, 0.002, 0.1};
 constexpr TUnitDefaults InchDefaults{"%0.4f", "inch", 0.000005, 0.0001, 0.005};
 
-TColorRef ReadColor(const TIniFile& ini, const char* key, TColorRef defaultValue) {
+TColorRef ReadColor(const TIniFile& ini, const char* section, const char* key, TColorRef defaultValue) {
   // Colours were written as signed 32-bit numbers; the bits are what counts.
-  const auto value = ini.ReadInteger(SectionColor, key, defaultValue);
+  const auto value = ini.ReadInteger(section, key, defaultValue);
   if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::uint32_t>::max())
     return defaultValue;
   return static_cast<TColorRef>(value);
 }
 
-void WriteColor(TIniFile& ini, const char* key, TColorRef value) {
-  ini.WriteInteger(SectionColor, key, static_cast<std::int32_t>(value));
+void WriteColor(TIniFile& ini, const char* section, const char* key, TColorRef value) {
+  ini.WriteInteger(section, key, static_cast<std::int32_t>(value));
 }
+
+// The settings, in the order of the file. The tolerance keys fall back to the millimetre values
+// whatever the unit: a file that names the unit but no tolerances has always been read so.
+const TSetting SettingRows[] = {
+    {.Section = SectionDefault,
+     .Key = "Unit",
+     .Field = &TAppConfig::UnitIsMM,
+     .Default = true,
+     .Control = "cboUnits",
+     .AfterRead = [](TAppConfig& config) { config.SetUnit(config.UnitIsMM); }},
+    {SectionDefault, "ChainTol", &TAppConfig::ChainTol, MillimetreDefaults.ChainTol, nullptr, "txtChainTol"},
+    {SectionDefault, "MaxCurveSeg", &TAppConfig::MaxCurveSeg, DefaultMaxCurveSeg, nullptr, "txtMaxCurveSeg"},
+    {SectionDefault, "SimulTol", &TAppConfig::SimulTol, MillimetreDefaults.SimulTol, nullptr, "txtSimulTol"},
+    {SectionDefault, "SystemTol", &TAppConfig::SystemTol, MillimetreDefaults.SystemTol, nullptr, "txtSystemTol"},
+    {SectionDefault, "Language", &TAppConfig::Language, std::string("english"), nullptr, "nol_cboLang"},
+    {SectionDefault, "SGrid", &TAppConfig::ShowGrid, true},
+    {SectionDefault, "GridX", &TAppConfig::GridX, 10.0},
+    {SectionDefault, "GridY", &TAppConfig::GridY, 10.0},
+    {SectionDefault, "SAxis", &TAppConfig::ShowAxis, true},
+    {SectionDefault, "SnapX", &TAppConfig::SnapX, 10.0},
+    {SectionDefault, "SnapY", &TAppConfig::SnapY, 10.0},
+    {SectionDefault, "Pst", &TAppConfig::Pst, std::string("Fanuc_mm")},
+    {SectionDefault, "UseExtEditor", &TAppConfig::UseExtEditor, false, nullptr, "chkUseExtEditor", true},
+    {SectionDefault, "ExtEditor", &TAppConfig::ExtEditor, std::string("Notepad.exe")},
+    {SectionDefault, "ToolsLib", &TAppConfig::ToolsLib, std::string(),
+     [](const TAppConfig& config) -> TSettingValue { return "Tools_" + config.UnitName + ".tlb"; }},
+    {SectionColor, "DefLayers", &TAppConfig::DefLayersColor, MakeColorRef(0, 255, 0), nullptr, "ColorBoxDefLayers",
+     true},
+    {SectionColor, "BackGround", &TAppConfig::BackgroundColor, MakeColorRef(128, 128, 128), nullptr,
+     "ColorBoxBackground", true},
+    {SectionColor, "Grid", &TAppConfig::GridColor, MakeColorRef(0, 0, 128), nullptr, "ColorBoxGrid", true},
+    {SectionColor, "SkinName", &TAppConfig::SkinName, std::string("Default"), nullptr, "cboSkin"},
+    {SectionToolbar, "TbrImagesOnly", &TAppConfig::TbrImagesOnly, true, nullptr, "rbtTbrSetStyle2"},
+    {.Section = SectionToolbar,
+     .Key = "Layout",
+     .Field = &TAppConfig::ToolbarLayout,
+     .Default = std::string(),
+     .DropWhenEmpty = true},
+    {SectionDefault, "FilePath_Geo", &TAppConfig::FilePathGeo, std::string()},
+    {SectionDefault, "FilePath_Cnc", &TAppConfig::FilePathCnc, std::string()},
+    {SectionDefault, "Machining", &TAppConfig::Machining, false, nullptr, "chkMachining"},
+    // A configuration from before the key: who had machining on has been posting with its Pst.
+    {SectionDefault, "PstChosen", &TAppConfig::PstChosen, false,
+     [](const TAppConfig& config) -> TSettingValue { return config.Machining; }},
+    {SectionDefault, "TabHeight", &TAppConfig::TabHeight, 1.0,
+     [](const TAppConfig& config) -> TSettingValue { return config.UnitIsMM ? 1.0 : 0.04; }},
+};
 
 // A text of a "-" followed only by zeros and a point is a value that rounded to zero: no sign.
 void DropSignOfZero(std::string& text) {
@@ -50,6 +98,29 @@ void RemoveTrailingZeros(std::string& text) {
 }
 
 }  // namespace
+
+std::span<const TSetting> SettingsTable() {
+  return SettingRows;
+}
+
+const TSetting* FindSetting(std::string_view key) {
+  for (const TSetting& setting : SettingRows)
+    if (key == setting.Key) return &setting;
+  return nullptr;
+}
+
+TSettingValue TSetting::Get(const TAppConfig& config) const {
+  return std::visit([&](auto member) { return TSettingValue(config.*member); }, Field);
+}
+
+void TSetting::Set(TAppConfig& config, const TSettingValue& value) const {
+  std::visit(
+      [&](auto member) {
+        using T = std::remove_cvref_t<decltype(config.*member)>;
+        if (const T* typed = std::get_if<T>(&value)) config.*member = *typed;
+      },
+      Field);
+}
 
 std::string FormatNumber(std::string_view format, double value) {
   const auto percent = format.find('%');
@@ -122,39 +193,30 @@ void TAppConfig::SetUnit(bool isMM) {
 }
 
 void TAppConfig::ReadFrom(const TIniFile& ini) {
-  SetUnit(ini.ReadBool(SectionDefault, "Unit", true));
-  // The tolerance keys fall back to the millimetre values whatever the unit: a file that names the unit
-  // but no tolerances has always been read so.
-  ChainTol = ini.ReadFloat(SectionDefault, "ChainTol", MillimetreDefaults.ChainTol);
-  const auto segments = ini.ReadInteger(SectionDefault, "MaxCurveSeg", DefaultMaxCurveSeg);
-  MaxCurveSeg = (segments < std::numeric_limits<int>::min() || segments > std::numeric_limits<int>::max())
-                    ? DefaultMaxCurveSeg
-                    : static_cast<int>(segments);
-  SimulTol = ini.ReadFloat(SectionDefault, "SimulTol", MillimetreDefaults.SimulTol);
-  SystemTol = ini.ReadFloat(SectionDefault, "SystemTol", MillimetreDefaults.SystemTol);
-  Language = ini.ReadString(SectionDefault, "Language", "english");
-  ShowGrid = ini.ReadBool(SectionDefault, "SGrid", true);
-  GridX = ini.ReadFloat(SectionDefault, "GridX", 10);
-  GridY = ini.ReadFloat(SectionDefault, "GridY", 10);
-  ShowAxis = ini.ReadBool(SectionDefault, "SAxis", true);
-  SnapX = ini.ReadFloat(SectionDefault, "SnapX", 10);
-  SnapY = ini.ReadFloat(SectionDefault, "SnapY", 10);
-  Pst = ini.ReadString(SectionDefault, "Pst", "Fanuc_mm");
-  UseExtEditor = ini.ReadBool(SectionDefault, "UseExtEditor", false);
-  ExtEditor = ini.ReadString(SectionDefault, "ExtEditor", "Notepad.exe");
-  ToolsLib = ini.ReadString(SectionDefault, "ToolsLib", "Tools_" + UnitName + ".tlb");
-  DefLayersColor = ReadColor(ini, "DefLayers", MakeColorRef(0, 255, 0));
-  BackgroundColor = ReadColor(ini, "BackGround", MakeColorRef(128, 128, 128));
-  GridColor = ReadColor(ini, "Grid", MakeColorRef(0, 0, 128));
-  SkinName = ini.ReadString(SectionColor, "SkinName", "Default");
-  TbrImagesOnly = ini.ReadBool(SectionToolbar, "TbrImagesOnly", true);
-  ToolbarLayout = ini.ReadString(SectionToolbar, "Layout", "");
-  FilePathGeo = ini.ReadString(SectionDefault, "FilePath_Geo", "");
-  FilePathCnc = ini.ReadString(SectionDefault, "FilePath_Cnc", "");
-  Machining = ini.ReadBool(SectionDefault, "Machining", false);
-  // A configuration from before the key: who had machining on has been posting with its Pst.
-  PstChosen = ini.ReadBool(SectionDefault, "PstChosen", Machining);
-  TabHeight = ini.ReadFloat(SectionDefault, "TabHeight", UnitIsMM ? 1 : 0.04);
+  for (const TSetting& setting : SettingsTable()) {
+    const TSettingValue fallback = setting.DefaultOf(*this);
+    std::visit(
+        [&](auto member) {
+          using T = std::remove_cvref_t<decltype(this->*member)>;
+          const T defaultValue = std::get<T>(fallback);
+          if constexpr (std::is_same_v<T, bool>) {
+            this->*member = ini.ReadBool(setting.Section, setting.Key, defaultValue);
+          } else if constexpr (std::is_same_v<T, int>) {
+            const auto value = ini.ReadInteger(setting.Section, setting.Key, defaultValue);
+            this->*member = (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
+                                ? defaultValue
+                                : static_cast<int>(value);
+          } else if constexpr (std::is_same_v<T, double>) {
+            this->*member = ini.ReadFloat(setting.Section, setting.Key, defaultValue);
+          } else if constexpr (std::is_same_v<T, std::string>) {
+            this->*member = ini.ReadString(setting.Section, setting.Key, defaultValue);
+          } else {
+            this->*member = ReadColor(ini, setting.Section, setting.Key, defaultValue);
+          }
+        },
+        setting.Field);
+    if (setting.AfterRead) setting.AfterRead(*this);
+  }
   RecentFiles.clear();
   for (std::size_t i = 1; i <= MaxRecentFiles; ++i) {
     std::string file = ini.ReadString(SectionRecentFiles, "File" + std::to_string(i), "");
@@ -166,36 +228,28 @@ void TAppConfig::ReadFrom(const TIniFile& ini) {
 }
 
 void TAppConfig::WriteTo(TIniFile& ini) const {
-  ini.WriteBool(SectionDefault, "Unit", UnitIsMM);
-  ini.WriteFloat(SectionDefault, "ChainTol", ChainTol);
-  ini.WriteInteger(SectionDefault, "MaxCurveSeg", MaxCurveSeg);
-  ini.WriteFloat(SectionDefault, "SimulTol", SimulTol);
-  ini.WriteFloat(SectionDefault, "SystemTol", SystemTol);
-  ini.WriteString(SectionDefault, "Language", Language);
-  ini.WriteBool(SectionDefault, "SGrid", ShowGrid);
-  ini.WriteFloat(SectionDefault, "GridX", GridX);
-  ini.WriteFloat(SectionDefault, "GridY", GridY);
-  ini.WriteBool(SectionDefault, "SAxis", ShowAxis);
-  ini.WriteFloat(SectionDefault, "SnapX", SnapX);
-  ini.WriteFloat(SectionDefault, "SnapY", SnapY);
-  ini.WriteString(SectionDefault, "Pst", Pst);
-  ini.WriteBool(SectionDefault, "UseExtEditor", UseExtEditor);
-  ini.WriteString(SectionDefault, "ExtEditor", ExtEditor);
-  ini.WriteString(SectionDefault, "ToolsLib", ToolsLib);
-  WriteColor(ini, "DefLayers", DefLayersColor);
-  WriteColor(ini, "BackGround", BackgroundColor);
-  WriteColor(ini, "Grid", GridColor);
-  ini.WriteString(SectionColor, "SkinName", SkinName);
-  ini.WriteBool(SectionToolbar, "TbrImagesOnly", TbrImagesOnly);
-  if (ToolbarLayout.empty())
-    ini.DeleteKey(SectionToolbar, "Layout");
-  else
-    ini.WriteString(SectionToolbar, "Layout", ToolbarLayout);
-  ini.WriteString(SectionDefault, "FilePath_Geo", FilePathGeo);
-  ini.WriteString(SectionDefault, "FilePath_Cnc", FilePathCnc);
-  ini.WriteBool(SectionDefault, "Machining", Machining);
-  ini.WriteBool(SectionDefault, "PstChosen", PstChosen);
-  ini.WriteFloat(SectionDefault, "TabHeight", TabHeight);
+  for (const TSetting& setting : SettingsTable()) {
+    std::visit(
+        [&](auto member) {
+          using T = std::remove_cvref_t<decltype(this->*member)>;
+          const T& value = this->*member;
+          if constexpr (std::is_same_v<T, bool>) {
+            ini.WriteBool(setting.Section, setting.Key, value);
+          } else if constexpr (std::is_same_v<T, int>) {
+            ini.WriteInteger(setting.Section, setting.Key, value);
+          } else if constexpr (std::is_same_v<T, double>) {
+            ini.WriteFloat(setting.Section, setting.Key, value);
+          } else if constexpr (std::is_same_v<T, std::string>) {
+            if (setting.DropWhenEmpty && value.empty())
+              ini.DeleteKey(setting.Section, setting.Key);
+            else
+              ini.WriteString(setting.Section, setting.Key, value);
+          } else {
+            WriteColor(ini, setting.Section, setting.Key, value);
+          }
+        },
+        setting.Field);
+  }
   for (std::size_t i = 1; i <= MaxRecentFiles; ++i) {
     const std::string key = "File" + std::to_string(i);
     if (i <= RecentFiles.size())

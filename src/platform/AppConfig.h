@@ -2,12 +2,16 @@
 // The user's settings: units and the number format that goes with them, the geometric tolerances, grid
 // and snap steps, colours, language, post-processor, external editor, tool library and the last used
 // folders. One object lives for the whole run; the settings panel and the commands change its fields
-// directly, and the program writes it back to "vorlan.ini" at exit. The tolerance fields are what
-// SystemTol(), ChainTol() and MaxCurveSeg() read once the owner has installed a TToleranceScope on them,
-// so the object never moves.
+// directly, and the program writes it back to "vorlan.ini" at exit. Every stored key is one row of
+// SettingsTable(): the row gives its section and key, the field, the default, and the control of the
+// settings panel that shows it, so reading, writing, the defaults and the panel follow one list. The tolerance fields
+// are what SystemTol(), ChainTol() and MaxCurveSeg() read once the owner has installed a TToleranceScope on them, so
+// the object never moves.
 
 #include <cstdint>
+#include <span>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "platform/IniFile.h"
@@ -55,6 +59,7 @@ class TAppConfig {
 
   TToleranceRefs ToleranceRefs() const { return {&SystemTol, &ChainTol, &MaxCurveSeg}; }
 
+  // The stored fields take their defaults from SettingsTable() when the file is read.
   std::string FileName;
   bool UnitIsMM = true;
   std::string ToolsLib;
@@ -63,20 +68,20 @@ class TAppConfig {
   double SystemTol = DefaultSystemTol;
   double ChainTol = DefaultChainTol;
   int MaxCurveSeg = DefaultMaxCurveSeg;
-  double SimulTol = 0.1;
-  TColorRef BackgroundColor = MakeColorRef(128, 128, 128);
-  TColorRef GridColor = MakeColorRef(0, 0, 128);
-  TColorRef DefLayersColor = MakeColorRef(0, 255, 0);
-  bool ShowGrid = true;
-  double GridX = 10;
-  double GridY = 10;
+  double SimulTol = 0;
+  TColorRef BackgroundColor = 0;
+  TColorRef GridColor = 0;
+  TColorRef DefLayersColor = 0;
+  bool ShowGrid = false;
+  double GridX = 0;
+  double GridY = 0;
   double SubGridX = 0;  // the grid dialog's last subdivisions; not stored in the file
   double SubGridY = 0;
-  bool ShowAxis = true;
-  double SnapX = 10;
-  double SnapY = 10;
+  bool ShowAxis = false;
+  double SnapX = 0;
+  double SnapY = 0;
   bool SnapToGrid = false;  // not stored in the file
-  bool TbrImagesOnly = true;
+  bool TbrImagesOnly = false;
   // Where the main window's toolbars and docks were when it closed, as the window encodes it (text
   // without line breaks); empty: the built-in layout, and nothing is written.
   std::string ToolbarLayout;
@@ -95,7 +100,7 @@ class TAppConfig {
   // the command-line tool.
   bool PstChosen = false;
   // The height of contour tabs above the final depth: 1 mm or 0.04 in unless set.
-  double TabHeight = 1;
+  double TabHeight = 0;
   // The files opened or saved last, newest first (section "MRURF").
   std::vector<std::string> RecentFiles;
   static constexpr std::size_t MaxRecentFiles = 8;
@@ -105,6 +110,43 @@ class TAppConfig {
  private:
   void ReadFrom(const TIniFile& ini);
 };
+
+// The value of one setting, of the type of its field.
+using TSettingValue = std::variant<bool, int, double, std::string, TColorRef>;
+
+// One stored setting of TAppConfig.
+struct TSetting {
+  // The field it fills; a TColorRef field is written as a colour (a signed 32-bit number).
+  using TField = std::variant<bool TAppConfig::*, int TAppConfig::*, double TAppConfig::*, std::string TAppConfig::*,
+                              TColorRef TAppConfig::*>;
+
+  const char* Section;
+  const char* Key;
+  TField Field;
+  // The value a file without the key (or with a value that is no number) gives; DefaultFrom, when set,
+  // works it out from the settings read before it instead.
+  TSettingValue Default;
+  TSettingValue (*DefaultFrom)(const TAppConfig& config) = nullptr;
+  // The object name of the settings panel's control that shows the setting; empty: not on the panel.
+  const char* Control = "";
+  // The panel's Reset puts the default back.
+  bool Reset = false;
+  // Runs once the value is read (the unit brings its number format and tolerances).
+  void (*AfterRead)(TAppConfig& config) = nullptr;
+  // An empty text removes the key from the file instead of writing it.
+  bool DropWhenEmpty = false;
+
+  TSettingValue DefaultOf(const TAppConfig& config) const { return DefaultFrom ? DefaultFrom(config) : Default; }
+  TSettingValue Get(const TAppConfig& config) const;
+  // Sets the field; a value of another type than the field's is ignored.
+  void Set(TAppConfig& config, const TSettingValue& value) const;
+};
+
+// Every stored setting, in the order the file is read and written (a setting whose default follows
+// another comes after it).
+std::span<const TSetting> SettingsTable();
+// The row of the key, or nullptr.
+const TSetting* FindSetting(std::string_view key);
 
 // Formats value with a printf-style format of the form "%[flags][width][.precision]f" (the forms the
 // configuration uses), always with "." as decimal separator. Any other format text gives 3 decimals.

@@ -3,6 +3,9 @@
 #include <clocale>
 #include <fstream>
 #include <locale>
+#include <set>
+#include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -316,6 +319,27 @@ TEST(AppConfigTabHeight, DefaultsToOneMillimetreOrFourHundredthsOfAnInch) {
   EXPECT_DOUBLE_EQ(TAppConfig("", TIniFile::Parse("[Default]\nUnit=1\n")).TabHeight, 1);
   EXPECT_DOUBLE_EQ(TAppConfig("", TIniFile::Parse("[Default]\nUnit=0\n")).TabHeight, 0.04);
   EXPECT_DOUBLE_EQ(TAppConfig("", TIniFile::Parse("[Default]\nUnit=0\nTabHeight=0.1\n")).TabHeight, 0.1);
+}
+
+// The table is the one list of stored keys: a key twice would be written twice and read from the one
+// place, and a setting's value only goes into a field of its own type.
+TEST(AppConfigTable, EachKeyOnceAndValuesOnlyOfTheFieldsType) {
+  std::set<std::pair<std::string, std::string>> keys;
+  for (const TSetting& setting : SettingsTable())
+    EXPECT_TRUE(keys.emplace(setting.Section, setting.Key).second) << setting.Section << "/" << setting.Key;
+  EXPECT_EQ(keys.size(), 27u);
+
+  TAppConfig config = FromText("");
+  const TSetting* grid = FindSetting("GridX");
+  ASSERT_NE(grid, nullptr);
+  grid->Set(config, 2.5);
+  EXPECT_DOUBLE_EQ(config.GridX, 2.5);
+  grid->Set(config, std::string("7"));  // not a number field's type: ignored
+  EXPECT_EQ(grid->Get(config), TSettingValue(2.5));
+  EXPECT_EQ(FindSetting("NoSuchKey"), nullptr);
+  // A default worked out from the settings before it.
+  EXPECT_EQ(FindSetting("ToolsLib")->DefaultOf(FromText("[Default]\nUnit=0\n")),
+            TSettingValue(std::string("Tools_inch.tlb")));
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 
 #include "interaction/QZViewport2D.h"
 #include "model/Entities.h"
+#include "platform/AppConfig.h"
 #include "shell/dialogs/CoordDialog.h"
 #include "shell/dialogs/GridDialog.h"
 #include "shell/dialogs/LayerDialog.h"
@@ -268,6 +269,39 @@ TEST_F(Panels, SettingsApplyAtOnceAndRefuseANonNumber) {
   QCoreApplication::processEvents();
   EXPECT_FALSE(window.ToolWindow().PanelShowing());
   EXPECT_FALSE(settings.Pages()->widget(0)->whatsThis().isEmpty());
+}
+
+// The panel shows what the settings table puts on it, and its Reset gives back the table's defaults.
+TEST_F(Panels, SettingsShowTheTableAndResetToItsDefaults) {
+  window.ShowSettings();
+  TSettingsPanel& settings = window.SettingsPanel();
+  for (const TSetting& setting : SettingsTable()) {
+    if (*setting.Control) {
+      EXPECT_NE(settings.findChild<QWidget*>(setting.Control), nullptr) << setting.Control;
+    }
+  }
+
+  TAppConfig& config = context.Config();
+  config.GridColor = MakeColorRef(255, 0, 0);
+  config.UseExtEditor = true;
+  config.Machining = !config.Machining;
+  const bool machining = config.Machining;
+  config.MaxCurveSeg = 300;
+  settings.Fill();
+  auto* gridColour = settings.findChild<QComboBox*>("ColorBoxGrid");
+  EXPECT_EQ(gridColour->currentText(), "Red");
+  EXPECT_TRUE(settings.findChild<QCheckBox*>("chkUseExtEditor")->isChecked());
+  EXPECT_EQ(settings.findChild<QCheckBox*>("chkMachining")->isChecked(), machining);
+
+  settings.findChild<QPushButton*>("sbtReset")->click();
+  EXPECT_EQ(config.GridColor, MakeColorRef(0, 0, 128));
+  EXPECT_EQ(gridColour->currentText(), "Navy");
+  EXPECT_FALSE(config.UseExtEditor);
+  EXPECT_EQ(config.MaxCurveSeg, 50);
+  EXPECT_EQ(config.Machining, machining);  // not a setting Reset touches
+  EXPECT_EQ(window.Viewport().BackGroundColor(), RGBColor(128, 128, 128));
+  window.ToolWindow().HideNow();
+  config.Machining = false;
 }
 
 // A second language file re-labels the open windows without a restart.

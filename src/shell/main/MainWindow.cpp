@@ -30,6 +30,7 @@
 #include "shell/machining/PostRunner.h"
 #include "shell/main/AppContext.h"
 #include "shell/main/ApplyLanguage.h"
+#include "shell/main/EditorController.h"
 #include "shell/main/GraphicView.h"
 #include "shell/main/Icons.h"
 #include "shell/panels/SettingsPanel.h"
@@ -40,6 +41,7 @@
 namespace vorlan {
 
 TMainWindow::TMainWindow(TAppContext& appContext, QWidget* parent) : QMainWindow(parent), context(appContext) {
+  EditorCtl = std::make_unique<TEditorController>(*this, context);
   setObjectName("frmMain");
   setWindowTitle(QString::fromStdString(ProgramTitle));
   resize(1100, 760);
@@ -99,7 +101,7 @@ TMainWindow::TMainWindow(TAppContext& appContext, QWidget* parent) : QMainWindow
   UndoManager().OnChanged = [this] { UpdateCommandStates(); };
   View->OnContextMenu = [this](const QPoint& global) { ShowViewPopup(global); };
   // The G-code editor's changed texts are asked about; Cancel there keeps the program running.
-  CloseEditor = [this] { return !Ledra || !Ledra->isVisible() || Ledra->close(); };
+  CloseEditor = [this] { return EditorCtl->Close(); };
   // The block library is no work of the user's.
   MarkDrawingSaved();
   UpdateCommandStates();
@@ -199,6 +201,22 @@ void TMainWindow::BuildCommands() {
   edit->addAction(info);
 
   BuildTableCommands();
+}
+
+TLedrapad& TMainWindow::GCodeEditor() {
+  return EditorCtl->Editor();
+}
+
+bool TMainWindow::HasGCodeEditor() const {
+  return EditorCtl->HasEditor();
+}
+
+bool TMainWindow::OpenInGCodeEditor(const std::string& fileName) {
+  return EditorCtl->Open(fileName);
+}
+
+void TMainWindow::EditNcFile() {
+  EditorCtl->EditNcFile();
 }
 
 std::string TMainWindow::Lang(LangKey key) const {

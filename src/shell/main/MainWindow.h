@@ -34,6 +34,7 @@ class QUrl;
 namespace vorlan {
 
 class TAppContext;
+class TEditorController;
 class TCoordDialog;
 class TGridDialog;
 class TLayerDialog;
@@ -68,6 +69,7 @@ struct TMainWindowDock;
 
 class TMainWindow : public QMainWindow {
   Q_OBJECT
+  friend class TEditorController;
 
  public:
   explicit TMainWindow(TAppContext& context, QWidget* parent = nullptr);
@@ -112,9 +114,10 @@ class TMainWindow : public QMainWindow {
   // as the box.
   void Attach3DBox(QCheckBox& box, TSimulatore2D& simulator);
   TSimPlayer& SimulationPlayer() const;
-  // The G-code editor (MainWindowEditor.cpp), made when first asked for; a file opened into it from here.
+  // The G-code editor (its controller, EditorController.cpp), made when first asked for; a file opened
+  // into it from here.
   TLedrapad& GCodeEditor();
-  bool HasGCodeEditor() const { return Ledra != nullptr; }
+  bool HasGCodeEditor() const;
   bool OpenInGCodeEditor(const std::string& fileName);
   // mnuEditNc: asks for a program and opens it as posted programs are opened.
   void EditNcFile();
@@ -362,7 +365,7 @@ class TMainWindow : public QMainWindow {
   // Which objects the drawing held when it was last saved or opened.
   std::uint64_t SavedSignature = 0;
   std::string ProgramTitle = "Vorlan";
-  TLedrapad* Ledra = nullptr;
+  std::unique_ptr<TEditorController> EditorCtl;
   // Last, so that they go before the document they refer to.
   std::unique_ptr<TMainWindowDock, void (*)(TMainWindowDock*)> Dock{nullptr, nullptr};
   std::unique_ptr<TOpenCommands, void (*)(TOpenCommands*)> OpenCmds{nullptr, nullptr};

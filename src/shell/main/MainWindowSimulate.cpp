@@ -14,6 +14,7 @@
 #include "shell/machining/MachiningTree.h"
 #include "shell/machining/PostRunner.h"
 #include "shell/main/AppContext.h"
+#include "shell/main/EditorController.h"
 #include "shell/main/MainWindow.h"
 #include "shell/panels/ToolWindow.h"
 #include "shell/simulation/SimPlayer.h"
@@ -106,6 +107,12 @@ bool TMainWindow::SimulateProgramLines(std::vector<std::string> lines, const std
   ToolWin->ShowPanel({"tabSimulate"}, "twSimulate", SimulateWidth, SimulateHeight);
   SetStatus(Lang(LangKey::Simulating) + " " + name);
   return true;
+}
+
+void TMainWindow::EndSimulations() {
+  // The editor and the simulation page let go of the simulator while it is still there.
+  EditorCtl->Release();
+  if (SimCmds) SimulatePanel().Close();
 }
 
 }  // namespace vorlan

@@ -39,9 +39,8 @@ QLabel* Report(QWidget* sheet, const char* name) {
 
 TCleanUpPanels::TCleanUpPanels(TCleanUpSettings& settings, TToolWindow& tools, TQZPrg2D& program, TQZCmp2D& drawing,
                                TUndoRedo& undo, const TLanguage& language, QObject* parent)
-    : QObject(parent),
+    : TToolPanel(tools, parent),
       Settings(settings),
-      Tools(tools),
       Program(program),
       Drawing(drawing),
       Undo(undo),
@@ -106,15 +105,6 @@ TCleanUpPanels::~TCleanUpPanels() {
   Settings.OnShowLayerPage = nullptr;
   Settings.OnShowSmallEntitiesPage = nullptr;
   Settings.Explode.OnExploded = nullptr;
-}
-
-QWidget* TCleanUpPanels::NewSheet(const char* name, const char* caption) {
-  auto* sheet = new QWidget;
-  sheet->setObjectName(name);
-  auto* grid = new QGridLayout(sheet);
-  grid->setColumnStretch(1, 1);
-  Tools.AddSheet(sheet, caption);
-  return sheet;
 }
 
 void TCleanUpPanels::ShowLayerPage() {

@@ -4,11 +4,10 @@
 // chosen) and the explode report ("twExplode"). The layer page goes when its command ends; the other
 // two stay until closed, so that their report can be read.
 
-#include <QObject>
-
 #include <string>
 
 #include "editing/CleanUpCommands.h"
+#include "shell/panels/ToolPanel.h"
 
 class QComboBox;
 class QLabel;
@@ -23,7 +22,7 @@ class TQZPrg2D;
 class TToolWindow;
 class TUndoRedo;
 
-class TCleanUpPanels : public QObject {
+class TCleanUpPanels : public TToolPanel {
   Q_OBJECT
 
  public:
@@ -37,11 +36,9 @@ class TCleanUpPanels : public QObject {
   void RunSmallEntities(bool remove);
 
  private:
-  QWidget* NewSheet(const char* name, const char* caption);
   void ShowLayerPage();
 
   TCleanUpSettings& Settings;
-  TToolWindow& Tools;
   TQZPrg2D& Program;
   TQZCmp2D& Drawing;
   TUndoRedo& Undo;

@@ -40,13 +40,10 @@ QLineEdit* NumberBox(QWidget* sheet, QGridLayout* grid, const char* name, const 
 
 TPointsAlongPanel::TPointsAlongPanel(TPointsAlongSettings& settings, TChainContext& chains, TToolWindow& tools,
                                      TQZPrg2D& program, const TAppConfig& config, QObject* parent)
-    : QObject(parent), Settings(settings), Chains(chains), Tools(tools), Program(program), Config(config) {
+    : TToolPanel(tools, parent), Settings(settings), Chains(chains), Program(program), Config(config) {
   setObjectName("PointsAlongPanel");
-  Sheet = new QWidget;
-  Sheet->setObjectName(TabName);
-  auto* grid = new QGridLayout(Sheet);
-  grid->setColumnStretch(1, 1);
-  Tools.AddSheet(Sheet, "Points along");
+  Sheet = NewSheet(TabName, "Points along");
+  auto* grid = static_cast<QGridLayout*>(Sheet->layout());
 
   PickButton = new QPushButton("Select chain", Sheet);
   PickButton->setObjectName("sbtPtAlongChain");

@@ -4,9 +4,8 @@
 // given radius or both are made. Every change previews the points in red on the view; OK adds them
 // with one undo step and closes the page, Cancel clears the working chains and closes it.
 
-#include <QObject>
-
 #include "editing/PointPatterns.h"
+#include "shell/panels/ToolPanel.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -20,7 +19,7 @@ class TQZPrg2D;
 class TToolWindow;
 class TAppConfig;
 
-class TPointsAlongPanel : public QObject {
+class TPointsAlongPanel : public TToolPanel {
   Q_OBJECT
 
  public:
@@ -43,7 +42,6 @@ class TPointsAlongPanel : public QObject {
 
   TPointsAlongSettings& Settings;
   TChainContext& Chains;
-  TToolWindow& Tools;
   TQZPrg2D& Program;
   const TAppConfig& Config;
   QWidget* Sheet = nullptr;

@@ -19,13 +19,10 @@
 namespace vorlan {
 
 TOffsetPanel::TOffsetPanel(TOffsetSettings& settings, TToolWindow& tools, TQZPrg2D& program, QObject* parent)
-    : QObject(parent), Settings(settings), Tools(tools), Program(program) {
+    : TToolPanel(tools, parent), Settings(settings), Program(program) {
   setObjectName("OffsetPanel");
-  auto* sheet = new QWidget;
-  sheet->setObjectName("tabOffset");
-  auto* grid = new QGridLayout(sheet);
-  grid->setColumnStretch(1, 1);
-  Tools.AddSheet(sheet, "Offset");
+  QWidget* sheet = NewSheet("tabOffset", "Offset");
+  auto* grid = static_cast<QGridLayout*>(sheet->layout());
 
   auto* help = new QLabel("Pick the entity, set the distance and the side, then press OK.", sheet);
   help->setObjectName("lblOffsetHelp");

@@ -4,9 +4,8 @@
 // the preview again, OK commits it and closes the panel. Closing the panel any other way discards the
 // command and its preview.
 
-#include <QObject>
-
 #include "editing/Offset.h"
+#include "shell/panels/ToolPanel.h"
 
 class QLineEdit;
 class QPushButton;
@@ -17,7 +16,7 @@ namespace vorlan {
 class TQZPrg2D;
 class TToolWindow;
 
-class TOffsetPanel : public QObject {
+class TOffsetPanel : public TToolPanel {
   Q_OBJECT
 
  public:
@@ -32,7 +31,6 @@ class TOffsetPanel : public QObject {
   void Commit();
 
   TOffsetSettings& Settings;
-  TToolWindow& Tools;
   TQZPrg2D& Program;
   QLineEdit* Distance = nullptr;
   QRadioButton* Copy = nullptr;

@@ -64,6 +64,12 @@ void ShowColour(QComboBox* box, TColorRef colour) {
   box->setCurrentIndex(index);
 }
 
+// The colour box that shows the setting, or nullptr for a setting of another kind or not on the panel.
+QComboBox* ColourBoxOf(const QWidget& panel, const TSetting& setting) {
+  if (!*setting.Control || !std::holds_alternative<TColorRef TAppConfig::*>(setting.Field)) return nullptr;
+  return panel.findChild<QComboBox*>(setting.Control);
+}
+
 QString Fixed(double value, int decimals) {
   return QString::fromStdString(fmt::format("{:.{}f}", value, decimals));
 }
@@ -209,16 +215,16 @@ TSettingsPanel::TSettingsPanel(TAppContext& context, QWidget* parent) : QWidget(
   connect(Languages, &QComboBox::textActivated, this, [this](const QString& name) {
     if (!Filling && OnLanguage) OnLanguage(name.toStdString());
   });
-  auto colourChanged = [this](QComboBox* box, TColorRef& field) {
-    connect(box, qOverload<int>(&QComboBox::currentIndexChanged), this, [this, box, &field](int index) {
+  // A colour box changes the setting the table names it for.
+  for (const TSetting& setting : SettingsTable()) {
+    auto* box = ColourBoxOf(*this, setting);
+    if (!box) continue;
+    connect(box, qOverload<int>(&QComboBox::currentIndexChanged), this, [this, box, &setting, &config](int index) {
       if (Filling || index < 0) return;
-      field = box->itemData(index).toUInt();
+      setting.Set(config, TColorRef{box->itemData(index).toUInt()});
       if (OnViewChanged) OnViewChanged();
     });
-  };
-  colourChanged(Background, config.BackgroundColor);
-  colourChanged(DefLayers, config.DefLayersColor);
-  colourChanged(GridColour, config.GridColor);
+  }
   connect(Skins, &QComboBox::textActivated, this, [this, &config](const QString& name) {
     if (Filling) return;
     config.SkinName = name.toStdString();
@@ -270,25 +276,27 @@ void TSettingsPanel::Fill(bool afterReset) {
   std::sort(names.begin(), names.end());
   for (const std::string& name : names) Languages->addItem(QString::fromStdString(name));
   Languages->setCurrentText(QString::fromStdString(config.Language));
-  ShowColour(Background, config.BackgroundColor);
-  ShowColour(DefLayers, config.DefLayersColor);
-  ShowColour(GridColour, config.GridColor);
+  // The colour boxes and check boxes show the settings the table names them for.
+  for (const TSetting& setting : SettingsTable()) {
+    const TSettingValue value = setting.Get(config);
+    if (auto* box = ColourBoxOf(*this, setting))
+      ShowColour(box, std::get<TColorRef>(value));
+    else if (auto* check = findChild<QCheckBox*>(setting.Control); check && *setting.Control)
+      if (const bool* on = std::get_if<bool>(&value)) check->setChecked(*on);
+  }
   Skins->setCurrentText(config.SkinName.empty() ? QString("Default") : QString::fromStdString(config.SkinName));
   StyleImages->setChecked(config.TbrImagesOnly);
   StyleText->setChecked(!config.TbrImagesOnly);
-  UseExtEditor->setChecked(config.UseExtEditor);
-  MachiningBox->setChecked(config.Machining);
   Filling = false;
 }
 
 void TSettingsPanel::Reset() {
   TAppConfig& config = Context.Config();
-  config.BackgroundColor = MakeColorRef(128, 128, 128);
-  config.DefLayersColor = MakeColorRef(0, 255, 0);
-  config.GridColor = MakeColorRef(0, 0, 128);
+  for (const TSetting& setting : SettingsTable())
+    if (setting.Reset) setting.Set(config, setting.DefaultOf(config));
+  // The tolerances of the unit; the curve precision goes to the coarse 50 segments of a fresh panel.
   config.ReapplyUnit();
   config.MaxCurveSeg = 50;
-  config.UseExtEditor = false;
   Fill(true);
   for (int i = 0; i < 5; ++i) ToolbarBoxes[i]->setChecked(true);
   if (OnViewChanged) OnViewChanged();

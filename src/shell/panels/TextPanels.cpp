@@ -31,17 +31,6 @@ constexpr int PanelHeight = 476;
 constexpr const char* DefaultText = "type text here..";
 constexpr int ShownSteps = 4;
 
-void AddRow(QWidget* sheet, QWidget* left, QWidget* right = nullptr) {
-  auto* grid = static_cast<QGridLayout*>(sheet->layout());
-  const int row = grid->rowCount();
-  if (right) {
-    grid->addWidget(left, row, 0);
-    grid->addWidget(right, row, 1);
-  } else {
-    grid->addWidget(left, row, 0, 1, 2);
-  }
-}
-
 QLabel* NewLabel(QWidget* sheet, const std::string& name, const char* caption) {
   auto* label = new QLabel(caption, sheet);
   label->setObjectName(QString::fromStdString(name));
@@ -51,9 +40,8 @@ QLabel* NewLabel(QWidget* sheet, const std::string& name, const char* caption) {
 }  // namespace
 
 TTextPanels::TTextPanels(TAppContext& context, TToolWindow& tools, TQZPrg2D& program, QObject* parent)
-    : QObject(parent),
+    : TToolPanel(tools, parent),
       Context(context),
-      Tools(tools),
       Program(program),
       Hooks(context.TextCommands()),
       SingleLineFonts(context.SingleLineFonts()) {
@@ -68,15 +56,6 @@ TTextPanels::TTextPanels(TAppContext& context, TToolWindow& tools, TQZPrg2D& pro
 TTextPanels::~TTextPanels() {
   Hooks.ShowTrueType = nullptr;
   Hooks.ShowSingleLine = nullptr;
-}
-
-QWidget* TTextPanels::NewSheet(const char* name, const char* caption) {
-  auto* sheet = new QWidget;
-  sheet->setObjectName(name);
-  auto* grid = new QGridLayout(sheet);
-  grid->setColumnStretch(1, 1);
-  Tools.AddSheet(sheet, caption);
-  return sheet;
 }
 
 TTextPanels::TFields TTextPanels::AddCommonFields(QWidget* sheet, const std::string& suffix, bool trueType) {

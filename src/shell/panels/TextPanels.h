@@ -5,13 +5,12 @@
 // the placed text is exploded into the drawing. The panel stays until Cancel, so the same text can be
 // placed again with OK.
 
-#include <QObject>
-
 #include <string>
 #include <vector>
 
 #include "files/Testo2Container.h"
 #include "model/VectFont.h"
+#include "shell/panels/ToolPanel.h"
 
 class QComboBox;
 class QLabel;
@@ -28,7 +27,7 @@ class TQZPrg2D;
 class TToolWindow;
 struct TTextCommandHooks;
 
-class TTextPanels : public QObject {
+class TTextPanels : public TToolPanel {
   Q_OBJECT
 
  public:
@@ -54,7 +53,6 @@ class TTextPanels : public QObject {
   };
   void BuildTrueType();
   void BuildSingleLine();
-  QWidget* NewSheet(const char* name, const char* caption);
   // The memo, the four numbers, and their labels, named with the panel's suffix ("TT" or "SL").
   TFields AddCommonFields(QWidget* sheet, const std::string& suffix, bool trueType);
   void AddButtons(QWidget* sheet, const std::string& suffix, bool trueType);
@@ -66,7 +64,6 @@ class TTextPanels : public QObject {
   void Warn(const std::string& message);
 
   TAppContext& Context;
-  TToolWindow& Tools;
   TQZPrg2D& Program;
   TTextCommandHooks& Hooks;
   TTesto2Container Text;

@@ -45,22 +45,11 @@ QGridLayout* GridOf(QWidget* sheet) {
   return static_cast<QGridLayout*>(sheet->layout());
 }
 
-void AddRow(QWidget* sheet, QWidget* left, QWidget* right = nullptr) {
-  QGridLayout* grid = GridOf(sheet);
-  const int row = grid->rowCount();
-  if (right) {
-    grid->addWidget(left, row, 0);
-    grid->addWidget(right, row, 1);
-  } else {
-    grid->addWidget(left, row, 0, 1, 2);
-  }
-}
-
 }  // namespace
 
 TTransformPanels::TTransformPanels(TTransformSettings& settings, TToolWindow& tools, TQZPrg2D& program, QWidget& view,
                                    const TAppConfig& config, QObject* parent)
-    : QObject(parent), Settings(settings), Tools(tools), Program(program), Config(config) {
+    : TToolPanel(tools, parent), Settings(settings), Program(program), Config(config) {
   setObjectName("TransformPanels");
   MouseOverView = [&view] { return view.underMouse(); };
   BuildMove();
@@ -99,15 +88,6 @@ TTransformPanels::~TTransformPanels() {
   Settings.OnShowMove = nullptr;
   Settings.OnShowAngle = nullptr;
   Settings.OnShowScale = nullptr;
-}
-
-QWidget* TTransformPanels::NewSheet(const char* name, const char* caption) {
-  auto* sheet = new QWidget;
-  sheet->setObjectName(name);
-  auto* grid = new QGridLayout(sheet);
-  grid->setColumnStretch(1, 1);
-  Tools.AddSheet(sheet, caption);
-  return sheet;
 }
 
 QLineEdit* TTransformPanels::NumberBox(QWidget* sheet, const char* name, const char* label, bool integer) {

@@ -6,11 +6,10 @@
 // is over the view, where the cursor sets the transform; the fields show what the cursor gives. OK
 // accepts the transform (Done). The panel goes when the command ends, however it ends.
 
-#include <QObject>
-
 #include <functional>
 
 #include "editing/Transforms.h"
+#include "shell/panels/ToolPanel.h"
 
 class QLineEdit;
 class QListWidget;
@@ -23,7 +22,7 @@ class TAppConfig;
 class TQZPrg2D;
 class TToolWindow;
 
-class TTransformPanels : public QObject {
+class TTransformPanels : public TToolPanel {
   Q_OBJECT
 
  public:
@@ -42,7 +41,6 @@ class TTransformPanels : public QObject {
   void BuildRotate();
   void BuildMirror();
   void BuildScale();
-  QWidget* NewSheet(const char* name, const char* caption);
   // Move or copy, and the number of copies, for the sheet's controls.
   void AddCopyControls(QWidget* sheet, const char* moveName, const char* copyName, const char* repeatName,
                        const char* repeatLabel);
@@ -55,7 +53,6 @@ class TTransformPanels : public QObject {
   void SetShown(QLineEdit* box, double value);
 
   TTransformSettings& Settings;
-  TToolWindow& Tools;
   TQZPrg2D& Program;
   const TAppConfig& Config;
   bool Filling = false;

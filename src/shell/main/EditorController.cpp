@@ -1,6 +1,4 @@
-// The main window's G-code editor: one editor window, made when it is first needed, into which the
-// "Edit G-code file" command and posted programs open their files, and whose simulation dock plays over
-// this window's drawing.
+#include "shell/main/EditorController.h"
 
 #include <QCheckBox>
 
@@ -24,54 +22,64 @@ namespace vorlan {
 
 namespace fs = std::filesystem;
 
-TLedrapad& TMainWindow::GCodeEditor() {
+TEditorController::TEditorController(TMainWindow& window, TAppContext& context) : Window(window), Context(context) {}
+
+TEditorController::~TEditorController() {
+  Release();
+}
+
+TLedrapad& TEditorController::Editor() {
   if (!Ledra) {
-    Ledra = new TLedrapad(context, &SimulationPlayer(), this);
+    Ledra = new TLedrapad(Context, &Window.SimulationPlayer(), &Window);
     Ledra->setWindowFlag(Qt::Window);
-    Ledra->CurrentLayer = [this] { return static_cast<int>(LocalCad->CurrentLayer); };
+    Ledra->CurrentLayer = [this] { return static_cast<int>(Window.Document().CurrentLayer); };
     // The dock's "3D" box and its limits drive the one 3D view, as the simulation page's do.
     TEditorSimDock& dock = Ledra->SimDock();
-    if (auto* box = dock.findChild<QCheckBox*>("chkSim3d")) Attach3DBox(*box, SimulationPlayer().Simulator());
-    dock.OnExtentsBox = [this](bool shown, const TSimExtents& extents) { ShowExtentsBox(shown, extents); };
+    if (auto* box = dock.findChild<QCheckBox*>("chkSim3d"))
+      Window.Attach3DBox(*box, Window.SimulationPlayer().Simulator());
+    dock.OnExtentsBox = [this](bool shown, const TSimExtents& extents) { Window.ShowExtentsBox(shown, extents); };
   }
   return *Ledra;
 }
 
-bool TMainWindow::OpenInGCodeEditor(const std::string& fileName) {
-  return GCodeEditor().OpenFromMain(fileName);
+bool TEditorController::Open(const std::string& fileName) {
+  return Editor().OpenFromMain(fileName);
 }
 
-void TMainWindow::EditNcFile() {
-  TAppConfig& config = context.Config();
+void TEditorController::EditNcFile() {
+  TAppConfig& config = Context.Config();
   // The definition names the extension; a definition that cannot be read leaves the usual one.
   TPostProcessor definition;
   try {
-    definition.LoadPostFile(PostFileName(context.UserFolder(), config.Pst), config.SystemTol);
+    definition.LoadPostFile(PostFileName(Context.UserFolder(), config.Pst), config.SystemTol);
   } catch (const EPostProcessorError&) {
   }
   const std::string extension = definition.FileExtension.empty() ? "nc" : definition.FileExtension;
   const std::string filter = "GCode files (*." + extension + ")|*." + extension + "|All files (*.*)|*";
   // The writer's last program is proposed in the NC folder.
-  const std::string last = PostRun ? fs::path(PostRun->Writer().OutputFile()).filename().string() : std::string();
+  TPostRunner* postRunner = Window.PostRun.get();
+  const std::string last = postRunner ? fs::path(postRunner->Writer().OutputFile()).filename().string() : std::string();
   const std::string initial = last.empty()                 ? config.FilePathCnc
                               : config.FilePathCnc.empty() ? last
                                                            : (fs::path(config.FilePathCnc) / last).string();
-  std::string caption = context.Language().Lookup("String", "mnuEditNc.Caption");
+  std::string caption = Context.Language().Lookup("String", "mnuEditNc.Caption");
   if (caption.empty()) caption = "Edit G-code file";
-  const std::string file = context.Services().OpenFileDialog(caption, filter, initial);
+  const std::string file = Context.Services().OpenFileDialog(caption, filter, initial);
   if (file.empty()) return;
   config.FilePathCnc = fs::path(file).parent_path().string();
-  if (PostRun)
-    PostRun->OpenProgram(file);
+  if (postRunner)
+    postRunner->OpenProgram(file);
   else
-    OpenInGCodeEditor(file);
+    Open(file);
 }
 
-void TMainWindow::EndSimulations() {
-  // The editor and the simulation page let go of the simulator while it is still there.
+bool TEditorController::Close() {
+  return !Ledra || !Ledra->isVisible() || Ledra->close();
+}
+
+void TEditorController::Release() {
   delete Ledra;
   Ledra = nullptr;
-  if (SimCmds) SimulatePanel().Close();
 }
 
 }  // namespace vorlan
