@@ -26,8 +26,9 @@ TPassTexts Texts() {
         return std::string("Last pass:");
       case LangKey::OnePassWithThisPost:
         return std::string("one pass");
+      default:
+        return std::string("?");
     }
-    return std::string("?");
   };
   t.FormatLength = [](double v) {
     std::string s = std::to_string(v);
