@@ -105,8 +105,13 @@ inline int RunRs274(const TTempDir& dir, const std::string& program, bool inch, 
   TProcessOptions options;
   options.StdoutFile = dir.File("out.txt");
   options.StderrFile = dir.File("err.txt");
-  auto process = runner.Start(
-      Rs274, {"-t", dir.File("tools.tbl"), "-v", dir.File("home.var"), "-g", dir.File("program.ngc")}, options);
+  // rs274 keeps its tool table in $HOME/.tool.mmap, shared by every run under that HOME: two tests
+  // running at once would read each other's half-written table ("Requested tool 1 not found"). Each run
+  // gets the test's own folder as its HOME.
+  auto process = runner.Start("/usr/bin/env",
+                              {"HOME=" + dir.Path().string(), Rs274, "-t", dir.File("tools.tbl"), "-v",
+                               dir.File("home.var"), "-g", dir.File("program.ngc")},
+                              options);
   if (!process->Wait(std::chrono::seconds(60))) {
     process->Kill();
     return -1;
