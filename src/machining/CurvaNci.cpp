@@ -9,6 +9,7 @@ void CopyNcCurve(TCurvaNci& dest, const TCurvaNci& src) {
   CopyContour(dest, src);
   dest.Z = src.Z;
   dest.CycleCode = src.CycleCode;
+  dest.VertexZ = src.VertexZ;
 }
 
 void ReadNcCurve(TStream& stream, const std::string& version, TCurvaNci& curve) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "geometry/ACurva.h"
 
@@ -33,11 +34,19 @@ class TCurvaNci : public TACurva {
  public:
   double Z = 0;
   std::int32_t CycleCode = NcCycle::None;
+  // Heights along the path. Empty: the whole curve lies at Z. Otherwise exactly one height per vertex:
+  // the tool arrives at vertex 0 at VertexZ[0], and every further segment moves in Z linearly along its
+  // length from the previous vertex's height to its own (a ramp on a straight segment, a helix on an
+  // arc). Whoever adds, drops, reverses or rotates vertices keeps it the same size as Vertices.
+  std::vector<double> VertexZ;
+
+  bool CarriesZ() const { return !VertexZ.empty(); }
+  double HeightAt(std::size_t vertex) const { return VertexZ.empty() ? Z : VertexZ[vertex]; }
 };
 
 using TListaCurveNci = TCurveList<TCurvaNci>;
 
-// Dest gets Src's vertices, Closed, Aux, ID, Z and CycleCode (not Reversed).
+// Dest gets Src's vertices, Closed, Aux, ID, Z, CycleCode and VertexZ (not Reversed).
 void CopyNcCurve(TCurvaNci& dest, const TCurvaNci& src);
 
 // The stream form: the contour's (ReadContour / WriteContour, with the enclosing stream's version tag),
