@@ -577,6 +577,16 @@ std::vector<TPointXY> ChainableEndPoints(TQZCmp2D& drawing) {
   return points;
 }
 
+double PointChainDiameter(const TAVertice& vertex) {
+  return vertex.Tag > 0 ? vertex.Tag * 1e-4 : 0;
+}
+
+void SetPointChainDiameter(TAVertice& vertex, double diameter) {
+  const double units = std::round(diameter * 1e4);
+  vertex.Tag =
+      units > 0 && units <= double(std::numeric_limits<std::int32_t>::max()) ? static_cast<std::int32_t>(units) : 0;
+}
+
 std::unique_ptr<TCatena> BuildPointChain(const std::vector<TObject2D*>& entities, const TLayers& layers, int mode,
                                          const TDiameterFilter& filter) {
   auto chain = std::make_unique<TCatena>();
@@ -592,7 +602,11 @@ std::unique_ptr<TCatena> BuildPointChain(const std::vector<TObject2D*>& entities
     } else if (e->Is<TCerchio2D>()) {
       accepted = (mode & PointChainMode::Circles) != 0 && PassesDiameterFilter(*e, filter);
     }
-    if (accepted) AddVertex(*chain, StraightVertex(EntityPointXY(*e, 0)));
+    if (!accepted) continue;
+    TAVertice vertex = StraightVertex(EntityPointXY(*e, 0));
+    if (!e->Is<TPunto2D>() && e->ControlPoints().Count() >= 2)
+      SetPointChainDiameter(vertex, 2 * DistanceXY(EntityPointXY(*e, 0), EntityPointXY(*e, 1)));
+    AddVertex(*chain, vertex);
   }
   chain->ID = 0;
   chain->Closed = false;

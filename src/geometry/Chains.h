@@ -132,8 +132,16 @@ struct TDiameterFilter {
   double Tolerance = 0.02;
 };
 
+// A point chain's vertex keeps the diameter of the circle or full-turn arc it stands for in its Tag, in
+// ten-thousandths of the drawing unit: 0 for a point entity, and in chains of older versions, which
+// kept centres only (and a Tag of 0), so they stay as they were stored. Diameters beyond what the Tag
+// holds are kept as 0.
+double PointChainDiameter(const TAVertice& vertex);
+void SetPointChainDiameter(TAVertice& vertex, double diameter);
+
 // One open chain with ID 0 whose straight vertices are the positions of the accepted entities, in the
-// given order: visible entities on visible layers of the kinds of the mode.
+// given order, with the diameters of the circles and arcs: visible entities on visible layers of the
+// kinds of the mode.
 std::unique_ptr<TCatena> BuildPointChain(const std::vector<TObject2D*>& entities, const TLayers& layers, int mode,
                                          const TDiameterFilter& filter);
 // Every entity of the drawing: the drilling order is dropped first, and an empty chain is not kept; a

@@ -14,6 +14,8 @@
 #include "geometry/ContourOffset.h"
 #include "geometry/CutOrder.h"
 #include "geometry/Vector2D.h"
+#include "machining/EntryMoves.h"
+#include "machining/OpManager.h"
 #include "machining/TabPlacement.h"
 #include "machining/Toolpaths.h"
 
@@ -391,6 +393,26 @@ void MarkKeepDown(TListaCurveNci& curves, double margin) {
   }
 }
 
+// Where an entry helix fits for a closed ring's pass: tangent to the curve's first move, on the side
+// whose circle keeps clear of the offset ring (inside it for an inside cut, outside for an outside cut).
+THelixFinder RingHelixFinder(const TPassPath& pass, const TToolpathTolerances& tol) {
+  return [&pass, tol](const TCurvaNci& curve, double radius) -> std::optional<THelixPlace> {
+    if (!pass.ClosedRing || pass.Region.empty() || curve.Count() < 2) return std::nullopt;
+    const TPointXY s = curve.Vertices[0].Point;
+    const TPointXY t = UnitXY(VertexTangent(s, curve.Vertices[0], curve.Vertices[1]));
+    // The circle touches the ring only where the cut runs anyway.
+    const double margin = std::min(1e-3, radius * 1e-2);
+    const TPolygonSetXY room =
+        OffsetPolygons(pass.Region, pass.Outside ? radius - margin : -(radius - margin), TJoinKind::Round, tol.Chord);
+    for (const bool left : {true, false}) {
+      const TPointXY c = AddXY(s, ScaleXY(left ? PerpLeftXY(t) : PerpRightXY(t), radius));
+      const bool inside = PointInsideRegion(c, room);
+      if (pass.Outside ? !inside : inside) return THelixPlace{c, left};
+    }
+    return std::nullopt;
+  };
+}
+
 }  // namespace
 
 std::vector<TNestOutline> ChainNestOutlines(const TListaCatene& chains, const TToolpathTolerances& tolerances) {
@@ -424,7 +446,9 @@ std::string CrossingMessage(const TListaCatene& chains, const TNesting& nesting)
 }
 
 void ContourToolpath(const TListaCatene& chains, const TParametriOperazione& params, TListaCurveNci& curves,
-                     const TToolpathTolerances& tolerances) {
+                     const TToolpathTolerances& tolerances, TEntryNotes* notes) {
+  if (const std::string problem = EntryParamsProblem(params, OpKind::Contour); !problem.empty())
+    throw EEntryParams(problem);
   const std::vector<double> levels = DepthLevels(params);
   // The outlines serve the nesting and then the offsets.
   const std::vector<TNestOutline> outlines = ChainNestOutlines(chains, tolerances);
@@ -503,25 +527,32 @@ void ContourToolpath(const TListaCatene& chains, const TParametriOperazione& par
     }
   }
 
-  // An open path runs back and forth, so each level starts where the last one ended.
-  auto cutFeature = [&](const TFeature& feature, std::size_t level) {
-    for (const TPassPath& pass : feature.Passes)
-      Emit(curves, pass.Path, levels[level], pass.Reversible && level % 2 == 1);
+  const bool tabs = params.MakeTabs && !params.Tabs.Empty() && params.Tabs.TabWidth > 0;
+  const double diameter = params.Tool.Diameter > 0 ? params.Tool.Diameter : 2 * std::abs(params.CompOffset);
+  double reach = 0;
+  for (double offset : SidePassOffsets(params)) reach = std::max(reach, std::abs(offset));
+  const TEntryPlan plan = EntryPlanOf(params);
+  // An open path runs back and forth, so each level starts where the last one ended. Each pass is lifted
+  // over the tabs first, and its pieces then get their entries, so that no entry runs over a tab.
+  auto cutFeature = [&](std::size_t item, std::size_t level) {
+    for (const TPassPath& pass : features[item].Passes) {
+      TListaCurveNci pieces;
+      Emit(pieces, pass.Path, levels[level], pass.Reversible && level % 2 == 1);
+      if (tabs)
+        LiftOverTabs(pieces, params.Tabs, params.DepthTotal + tolerances.TabHeight, params.Tabs.TabWidth + diameter,
+                     reach + diameter / 2 + 1e-3);
+      AddEntries(pieces, 0, curves.Last(), plan, RingHelixFinder(pass, tolerances), notes,
+                 fmt::format("chain {}", chains[item].ID));
+      for (auto& piece : pieces) curves.Add(std::move(piece));
+    }
   };
   if (!depthFirst) {
     for (std::size_t level = 0; level < levels.size(); ++level)
-      for (const TCutStep& step : order) cutFeature(features[static_cast<std::size_t>(step.Item)], level);
+      for (const TCutStep& step : order) cutFeature(static_cast<std::size_t>(step.Item), level);
   } else {
     for (const TCutStep& step : order)
       for (std::size_t level = 0; level < levels.size(); ++level)
-        cutFeature(features[static_cast<std::size_t>(step.Item)], level);
-  }
-  if (params.MakeTabs && !params.Tabs.Empty() && params.Tabs.TabWidth > 0) {
-    const double diameter = params.Tool.Diameter > 0 ? params.Tool.Diameter : 2 * std::abs(params.CompOffset);
-    double reach = 0;
-    for (double offset : SidePassOffsets(params)) reach = std::max(reach, std::abs(offset));
-    LiftOverTabs(curves, params.Tabs, params.DepthTotal + tolerances.TabHeight, params.Tabs.TabWidth + diameter,
-                 reach + diameter / 2 + 1e-3);
+        cutFeature(static_cast<std::size_t>(step.Item), level);
   }
   if (KeepDown(params)) {
     const double radius = params.Tool.Diameter > 0 ? params.Tool.Diameter / 2 : std::abs(params.CompOffset);

@@ -87,7 +87,9 @@ void ReadParams(TStream& stream, const std::string& version, TParametriOperazion
     read.AsRead.AfterCutRules = stream.ReadBytes(2);
     // Kept as read: a value this version cannot use means the default clearance.
     read.KeepDownClearance = stream.ReadF64();
-    read.AsRead.ReservedTail = stream.ReadBytes(ParamReservedBytes - 8);
+    read.RampAngle = stream.ReadF64();
+    read.HelixPercent = stream.ReadF64();
+    read.AsRead.ReservedTail = stream.ReadBytes(ParamReservedBytes - ParamReservedUsed);
   } catch (const EStreamError&) {
     InvalidStream();
   }
@@ -137,7 +139,9 @@ void WriteParams(TStream& stream, const TParametriOperazione& params, bool offFl
   stream.WriteU16(params.CutRules);
   WriteKept(stream, params.AsRead.AfterCutRules, 2);
   stream.WriteF64(params.KeepDownClearance);
-  WriteKept(stream, params.AsRead.ReservedTail, ParamReservedBytes - 8);
+  stream.WriteF64(params.RampAngle);
+  stream.WriteF64(params.HelixPercent);
+  WriteKept(stream, params.AsRead.ReservedTail, ParamReservedBytes - ParamReservedUsed);
 }
 
 }  // namespace vorlan

@@ -43,7 +43,9 @@
 //   2        CutRules (uint16; 0 after an old record)
 //   2        zero
 //   8        KeepDownClearance (first 8 of the 76 reserved bytes; 0 after an old record)
-//   68       reserved: zeros from this writer; kept as read and written back
+//   8        RampAngle (degrees; 0 after an old record)
+//   8        HelixPercent (of the tool diameter; 0 after an old record)
+//   52       reserved: zeros from this writer; kept as read and written back
 //
 // The writer always writes the new layout. A choice, side, count or flag this version has no meaning
 // for is kept as read and written back unchanged (as are the zero bytes after MaskArcs and CutRules);
@@ -74,7 +76,7 @@ constexpr std::uint8_t DepthCutOrders = 2;
 constexpr std::uint8_t Methods = 3;  // climb, zig-zag, conventional
 constexpr std::uint16_t CutRules = 3;
 constexpr std::int32_t PocketTypes = 2;  // zig-zag, spiral
-constexpr std::int32_t DrillCycles = 3;  // simple, peck, tapping
+constexpr std::int32_t DrillCycles = 4;  // simple, peck, tapping, helical boring
 }  // namespace ParamChoices
 
 constexpr std::uint8_t MethodZigZag = 1;
@@ -87,6 +89,12 @@ constexpr std::uint8_t PartSideBit = 2;
 constexpr std::uint8_t KeepDownBit = 4;
 constexpr double DefaultKeepDownClearance = 1;
 constexpr std::size_t ParamReservedBytes = 76;
+// The reserved bytes used so far: the keep-down clearance, the ramp angle and the helix radius.
+constexpr std::size_t ParamReservedUsed = 24;
+// Reserved2 bits 0-1: how the tool enters the material (EntryKind in machining/EntryMoves.h).
+constexpr std::uint8_t EntryKindMask = 3;
+// DrillCycle 3: holes larger than the tool are bored by a helix; the others drilled with the simple cycle.
+constexpr std::int32_t DrillCycleHelicalBoring = 3;
 
 struct TParametriOperazione {
   TDatiUtensile Tool;
@@ -138,9 +146,11 @@ struct TParametriOperazione {
     std::int32_t HasRemainder = 0;
     std::string AfterMaskArcs;
     std::string AfterCutRules;
-    std::string ReservedTail;  // the reserved bytes after KeepDownClearance
+    std::string ReservedTail;  // the reserved bytes after HelixPercent
   } AsRead;
   double KeepDownClearance = 0;  // 0: DefaultKeepDownClearance
+  double RampAngle = 0;          // degrees from the horizontal; 0: the default (EntryMoves.h)
+  double HelixPercent = 0;       // the entry helix's radius in percent of the tool diameter; 0: the default
 };
 
 inline bool PartSides(const TParametriOperazione& p) {

@@ -5,8 +5,11 @@
 #include <cmath>
 #include <memory>
 
+#include <fmt/format.h>
+
 #include "geometry/Tolerance.h"
 #include "geometry/Vector2D.h"
+#include "machining/OpManager.h"
 #include "machining/Toolpaths.h"
 
 namespace vorlan {
@@ -190,15 +193,15 @@ void AddZigZag(const TPolygonSetXY& region, double angleDeg, double step, TPathL
   }
 }
 
-// One pocket's cut at one level.
+// One pocket's cut at one level; allowed gets the region the tool's centre may reach.
 TPathList PocketPaths(const TPolygonWithHoles& group, const std::vector<const TACurva*>& walls,
-                      const TParametriOperazione& params, const TToolpathTolerances& tol) {
+                      const TParametriOperazione& params, const TToolpathTolerances& tol, TPolygonSetXY& allowed) {
   TPathList paths;
   const TPolygonSetXY region = RegionPolygons(group);
   const double d = params.CompOffset + params.StockXY;
   // Shrinking by a and then by b is shrinking by a + b: every ring further in is made from the last one,
   // a short step at a time, which keeps the polygon work small on traced outlines.
-  const TPolygonSetXY allowed = OffsetPolygons(region, -d, TJoinKind::Round, tol.Chord);
+  allowed = OffsetPolygons(region, -d, TJoinKind::Round, tol.Chord);
   if (allowed.empty()) return paths;
   auto inset = [&](const TPolygonSetXY& from, double by) {
     return by > 1e-9 ? OffsetPolygons(from, -by, TJoinKind::Round, tol.Chord) : from;
@@ -257,7 +260,9 @@ TPathList PocketPaths(const TPolygonWithHoles& group, const std::vector<const TA
 }  // namespace
 
 void PocketToolpath(const TListaCatene& chains, const TParametriOperazione& params, TListaCurveNci& curves,
-                    const TToolpathTolerances& tolerances) {
+                    const TToolpathTolerances& tolerances, TEntryNotes* notes) {
+  if (const std::string problem = EntryParamsProblem(params, OpKind::Pocket); !problem.empty())
+    throw EEntryParams(problem);
   TPolygonSetXY outlines;
   std::vector<const TACurva*> walls;
   for (const auto& chain : chains) {
@@ -269,24 +274,40 @@ void PocketToolpath(const TListaCatene& chains, const TParametriOperazione& para
   }
   const std::vector<TPolygonWithHoles> groups = GroupOutlines(outlines, TFillRule::EvenOdd);
   std::vector<TPathList> perPocket;
-  for (const TPolygonWithHoles& group : groups) perPocket.push_back(PocketPaths(group, walls, params, tolerances));
+  std::vector<TPolygonSetXY> allowed(groups.size());
+  for (std::size_t g = 0; g < groups.size(); ++g)
+    perPocket.push_back(PocketPaths(groups[g], walls, params, tolerances, allowed[g]));
 
   const std::vector<double> levels = DepthLevels(params);
-  auto emit = [&](const TPathList& paths, double z) {
-    for (const TACurva& path : paths) {
+  const TEntryPlan plan = EntryPlanOf(params);
+  const bool ccw = ClimbCut(params);
+  auto emit = [&](std::size_t pocket, double z) {
+    const std::size_t first = curves.Count();
+    const TCurvaNci* previous = curves.Last();
+    for (const TACurva& path : perPocket[pocket]) {
       auto curve = std::make_unique<TCurvaNci>();
       CopyContour(*curve, path);
       curve->Z = z;
       curves.Add(std::move(curve));
     }
+    // Each region is entered by a helix placed where it fits without touching a wall or an island.
+    const TPolygonSetXY& room = allowed[pocket];
+    const double chord = tolerances.Chord;
+    const THelixFinder finder = [&room, chord, ccw](const TCurvaNci& curve,
+                                                    double radius) -> std::optional<THelixPlace> {
+      const std::optional<TPointXY> centre = HelixCentreInside(room, curve.Vertices.front().Point, radius, chord);
+      if (!centre) return std::nullopt;
+      return THelixPlace{*centre, ccw};
+    };
+    AddEntries(curves, first, previous, plan, finder, notes, fmt::format("region {}", pocket + 1));
   };
   if (params.DepthCutOrder == 1) {
     for (double z : levels) {
-      for (const TPathList& paths : perPocket) emit(paths, z);
+      for (std::size_t pocket = 0; pocket < perPocket.size(); ++pocket) emit(pocket, z);
     }
   } else {
-    for (const TPathList& paths : perPocket) {
-      for (double z : levels) emit(paths, z);
+    for (std::size_t pocket = 0; pocket < perPocket.size(); ++pocket) {
+      for (double z : levels) emit(pocket, z);
     }
   }
 }

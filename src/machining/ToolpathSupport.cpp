@@ -235,31 +235,25 @@ void NewOperationParams(TParametriOperazione& params, std::uint8_t kind, const T
   }
 }
 
-int ComputeToolpath(TOpManagerField& op, const TToolpathTolerances& tolerances) {
+int ComputeToolpath(TOpManagerField& op, const TToolpathTolerances& tolerances, TEntryNotes* notes) {
+  // Computed aside: a generator that refuses the chains or the parameters leaves the operation's curves
+  // as they were.
+  TListaCurveNci computed;
   switch (op.OpKind) {
-    case OpKind::Contour: {
-      // Computed aside: a generator that refuses the chains leaves the operation's curves as they were.
-      TListaCurveNci computed;
-      ContourToolpath(op.Chains, op.Params, computed, tolerances);
-      op.NcCurves.Clear();
-      for (const auto& curve : computed) {
-        auto copy = std::make_unique<TCurvaNci>();
-        CopyNcCurve(*copy, *curve);
-        op.NcCurves.Add(std::move(copy));
-      }
+    case OpKind::Contour:
+      ContourToolpath(op.Chains, op.Params, computed, tolerances, notes);
       break;
-    }
     case OpKind::Pocket:
-      op.NcCurves.Clear();
-      PocketToolpath(op.Chains, op.Params, op.NcCurves, tolerances);
+      PocketToolpath(op.Chains, op.Params, computed, tolerances, notes);
       break;
     case OpKind::Drill:
-      op.NcCurves.Clear();
-      DrillToolpath(op.Chains, op.Params, op.NcCurves);
+      DrillToolpath(op.Chains, op.Params, computed, notes);
       break;
     default:
       return 0;
   }
+  op.NcCurves.Clear();
+  for (auto& curve : computed) op.NcCurves.Add(std::move(curve));
   return static_cast<int>(op.NcCurves.Count());
 }
 

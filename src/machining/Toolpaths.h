@@ -22,6 +22,7 @@
 #include "geometry/PartNesting.h"
 #include "geometry/PolygonClipper.h"
 #include "machining/CurvaNci.h"
+#include "machining/EntryMoves.h"
 #include "machining/ParametriOperazione.h"
 
 namespace vorlan {
@@ -63,11 +64,21 @@ std::string CrossingMessage(const TListaCatene& chains, const TNesting& nesting)
 // unless its chain's start is fixed or the leads go to the middle). With sides by nesting (PartSides)
 // closed chains of material are cut outside, holes inside and open chains on the line; crossing chains
 // then raise EChainsCross and nothing is added to curves.
+//
+// Every contour and pocket curve the tool enters from above gets the operation's entry (EntryMoves.h):
+// a helix where one fits without touching a wall, else a ramp along the curve, else a plunge; notes,
+// when given, get what each chain (contour), region (pocket) or hole (drilling) got and why. Entry
+// values the operation cannot use raise EEntryParams and nothing is added to curves.
 void ContourToolpath(const TListaCatene& chains, const TParametriOperazione& params, TListaCurveNci& curves,
-                     const TToolpathTolerances& tolerances = {});
+                     const TToolpathTolerances& tolerances = {}, TEntryNotes* notes = nullptr);
 void PocketToolpath(const TListaCatene& chains, const TParametriOperazione& params, TListaCurveNci& curves,
-                    const TToolpathTolerances& tolerances = {});
-void DrillToolpath(const TListaCatene& chains, const TParametriOperazione& params, TListaCurveNci& curves);
+                    const TToolpathTolerances& tolerances = {}, TEntryNotes* notes = nullptr);
+// With helical boring, holes larger than the tool (the diameter a point chain keeps for a circle, see
+// PointChainDiameter, or a circle chained as a contour) are bored: each is a path curve of its own after
+// the drilling curve: a helix at the hole's radius less the tool's from the top down to the depth at the
+// ramp angle, a full turn at the bottom and a move to the centre, where the tool goes up.
+void DrillToolpath(const TListaCatene& chains, const TParametriOperazione& params, TListaCurveNci& curves,
+                   TEntryNotes* notes = nullptr);
 
 // The parameters a new operation of the kind starts with, around the given tool: the compensation by
 // its radius (outside for a contour, inside for a pocket), a feed plane 5 above the top at 0, the tool's
@@ -77,8 +88,8 @@ void NewOperationParams(TParametriOperazione& params, std::uint8_t kind, const T
 
 // Replaces the operation's NC curves by those of its kind computed from its chains and parameters.
 // Returns how many curves it made (four-axis operations keep theirs and give 0). When the generator
-// throws (EChainsCross), the operation keeps the curves it had.
-int ComputeToolpath(TOpManagerField& op, const TToolpathTolerances& tolerances = {});
+// throws (EChainsCross, EEntryParams), the operation keeps the curves it had.
+int ComputeToolpath(TOpManagerField& op, const TToolpathTolerances& tolerances = {}, TEntryNotes* notes = nullptr);
 
 // The lengths of a toolpath in the plane: what is cut (paths at their heights) and what is moved
 // between cuts (from the end of each curve to the start of the next, and from hole to hole).
