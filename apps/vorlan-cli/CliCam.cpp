@@ -54,6 +54,9 @@ struct TCamOptions {
   double Angle = 0;
   bool KeepDown = false;
   std::optional<double> Clearance;
+  std::string Entry;
+  std::optional<double> RampAngle;
+  std::optional<double> HelixPercent;
 };
 
 int Fail(const std::string& message, int status = 1) {
@@ -137,9 +140,33 @@ std::string SetParameters(const TCamOptions& o, std::uint8_t kind, TParametriOpe
       p.DrillCycle = 1;
     } else if (o.Cycle == "tap") {
       p.DrillCycle = 2;
+    } else if (o.Cycle == "bore") {
+      p.DrillCycle = DrillCycleHelicalBoring;
     } else {
-      return "--cycle is drill, peck or tap";
+      return "--cycle is drill, peck, tap or bore";
     }
+    if (!o.Entry.empty() || o.HelixPercent) return "--entry and --helix-percent belong to contours and pockets";
+  } else {
+    if (o.Entry.empty() || o.Entry == "plunge") {
+      SetEntry(p, EntryKind::Plunge);
+    } else if (o.Entry == "ramp") {
+      SetEntry(p, EntryKind::Ramp);
+    } else if (o.Entry == "helix") {
+      SetEntry(p, EntryKind::Helix);
+    } else {
+      return "--entry is plunge, ramp or helix";
+    }
+  }
+  // Stored as given: 0 would read back as the default, so it is refused here rather than taken for it.
+  if (o.RampAngle) {
+    if (!(*o.RampAngle > 0 && *o.RampAngle < 90))
+      return "--ramp-angle must lie between 0 and 90 degrees (both excluded), not " + Number(*o.RampAngle);
+    p.RampAngle = *o.RampAngle;
+  }
+  if (o.HelixPercent) {
+    if (!(*o.HelixPercent > 0 && std::isfinite(*o.HelixPercent)))
+      return "--helix-percent must be above 0, not " + Number(*o.HelixPercent);
+    p.HelixPercent = *o.HelixPercent;
   }
   return {};
 }
@@ -204,16 +231,20 @@ int RunCam(const TCamOptions& options) {
   CopyChains(op->Chains, chains.WorkingChains);
 
   if (kind != OpKind::Drill) {
-    ComputePasses(*op, Number(options.Top), Number(options.Depth), Number(options.Step), writer.Definition().SinglePass(),
+    ComputePasses(*op, Number(options.Top), Number(options.Depth), Number(options.Step),
+                  writer.Definition().SinglePass(),
                   {[](LangKey) { return std::string(); }, [](double v) { return Number(v); }},
                   {config->SystemTol, config->ChainTol});
   }
   TToolpathTolerances settings;
   settings.TabHeight = config->TabHeight;
+  TEntryNotes entries;
   try {
-    ComputeToolpath(*op, settings);
+    ComputeToolpath(*op, settings, &entries);
   } catch (const EChainsCross& e) {
     return Fail(options.Input + ": " + e.what());
+  } catch (const EEntryParams& e) {
+    return Fail(e.what(), 2);
   }
   if (op->NcCurves.Empty())
     return Fail(options.Input + ": the operation has no toolpath (no closed chains, or a tool too large for them)");
@@ -259,6 +290,23 @@ int RunCam(const TCamOptions& options) {
   const TToolpathLengths lengths = ToolpathLengths(op->NcCurves);
   json["cut_length"] = std::round(lengths.Cut * 1000) / 1000;
   json["rapid_length"] = std::round(lengths.Rapid * 1000) / 1000;  // in the plane, between cuts
+  // Which entry each feature got, and why it got less than asked.
+  if (kind != OpKind::Drill || op->Params.DrillCycle == DrillCycleHelicalBoring) {
+    json["entry"] = kind == OpKind::Drill ? "bore" : EntryName(EntryOf(op->Params));
+    json["ramp_angle"] = RampAngleOf(op->Params);
+    if (kind != OpKind::Drill && EntryOf(op->Params) == EntryKind::Helix)
+      json["helix_percent"] = HelixPercentOf(op->Params);
+    nlohmann::ordered_json features = nlohmann::ordered_json::array();
+    for (const TEntryNote& note : entries) {
+      nlohmann::ordered_json feature;
+      feature["feature"] = note.Feature;
+      feature["entry"] =
+          kind == OpKind::Drill ? (note.Kind == EntryKind::Helix ? "bore" : "drill") : EntryName(note.Kind);
+      if (!note.Reason.empty()) feature["fallback"] = note.Reason;
+      features.push_back(std::move(feature));
+    }
+    json["entries"] = std::move(features);
+  }
 
   if (!options.Project.empty()) {
     TOpManager operations(chainIds);
@@ -301,7 +349,17 @@ void AddCamCommand(CLI::App& app, TCommands& commands) {
   command->add_option("--stepover", o->StepOver, "Pocket step-over in percent of the tool diameter (default 40)");
   command->add_option("--pocket", o->Pocket, "Pocket clearing: zigzag (default) or spiral");
   command->add_option("--angle", o->Angle, "The angle of zig-zag pocket passes in degrees (default 0)");
-  command->add_option("--cycle", o->Cycle, "Drilling cycle: drill (default), peck or tap");
+  command->add_option("--cycle", o->Cycle,
+                      "Drilling cycle: drill (default), peck, tap or bore (holes larger than the tool bored by a "
+                      "helix, the others drilled)");
+  command->add_option("--entry", o->Entry,
+                      "How contours and pockets enter the material: plunge (default), ramp or helix (falling back "
+                      "to a ramp, then a plunge, where there is no room)");
+  command->add_option("--ramp-angle", o->RampAngle,
+                      "The steepest descent of ramps, helices and bores in degrees, above 0 and below 90 "
+                      "(default 3)");
+  command->add_option("--helix-percent", o->HelixPercent,
+                      "The entry helix's radius in percent of the tool diameter, above 0 (default 50)");
   command->add_option("--pitch", o->Pitch, "The thread pitch of a tapping cycle");
   command->add_option("--feed", o->Feed, "Feed rate");
   command->add_option("--plunge", o->Plunge, "Plunge rate");
