@@ -21,6 +21,7 @@
 #include "editing/ChainCommands.h"
 #include "editing/CommandTable.h"
 #include "machining/DepthPasses.h"
+#include "machining/EntryMoves.h"
 #include "machining/OpManager.h"
 #include "platform/NumberText.h"
 #include "platform/UserServices.h"
@@ -195,6 +196,29 @@ void TOperationPages::BuildChainPage() {
   InOutMid = Check(comp, "chkInOutMid", "Lead in and out at the middle");
   cg->addWidget(InOutMid, 3, 0, 1, 4);
   layout->addWidget(comp);
+
+  // How the tool goes into the material at the start of each cut.
+  auto* entry = new QGroupBox(QStringLiteral("Entry"), ChainPage);
+  entry->setObjectName(QStringLiteral("grpEntry"));
+  auto* eg = new QGridLayout(entry);
+  eg->addWidget(Label(entry, "lblEntry", "Entry"), 0, 0);
+  Entry = Combo(entry, "cboEntry", {"Plunge", "Ramp", "Helix"});
+  eg->addWidget(Entry, 0, 1);
+  eg->addWidget(Label(entry, "lblRampAngle", "Ramp angle"), 1, 0);
+  RampAngle = Box(entry, "txtRampAngle", TNumberKeys::Positive);
+  eg->addWidget(RampAngle, 1, 1);
+  eg->addWidget(Label(entry, "lblRampAngleUnit", "degrees at most"), 1, 2);
+  eg->addWidget(Label(entry, "lblHelixPercent", "Helix radius"), 2, 0);
+  HelixPercent = Box(entry, "txtHelixPercent", TNumberKeys::Positive);
+  eg->addWidget(HelixPercent, 2, 1);
+  eg->addWidget(Label(entry, "lblHelixPercentUnit", "% of the tool diameter"), 2, 2);
+  auto entryRule = [this] {
+    RampAngle->setEnabled(Entry->currentIndex() != EntryKind::Plunge);
+    HelixPercent->setEnabled(Entry->currentIndex() == EntryKind::Helix);
+  };
+  connect(Entry, &QComboBox::currentIndexChanged, this, entryRule);
+  entryRule();
+  layout->addWidget(entry);
   layout->addStretch();
   connect(CCDir, &QComboBox::currentIndexChanged, this, [this] { CompensationSideRule(); });
 }
@@ -364,14 +388,18 @@ void TOperationPages::BuildDrillPage() {
     grid->addWidget(DriBoxes[b], b, 1);
   }
   grid->addWidget(Label(DrillPage, "lblCycle", "Cycle"), 4, 0);
-  Cycle = Combo(DrillPage, "cboCycle", {"Drilling", "Peck drilling", "Tapping"});
+  Cycle = Combo(DrillPage, "cboCycle", {"Drilling", "Peck drilling", "Tapping", "Helical boring"});
   grid->addWidget(Cycle, 4, 1);
+  DriAngleLabel = Label(DrillPage, "lblDriRampAngle", "Helix angle");
+  grid->addWidget(DriAngleLabel, 5, 0);
+  DriAngle = Box(DrillPage, "txtDriRampAngle", TNumberKeys::Positive);
+  grid->addWidget(DriAngle, 5, 1);
   DriIncLabel = Label(DrillPage, "lblDriIncPassZ", "");
   grid->addWidget(DriIncLabel, 3, 0);
   DriPitch = Box(DrillPage, "dri_txtPasso", TNumberKeys::Positive);
   grid->addWidget(DriPitch, 3, 2);
-  grid->addWidget(CalculateButtons(DrillPage, "sbtDriCalculate", "sbtDriAccept"), 5, 1, 1, 2);
-  grid->setRowStretch(6, 1);
+  grid->addWidget(CalculateButtons(DrillPage, "sbtDriCalculate", "sbtDriAccept"), 6, 1, 1, 2);
+  grid->setRowStretch(7, 1);
   connect(Cycle, &QComboBox::currentIndexChanged, this, [this] { CycleRule(); });
 }
 
@@ -443,6 +471,10 @@ void TOperationPages::ShowParams(const TParametriOperazione& params, std::uint8_
   MaskTol->setText(Length(params.MaskTolerance));
   MaskDia->setText(Length(params.MaskDiameter));
   LayerPriority->setChecked(params.LayerPriority);
+  Entry->setCurrentIndex(EntryOf(params));
+  RampAngle->setText(Length(RampAngleOf(params)));
+  HelixPercent->setText(Length(HelixPercentOf(params)));
+  DriAngle->setText(Length(RampAngleOf(params)));
   Filling = false;
   CompensationSideRule();
   Filling = true;
@@ -578,6 +610,30 @@ bool TOperationPages::ReadParams(TParametriOperazione& params, std::uint8_t kind
     heights[4] = number(DriPitch);
   }
   if (!ok) return false;
+  // The entry's values, checked where they are used: a refused value computes nothing.
+  const bool paths = kind == OpKind::Contour || kind == OpKind::Pocket;
+  const std::uint8_t entry = paths ? static_cast<std::uint8_t>(std::max(Entry->currentIndex(), 0)) : EntryOf(params);
+  const bool boring = kind == OpKind::Drill && Cycle->currentIndex() == DrillCycleHelicalBoring;
+  double rampAngle = params.RampAngle, helixPercent = params.HelixPercent;
+  auto refuse = [this](const std::string& text) {
+    Context.Services().MessageBox(text, Message(LangKey::WarningCaption), TMessageIcon::Warning, TMessageButtons::Ok);
+    return false;
+  };
+  if ((paths && entry != EntryKind::Plunge) || boring) {
+    QLineEdit* box = boring ? DriAngle : RampAngle;
+    const std::optional<double> angle = ParseNumberText(box->text().toStdString());
+    if (!angle || !(*angle > 0 && *angle < 90))
+      return refuse("The ramp angle must lie between 0 and 90 degrees (both excluded), not \"" +
+                    box->text().toStdString() + "\"; nothing was computed.");
+    rampAngle = *angle;
+  }
+  if (paths && entry == EntryKind::Helix) {
+    const std::optional<double> percent = ParseNumberText(HelixPercent->text().toStdString());
+    if (!percent || !(*percent > 0))
+      return refuse("The helix radius must be more than 0 % of the tool diameter, not \"" +
+                    HelixPercent->text().toStdString() + "\"; nothing was computed.");
+    helixPercent = *percent;
+  }
 
   CopyTool(tool, params.Tool);
   params.CompOffset = compOffset;
@@ -596,6 +652,10 @@ bool TOperationPages::ReadParams(TParametriOperazione& params, std::uint8_t kind
   params.MaskTolerance = maskTolerance;
   params.MaskDiameter = maskDiameter;
   params.LayerPriority = LayerPriority->isChecked();
+  if (paths) SetEntry(params, entry);
+  // The defaults are kept as 0, so that an operation that never changed them stays as it was stored.
+  params.RampAngle = params.RampAngle == 0 && rampAngle == DefaultRampAngle ? 0 : rampAngle;
+  params.HelixPercent = params.HelixPercent == 0 && helixPercent == DefaultHelixPercent ? 0 : helixPercent;
   if (kind == OpKind::Contour || kind == OpKind::Pocket || kind == OpKind::Drill) {
     params.ZRapid = heights[0];
     params.TopStock = heights[1];
@@ -692,6 +752,8 @@ void TOperationPages::PocketTypeRule() {
 void TOperationPages::CycleRule() {
   const int cycle = Cycle->currentIndex();
   DriBoxes[3]->setVisible(cycle == 1);
+  DriAngleLabel->setVisible(cycle == DrillCycleHelicalBoring);
+  DriAngle->setVisible(cycle == DrillCycleHelicalBoring);
   DriPitch->setVisible(cycle == 2);
   DriIncLabel->setVisible(cycle != 0);
   if (cycle == 1) DriIncLabel->setText(QString::fromStdString(Message(LangKey::Increment)));

@@ -176,6 +176,12 @@ class TOperationPages : public QObject {
   QLineEdit* DriPitch = nullptr;
   QLabel* DriIncLabel = nullptr;
   QComboBox* Cycle = nullptr;
+  QLabel* DriAngleLabel = nullptr;
+  QLineEdit* DriAngle = nullptr;
+  // Entry group of the chain page (contours and pockets).
+  QComboBox* Entry = nullptr;
+  QLineEdit* RampAngle = nullptr;
+  QLineEdit* HelixPercent = nullptr;
 };
 
 }  // namespace vorlan
