@@ -1,8 +1,8 @@
 // Fuzz target: any bytes as a tool library file, a single tool record, a list of NC curves or a project's
-// operation list (each list in an old or a current stream version); the first byte chooses which. A read must end with
-// the data read or with ECADFileNotValid; a refused tool leaves its target as it was and a refused curve is cleared.
-// What was read must write a stream that reads back to the same stream, and the page's caption and the contour
-// functions must take whatever numbers were read.
+// operation list (each list in an old stream version, "QZ-001", or "QZ-002" whose curves may carry heights); the first
+// byte chooses which. A read must end with the data read or with ECADFileNotValid; a refused tool leaves its target as
+// it was and a refused curve is cleared. What was read must write a stream that reads back to the same stream, and the
+// page's caption and the contour functions must take whatever numbers were read.
 
 #include <cstddef>
 #include <cstdint>
@@ -92,10 +92,12 @@ void NcCurves(const std::string& bytes, const std::string& version) {
     WriteNcCurve(written, curve);
     TMemoryStream again(written.Bytes());
     TCurvaNci read;
-    ReadNcCurve(again, "QZ-001", read);
+    ReadNcCurve(again, HeightsVersion, read);
     TMemoryStream rewritten;
     WriteNcCurve(rewritten, read);
     if (rewritten.Bytes() != written.Bytes()) Fault("a curve does not read back as it was written");
+    if (curve.CarriesZ() && curve.VertexZ.size() != curve.Count())
+      Fault("a curve was read with a height per vertex missing");
     (void)ContourLength(curve);
     (void)ContourSignedArea(curve);
     ReverseContour(curve);
@@ -120,7 +122,7 @@ void Operations(const std::string& bytes, const std::string& version) {
   TGestioneID otherIds;
   TOpManager again(otherIds);
   TMemoryStream in(written.Bytes());
-  again.LoadFromStream(in, "QZ-001");
+  again.LoadFromStream(in, HeightsVersion);
   TMemoryStream rewritten;
   again.SaveToStream(rewritten);
   if (rewritten.Bytes() != written.Bytes()) Fault("an operation list does not read back as it was written");
@@ -131,7 +133,7 @@ void Operations(const std::string& bytes, const std::string& version) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   const std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
-  switch (data[0] % 6) {
+  switch (data[0] % 8) {
     case 0:
       ToolLibrary(bytes);
       break;
@@ -147,8 +149,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 4:
       Operations(bytes, "QZ-001");
       break;
-    default:
+    case 5:
       Operations(bytes, "CAD422");
+      break;
+    case 6:
+      NcCurves(bytes, HeightsVersion);  // curves that may carry heights
+      break;
+    default:
+      Operations(bytes, HeightsVersion);
       break;
   }
   return 0;

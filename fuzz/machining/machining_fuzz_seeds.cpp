@@ -1,5 +1,6 @@
 // Writes seed inputs for machining_fuzz into a folder: a tool library, single tool records and NC
-// curves in both stream versions, each behind the byte that chooses its reader.
+// curves and operation lists in the stream versions (with curves that carry heights in "QZ-002"), each behind the byte
+// that chooses its reader.
 
 #include <cstdio>
 #include <fstream>
@@ -99,5 +100,16 @@ int main(int argc, char** argv) {
   TOpManager empty(ids);
   empty.SaveToStream(none);
   Seed(folder, "no-operations", 5, none.Bytes());
+  // Curves that move in Z: a ramp and a helix, and the same among the operations.
+  TCurvaNci ramp = Curve(0);
+  ramp.VertexZ = {0, -0.5, -1, -1.5};
+  TMemoryStream ramps;
+  WriteNcCurve(ramps, ramp);
+  WriteNcCurve(ramps, Curve(0));
+  Seed(folder, "ramped-curves", 6, ramps.Bytes());
+  ops.Operation(0).NcCurves[0].VertexZ = ramp.VertexZ;
+  TMemoryStream rampedList;
+  ops.SaveToStream(rampedList);
+  Seed(folder, "ramped-operations", 7, rampedList.Bytes());
   return 0;
 }

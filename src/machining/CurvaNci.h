@@ -28,6 +28,9 @@ namespace NcCurveAux {
 // The tool may reach this curve at the operation's keep-down height instead of the feed plane: the move
 // from the curve before crosses no cut. Only operations with keep-down on use it.
 constexpr std::uint16_t KeepDown = 0x8000;
+// In a stream of version "QZ-002" or later: the curve's heights follow its record (see ReadNcCurve). The
+// bit lives in the stream only; in memory a curve carries heights when VertexZ is not empty.
+constexpr std::uint16_t Heights = 0x4000;
 }  // namespace NcCurveAux
 
 class TCurvaNci : public TACurva {
@@ -49,10 +52,23 @@ using TListaCurveNci = TCurveList<TCurvaNci>;
 // Dest gets Src's vertices, Closed, Aux, ID, Z, CycleCode and VertexZ (not Reversed).
 void CopyNcCurve(TCurvaNci& dest, const TCurvaNci& src);
 
+// The oldest project version tag whose streams may hold heights along a curve; a project holding such a
+// curve is written with it, so that readers of "QZ-001" refuse it instead of misreading it.
+constexpr const char* HeightsVersion = "QZ-002";
+
+// Whether the curve is written with its heights: it has vertices and VertexZ is not empty.
+bool WritesHeights(const TCurvaNci& curve);
+
 // The stream form: the contour's (ReadContour / WriteContour, with the enclosing stream's version tag),
-// then Z (float64) and CycleCode (int32). Data that end anywhere inside clear the curve and raise
-// ECADFileNotValid "LoadFromStream: Invalid stream.". A cycle code other than 0 and 81 to 83 is kept as
-// read; the writer drills such holes with a plain feed (the simple cycle).
+// then Z (float64) and CycleCode (int32). When the tag is not older than "QZ-002" and Aux holds
+// NcCurveAux::Heights, the heights follow: their count (int32, equal to the vertex count) and one
+// float64 per vertex. In older streams the bit means nothing and is kept as read. Data that end anywhere
+// inside, or a count of heights other than the vertex count, clear the curve and raise ECADFileNotValid
+// "LoadFromStream: Invalid stream.". A cycle code other than 0 and 81 to 83 is kept as read; the writer
+// drills such holes with a plain feed (the simple cycle).
+//
+// The writer sets the bit exactly when WritesHeights (a stray bit kept from an old stream is dropped, so
+// that a newer stream never announces heights it does not hold), and writes one height per vertex.
 void ReadNcCurve(TStream& stream, const std::string& version, TCurvaNci& curve);
 void WriteNcCurve(TStream& stream, const TCurvaNci& curve);
 

@@ -135,6 +135,13 @@ void TOpManager::SaveToStream(TStream& stream) {
   for (const auto& op : Operations) WriteOperation(stream, *op);
 }
 
+std::string TOpManager::VersionNeeded() const {
+  for (const auto& op : Operations)
+    for (const auto& curve : op->NcCurves)
+      if (WritesHeights(*curve)) return HeightsVersion;
+  return {};
+}
+
 void TOpManager::LoadFromStream(TStream& stream, const std::string& version) {
   std::vector<std::unique_ptr<TOpManagerField>> read;
   try {

@@ -107,6 +107,8 @@ class TOpManager : public TMachiningStreamHook {
   // "LoadFromStream: Invalid stream." and adds nothing.
   void SaveToStream(TStream& stream) override;
   void LoadFromStream(TStream& stream, const std::string& version) override;
+  // HeightsVersion when an NC curve carries heights along its path, otherwise none.
+  std::string VersionNeeded() const override;
 
   // Opens a project in place of the present one: load (which reads the project through the document)
   // runs with the present operations set aside. When it succeeds they are freed, so the manager holds

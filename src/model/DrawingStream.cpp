@@ -150,10 +150,17 @@ struct TQZCmp2D::TRollback {
 
 // -------------------------------------------------------------------------------------------- writing
 
+std::string TQZCmp2D::SavedVersion() const {
+  const std::string needed =
+      PadVersionTag(MachiningHook ? MachiningHook->VersionNeeded() : KeptMachining.VersionNeeded());
+  return needed > PadVersionTag(BaseVersion) ? needed : std::string(BaseVersion);
+}
+
 void TQZCmp2D::SaveToStream(TStream& stream) {
   // The long loops of reading and writing may be entered straight from the window's code.
   ClearUpperVectorState();
-  stream.Write(Version.data(), 6);
+  const std::string version = SavedVersion();
+  stream.Write(version.data(), 6);
   stream.WriteU16(1);
   for (int i = 0; i < TLayers::Count; ++i) {
     const TLayer& layer = Layers.Item(i);
@@ -222,7 +229,7 @@ void TQZCmp2D::SaveObjects(TStream& stream) {
 }
 
 void TQZCmp2D::SaveLibrary(TStream& stream) {
-  stream.Write(Version.data(), 6);
+  stream.Write(BaseVersion, 6);
   stream.WriteU8(BlocksMarker);
   SaveBlocks(stream, true);
 }
@@ -445,7 +452,7 @@ void TQZCmp2D::LoadFromStream(TStream& stream) {
 void TQZCmp2D::TakeLayersBlocksAndObjects(TQZCmp2D& source) {
   // The same steps, in the same order, as writing the source (SaveToStream) and reading that stream
   // (ReadHeaderAndMerge), with one object at a time in between instead of the whole stream.
-  const std::string& version = source.Version;
+  const std::string version = source.SavedVersion();
   LastReadVersion = version;
   TMemoryStream scratch;
   for (int i = 0; i < TLayers::Count; ++i) {
@@ -527,7 +534,7 @@ void TQZCmp2D::LoadFromFile(const std::string& fileName) {
 void TQZCmp2D::LoadLibrary(TStream& stream) {
   ClearUpperVectorState();
   const std::string version = ReadVersionTag(stream);
-  if (version != Version) {
+  if (version != BaseVersion) {
     bool resume = false;
     if (OnInvalidFileVersion) OnInvalidFileVersion(TStreamType::stLibrary, stream, resume);
     if (!resume) throw ECADFileNotValid("TCADCmp.LoadLibrary: Invalid stream version.");

@@ -18,8 +18,9 @@ void TKeptMachiningSection::SaveToStream(TStream& stream) {
     stream.WriteBytes(Kept);
 }
 
-void TKeptMachiningSection::LoadFromStream(TStream& stream, const std::string& /*version*/) {
+void TKeptMachiningSection::LoadFromStream(TStream& stream, const std::string& version) {
   Kept = stream.ReadBytes(static_cast<std::size_t>(stream.Remaining()));
+  KeptVersion = version;
 }
 
 TQZCmp2D::TQZCmp2D() = default;

@@ -51,6 +51,9 @@ class TMachiningStreamHook {
   virtual ~TMachiningStreamHook() = default;
   virtual void SaveToStream(TStream& stream) = 0;
   virtual void LoadFromStream(TStream& stream, const std::string& version) = 0;
+  // The version tag the section's layout needs when written now; an empty or older tag leaves the
+  // project at TQZCmp2D::BaseVersion.
+  virtual std::string VersionNeeded() const { return {}; }
 };
 
 // Keeps the machining section as it was read and writes it back unchanged, so that a project's
@@ -60,23 +63,35 @@ class TKeptMachiningSection : public TMachiningStreamHook {
  public:
   void SaveToStream(TStream& stream) override;
   void LoadFromStream(TStream& stream, const std::string& version) override;
+  // The bytes are in the layout of the version they were read with.
+  std::string VersionNeeded() const override { return Kept.empty() ? std::string() : KeptVersion; }
   const std::string& Bytes() const { return Kept; }
   void Clear() { Kept.clear(); }
 
  private:
   std::string Kept;
+  std::string KeptVersion;
 };
 
 class TQZCmp2D {
  public:
-  static constexpr const char* CurrentVersion = "QZ-001";
+  // The newest version tag this release reads and writes; streams inside the program use it.
+  static constexpr const char* CurrentVersion = "QZ-002";
+  // The tag of a project that needs no newer layout, and of block libraries, so that readers of
+  // "QZ-001" keep reading them. A project is written with a newer tag only when its machining section
+  // holds a newer layout (NC curves that carry heights: "QZ-002").
+  static constexpr const char* BaseVersion = "QZ-001";
 
   TQZCmp2D();
   ~TQZCmp2D();
   TQZCmp2D(const TQZCmp2D&) = delete;
   TQZCmp2D& operator=(const TQZCmp2D&) = delete;
 
+  // The newest drawing stream tag this document reads; a newer one is refused (see
+  // OnInvalidFileVersion).
   std::string Version = CurrentVersion;
+  // The tag SaveToStream writes: BaseVersion, or the newer tag the machining section needs.
+  std::string SavedVersion() const;
   std::string LastReadVersion;
   TLayers Layers;
   std::uint8_t CurrentLayer = 0;

@@ -65,6 +65,10 @@ const char* CycleName(int cycle) {
   return "drilling";
 }
 
+bool SaysHelix(const TPostProcessor& definition) {
+  return definition.DialectCode != PostDialect::Heidenhain && definition.DialectCode != PostDialect::ShopBot;
+}
+
 int MotionOfVertex(const TAVertice& v) {
   if (v.Kind == VertexKind::Straight) return Motion::Linear;
   if (v.Kind == VertexKind::ArcCCW) return Motion::CounterClockwiseArc;
@@ -94,6 +98,7 @@ bool TScriveGCode::LoadPostFile(const std::string& fileName, double systemTol) {
 
 void TScriveGCode::UseSettings(const TAppConfig& config) {
   SystemTol = config.SystemTol;
+  ChainTol = config.ChainTol;
   LengthFormat = config.NumberFormat;
 }
 
@@ -392,13 +397,57 @@ bool TScriveGCode::EndsWhereItStarts(const TAVertice& v) const {
          text(Def.YFormat, v.Point.Y, Def.YScale) == text(Def.YFormat, LastVertex.Point.Y, Def.YScale);
 }
 
-void TScriveGCode::WriteMotion(int motion, const TAVertice& v) {
+std::string TScriveGCode::MovingZWord(double z) {
+  bool zeroMove = false;
+  const std::string text = AxisText(AxisZ(), z, zeroMove);
+  if (Def.IncrementalMode ? zeroMove : (LastZ && *LastZ == text)) return {};
+  LastZ = text;
+  return Def.ZPrefix + text;
+}
+
+void TScriveGCode::WriteSegmentWithZ(const TAVertice& v, double fromZ, double toZ) {
+  const int motion = MotionOfVertex(v);
+  const bool arc = motion != Motion::Linear;
+  if (!arc || SaysHelix(Def) || std::fabs(toZ - fromZ) <= SystemTol || EndsWhereItStarts(v)) {
+    WriteMotion(motion, v, toZ);
+    return;
+  }
+  // A helix the definition cannot say: chords whose sagitta stays within ChainTol, Z linear along the
+  // sweep (the arc length).
+  const TPointXY s = LastVertex.Point;
+  const TPointXY c = v.Centre;
+  const double radius = std::hypot(s.X - c.X, s.Y - c.Y);
+  const double start = std::atan2(s.Y - c.Y, s.X - c.X);
+  double sweep = std::atan2(v.Point.Y - c.Y, v.Point.X - c.X) - start;
+  if (motion == Motion::CounterClockwiseArc) {
+    while (sweep <= 0) sweep += 2 * std::numbers::pi;
+  } else {
+    while (sweep >= 0) sweep -= 2 * std::numbers::pi;
+  }
+  const double tol = std::max(ChainTol, SystemTol);
+  const double step = tol < radius ? 2 * std::acos(1 - tol / radius) : std::numbers::pi / 2;
+  const double pieces = std::clamp(std::ceil(std::fabs(sweep) / std::min(step, std::numbers::pi / 2)), 1.0, 100000.0);
+  const int count = static_cast<int>(pieces);
+  for (int k = 1; k <= count; ++k) {
+    const double t = double(k) / count;
+    TAVertice piece = StraightVertex(v.Point);
+    if (k < count) {
+      const double a = start + sweep * t;
+      piece.Point = {c.X + radius * std::cos(a), c.Y + radius * std::sin(a)};
+    }
+    WriteMotion(Motion::Linear, piece, fromZ + (toZ - fromZ) * t);
+  }
+  LastVertex = v;
+}
+
+void TScriveGCode::WriteMotion(int motion, const TAVertice& v, std::optional<double> z) {
   // An arc shorter than the last decimal written would end where it starts, which every control takes
   // for a whole circle: it goes as the straight move it is.
   if ((motion == Motion::ClockwiseArc || motion == Motion::CounterClockwiseArc) && EndsWhereItStarts(v))
     motion = Motion::Linear;
   const bool feed = motion != Motion::Rapid;
   const bool arc = motion == Motion::ClockwiseArc || motion == Motion::CounterClockwiseArc;
+  if (arc && !SaysHelix(Def)) z.reset();
   // The coordinate words first: when they all come out empty the block is not written, and nothing
   // else (motion code, feed, block number) may have been taken into the memory.
   std::vector<std::string> arcWords;
@@ -409,7 +458,13 @@ void TScriveGCode::WriteMotion(int motion, const TAVertice& v) {
     const std::string x = AxisText(AxisX(), v.Point.X, zeroX);
     const std::string y = AxisText(AxisY(), v.Point.Y, zeroY);
     std::string coordinates;
-    if (arc) {
+    const std::string zWord = z ? MovingZWord(*z) : std::string();
+    if (!zWord.empty()) {
+      // A move in three axes: the three-axis command, every coordinate written.
+      LastX = x;
+      LastY = y;
+      coordinates = Def.SBOXYZPref + x + "," + y + "," + zWord.substr(Def.ZPrefix.size());
+    } else if (arc) {
       // The end point goes into the arc command whole; the memory learns where the tool now is.
       LastX = x;
       LastY = y;
@@ -439,8 +494,10 @@ void TScriveGCode::WriteMotion(int motion, const TAVertice& v) {
 
   const std::string x = AxisWord(AxisX(), v.Point.X);
   const std::string y = AxisWord(AxisY(), v.Point.Y);
+  const std::string zWord = z ? MovingZWord(*z) : std::string();
   LastVertex = v;
-  if (x.empty() && y.empty() && std::all_of(arcWords.begin(), arcWords.end(), [](const auto& w) { return w.empty(); }))
+  if (x.empty() && y.empty() && zWord.empty() &&
+      std::all_of(arcWords.begin(), arcWords.end(), [](const auto& w) { return w.empty(); }))
     return;
 
   if (Def.DialectCode == PostDialect::Heidenhain) {
@@ -454,14 +511,14 @@ void TScriveGCode::WriteMotion(int motion, const TAVertice& v) {
     } else {
       const std::string n = NWord();
       const std::string g = GWord(motion);
-      AddBlock({n, g, x, y, feed ? ToolFeedWord() : Def.RapidWord});
+      AddBlock({n, g, x, y, zWord, feed ? ToolFeedWord() : Def.RapidWord});
     }
     return;
   }
 
   const std::string n = NWord();
   const std::string g = GWord(motion);
-  std::vector<std::string> words{n, g, x, y};
+  std::vector<std::string> words{n, g, x, y, zWord};
   words.insert(words.end(), arcWords.begin(), arcWords.end());
   if (Def.DialectCode == PostDialect::Xil && arc)
     words.push_back(motion == Motion::ClockwiseArc ? Def.XILSuffixCW : Def.XILSuffixCCW);
@@ -527,12 +584,17 @@ void TScriveGCode::WritePath(const TOpManagerField& op) {
       if (!Def.OmitZ) WriteZ(travelZ, false);
       WriteMotion(Motion::Rapid, first);
     }
-    if (!Def.OmitZ) WriteZ(curve.Z, true);
+    // A curve that moves in Z starts at its first vertex's height.
+    const bool heights = curve.CarriesZ() && curve.VertexZ.size() == n && !Def.OmitZ;
+    if (!Def.OmitZ) WriteZ(heights ? curve.VertexZ[0] : curve.Z, true);
     for (std::size_t i = 1; i < n; ++i) {
       const TAVertice& v = curve.Vertices[i];
       if (i == 1 && Def.HasBeforeFirstFeedMove) ExpandTemplate(Def.BeforeFirstFeedMove, v);
       if (i == n - 1 && Def.HasBeforeLastFeedMove) ExpandTemplate(Def.BeforeLastFeedMove, v);
-      WriteMotion(MotionOfVertex(v), v);
+      if (heights)
+        WriteSegmentWithZ(v, curve.VertexZ[i - 1], curve.VertexZ[i]);
+      else
+        WriteMotion(MotionOfVertex(v), v);
       if (i == 1 && Def.HasAfterFirstFeedMove) ExpandTemplate(Def.AfterFirstFeedMove, v);
       if (i == n - 1 && Def.HasAfterLastFeedMove) ExpandTemplate(Def.AfterLastFeedMove, v);
     }

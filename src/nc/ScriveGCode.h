@@ -100,6 +100,7 @@ class TScriveGCode {
  private:
   TPostProcessor Def;
   double SystemTol = 0.0001;
+  double ChainTol = 0.002;  // how far the lines of a helix the definition cannot say may leave it
   std::string LengthFormat = "%0.3f";
   std::int64_t SeqCurrent = 1;  // the next block number
   std::vector<std::string> ProgramLines;
@@ -148,7 +149,14 @@ class TScriveGCode {
   std::string Join(const std::vector<std::string>& words) const;
   void AddBlock(const std::vector<std::string>& words);
 
-  void WriteMotion(int motion, const TAVertice& v);
+  // z: the height the move ends at, for a curve that moves in Z along its path. Its word is written
+  // only when its text differs from the last one (a flat segment posts as on a flat curve), and never on
+  // an arc of a definition that cannot say a helix (WritePath splits those into lines first).
+  void WriteMotion(int motion, const TAVertice& v, std::optional<double> z = std::nullopt);
+  // The Z word of a move of a curve that carries heights: empty when the text is the last one written.
+  std::string MovingZWord(double z);
+  // A segment of a curve that carries heights, from the last vertex at fromZ to v at toZ.
+  void WriteSegmentWithZ(const TAVertice& v, double fromZ, double toZ);
   // Whether v's point is written with the same X and Y numbers as the last vertex's.
   bool EndsWhereItStarts(const TAVertice& v) const;
   void WriteZ(double z, bool feed);
@@ -164,6 +172,10 @@ class TScriveGCode {
   bool ShortenComment(std::string& line) const;
 };
 
+// Whether the definition's dialect says a helix: an arc block with a Z word (ISO and XIL, and any other
+// written like ISO). Conversational blocks and ShopBot's arc command take no end height: their helices
+// go as short lines.
+bool SaysHelix(const TPostProcessor& definition);
 // The motion that reaches a vertex: 1 straight, 3 counter-clockwise, 2 any other kind.
 int MotionOfVertex(const TAVertice& v);
 // "simple drilling", "peck drilling" or "tapping" for cycles 1 to 3.

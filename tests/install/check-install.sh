@@ -68,6 +68,7 @@ fi
 update-mime-database "$prefix/share/mime" >"$work/mime.log" 2>&1 || fail "update-mime-database: $(cat "$work/mime.log")"
 grep -qx '50:application/x-vorlan-project:\*\.fwp' "$prefix/share/mime/globs2" || fail "no *.fwp glob"
 grep -aq 'QZ-001' "$prefix/share/mime/magic" || fail "no project magic"
+grep -aq 'QZ-002' "$prefix/share/mime/magic" || fail "no magic for projects whose toolpaths move in Z"
 head -c 6 "$source/tests/data/machining/three-operations.fwp" | grep -qx 'QZ-001' ||
   fail "a project no longer starts with the magic of the MIME package"
 

@@ -1,5 +1,6 @@
 // NC curves: a contour with its height and drilling cycle, in the contour's stream form followed by Z
-// and CycleCode, with the contour's refusal of a vertex list that ends early.
+// and CycleCode, with the contour's refusal of a vertex list that ends early; a curve that moves in Z
+// along its path adds its heights in streams of "QZ-002" and later.
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,12 @@ TCurvaNci Path() {
   c.Aux = 0x0102;
   c.ID = 17;
   c.Z = -1.25;
+  return c;
+}
+
+TCurvaNci Ramp() {
+  TCurvaNci c = Path();
+  c.VertexZ = {0, -0.5, -1, -1.25};
   return c;
 }
 
@@ -163,7 +170,93 @@ TEST(NcCurve, CopyTakesTheHeightAndTheCycleWithTheContour) {
   EXPECT_EQ(dest.Z, src.Z);
   EXPECT_EQ(dest.CycleCode, 83);
   EXPECT_EQ(dest.ID, 17);
+  EXPECT_TRUE(dest.VertexZ.empty());
+  CopyNcCurve(dest, Ramp());
+  EXPECT_EQ(dest.VertexZ, Ramp().VertexZ);
   EXPECT_FALSE(dest.Reversed);
+}
+
+TEST(NcCurve, HeightsFollowTheRecordUnderTheHeightsBitAndRoundTrip) {
+  const TCurvaNci c = Ramp();
+  const std::string bytes = Written(c);
+  const std::string flat = Written(Path());
+  ASSERT_EQ(bytes.size(), flat.size() + 4 + 4 * 8);
+  // The same record with the bit set in Aux, then the count and one height per vertex.
+  TMemoryStream head(bytes);
+  head.ReadI32();
+  head.ReadBool();
+  EXPECT_EQ(head.ReadU16(), 0x0102 | NcCurveAux::Heights);
+  TMemoryStream tail(bytes.substr(flat.size()));
+  EXPECT_EQ(tail.ReadI32(), 4);
+  EXPECT_EQ(tail.ReadF64(), 0);
+  tail.ReadF64();
+  tail.ReadF64();
+  EXPECT_EQ(tail.ReadF64(), -1.25);
+
+  TMemoryStream s(bytes + flat);
+  TCurvaNci first, second;
+  ReadNcCurve(s, "QZ-002", first);
+  ReadNcCurve(s, "QZ-002", second);
+  EXPECT_EQ(s.Remaining(), 0u);
+  EXPECT_EQ(first.VertexZ, c.VertexZ);
+  EXPECT_EQ(first.Aux, 0x0102);  // the bit belongs to the stream
+  EXPECT_EQ(first.Z, -1.25);
+  EXPECT_FALSE(second.CarriesZ());
+  EXPECT_EQ(Written(first), bytes);
+  EXPECT_EQ(Written(second), flat);
+}
+
+TEST(NcCurve, TheHeightsBitMeansNothingInOlderStreamsAndAStrayOneIsNotWrittenBack) {
+  TCurvaNci stray = Path();
+  stray.Aux |= NcCurveAux::Heights;
+  const std::string bytes = Written(stray);
+  // Written without heights and without the bit: a newer stream never announces heights it lacks.
+  EXPECT_EQ(bytes, Written(Path()));
+  // An old stream that holds the bit (a value no release wrote) is read as the plain curve it is.
+  std::string old = bytes;
+  old[6] = static_cast<char>(old[6] | 0x40);  // the high byte of Aux (after the count and Closed)
+  TMemoryStream in(old);
+  TCurvaNci kept;
+  ReadNcCurve(in, "QZ-001", kept);
+  EXPECT_EQ(in.Remaining(), 0u);
+  EXPECT_FALSE(kept.CarriesZ());
+  EXPECT_EQ(kept.Aux, 0x0102 | NcCurveAux::Heights);
+  // A curve without vertices has nothing to carry heights for.
+  TCurvaNci empty;
+  empty.VertexZ = {1};
+  EXPECT_EQ(Written(empty), Written(TCurvaNci()));
+  // One height per vertex even when a caller left VertexZ short: the project must read back.
+  TCurvaNci shortList = Path();
+  shortList.VertexZ = {-0.5};
+  TMemoryStream s(Written(shortList));
+  TCurvaNci read;
+  ReadNcCurve(s, "QZ-002", read);
+  EXPECT_EQ(read.VertexZ, (std::vector<double>{-0.5, -1.25, -1.25, -1.25}));
+}
+
+TEST(NcCurve, AHeightsRecordCutShortOrOfTheWrongCountIsAnInvalidStream) {
+  const std::string bytes = Written(Ramp());
+  const std::size_t record = Written(Path()).size();
+  auto withCount = [&](std::int32_t count) {
+    TMemoryStream s;
+    s.WriteI32(count);
+    return bytes.substr(0, record) + s.TakeBytes() + bytes.substr(record + 4);
+  };
+  std::vector<std::string> rows;
+  for (std::size_t cut = record; cut < bytes.size(); ++cut) rows.push_back(bytes.substr(0, cut));
+  for (std::int32_t count : {0, 3, 5, -1, 0x7FFFFFFF}) rows.push_back(withCount(count));
+  for (const std::string& row : rows) {
+    TMemoryStream s(row);
+    TCurvaNci read = Ramp();
+    try {
+      ReadNcCurve(s, "QZ-002", read);
+      ADD_FAILURE() << row.size() << " bytes: no error";
+    } catch (const ECADFileNotValid& e) {
+      EXPECT_STREQ(e.what(), "LoadFromStream: Invalid stream.");
+    }
+    EXPECT_EQ(read.Count(), 0u);
+    EXPECT_FALSE(read.CarriesZ());
+  }
 }
 
 }  // namespace

@@ -165,6 +165,68 @@ TEST(OpManager, AMachiningSectionThatCannotBeReadLeavesTheDrawingReadable) {
   EXPECT_FALSE(whole.doc.MachiningUnread());
 }
 
+TEST(OpManager, AProjectWhoseCurvesMoveInZCarriesANewerTagThatOlderReadersRefuse) {
+  TProject ramped;
+  test::FillSampleProjectDrawing(ramped.doc);
+  test::AddSampleOperations(ramped.ops);
+  TCurvaNci& curve = ramped.ops.Operation(0).NcCurves[0];
+  ASSERT_GE(curve.Count(), 2u);
+  curve.VertexZ.assign(curve.Count(), curve.Z);
+  curve.VertexZ[0] = 0;
+  const std::string bytes = ramped.Bytes();
+  EXPECT_EQ(bytes.substr(0, 6), "QZ-002");
+  // The same project without the heights is the old file, tag and all.
+  const std::string plain = SampleProjectBytes();
+  EXPECT_EQ(plain.substr(0, 6), "QZ-001");
+  EXPECT_EQ(bytes.substr(6, 100), plain.substr(6, 100));
+
+  // This release reads it back byte for byte.
+  TProject read;
+  read.Open(bytes);
+  ASSERT_EQ(read.ops.Count(), 3u);
+  EXPECT_EQ(read.ops.Operation(0).NcCurves[0].VertexZ, curve.VertexZ);
+  EXPECT_FALSE(read.ops.Operation(0).NcCurves[1].CarriesZ());
+  EXPECT_EQ(read.Bytes(), bytes);
+
+  // A reader of the previous release (newest tag "QZ-001") refuses it whole and keeps what it had.
+  TProject older;
+  older.doc.Version = TQZCmp2D::BaseVersion;
+  test::AddSampleOperations(older.ops);
+  try {
+    older.Open(bytes);
+    ADD_FAILURE() << "an older reader read the newer layout";
+  } catch (const ECADFileNotValid& e) {
+    EXPECT_STREQ(e.what(), "TQZCmp.MergeFromStream: Invalid stream version.");
+  }
+  EXPECT_EQ(older.ops.Count(), 3u);
+  EXPECT_EQ(older.doc.ObjectsCount(), 0);
+  older.Open(plain);  // and reads the plain project as before
+  EXPECT_EQ(older.ops.Count(), 3u);
+
+  // Cut short anywhere from the curve's Aux to the end of its heights: the drawing opens, the section
+  // stays unread.
+  std::size_t first = 0;
+  while (bytes[first + 6] == plain[first + 6]) ++first;
+  std::size_t suffix = 0;
+  while (bytes[bytes.size() - 1 - suffix] == plain[plain.size() - 1 - suffix]) ++suffix;
+  for (std::size_t end = first + 7; end <= bytes.size() - suffix; ++end) {
+    TProject damaged;
+    damaged.Open(bytes.substr(0, end));
+    EXPECT_TRUE(damaged.doc.MachiningUnread()) << end;
+    EXPECT_EQ(damaged.doc.ObjectsCount(), 5) << end;
+  }
+
+  // Taking the drawing over keeps the newer section readable, and a plain one plain.
+  TQZCmp2D kept;
+  kept.TakeDrawingFrom(read.doc);
+  EXPECT_EQ(test::SavedBytes(kept), bytes);
+  TProject plainSource;
+  plainSource.Open(plain);
+  TQZCmp2D keptPlain;
+  keptPlain.TakeDrawingFrom(plainSource.doc);
+  EXPECT_EQ(test::SavedBytes(keptPlain), plain);
+}
+
 TEST(OpManager, ValuesOutOfTheirRangesAreKeptAsReadAndWrittenBackByteForByte) {
   // Offsets inside the first operation's record (tool name of 15 bytes), and of the last operation's
   // last curve and kind at the end of the file.

@@ -258,7 +258,7 @@ TEST(DrawingStream, ANewerStreamIsRefusedUnlessTheHandlerResumes) {
   TQZCmp2D source;
   source.AddObject(-1, std::make_unique<TLine2D>(0, MakePoint2D(0, 0), MakePoint2D(1, 0)));
   std::string bytes = Save(source);
-  bytes.replace(0, 6, "QZ-002");
+  bytes.replace(0, 6, "QZ-999");  // newer than any tag this release knows
   TQZCmp2D doc;
   try {
     Load(doc, bytes);

@@ -6,9 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <clocale>
+#include <cmath>
 #include <filesystem>
 #include <limits>
+#include <numbers>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -385,6 +389,95 @@ TEST(ScriveGCode, TheDialects) {
                    "M3,0.000", "J3,,,2.000"}));
   // An unknown dialect is written as ISO.
   EXPECT_EQ(PostOneWith("[Default]\nDialect=iso\n", *ExampleContour()), ExampleProgram);
+}
+
+// The example with heights along it: down to 0 at the start, a ramp to -0.5 and a helical quarter turn
+// to -1.
+std::unique_ptr<TOpManagerField> RampedExample() {
+  auto op = ExampleContour();
+  op->NcCurves[0].VertexZ = {0, -0.5, -1};
+  return op;
+}
+
+const char* const HeidenhainIni =
+    "[Default]\nDialect=HEI\n[Feed]\nRapid=FMAX\n[GCode]\nRapid=L\nLinear=L\nCircular_CW=DR-\nCircular_CCW=DR+\n"
+    "[ArcDef]\nIPref=X\nJPref=Y\n";
+const char* const ShopBotIni =
+    "[Default]\nDialect=SBO\nSpaces=0\nXYZModal=1\n[ShopBot]\nSBO_XYPref=,\nSBO_XYZPref=,\n[X Axis]\nPref=,\n"
+    "[Y Axis]\nPref=,,\n[Z Axis]\nPref=,,,\n[GCode]\nRapid=J3\nLinear=M3\nCircular_CW=,T,1\nCircular_CCW=,T,-1\n"
+    "[ArcDef]\nIPref=,\nJPref=,\nArcCenter=2\n";
+
+TEST(ScriveGCode, ACurveThatMovesInZRampsAndTurnsHelicesWhereTheDialectSaysThem) {
+  // Heights equal to Z everywhere post exactly as the flat curve.
+  auto flat = ExampleContour();
+  flat->NcCurves[0].VertexZ = {-1, -1, -1};
+  EXPECT_EQ(PostOneWith("", *flat), ExampleProgram);
+
+  const auto op = RampedExample();
+  // The plunge goes to the first vertex's height; the ramp and the helix carry their Z.
+  EXPECT_EQ(PostOneWith("", *op),
+            (Lines{"G0 Z2.000", "G0 X0.000 Y0.000", "G1 Z0.000 F25", "G1 X0.000 Y5.000 Z-0.500 F50",
+                   "G3 X5.000 Y10.000 Z-1.000 I5.000 J5.000", "G0 Z2.000"}));
+  EXPECT_EQ(PostOneWith("[Default]\nXYZModal=1\n[ArcDef]\nArcOutput=1\n", *op)[4], "G3 X5.000 Y10.000 Z-1.000 R5.000");
+  EXPECT_EQ(PostOneWith("[Default]\nDialect=XIL\n[GCode]\nXILSuffix_CW=G=2\nXILSuffix_CCW=G=3\n", *op)[4],
+            "G3 X5.000 Y10.000 Z-1.000 I5.000 J5.000 G=3");
+  // Incremental: the Z word is the change.
+  EXPECT_EQ(PostOneWith("[Default]\nIncremental_mode=1\nXYZModal=1\n", *op),
+            (Lines{"G0 Z2.000", "G1 Z-2.000 F25", "G1 Y5.000 Z-0.500 F50", "G3 X5.000 Y5.000 Z-0.500 I5.000 J5.000",
+                   "G0 Z3.000"}));
+  // The laser's definition has no Z at all: the path posts flat.
+  const Lines noZ = PostOneWith("[Default]\nOmit_Z=1\n", *op);
+  EXPECT_TRUE(std::none_of(noZ.begin(), noZ.end(), [](const std::string& l) { return l.find('Z') != l.npos; }));
+
+  // Conversational and ShopBot ramps name Z on the straight move.
+  const Lines hei = PostOneWith(HeidenhainIni, *op);
+  EXPECT_EQ(Lines(hei.begin(), hei.begin() + 4),
+            (Lines{"L Z2.000 FMAX", "L X0.000 Y0.000 FMAX", "L Z0.000 F25", "L X0.000 Y5.000 Z-0.500 F50"}));
+  const Lines sbo = PostOneWith(ShopBotIni, *op);
+  EXPECT_EQ(Lines(sbo.begin(), sbo.begin() + 4),
+            (Lines{"J3,,,2.000", "J3,0.000,0.000", "M3,,,0.000", "M3,0.000,5.000,-0.500"}));
+}
+
+// The points (X, Y, Z) of the lines from the given one on, read with pattern (three numbers).
+std::vector<std::array<double, 3>> PointsOf(const Lines& lines, std::size_t from, const std::regex& pattern) {
+  std::vector<std::array<double, 3>> points;
+  for (std::size_t i = from; i < lines.size(); ++i) {
+    std::smatch m;
+    if (!std::regex_match(lines[i], m, pattern)) break;
+    points.push_back({std::stod(m[1]), std::stod(m[2]), std::stod(m[3])});
+  }
+  return points;
+}
+
+TEST(ScriveGCode, AHelixTheDialectCannotSayGoesAsLinesWithinTheChainTolerance) {
+  const auto op = RampedExample();
+  struct Row {
+    const char* Ini;
+    std::regex Pattern;
+  };
+  const Row rows[] = {
+      {HeidenhainIni, std::regex(R"(L X(\S+) Y(\S+) Z(\S+)( F50)?)")},
+      {ShopBotIni, std::regex(R"(M3,([^,]+),([^,]+),([^,]+))")},
+  };
+  for (const Row& row : rows) {
+    const Lines lines = PostOneWith(row.Ini, *op);
+    // After the ramp: lines to the arc's end, each point on the circle about (5,5) of radius 5, Z linear
+    // in the angle, and no chord farther from the arc than the chain tolerance (0.002).
+    const auto points = PointsOf(lines, 4, row.Pattern);
+    ASSERT_GT(points.size(), 10u) << row.Ini;
+    EXPECT_EQ(lines.size(), 4 + points.size() + 1);
+    EXPECT_EQ(points.back(), (std::array<double, 3>{5, 10, -1}));
+    // The arc turns counter-clockwise from (0,5) to (5,10): three quarters of a turn, from pi to 5 pi / 2.
+    double lastAngle = std::numbers::pi;
+    for (const auto& p : points) {
+      double angle = std::atan2(p[1] - 5, p[0] - 5);
+      while (angle < lastAngle - 1e-9) angle += 2 * std::numbers::pi;
+      EXPECT_NEAR(std::hypot(p[0] - 5, p[1] - 5), 5, 0.001);
+      EXPECT_NEAR(p[2], -0.5 - 0.5 * (angle - std::numbers::pi) / (1.5 * std::numbers::pi), 0.001);
+      EXPECT_LE(5 * (1 - std::cos((angle - lastAngle) / 2)), 0.002 + 0.001);
+      lastAngle = angle;
+    }
+  }
 }
 
 TEST(ScriveGCode, NamesCannotEndTheirCommentEarly) {
