@@ -463,7 +463,9 @@ void TScriveGCode::WriteMotion(int motion, const TAVertice& v, std::optional<dou
       // A move in three axes: the three-axis command, every coordinate written.
       LastX = x;
       LastY = y;
-      coordinates = Def.SBOXYZPref + x + "," + y + "," + zWord.substr(Def.ZPrefix.size());
+      // The move command's fields are separated by commas whatever the definition says.
+      coordinates = (Def.SBOXYZPref.empty() ? std::string(",") : Def.SBOXYZPref) + x + "," + y + "," +
+                    zWord.substr(Def.ZPrefix.size());
     } else if (arc) {
       // The end point goes into the arc command whole; the memory learns where the tool now is.
       LastX = x;
