@@ -92,7 +92,13 @@ void DrawNcCurveList(TCanvas& canvas, const TMatrix2D& view, const TRect2D& visu
       }
     }
     pen.Use(ColorRed, 2);
-    for (std::size_t i = 1; i < v.size(); ++i) target.Segment(v[i - 1].Point, v[i]);
+    const bool heights = curve->VertexZ.size() == v.size();
+    for (std::size_t i = 1; i < v.size(); ++i) {
+      const bool moves = heights && curve->VertexZ[i] != curve->VertexZ[i - 1];
+      if (moves) pen.Use(NcDescentColor, 2);
+      target.Segment(v[i - 1].Point, v[i]);
+      if (moves) pen.Use(ColorRed, 2);
+    }
     previous = curve.get();
   }
 }

@@ -1,5 +1,6 @@
 #pragma once
 // The toolpath display: an operation's NC curves drawn over the drawing, the cuts in red two pixels
+// wide, the segments of a curve that move down or up along the path (ramps, helices) in orange two pixels
 // wide, the rapid moves between curves that do not join in white one pixel wide, every hole of a drilling curve as a
 // point in a circle of the tool's radius. Like the chain display nothing is added to the drawing: the
 // next repaint of the view wipes it.
@@ -11,6 +12,9 @@
 namespace vorlan {
 
 class TQZViewport2D;
+
+// The colour of the segments that move in Z.
+constexpr TColor NcDescentColor = RGBColor(255, 140, 0);
 
 // Draws the curves on the canvas through the view matrix, in the style of the layer of layerIndex (left
 // as it was). holeRadius sizes the circles of drilling curves.

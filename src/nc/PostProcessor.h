@@ -161,7 +161,7 @@ class TPostProcessor {
   std::string XILSuffixCW;
   std::string XILSuffixCCW;
   std::string SBOXYPref;
-  std::string SBOXYZPref;  // kept
+  std::string SBOXYZPref;  // before "x,y,z" of a move in three axes; a comma when empty
 
   // What small controls need beyond the basic keys; every one is off unless the definition names it, so
   // definitions without them post exactly as before.

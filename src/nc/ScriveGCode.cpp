@@ -463,7 +463,9 @@ void TScriveGCode::WriteMotion(int motion, const TAVertice& v, std::optional<dou
       // A move in three axes: the three-axis command, every coordinate written.
       LastX = x;
       LastY = y;
-      coordinates = Def.SBOXYZPref + x + "," + y + "," + zWord.substr(Def.ZPrefix.size());
+      // The move command's fields are separated by commas whatever the definition says.
+      coordinates = (Def.SBOXYZPref.empty() ? std::string(",") : Def.SBOXYZPref) + x + "," + y + "," +
+                    zWord.substr(Def.ZPrefix.size());
     } else if (arc) {
       // The end point goes into the arc command whole; the memory learns where the tool now is.
       LastX = x;
@@ -567,67 +569,84 @@ void TScriveGCode::ToolChangeIfNeeded(const TOpManagerField& op) {
   ForgetPosition();
 }
 
+void TScriveGCode::WritePathCurve(const TOpManagerField& op, const TCurvaNci& curve) {
+  const TParametriOperazione& p = op.Params;
+  const std::size_t n = curve.Count();
+  if (n == 0) return;
+  const TAVertice& first = curve.Vertices.front();
+  if (std::fabs(first.Point.X - LastVertex.Point.X) > SystemTol ||
+      std::fabs(first.Point.Y - LastVertex.Point.Y) > SystemTol) {
+    // A move that crosses no cut may stay just above the top, never above the feed plane.
+    const bool keepDown = KeepDown(p) && (curve.Aux & NcCurveAux::KeepDown) != 0 && &curve != &op.NcCurves[0];
+    const double travelZ = keepDown ? std::min(p.ZRapid, p.TopStock + KeepDownHeight(p)) : p.ZRapid;
+    if (!Def.OmitZ) WriteZ(travelZ, false);
+    WriteMotion(Motion::Rapid, first);
+  }
+  // A curve that moves in Z starts at its first vertex's height.
+  const bool heights = curve.CarriesZ() && curve.VertexZ.size() == n && !Def.OmitZ;
+  if (!Def.OmitZ) WriteZ(heights ? curve.VertexZ[0] : curve.Z, true);
+  for (std::size_t i = 1; i < n; ++i) {
+    const TAVertice& v = curve.Vertices[i];
+    if (i == 1 && Def.HasBeforeFirstFeedMove) ExpandTemplate(Def.BeforeFirstFeedMove, v);
+    if (i == n - 1 && Def.HasBeforeLastFeedMove) ExpandTemplate(Def.BeforeLastFeedMove, v);
+    if (heights)
+      WriteSegmentWithZ(v, curve.VertexZ[i - 1], curve.VertexZ[i]);
+    else
+      WriteMotion(MotionOfVertex(v), v);
+    if (i == 1 && Def.HasAfterFirstFeedMove) ExpandTemplate(Def.AfterFirstFeedMove, v);
+    if (i == n - 1 && Def.HasAfterLastFeedMove) ExpandTemplate(Def.AfterLastFeedMove, v);
+  }
+}
+
 void TScriveGCode::WritePath(const TOpManagerField& op) {
   PostingOperation = &op;
-  const TParametriOperazione& p = op.Params;
   ToolChangeIfNeeded(op);
-  for (const auto& curvePtr : op.NcCurves) {
-    const TCurvaNci& curve = *curvePtr;
-    const std::size_t n = curve.Count();
-    if (n == 0) continue;
-    const TAVertice& first = curve.Vertices.front();
-    if (std::fabs(first.Point.X - LastVertex.Point.X) > SystemTol ||
-        std::fabs(first.Point.Y - LastVertex.Point.Y) > SystemTol) {
-      // A move that crosses no cut may stay just above the top, never above the feed plane.
-      const bool keepDown = KeepDown(p) && (curve.Aux & NcCurveAux::KeepDown) != 0 && &curve != &op.NcCurves[0];
-      const double travelZ = keepDown ? std::min(p.ZRapid, p.TopStock + KeepDownHeight(p)) : p.ZRapid;
-      if (!Def.OmitZ) WriteZ(travelZ, false);
-      WriteMotion(Motion::Rapid, first);
-    }
-    // A curve that moves in Z starts at its first vertex's height.
-    const bool heights = curve.CarriesZ() && curve.VertexZ.size() == n && !Def.OmitZ;
-    if (!Def.OmitZ) WriteZ(heights ? curve.VertexZ[0] : curve.Z, true);
-    for (std::size_t i = 1; i < n; ++i) {
-      const TAVertice& v = curve.Vertices[i];
-      if (i == 1 && Def.HasBeforeFirstFeedMove) ExpandTemplate(Def.BeforeFirstFeedMove, v);
-      if (i == n - 1 && Def.HasBeforeLastFeedMove) ExpandTemplate(Def.BeforeLastFeedMove, v);
-      if (heights)
-        WriteSegmentWithZ(v, curve.VertexZ[i - 1], curve.VertexZ[i]);
-      else
-        WriteMotion(MotionOfVertex(v), v);
-      if (i == 1 && Def.HasAfterFirstFeedMove) ExpandTemplate(Def.AfterFirstFeedMove, v);
-      if (i == n - 1 && Def.HasAfterLastFeedMove) ExpandTemplate(Def.AfterLastFeedMove, v);
-    }
-  }
-  if (!Def.OmitZ) WriteZ(p.ZRapid, false);
+  for (const auto& curve : op.NcCurves) WritePathCurve(op, *curve);
+  if (!Def.OmitZ) WriteZ(op.Params.ZRapid, false);
+}
+
+bool IsBoredHole(const TCurvaNci& curve) {
+  return curve.CycleCode == NcCycle::None && curve.CarriesZ();
 }
 
 void TScriveGCode::WriteDrill(const TOpManagerField& op) {
   PostingOperation = &op;
   ToolChangeIfNeeded(op);
-  if (op.NcCurves.Empty()) return;
-  const std::int32_t code = op.NcCurves[0].CycleCode;
-  // A code this version has no cycle for (a later version's, or damage) drills with a plain feed.
-  const int cycle = code >= NcCycle::SimpleDrilling && code <= NcCycle::Tapping ? code - NcCycle::CycleBase : 1;
-  if (const std::string& refused = Def.CycleRefused[static_cast<std::size_t>(cycle)]; !refused.empty())
-    Fail(std::string(CycleName(cycle)) + " is not written by this post-processor: " + refused);
-  const bool exploded = Def.Exploded[static_cast<std::size_t>(cycle)];
-  if (!exploded && Def.CycleMove(cycle).empty())
-    Fail("the post-processor has no Cycle_move line for cycle " + std::to_string(cycle) +
-         ", so the holes of the canned cycle would not be written");
-  if (!exploded) ExpandTemplate(Def.CycleDefinition(cycle), FirstVertex(op));
-  for (const auto& curve : op.NcCurves) {
-    if (exploded)
-      ExplodedHoles(*curve, cycle);
-    else
-      CycleHoles(*curve, cycle);
+  std::vector<const TCurvaNci*> holes, bored;
+  bool canned = false;
+  for (const auto& curve : op.NcCurves) (IsBoredHole(*curve) ? bored : holes).push_back(curve.get());
+  if (!holes.empty()) {
+    const std::int32_t code = holes.front()->CycleCode;
+    // A code this version has no cycle for (a later version's, or damage) drills with a plain feed.
+    const int cycle = code >= NcCycle::SimpleDrilling && code <= NcCycle::Tapping ? code - NcCycle::CycleBase : 1;
+    if (const std::string& refused = Def.CycleRefused[static_cast<std::size_t>(cycle)]; !refused.empty())
+      Fail(std::string(CycleName(cycle)) + " is not written by this post-processor: " + refused);
+    const bool exploded = Def.Exploded[static_cast<std::size_t>(cycle)];
+    canned = !exploded;
+    if (!exploded && Def.CycleMove(cycle).empty())
+      Fail("the post-processor has no Cycle_move line for cycle " + std::to_string(cycle) +
+           ", so the holes of the canned cycle would not be written");
+    const TAVertice start = holes.front()->Count() > 0 ? holes.front()->Vertices.front() : TAVertice{};
+    if (!exploded) ExpandTemplate(Def.CycleDefinition(cycle), start);
+    for (const TCurvaNci* curve : holes) {
+      if (exploded)
+        ExplodedHoles(*curve, cycle);
+      else
+        CycleHoles(*curve, cycle);
+    }
+    if (!exploded) {
+      TAVertice last;
+      for (const TCurvaNci* curve : holes)
+        if (curve->Count() > 0) last = curve->Vertices.back();
+      ExpandTemplate(Def.CycleCancel(cycle), last);
+    }
   }
-  if (!exploded) {
-    TAVertice last;
-    for (const auto& curve : op.NcCurves)
-      if (curve->Count() > 0) last = curve->Vertices.back();
-    ExpandTemplate(Def.CycleCancel(cycle), last);
-  }
+  if (bored.empty()) return;
+  // After the drilled holes, the bored ones, each a path: a canned cycle leaves the tool at a height
+  // the writer did not write, so the first retract is written whatever the memory holds.
+  if (canned) LastZ.reset();
+  for (const TCurvaNci* curve : bored) WritePathCurve(op, *curve);
+  if (!Def.OmitZ) WriteZ(op.Params.ZRapid, false);
 }
 
 void TScriveGCode::ExplodedHoles(const TCurvaNci& curve, int cycle) {

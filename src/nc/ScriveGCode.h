@@ -81,6 +81,8 @@ class TScriveGCode {
   bool BeginProgram(const TOpManagerField& op);
   void EndProgram(const TOpManagerField& op);
   void WritePath(const TOpManagerField& op);
+  // The holes of a drilling operation, and after them its bored holes (IsBoredHole), each posted as a
+  // path curve.
   void WriteDrill(const TOpManagerField& op);
   void WriteFourAxis(const TOpManagerField& op);
 
@@ -161,6 +163,9 @@ class TScriveGCode {
   bool EndsWhereItStarts(const TAVertice& v) const;
   void WriteZ(double z, bool feed);
   void ToolChangeIfNeeded(const TOpManagerField& op);
+  // One curve of a path: to its start (through the feed plane unless it continues where the tool is),
+  // down to its first height, then its moves.
+  void WritePathCurve(const TOpManagerField& op, const TCurvaNci& curve);
   void ExplodedHoles(const TCurvaNci& curve, int cycle);
   void CycleHoles(const TCurvaNci& curve, int cycle);
   [[noreturn]] void Fail(const std::string& what) const;
@@ -176,6 +181,9 @@ class TScriveGCode {
 // written like ISO). Conversational blocks and ShopBot's arc command take no end height: their helices
 // go as short lines.
 bool SaysHelix(const TPostProcessor& definition);
+// A curve of a drilling operation that is a path, not holes: a hole bored by a helix (no cycle, heights
+// along it). A curve without heights is drilled whatever its code, as older projects expect.
+bool IsBoredHole(const TCurvaNci& curve);
 // The motion that reaches a vertex: 1 straight, 3 counter-clockwise, 2 any other kind.
 int MotionOfVertex(const TAVertice& v);
 // "simple drilling", "peck drilling" or "tapping" for cycles 1 to 3.

@@ -1,5 +1,5 @@
-// The toolpath display on a recording canvas: cuts in red two pixels wide, a white rapid between curves
-// that do not join (none between successive depth passes), holes as circles of the tool's radius, and
+// The toolpath display on a recording canvas: cuts in red two pixels wide, ramps and helices in orange, a white rapid
+// between curves that do not join (none between successive depth passes), holes as circles of the tool's radius, and
 // the layer that lends its pen left as it was.
 
 #include <gtest/gtest.h>
@@ -47,6 +47,22 @@ TEST_F(NcCurveDisplay, CutsInRedRapidsInGreyOnlyWhereCurvesDoNotJoin) {
   EXPECT_EQ(Strokes(ColorWhite, 1), 1);
   EXPECT_GE(Strokes(ColorRed, 2), 9);
   EXPECT_EQ(layers.Item(3).Pen, before);
+}
+
+TEST_F(NcCurveDisplay, SegmentsThatMoveInZAreOrangeAndTheRestOfTheCurveRed) {
+  // A ramp, a helical arc, then a flat side: two segments in orange, one in red.
+  TCurvaNci& entry = Add({StraightVertex({10, 10}), StraightVertex({50, 10}),
+                          ArcVertex(VertexKind::ArcCCW, {70, 30}, {50, 30}), StraightVertex({70, 60})});
+  entry.VertexZ = {0, -0.5, -1, -1};
+  DrawNcCurveList(canvas, view, visual, ScreenToRect2D(client), layers, 0, curves, 1);
+  EXPECT_EQ(Strokes(NcDescentColor, 2), 2);
+  EXPECT_EQ(Strokes(ColorRed, 2), 1);
+  // Without heights the same curve is all red.
+  canvas.Calls.clear();
+  entry.VertexZ.clear();
+  DrawNcCurveList(canvas, view, visual, ScreenToRect2D(client), layers, 0, curves, 1);
+  EXPECT_EQ(Strokes(NcDescentColor, 2), 0);
+  EXPECT_EQ(Strokes(ColorRed, 2), 3);
 }
 
 TEST_F(NcCurveDisplay, HolesAreCirclesOfTheToolRadius) {

@@ -301,6 +301,58 @@ TEST(ScriveGCode, ExplodedDrilling) {
   EXPECT_EQ(PostOneWith("[Default]\nOmit_Z=1\n", *simple).size(), 9u);
 }
 
+// A hole of diameter 4 about (20,0) bored by a helix: down to 0 at (22,0), half a turn to -0.5, another
+// to -1, a full turn at the bottom and back to the centre.
+std::unique_ptr<TCurvaNci> BoredHole() {
+  auto bore =
+      Curve(-1, {StraightVertex({22, 0}), ArcVertex(VertexKind::ArcCCW, {18, 0}, {20, 0}),
+                 ArcVertex(VertexKind::ArcCCW, {22, 0}, {20, 0}), ArcVertex(VertexKind::ArcCCW, {18, 0}, {20, 0}),
+                 ArcVertex(VertexKind::ArcCCW, {22, 0}, {20, 0}), StraightVertex({20, 0})});
+  bore->VertexZ = {0, -0.5, -1, -1, -1, -1};
+  return bore;
+}
+
+TEST(ScriveGCode, BoredHolesOfADrillingOperationArePostedAsPathsAfterTheDrilledOnes) {
+  auto op = std::make_unique<TOpManagerField>(OpKind::Drill);
+  op->Params = DrillOp(NcCycle::SimpleDrilling, 0, -3, 1, {})->Params;
+  op->Params.Tool.FeedRate = 50;
+  op->NcCurves.Add(BoredHole());  // the order of the curves does not matter
+  auto holes = Curve(-3, {StraightVertex({1, 1})});
+  holes->CycleCode = NcCycle::SimpleDrilling;
+  op->NcCurves.Add(std::move(holes));
+  const Lines bore{"G0 Z2.000",
+                   "G0 X22.000 Y0.000",
+                   "G1 Z0.000",
+                   "G3 X18.000 Y0.000 Z-0.500 I20.000 J0.000 F50",
+                   "G3 X22.000 Y0.000 Z-1.000 I20.000 J0.000",
+                   "G3 X18.000 Y0.000 I20.000 J0.000",
+                   "G3 X22.000 Y0.000 I20.000 J0.000",
+                   "G1 X20.000 Y0.000",
+                   "G0 Z2.000"};
+  // Without modal words the retract is written again, as between any two curves.
+  Lines expected{"G0 X1.000 Y1.000", "G1 Z-3.000 F25", "G0 Z2.000"};
+  expected.insert(expected.end(), bore.begin(), bore.end());
+  EXPECT_EQ(PostOneWith("", *op), expected);
+  // After a canned cycle the retract is written even where the memory holds the feed plane.
+  const Lines canned = PostOneWith(
+      "[Default]\nXYZModal=1\n[Cycle_1]\nExploded=0\nCycle_def=G81[x][y][ref_height]"
+      "[depth]\nCycle_move=[x] [y]\nCycle_cancel=G80\n",
+      *op);
+  ASSERT_GE(canned.size(), 4u);
+  EXPECT_EQ(Lines(canned.begin(), canned.begin() + 4),
+            (Lines{"G81 X1.000 Y1.000 R2.000 Z-3.000", "G80", "G0 Z2.000", "G0 X22.000 Y0.000"}));
+  // Only bored holes: no cycle at all.
+  auto onlyBored = std::make_unique<TOpManagerField>(OpKind::Drill);
+  onlyBored->Params = op->Params;
+  onlyBored->NcCurves.Add(BoredHole());
+  const Lines alone = PostOneWith("[Cycle_1]\nRefused=no drilling here\n", *onlyBored);
+  EXPECT_EQ(alone[2], "G1 Z0.000 F25");
+  EXPECT_EQ(Lines(alone.begin() + 3, alone.end()), Lines(bore.begin() + 3, bore.end()));
+  // A curve without heights is drilled whatever its code, as before.
+  auto plain = DrillOp(NcCycle::None, 0, -3, 1, {{1, 1}});
+  EXPECT_EQ(PostOneWith("", *plain), (Lines{"G0 X1.000 Y1.000", "G1 Z-3.000 F25", "G0 Z2.000"}));
+}
+
 TEST(ScriveGCode, APeckIncrementOfZeroOrAHoleWithoutDepthDrillsOnce) {
   struct TCase {
     double top, z, increment;

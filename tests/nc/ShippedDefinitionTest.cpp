@@ -4,7 +4,8 @@
 // error and whose canonical moves (end points, arc centres and directions, feeds) must equal the
 // simulator's, line by line; the time the simulation estimates must lie within 5 % of the time of those
 // moves at their feeds. The GRBL definitions also pass GRBL 1.1's word table line by line, and a cycle
-// a definition refuses stops the posting with its reason.
+// a definition refuses stops the posting with its reason. Ramps and helices (paths that move in Z) read
+// the same in rs274 and in the simulation, and the 3D view draws each helix on its circle.
 //
 // rs274 comes with Debian's linuxcnc-uspace, which scripts/setup installs; without it these tests skip.
 
@@ -25,6 +26,7 @@
 #include "SmallMachineJob.h"
 #include "nc/LeggeGCode.h"
 #include "nc/ScriveGCode.h"
+#include "nc/SimPath3D.h"
 #include "nc/Simulatore2D.h"
 #include "nc/TimeEstimate.h"
 #include "platform/Process.h"
@@ -50,6 +52,7 @@ struct TPosted {
 struct TSimulated {
   TPiecesByLine Pieces;
   TSimCounts Counts;
+  std::vector<TSimMove> Moves;
 };
 
 TSimulated Simulate(const TPostProcessor& definition, const std::string& program) {
@@ -59,6 +62,7 @@ TSimulated Simulate(const TPostProcessor& definition, const std::string& program
   sim.StartSession(0);
   std::vector<TSimSegment> segments;
   TSimMoveListener pieces([&](const TSimMove& move) {
+    result.Moves.push_back(move);
     SimMoveSegments(move, segments);
     double x = move.From.X, y = move.From.Y, z = move.FromZ;
     for (const TSimSegment& s : segments) {
@@ -207,6 +211,62 @@ TEST_P(ShippedIsoDefinition, PostsWhatLinuxCncReadsAsTheSimulationPlaysIt) {
     EXPECT_EQ(changes, 1u);
   }
   EXPECT_GE(posted, 1);
+}
+
+// Where a helix of the simulation is drawn in 3D: every node on the circle of the move, at the height
+// that falls linearly with the angle swept.
+void ExpectNodesOnTheHelix(const TSimMove& move) {
+  TSimPath3D path;
+  path.AddMove(move);
+  const TPointXY c = move.Centre;
+  const double radius = std::hypot(move.From.X - c.X, move.From.Y - c.Y);
+  const double sweep = SimArcSweep(move.From, move.To, c, move.ArcKind);
+  const double a0 = std::atan2(move.From.Y - c.Y, move.From.X - c.X);
+  for (std::size_t k = 1; k < path.Count(); ++k) {
+    const TPathNode3D& node = path.Nodes()[k];
+    EXPECT_NEAR(std::hypot(node.X - c.X, node.Y - c.Y), radius, 0.001);
+    double swept = (std::atan2(node.Y - c.Y, node.X - c.X) - a0) * (move.ArcKind > 0 ? 1 : -1);
+    while (swept < -1e-6) swept += 2 * std::numbers::pi;
+    if (k + 1 == path.Count()) swept = sweep;  // the end of a whole turn is its start again
+    EXPECT_NEAR(node.Z, move.FromZ + (move.ToZ - move.FromZ) * swept / sweep, 0.001) << "node " << k;
+  }
+}
+
+TEST_P(ShippedIsoDefinition, RampsAndHelicesReadInLinuxCncAsTheSimulationPlaysThem) {
+  if (!fs::exists(Rs274)) GTEST_SKIP() << "LinuxCNC's rs274 is not installed (scripts/setup installs linuxcnc-uspace)";
+  const std::string name = GetParam();
+  TScriveGCode writer;
+  ASSERT_TRUE(writer.LoadPostFile(PostFileName(VORLAN_PROGRAM_DIR, name), 0.0001));
+  if (writer.Definition().OmitZ) GTEST_SKIP() << "a definition without Z posts the paths flat";
+  const bool inch = name.find("inch") != std::string::npos;
+  TGestioneID ids;
+  TOpManager ops(ids);
+  test::AddRampedJob(ops, writer.Definition().PowerMax);
+  writer.SetOutputFile("ramps." + writer.Definition().FileExtension);
+  ASSERT_EQ(writer.PostList(ops), TPostResult::Written);
+  const std::string program = writer.ProgramText();
+  const std::vector<std::string> lines = writer.Lines();
+  const TInterpreted linuxcnc = Interpret(lines, program, inch);
+  ASSERT_EQ(linuxcnc.ExitCode, 0) << linuxcnc.Errors << "\n" << program;
+  ASSERT_TRUE(linuxcnc.Errors.empty()) << linuxcnc.Errors;
+  const TSimulated simulation = Simulate(writer.Definition(), program);
+  ExpectSameMoves(linuxcnc.Pieces, simulation.Pieces, lines, inch ? 0.0001 : 0.001);
+  // The ramp is one feed move in X and Z; the six arcs that descend are helices.
+  int ramps = 0, helices = 0;
+  for (const TSimMove& move : simulation.Moves) {
+    if (move.FromZ == move.ToZ) continue;
+    if (move.Kind == TSimMoveKind::Feed && (move.From.X != move.To.X || move.From.Y != move.To.Y)) ++ramps;
+    if (move.Kind != TSimMoveKind::Arc) continue;
+    ++helices;
+    ExpectNodesOnTheHelix(move);
+  }
+  EXPECT_EQ(ramps, 1);
+  EXPECT_EQ(helices, 6);
+  if (name.rfind("GRBL", 0) == 0) {
+    for (const test::TGrblRefusal& r : test::CheckGrblProgram(program))
+      ADD_FAILURE() << "GRBL refuses line " << r.Line << " (" << lines[static_cast<std::size_t>(r.Line - 1)]
+                    << "): " << r.Reason;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, ShippedIsoDefinition, testing::ValuesIn(IsoDefinitions()),

@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "SmallMachineJob.h"
 #include "geometry/Vector2D.h"
 #include "machining/OpManager.h"
 #include "nc/SimPainter.h"
@@ -306,7 +308,8 @@ TEST(SimPainter, SolidOptionFillsAndPensFollowTheMoveKind) {
   EXPECT_EQ(canvas.CallsOf("Polyline").size(), 1u);
 }
 
-// The moves of the NC curves: each segment at its curve's depth, and each hole of a drilling.
+// The moves of the NC curves: each segment at its curve's depth (from and to its vertices' heights on a
+// curve that carries them), and each hole of a drilling.
 struct TExpectedMoves {
   std::vector<TSimMove> Cuts;
   std::vector<TPointXY> Holes;
@@ -328,7 +331,8 @@ TExpectedMoves MovesOfCurves(const TOpManager& ops) {
         m.To = v[k].Point;
         m.Centre = v[k].Centre;
         m.ArcKind = v[k].Kind;
-        m.FromZ = m.ToZ = curve->Z;
+        m.FromZ = curve->HeightAt(k - 1);
+        m.ToZ = curve->HeightAt(k);
         expected.Cuts.push_back(m);
       }
     }
@@ -336,7 +340,7 @@ TExpectedMoves MovesOfCurves(const TOpManager& ops) {
   return expected;
 }
 
-// The same from a simulation: cutting moves at one height, and the points drilled to the curve's depth
+// The same from a simulation: cutting moves, and the points drilled to the curve's depth
 // (a canned cycle's holes, or the deepest of the feed moves straight down).
 TExpectedMoves MovesOfSimulation(const std::vector<TSimMove>& moves, double drillDepth) {
   TExpectedMoves actual;
@@ -404,6 +408,79 @@ TEST(GoldenReadBack, IncrementalProgram) {
   f.Run();
   ExpectSameMoves(MovesOfCurves(ops), MovesOfSimulation(f.Moves, -4), 1e-3);
 }
+
+// The distance from a point to the path of the curves in space: each segment sampled finely, with Z
+// linear along it.
+double DistanceToCurves(const TOpManager& ops, const TPointXY& p, double z) {
+  double best = 1e300;
+  for (const auto& curve : ops.Operation(0).NcCurves) {
+    const auto& v = curve->Vertices;
+    for (std::size_t k = 1; k < v.size(); ++k) {
+      const TPointXY a = v[k - 1].Point;
+      const TPointXY c = v[k].Centre;
+      const bool arc = v[k].Kind != VertexKind::Straight;
+      const double sweep = arc ? SimArcSweep(a, v[k].Point, c, v[k].Kind) * (v[k].Kind > 0 ? 1 : -1) : 0;
+      const double r = std::hypot(a.X - c.X, a.Y - c.Y);
+      const double a0 = std::atan2(a.Y - c.Y, a.X - c.X);
+      for (int i = 0; i <= 4000; ++i) {
+        const double t = i / 4000.0;
+        const TPointXY q = arc ? TPointXY{c.X + r * std::cos(a0 + sweep * t), c.Y + r * std::sin(a0 + sweep * t)}
+                               : TPointXY{a.X + (v[k].Point.X - a.X) * t, a.Y + (v[k].Point.Y - a.Y) * t};
+        const double qz = curve->HeightAt(k - 1) + (curve->HeightAt(k) - curve->HeightAt(k - 1)) * t;
+        best = std::min(best, std::sqrt((q.X - p.X) * (q.X - p.X) + (q.Y - p.Y) * (q.Y - p.Y) + (qz - z) * (qz - z)));
+      }
+    }
+  }
+  return best;
+}
+
+class RampedReadBack : public testing::TestWithParam<const char*> {};
+
+// Ramps and helices read back in every dialect: where the definition says a helix the simulation plays
+// the very moves of the curves; where it cannot, every point of its lines lies on the helix (within the
+// chain tolerance and the last decimal), and the tool arrives at each curve's end at its height.
+TEST_P(RampedReadBack, ThePathsPlayAtTheHeightsOfTheirVertices) {
+  const std::string name = GetParam();
+  TGestioneID ids;
+  TOpManager ops(ids);
+  test::AddRampedJob(ops);
+  TScriveGCode writer;
+  ASSERT_TRUE(writer.LoadPostFile(PostFileName(VORLAN_PROGRAM_DIR, name), 0.0001));
+  writer.SetOutputFile("ramps.nc");
+  ASSERT_EQ(writer.PostList(ops), TPostResult::Written);
+  TSimFixture f(writer.Lines());
+  f.Reader.SetDefinition(writer.Definition());
+  f.Run();
+  EXPECT_TRUE(f.Sim.Reports.empty()) << f.Sim.Reports.front().Line << ": " << f.Sim.Reports.front().Text;
+  // The inch definition writes the drawing's own numbers (in inches) with four decimals.
+  const bool inch = name.find("inch") != std::string::npos;
+  if (SaysHelix(writer.Definition())) {
+    ExpectSameMoves(MovesOfCurves(ops), MovesOfSimulation(f.Moves, 1), inch ? 1e-4 : 1e-3);
+    return;
+  }
+  int below = 0;
+  for (const TSimMove& m : f.Moves) {
+    if (m.Kind == TSimMoveKind::Rapid || m.ToZ > 0.001) continue;
+    ++below;
+    EXPECT_LE(DistanceToCurves(ops, m.To, m.ToZ), 0.002 + 0.001)
+        << "line " << m.Line + 1 << ": " << f.Lines[static_cast<std::size_t>(m.Line)];
+  }
+  EXPECT_GT(below, 30);
+  // Each curve's last point is reached at its height.
+  for (const auto& curve : ops.Operation(0).NcCurves) {
+    const TPointXY end = curve->Vertices.back().Point;
+    EXPECT_TRUE(std::any_of(f.Moves.begin(), f.Moves.end(),
+                            [&](const TSimMove& m) {
+                              return std::hypot(m.To.X - end.X, m.To.Y - end.Y) < 1e-3 &&
+                                     std::fabs(m.ToZ - curve->VertexZ.back()) < 1e-3;
+                            }))
+        << end.X << ", " << end.Y;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, RampedReadBack,
+                         testing::Values("Fanuc_mm", "Fanuc_inch", "Heidenhain_mm", "Xilog_mm", "ShopBot_mm",
+                                         "LinuxCNC_mm"));
 
 }  // namespace
 }  // namespace vorlan

@@ -97,4 +97,45 @@ inline void AddSmallMachineJob(TOpManager& ops, std::int32_t cycleCode, int powe
   }
 }
 
+// A contour and a pocket entry that move in Z along the path: a square whose first side ramps from the
+// top (0) to -1, then a helical entry of radius 3 about (40, 10) turning counter-clockwise down to -1.5
+// with a full turn at the bottom and a step back to the centre, and a clockwise one of radius 4 about
+// (60, 10) in quarter turns down to -2. Tool 1, feed plane 5.
+inline void AddRampedJob(TOpManager& ops, int power = 0) {
+  auto op = std::make_unique<TOpManagerField>(OpKind::Pocket);
+  TParametriOperazione& p = op->Params;
+  p.Tool.ToolNumber = 1;
+  p.Tool.ToolName = "Flat end mill 6";
+  p.Tool.Diameter = 6;
+  p.Tool.SpindleSpeed = power > 0 ? power / 2 : 18000;
+  p.Tool.FeedRate = 800;
+  p.Tool.PlungeRate = 300;
+  p.ZRapid = 5;
+  p.TopStock = 0;
+  p.DepthTotal = -2;
+  auto square = std::make_unique<TCurvaNci>();
+  for (TPointXY v : {TPointXY{0, 0}, TPointXY{20, 0}, TPointXY{20, 20}, TPointXY{0, 20}, TPointXY{0, 0}})
+    AddVertex(*square, StraightVertex(v));
+  square->Z = -1;
+  square->VertexZ = {0, -1, -1, -1, -1};
+  square->Closed = true;
+  op->NcCurves.Add(std::move(square));
+  auto ccw = std::make_unique<TCurvaNci>();
+  AddVertex(*ccw, StraightVertex({43, 10}));
+  for (TPointXY v : {TPointXY{37, 10}, TPointXY{43, 10}, TPointXY{37, 10}, TPointXY{43, 10}})
+    AddVertex(*ccw, ArcVertex(VertexKind::ArcCCW, v, {40, 10}));
+  AddVertex(*ccw, StraightVertex({40, 10}));
+  ccw->Z = -1.5;
+  ccw->VertexZ = {0, -0.75, -1.5, -1.5, -1.5, -1.5};
+  op->NcCurves.Add(std::move(ccw));
+  auto cw = std::make_unique<TCurvaNci>();
+  AddVertex(*cw, StraightVertex({64, 10}));
+  for (TPointXY v : {TPointXY{60, 6}, TPointXY{56, 10}, TPointXY{60, 14}, TPointXY{64, 10}})
+    AddVertex(*cw, ArcVertex(VertexKind::ArcCW, v, {60, 10}));
+  cw->Z = -2;
+  cw->VertexZ = {-0.2, -0.65, -1.1, -1.55, -2};
+  op->NcCurves.Add(std::move(cw));
+  ops.AddOperation(std::move(op));
+}
+
 }  // namespace vorlan::test
