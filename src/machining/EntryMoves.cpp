@@ -230,6 +230,16 @@ std::optional<TPointXY> HelixCentreInside(const TPolygonSetXY& allowed, const TP
   if (room.empty()) return std::nullopt;
   TPointXY centre = p;
   if (!PointInsideRegion(p, room)) {
+    // A path that starts at a wall: a circle through p that touches the walls nowhere else, so that the
+    // helix ends where the path starts.
+    const double touch = std::min(1e-3, radius * 1e-2);
+    const TPolygonSetXY tangent = OffsetPolygons(allowed, -(radius - touch), TJoinKind::Round, chord);
+    constexpr int Directions = 24;
+    for (int k = 0; k < Directions; ++k) {
+      const double a = TwoPi * k / Directions;
+      const TPointXY c = AddXY(p, MakeXY(radius * std::cos(a), radius * std::sin(a)));
+      if (PointInsideRegion(c, tangent)) return c;
+    }
     // Just inside the room's edge nearest p.
     const TPointXY edge = NearestOnPolygons(room, p);
     const TPolygonSetXY inner = OffsetPolygons(room, -margin, TJoinKind::Round, chord);
