@@ -83,6 +83,11 @@ TParametriOperazione Sample(std::uint8_t kind) {
     SetReservedFlag(p, KeepDownBit, true);
     p.KeepDownClearance = 2.5;
   }
+  if (kind != OpKind::Drill) {
+    SetEntry(p, kind == OpKind::Pocket ? EntryKind::Helix : EntryKind::Ramp);
+    p.RampAngle = 4.5;
+    p.HelixPercent = 40;
+  }
   return p;
 }
 
@@ -114,6 +119,11 @@ void ExpectSameShownFields(const TParametriOperazione& a, const TParametriOperaz
     EXPECT_EQ(KeepDownHeight(a), KeepDownHeight(b));
   }
   if (kind == OpKind::Contour || kind == OpKind::Pocket) {
+    EXPECT_EQ(EntryOf(a), EntryOf(b));
+    EXPECT_EQ(RampAngleOf(a), RampAngleOf(b));
+    if (EntryOf(a) == EntryKind::Helix) {
+      EXPECT_EQ(HelixPercentOf(a), HelixPercentOf(b));
+    }
     EXPECT_EQ(a.FinishCuts, b.FinishCuts);
     EXPECT_EQ(a.FinishSize, b.FinishSize);
     EXPECT_EQ(a.DepthCutOrder, b.DepthCutOrder);
@@ -299,6 +309,52 @@ TEST_F(Cam, PartSidesNameCrossingChainsAndLeaveTheOperationAsItWas) {
     EXPECT_GT(v.Point.X, 10);
     EXPECT_LT(v.Point.X, 30);
   }
+}
+
+TEST_F(Cam, EntryValuesOutsideTheirRangesComputeNothingAndFallbacksAreNamed) {
+  AddSquareChain(0, 0, 40);
+  window.CreateOperation(OpKind::Contour);
+  TOpManagerField* op = window.PendingOperation();
+  ASSERT_NE(op, nullptr);
+  InTools<QComboBox>("cboEntry")->setCurrentIndex(EntryKind::Ramp);
+  struct TRefusal {
+    const char* Box;
+    const char* Text;
+    std::uint8_t Entry;
+    const char* Says;
+  };
+  const TRefusal refusals[] = {{"txtRampAngle", "0", EntryKind::Ramp, "ramp angle must lie between 0 and 90"},
+                               {"txtRampAngle", "90", EntryKind::Ramp, "ramp angle must lie between 0 and 90"},
+                               {"txtHelixPercent", "0", EntryKind::Helix, "helix radius must be more than 0 %"}};
+  for (const TRefusal& r : refusals) {
+    SCOPED_TRACE(std::string(r.Box) + " " + r.Text);
+    InTools<QComboBox>("cboEntry")->setCurrentIndex(r.Entry);
+    InTools<QLineEdit>("txtRampAngle")->setText("5");
+    InTools<QLineEdit>("txtHelixPercent")->setText("50");
+    InTools<QLineEdit>(r.Box)->setText(r.Text);
+    const std::size_t before = services.Messages.size();
+    QTest::mouseClick(InTools<QPushButton>("sbtConCalculate"), Qt::LeftButton);
+    ASSERT_EQ(services.Messages.size(), before + 1);
+    EXPECT_NE(services.Messages.back().Text.find(r.Says), std::string::npos) << services.Messages.back().Text;
+    EXPECT_TRUE(op->NcCurves.Empty());
+  }
+  // A ramp at 5 degrees: the curves go down along the path.
+  InTools<QComboBox>("cboEntry")->setCurrentIndex(EntryKind::Ramp);
+  InTools<QLineEdit>("txtRampAngle")->setText("5");
+  QTest::mouseClick(InTools<QPushButton>("sbtConCalculate"), Qt::LeftButton);
+  ASSERT_FALSE(op->NcCurves.Empty());
+  EXPECT_TRUE(op->NcCurves[0].CarriesZ());
+  EXPECT_EQ(EntryOf(op->Params), EntryKind::Ramp);
+  EXPECT_EQ(op->Params.RampAngle, 5);
+  // A helix on the line of the chain has no side to go to: the ramp it falls back to is named.
+  InTools<QComboBox>("cboCCDir")->setCurrentIndex(0);
+  InTools<QComboBox>("cboEntry")->setCurrentIndex(EntryKind::Helix);
+  const std::size_t before = services.Messages.size();
+  QTest::mouseClick(InTools<QPushButton>("sbtConCalculate"), Qt::LeftButton);
+  ASSERT_EQ(services.Messages.size(), before + 1);
+  EXPECT_NE(services.Messages.back().Text.find("no room for a helix"), std::string::npos)
+      << services.Messages.back().Text;
+  EXPECT_TRUE(op->NcCurves[0].CarriesZ());
 }
 
 TEST_F(Cam, TheMachiningMenuCreatesAndTheSimulateEntryPlaysTheAcceptedOperation) {
