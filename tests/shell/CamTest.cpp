@@ -341,6 +341,7 @@ TEST_F(Cam, EntryValuesOutsideTheirRangesComputeNothingAndFallbacksAreNamed) {
   // A ramp at 5 degrees: the curves go down along the path.
   InTools<QComboBox>("cboEntry")->setCurrentIndex(EntryKind::Ramp);
   InTools<QLineEdit>("txtRampAngle")->setText("5");
+  InTools<QLineEdit>("txtHelixPercent")->setText("50");
   QTest::mouseClick(InTools<QPushButton>("sbtConCalculate"), Qt::LeftButton);
   ASSERT_FALSE(op->NcCurves.Empty());
   EXPECT_TRUE(op->NcCurves[0].CarriesZ());
