@@ -91,14 +91,15 @@ void DrawNcCurveList(TCanvas& canvas, const TMatrix2D& view, const TRect2D& visu
         target.Segment(end, StraightVertex(v.front().Point));
       }
     }
-    pen.Use(ColorRed, 2);
+    // The segments that move in Z last, so that a helix shows over the full turn at its bottom.
     const bool heights = curve->VertexZ.size() == v.size();
-    for (std::size_t i = 1; i < v.size(); ++i) {
-      const bool moves = heights && curve->VertexZ[i] != curve->VertexZ[i - 1];
-      if (moves) pen.Use(NcDescentColor, 2);
-      target.Segment(v[i - 1].Point, v[i]);
-      if (moves) pen.Use(ColorRed, 2);
-    }
+    auto moves = [&](std::size_t i) { return heights && curve->VertexZ[i] != curve->VertexZ[i - 1]; };
+    pen.Use(ColorRed, 2);
+    for (std::size_t i = 1; i < v.size(); ++i)
+      if (!moves(i)) target.Segment(v[i - 1].Point, v[i]);
+    pen.Use(NcDescentColor, 2);
+    for (std::size_t i = 1; i < v.size(); ++i)
+      if (moves(i)) target.Segment(v[i - 1].Point, v[i]);
     previous = curve.get();
   }
 }

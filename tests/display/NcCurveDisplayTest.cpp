@@ -57,6 +57,12 @@ TEST_F(NcCurveDisplay, SegmentsThatMoveInZAreOrangeAndTheRestOfTheCurveRed) {
   DrawNcCurveList(canvas, view, visual, ScreenToRect2D(client), layers, 0, curves, 1);
   EXPECT_EQ(Strokes(NcDescentColor, 2), 2);
   EXPECT_EQ(Strokes(ColorRed, 2), 1);
+  // Drawn after the flat segments: a helix shows over the full turn at its bottom.
+  const auto last = std::find_if(canvas.Calls.rbegin(), canvas.Calls.rend(), [](const test::TCanvasCall& call) {
+    return call.Kind == "Polyline" || call.Kind == "LineTo";
+  });
+  ASSERT_NE(last, canvas.Calls.rend());
+  EXPECT_EQ(last->Pen.Color, NcDescentColor);
   // Without heights the same curve is all red.
   canvas.Calls.clear();
   entry.VertexZ.clear();
