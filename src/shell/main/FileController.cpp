@@ -21,6 +21,7 @@
 #include "platform/Process.h"
 #include "platform/UserServices.h"
 #include "shell/main/AppContext.h"
+#include "shell/main/FileController.h"
 #include "shell/main/GraphicView.h"
 #include "shell/main/MainWindow.h"
 #include "shell/panels/OpenPanel.h"
@@ -65,54 +66,60 @@ struct TOpenCommands {
   QMenu* Recent = nullptr;
 };
 
-TOpenedFile& TMainWindow::OpenedFile() const {
-  return OpenCmds->Opened;
+TFileController::TFileController(TMainWindow& window, TAppContext& context) : Window(window), Context(context) {}
+
+TFileController::~TFileController() = default;
+
+TOpenedFile& TFileController::OpenedFile() const {
+  return Commands->Opened;
 }
-TOpenPanel& TMainWindow::OpenPanel() const {
-  return *OpenCmds->Open;
+TOpenPanel& TFileController::OpenPanel() const {
+  return *Commands->Open;
 }
-TVectorizePanel& TMainWindow::VectorizePanel() const {
-  return *OpenCmds->Vectorize;
+TVectorizePanel& TFileController::VectorizePanel() const {
+  return *Commands->Vectorize;
 }
-std::vector<std::string> TMainWindow::RecentFiles() const {
-  return context.Config().RecentFiles;
+std::vector<std::string> TFileController::RecentFiles() const {
+  return Context.Config().RecentFiles;
 }
 
-void TMainWindow::BuildOpenPanels() {
-  OpenCmds = {new TOpenCommands, [](TOpenCommands* c) { delete c; }};
-  TOpenCommands& commands = *OpenCmds;
+void TFileController::Build() {
+  Commands = std::make_unique<TOpenCommands>();
+  TOpenCommands& commands = *Commands;
 
-  commands.Open = new TOpenPanel(context, *LocalCad, commands.Opened);
-  ToolWin->AddSheet(commands.Open, "Open");
-  commands.Open->OnPlaced = [this] { Viewport().ZoomToExtension(); };
+  commands.Open = new TOpenPanel(Context, *Window.LocalCad, commands.Opened);
+  Window.ToolWin->AddSheet(commands.Open, "Open");
+  commands.Open->OnPlaced = [this] { Window.Viewport().ZoomToExtension(); };
   commands.Open->OnClose = [this] {
-    ToolWin->HidePanel();
-    SetStatus("");
+    Window.ToolWin->HidePanel();
+    Window.SetStatus("");
   };
-  View->installEventFilter(new TOriginPick(
-      this, [this] { return ToolWin->PanelShowing() && OpenCmds->Open->PickArmed() && !LocalPrg->IsBusy(); },
+  Window.View->installEventFilter(new TOriginPick(
+      &Window,
+      [this] { return Window.ToolWin->PanelShowing() && Commands->Open->PickArmed() && !Window.LocalPrg->IsBusy(); },
       [this](const QPoint& at) {
-        OpenCmds->Open->OriginPicked(Viewport().ScreenToWorld(MakePoint2D(at.x(), at.y())));
+        Commands->Open->OriginPicked(Window.Viewport().ScreenToWorld(MakePoint2D(at.x(), at.y())));
       }));
 
-  commands.Vectorize = new TVectorizePanel(context, *LocalCad, Viewport(), commands.Opened, commands.Runner);
-  ToolWin->AddSheet(commands.Vectorize, "Vectorize");
-  commands.Vectorize->OnClose = [this] { ToolWin->HidePanel(); };
-  commands.Vectorize->OnChooseLayer = [this] { OpenLayerDialog(); };
-  Viewport().OnEndRedraw = [this] {
-    if (OpenCmds) OpenCmds->Vectorize->DrawPreview();
+  commands.Vectorize =
+      new TVectorizePanel(Context, *Window.LocalCad, Window.Viewport(), commands.Opened, commands.Runner);
+  Window.ToolWin->AddSheet(commands.Vectorize, "Vectorize");
+  commands.Vectorize->OnClose = [this] { Window.ToolWin->HidePanel(); };
+  commands.Vectorize->OnChooseLayer = [this] { Window.OpenLayerDialog(); };
+  Window.Viewport().OnEndRedraw = [&window = Window] {
+    if (window.Files) window.Files->VectorizePanel().DrawPreview();
   };
-  ToolWin->AddCleanUp([this] {
-    OpenCmds->Vectorize->CleanUp();
-    OpenCmds->Open->DisarmPick();
+  Window.ToolWin->AddCleanUp([this] {
+    Commands->Vectorize->CleanUp();
+    Commands->Open->DisarmPick();
   });
 
   // The recent files hang under the Open button (and in the File menu); the Open action itself stays a
   // plain command, so that the menu bar can show it as an entry.
-  commands.Recent = new QMenu("Recent files", this);
+  commands.Recent = new QMenu("Recent files", &Window);
   commands.Recent->setObjectName("mruRecentFiles");
-  if (auto* open = findChild<QAction*>("sbtOpen"))
-    if (auto* file = findChild<QToolBar*>("tbrFile"))
+  if (auto* open = Window.findChild<QAction*>("sbtOpen"))
+    if (auto* file = Window.findChild<QToolBar*>("tbrFile"))
       if (auto* button = qobject_cast<QToolButton*>(file->widgetForAction(open))) {
         button->setMenu(commands.Recent);
         button->setPopupMode(QToolButton::MenuButtonPopup);
@@ -120,80 +127,80 @@ void TMainWindow::BuildOpenPanels() {
   AddRecentFile("");
 }
 
-void TMainWindow::AddRecentFile(const std::string& fileName) {
+void TFileController::AddRecentFile(const std::string& fileName) {
   // The list lives in the configuration (read at start, written at exit with the settings).
-  TAppConfig& config = context.Config();
+  TAppConfig& config = Context.Config();
   const std::vector<std::string>& files = config.RecentFiles;
   if (!fileName.empty()) {
     config.AddRecentFile(fileName);
     // Kept in the configuration file at once too, so that a program that ends abruptly keeps it.
     try {
-      const std::string ini = ConfigFileName(context.UserFolder());
+      const std::string ini = ConfigFileName(Context.UserFolder());
       TIniFile file = std::filesystem::exists(ini) ? TIniFile::LoadFromFile(ini) : TIniFile();
       file.EraseSection(RecentSection);
       for (std::size_t i = 0; i < files.size(); ++i)
         file.WriteString(RecentSection, "File" + std::to_string(i + 1), files[i]);
-      EnsureUserFolder(context.UserFolder());
+      EnsureUserFolder(Context.UserFolder());
       file.SaveToFile(ini);
     } catch (const std::exception&) {
       // The list is a convenience: a folder that cannot be written loses it, nothing else.
     }
   }
-  if (QMenu* menu = OpenCmds->Recent) {
+  if (QMenu* menu = Commands->Recent) {
     menu->clear();
     for (const std::string& name : files)
-      menu->addAction(QString::fromStdString(name), this, [this, name] { OpenGeo(name); });
+      menu->addAction(QString::fromStdString(name), &Window, [this, name] { OpenGeo(name); });
   }
 }
 
-void TMainWindow::OpenGeo(const std::string& requested) {
-  StopInteraction();
-  SetStatus(Lang(LangKey::ChooseFileToOpen));
+void TFileController::OpenGeo(const std::string& requested) {
+  Window.StopInteraction();
+  Window.SetStatus(Window.Lang(LangKey::ChooseFileToOpen));
   std::string fileName = requested;
   if (fileName.empty()) {
-    fileName = context.Services().OpenFileDialog(
-        Lang(LangKey::ChooseFileToOpen),
+    fileName = Context.Services().OpenFileDialog(
+        Window.Lang(LangKey::ChooseFileToOpen),
         "Bitmap/Vector files (*.fwp,*.bmp,*.jpg,*.dxf,*.svg)|*.FWP;*.BMP;*.JPG;*.JPEG;*.DXF;*.SVG|"
         "Ferrowyn/Vorlan files (*.fwp)|*.FWP|Dxf files (*.dxf)|*.DXF|Svg files (*.svg)|*.SVG|"
         "Image files (*.bmp,*.jpg)|*.BMP;*.JPG;*.JPEG",
-        context.Config().FilePathGeo);
+        Context.Config().FilePathGeo);
     if (fileName.empty()) {
-      SetStatus("");
+      Window.SetStatus("");
       return;
     }
-    context.Config().FilePathGeo = std::filesystem::path(fileName).parent_path().string();
+    Context.Config().FilePathGeo = std::filesystem::path(fileName).parent_path().string();
   }
-  const auto progress = [this](int percent) { context.Services().SetProgress(percent); };
+  const auto progress = [this](int percent) { Context.Services().SetProgress(percent); };
   // The file is read on the side first: only one that reads completely goes on to replace the drawing,
   // and the question about unsaved changes comes only then, so that a file that cannot be opened costs
   // the user nothing.
   {
-    context.Services().SetBusy(true);
+    Context.Services().SetBusy(true);
     TQZCmp2D trial;
     TGestioneID trialIds;
     TOpManager trialOperations(trialIds);
     trial.SetMachiningHook(&trialOperations);
     TOpenedFile trialState;
     const TOpenOutcome trialOutcome =
-        OpenGeoFile(fileName, trial, trialState, context.Config(), context.Language(), progress);
-    context.Services().SetProgress(0);
-    context.Services().SetBusy(false);
+        OpenGeoFile(fileName, trial, trialState, Context.Config(), Context.Language(), progress);
+    Context.Services().SetProgress(0);
+    Context.Services().SetBusy(false);
     if (trialOutcome.Kind == TFileKind::Failed) {
       ReportOpenFailure(trialOutcome);
       return;
     }
   }
   if (!AskToSaveChanges()) {
-    SetStatus("");
+    Window.SetStatus("");
     return;
   }
-  ToolWin->HideNow();
+  Window.ToolWin->HideNow();
   ClearDrawing();
-  ForgetDrawingHistory();
-  context.Services().SetBusy(true);
-  TOpenedFile& opened = OpenCmds->Opened;
+  Window.ForgetDrawingHistory();
+  Context.Services().SetBusy(true);
+  TOpenedFile& opened = Commands->Opened;
   const auto open = [&] {
-    return OpenGeoFile(fileName, *LocalCad, opened, context.Config(), context.Language(), progress);
+    return OpenGeoFile(fileName, *Window.LocalCad, opened, Context.Config(), Context.Language(), progress);
   };
   TOpenOutcome outcome;
   if (FileKindOfName(fileName) == TFileKind::Project) {
@@ -201,7 +208,7 @@ void TMainWindow::OpenGeo(const std::string& requested) {
     // as they were.
     struct TNotOpened {};
     try {
-      context.Operations().ReplaceOperations([&] {
+      Context.Operations().ReplaceOperations([&] {
         outcome = open();
         if (outcome.Kind == TFileKind::Failed) throw TNotOpened();
       });
@@ -210,142 +217,142 @@ void TMainWindow::OpenGeo(const std::string& requested) {
   } else {
     outcome = open();
   }
-  context.Services().SetProgress(0);
-  context.Services().SetBusy(false);
-  RefreshStatistics();
-  UpdateLayerIndicator();
+  Context.Services().SetProgress(0);
+  Context.Services().SetBusy(false);
+  Window.RefreshStatistics();
+  Window.UpdateLayerIndicator();
   if (outcome.Kind == TFileKind::Failed) {
     // The file changed between the two reads: what was there has been cleared already.
-    FileKind = outcome.Kind;
+    Kind = outcome.Kind;
     MarkDrawingSaved();
     ReportOpenFailure(outcome);
     return;
   }
-  FileKind = outcome.Kind;
-  FileName = fileName;
+  Kind = outcome.Kind;
+  Name = fileName;
   MarkDrawingSaved();
   AddRecentFile(fileName);
   if (outcome.Kind == TFileKind::Project) {
-    Viewport().ZoomAll();
-    SetStatus("");
-    if (LocalCad->MachiningUnread())
-      context.Services().MessageBox(Lang(LangKey::OperationsNotRead), Lang(LangKey::WarningCaption),
+    Window.Viewport().ZoomAll();
+    Window.SetStatus("");
+    if (Window.LocalCad->MachiningUnread())
+      Context.Services().MessageBox(Window.Lang(LangKey::OperationsNotRead), Window.Lang(LangKey::WarningCaption),
                                     TMessageIcon::Warning, TMessageButtons::Ok);
     return;
   }
-  Viewport().ZoomToExtension();
-  SetStatus(Lang(LangKey::PlaceDrawingHint));
+  Window.Viewport().ZoomToExtension();
+  Window.SetStatus(Window.Lang(LangKey::PlaceDrawingHint));
   if (!outcome.Notice.empty())
-    context.Services().MessageBox(outcome.Notice, Lang(LangKey::WarningCaption), TMessageIcon::Information,
+    Context.Services().MessageBox(outcome.Notice, Window.Lang(LangKey::WarningCaption), TMessageIcon::Information,
                                   TMessageButtons::Ok);
-  OpenCmds->Open->Fill(outcome);
-  ToolWin->ShowPanel({"tabOpen"}, outcome.PanelKey, 424, 420);
+  Commands->Open->Fill(outcome);
+  Window.ToolWin->ShowPanel({"tabOpen"}, outcome.PanelKey, 424, 420);
   if (!opened.IsRaster()) {
     // The box of the drawing as read, as a frame until the next redraw.
     TFrame2D frame(-1, opened.Placement.SourceBox.Corner1, opened.Placement.SourceBox.Corner2);
-    Viewport().DrawObjectXor(frame, false);
+    Window.Viewport().DrawObjectXor(frame, false);
   }
 }
 
-void TMainWindow::ReportOpenFailure(const TOpenOutcome& outcome) {
+void TFileController::ReportOpenFailure(const TOpenOutcome& outcome) {
   // The reader's own message first (what went wrong, where), then the general one. A file that did not
   // open does not join the recent files.
   if (!outcome.Error.empty()) {
-    context.Services().MessageBox(outcome.Error, Lang(LangKey::WarningCaption), TMessageIcon::Warning,
+    Context.Services().MessageBox(outcome.Error, Window.Lang(LangKey::WarningCaption), TMessageIcon::Warning,
                                   TMessageButtons::Ok);
-    SetStatus(outcome.Error);
+    Window.SetStatus(outcome.Error);
   } else {
-    SetStatus("");
+    Window.SetStatus("");
   }
-  context.Services().MessageBox(Lang(LangKey::FileNotOpened), Lang(LangKey::WarningCaption), TMessageIcon::Warning,
-                                TMessageButtons::Ok);
+  Context.Services().MessageBox(Window.Lang(LangKey::FileNotOpened), Window.Lang(LangKey::WarningCaption),
+                                TMessageIcon::Warning, TMessageButtons::Ok);
 }
 
-void TMainWindow::VectorizeCommand() {
-  StopInteraction();
-  if (FileKind != TFileKind::Bmp && FileKind != TFileKind::Jpeg) {
-    context.Services().MessageBox(Lang(LangKey::VectorizeNeedsImage), Lang(LangKey::Vectorize), TMessageIcon::Warning,
-                                  TMessageButtons::Ok);
+void TFileController::VectorizeCommand() {
+  Window.StopInteraction();
+  if (Kind != TFileKind::Bmp && Kind != TFileKind::Jpeg) {
+    Context.Services().MessageBox(Window.Lang(LangKey::VectorizeNeedsImage), Window.Lang(LangKey::Vectorize),
+                                  TMessageIcon::Warning, TMessageButtons::Ok);
     return;
   }
-  if (ToolWin->PanelShowing()) return;
-  OpenCmds->Vectorize->Start();
-  ToolWin->ShowPanel({"tabVectorize"}, "twVect", 432, 452);
-  SetStatus(Lang(LangKey::SetThresholdsHint));
+  if (Window.ToolWin->PanelShowing()) return;
+  Commands->Vectorize->Start();
+  Window.ToolWin->ShowPanel({"tabVectorize"}, "twVect", 432, 452);
+  Window.SetStatus(Window.Lang(LangKey::SetThresholdsHint));
 }
 
-bool TMainWindow::DrawingModified() const {
+bool TFileController::DrawingModified() const {
   // Steps of the undo history since the save, or objects that came or went without one (a traced
   // picture, an opened drawing placed).
-  return UndoManager().Modified() || LocalCad->SavedObjectsSignature() != SavedSignature;
+  return Window.UndoManager().Modified() || Window.LocalCad->SavedObjectsSignature() != SavedSignature;
 }
 
-void TMainWindow::MarkDrawingSaved() {
-  SavedSignature = LocalCad->SavedObjectsSignature();
-  UndoManager().MarkSaved();
-  UpdateTitle();
+void TFileController::MarkDrawingSaved() {
+  SavedSignature = Window.LocalCad->SavedObjectsSignature();
+  Window.UndoManager().MarkSaved();
+  Window.UpdateTitle();
 }
 
-bool TMainWindow::AskToSaveChanges() {
+bool TFileController::AskToSaveChanges() {
   if (!DrawingModified()) return true;
   const std::string name =
-      FileName.empty() ? Lang(LangKey::Untitled) : std::filesystem::path(FileName).filename().string();
-  std::string question = Lang(LangKey::SaveChangesQuestion);
+      Name.empty() ? Window.Lang(LangKey::Untitled) : std::filesystem::path(Name).filename().string();
+  std::string question = Window.Lang(LangKey::SaveChangesQuestion);
   if (const std::size_t at = question.find("%s"); at != std::string::npos)
     question.replace(at, 2, name);
   else
     question = "Save the changes to " + name + "?";
   const TMessageResult answer =
-      context.Services().MessageBox(question, "Vorlan", TMessageIcon::Question, TMessageButtons::SaveDiscardCancel);
+      Context.Services().MessageBox(question, "Vorlan", TMessageIcon::Question, TMessageButtons::SaveDiscardCancel);
   if (answer == TMessageResult::No) return true;
   if (answer != TMessageResult::Yes) return false;
   return SaveProject() && !DrawingModified();
 }
 
-void TMainWindow::ClearDrawing() {
+void TFileController::ClearDrawing() {
   // The clear confirmation's box "also delete the machining operations" is always ticked. The pages of
   // an operation close as they always do, taking their tab markers with them.
-  if (ToolWin && ToolWin->PanelShowing()) ToolWin->HideNow();
-  context.Operations().DeleteAllOperations();
-  context.Chains().SavedChains.reset();
-  context.Chains().WorkingChains.Clear();
-  LocalCad->DeleteAllObjects();
-  const TColor color = context.Config().DefLayersColor;
-  LocalCad->Layers = TLayers();
-  LocalCad->SetDefaultLayersColor(color);
-  LocalCad->CurrentLayer = 0;
-  LocalCad->ForgetUnreadMachining();
-  Viewport().Repaint();
-  UpdateLayerIndicator();
-  FileKind = TFileKind::None;
-  FileName.clear();
-  UpdateTitle();
+  if (Window.ToolWin && Window.ToolWin->PanelShowing()) Window.ToolWin->HideNow();
+  Context.Operations().DeleteAllOperations();
+  Context.Chains().SavedChains.reset();
+  Context.Chains().WorkingChains.Clear();
+  Window.LocalCad->DeleteAllObjects();
+  const TColor color = Context.Config().DefLayersColor;
+  Window.LocalCad->Layers = TLayers();
+  Window.LocalCad->SetDefaultLayersColor(color);
+  Window.LocalCad->CurrentLayer = 0;
+  Window.LocalCad->ForgetUnreadMachining();
+  Window.Viewport().Repaint();
+  Window.UpdateLayerIndicator();
+  Kind = TFileKind::None;
+  Name.clear();
+  Window.UpdateTitle();
 }
 
-void TMainWindow::NewDrawing() {
-  StopInteraction();
+void TFileController::NewDrawing() {
+  Window.StopInteraction();
   if (!AskToSaveChanges()) return;
   ClearDrawing();
-  ForgetDrawingHistory();
+  Window.ForgetDrawingHistory();
   MarkDrawingSaved();
-  RefreshStatistics();
+  Window.RefreshStatistics();
 }
 
-bool TMainWindow::SaveProject() {
-  if (LocalCad->ObjectsCount() == 0) {
-    context.Services().MessageBox(Lang(LangKey::NothingToWriteText), Lang(LangKey::NothingToWrite),
+bool TFileController::SaveProject() {
+  if (Window.LocalCad->ObjectsCount() == 0) {
+    Context.Services().MessageBox(Window.Lang(LangKey::NothingToWriteText), Window.Lang(LangKey::NothingToWrite),
                                   TMessageIcon::Warning, TMessageButtons::Ok);
     return false;
   }
-  SetStatus(Lang(LangKey::ChooseProjectToSave));
+  Window.SetStatus(Window.Lang(LangKey::ChooseProjectToSave));
   std::string proposed = "t";
-  if (!FileName.empty() && FileName != "*.*") proposed = std::filesystem::path(FileName).replace_extension().string();
+  if (!Name.empty() && Name != "*.*") proposed = std::filesystem::path(Name).replace_extension().string();
   int filter = 1;
   // Only the types that are written are offered.
-  std::string chosen = context.Services().SaveFileDialog(
-      Lang(LangKey::ChooseProjectToSave),
+  std::string chosen = Context.Services().SaveFileDialog(
+      Window.Lang(LangKey::ChooseProjectToSave),
       "Ferrowyn/Vorlan files (*.fwp)|*.FWP|Dxf files (*.dxf)|*.DXF|Hpgl files (*.hgl)|*.HGL", proposed, &filter);
-  SetStatus("");
+  Window.SetStatus("");
   if (chosen.empty()) return false;
   filter = std::clamp(filter, 1, 3);
   // The extension of the chosen file type, when the name has none.
@@ -353,30 +360,31 @@ bool TMainWindow::SaveProject() {
     static const char* const extensions[] = {".fwp", ".dxf", ".hgl"};
     chosen += extensions[filter - 1];
   }
-  if (filter == 1 && LocalCad->MachiningUnread() &&
-      context.Services().MessageBox(Lang(LangKey::OperationsNotReadSaveAnyway), Lang(LangKey::WarningCaption),
-                                    TMessageIcon::Warning, TMessageButtons::YesNo) != TMessageResult::Yes)
+  if (filter == 1 && Window.LocalCad->MachiningUnread() &&
+      Context.Services().MessageBox(Window.Lang(LangKey::OperationsNotReadSaveAnyway),
+                                    Window.Lang(LangKey::WarningCaption), TMessageIcon::Warning,
+                                    TMessageButtons::YesNo) != TMessageResult::Yes)
     return false;
   try {
-    if (filter == 1) LocalCad->SaveToFile(chosen);
-    if (filter == 2) WriteDxfFile(chosen, *LocalCad);
-    if (filter == 3) WriteHpglFile(chosen, *LocalCad);
+    if (filter == 1) Window.LocalCad->SaveToFile(chosen);
+    if (filter == 2) WriteDxfFile(chosen, *Window.LocalCad);
+    if (filter == 3) WriteHpglFile(chosen, *Window.LocalCad);
   } catch (const std::exception& e) {
-    context.Services().MessageBox(chosen + ": " + e.what(), Lang(LangKey::WarningCaption), TMessageIcon::Error,
+    Context.Services().MessageBox(chosen + ": " + e.what(), Window.Lang(LangKey::WarningCaption), TMessageIcon::Error,
                                   TMessageButtons::Ok);
     return false;
   }
   if (filter == 3) {
     // A plot cannot be opened again: it is reported, and the drawing keeps its name.
-    SetStatus(Lang(LangKey::PlotWritten) + " " + chosen);
+    Window.SetStatus(Window.Lang(LangKey::PlotWritten) + " " + chosen);
     return false;
   }
-  FileName = chosen;
+  Name = chosen;
   // The project holds everything; a DXF file holds the drawing, which is what the user chose to keep.
-  if (filter == 1) LocalCad->ForgetUnreadMachining();
+  if (filter == 1) Window.LocalCad->ForgetUnreadMachining();
   MarkDrawingSaved();
   AddRecentFile(chosen);
-  UpdateTitle();
+  Window.UpdateTitle();
   return true;
 }
 

@@ -43,6 +43,7 @@
 #include "shell/machining/ToolPage.h"
 #include "shell/main/AppContext.h"
 #include "shell/main/ApplyLanguage.h"
+#include "shell/main/CommandController.h"
 #include "shell/main/Icons.h"
 #include "shell/main/MainWindow.h"
 #include "shell/panels/SettingsPanel.h"
@@ -117,7 +118,7 @@ void TMainWindow::BuildMachiningPages() {
   PostSelect->OnEdit = [this] { EditPostProcessor(); };
   OpPages->CutsInOnePass = [this] { return ConfiguredPostCutsInOnePass(context); };
   OpPages->RunCommand = [this](int id) {
-    StartTableCommand(id);
+    Commands->StartTableCommand(id);
     // The commands that need no picks are done already; tabs on chains they took away go with them.
     DropTabsOfMissingChains();
     OpPages->UpdateChainInfo();

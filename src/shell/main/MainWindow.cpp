@@ -30,7 +30,9 @@
 #include "shell/machining/PostRunner.h"
 #include "shell/main/AppContext.h"
 #include "shell/main/ApplyLanguage.h"
+#include "shell/main/CommandController.h"
 #include "shell/main/EditorController.h"
+#include "shell/main/FileController.h"
 #include "shell/main/GraphicView.h"
 #include "shell/main/Icons.h"
 #include "shell/panels/SettingsPanel.h"
@@ -42,6 +44,8 @@ namespace vorlan {
 
 TMainWindow::TMainWindow(TAppContext& appContext, QWidget* parent) : QMainWindow(parent), context(appContext) {
   EditorCtl = std::make_unique<TEditorController>(*this, context);
+  Files = std::make_unique<TFileController>(*this, context);
+  Commands = std::make_unique<TCommandController>(*this, context);
   setObjectName("frmMain");
   setWindowTitle(QString::fromStdString(ProgramTitle));
   resize(1100, 760);
@@ -71,7 +75,7 @@ TMainWindow::TMainWindow(TAppContext& appContext, QWidget* parent) : QMainWindow
   BuildMachiningTab();
   BuildPanels();
   BuildMachiningPages();
-  BuildOpenPanels();
+  Files->Build();
   BuildSimulate();
   BuildMenuBar();
   context.Step("commands");
@@ -103,7 +107,7 @@ TMainWindow::TMainWindow(TAppContext& appContext, QWidget* parent) : QMainWindow
   // The G-code editor's changed texts are asked about; Cancel there keeps the program running.
   CloseEditor = [this] { return EditorCtl->Close(); };
   // The block library is no work of the user's.
-  MarkDrawingSaved();
+  Files->MarkDrawingSaved();
   UpdateCommandStates();
   context.Step("shown");
 }
@@ -183,9 +187,10 @@ void TMainWindow::BuildCommands() {
   // The toolbars of the command table, in this order; a row may name a toolbar of its own.
   addToolBar("View")->setObjectName("tbrView");
   addToolBar("Create")->setObjectName("tbrCreate");
-  mruToolbar = new QToolBar("Recent commands", this);
+  auto* mruToolbar = new QToolBar("Recent commands", this);
   mruToolbar->setObjectName("tbrMRU");
   addToolBar(Qt::LeftToolBarArea, mruToolbar);
+  Commands->SetRecentToolbar(mruToolbar);
 
   QToolBar* edit = addToolBar("Edit");
   edit->setObjectName("tbrEdit");
@@ -200,7 +205,7 @@ void TMainWindow::BuildCommands() {
   connect(info, &QAction::triggered, this, [this] { ShowStatistics(); });
   edit->addAction(info);
 
-  BuildTableCommands();
+  Commands->BuildTableCommands();
 }
 
 TLedrapad& TMainWindow::GCodeEditor() {
@@ -219,6 +224,58 @@ void TMainWindow::EditNcFile() {
   EditorCtl->EditNcFile();
 }
 
+// The files.
+const std::string& TMainWindow::CurrentFileName() const {
+  return Files->FileName();
+}
+TFileKind TMainWindow::CurrentFileKind() const {
+  return Files->FileKind();
+}
+TOpenedFile& TMainWindow::OpenedFile() const {
+  return Files->OpenedFile();
+}
+TOpenPanel& TMainWindow::OpenPanel() const {
+  return Files->OpenPanel();
+}
+TVectorizePanel& TMainWindow::VectorizePanel() const {
+  return Files->VectorizePanel();
+}
+std::vector<std::string> TMainWindow::RecentFiles() const {
+  return Files->RecentFiles();
+}
+void TMainWindow::OpenGeo(const std::string& fileName) {
+  Files->OpenGeo(fileName);
+}
+void TMainWindow::VectorizeCommand() {
+  Files->VectorizeCommand();
+}
+bool TMainWindow::SaveProject() {
+  return Files->SaveProject();
+}
+void TMainWindow::NewDrawing() {
+  Files->NewDrawing();
+}
+bool TMainWindow::DrawingModified() const {
+  return Files->DrawingModified();
+}
+bool TMainWindow::AskToSaveChanges() {
+  return Files->AskToSaveChanges();
+}
+
+// The commands of the command table.
+void TMainWindow::RunCommand(int id) {
+  Commands->RunCommand(id);
+}
+void TMainWindow::MRUAdd(int id, const QIcon& image, const QString& hint, std::function<void()> command) {
+  Commands->MRUAdd(id, image, hint, std::move(command));
+}
+std::vector<int> TMainWindow::RecentCommands() const {
+  return Commands->RecentCommands();
+}
+void TMainWindow::RepeatLastCommand() {
+  Commands->RepeatLastCommand();
+}
+
 std::string TMainWindow::Lang(LangKey key) const {
   return context.Language().LangString(key);
 }
@@ -228,7 +285,8 @@ void TMainWindow::SetStatus(const std::string& text) {
 }
 
 void TMainWindow::UpdateTitle() {
-  std::string title = FileName.empty() ? ProgramTitle : ProgramTitle + " - " + FileName;
+  const std::string& fileName = Files->FileName();
+  std::string title = fileName.empty() ? ProgramTitle : ProgramTitle + " - " + fileName;
   if (Dock && DrawingModified()) title += " *";
   const QString text = QString::fromStdString(title);
   if (windowTitle() != text) setWindowTitle(text);
