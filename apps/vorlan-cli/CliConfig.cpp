@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <variant>
 
 #include "CliCommands.h"
 #include "platform/AppConfig.h"
@@ -15,7 +16,8 @@ namespace vorlan::cli {
 
 namespace {
 
-// Keys are the field names; the INI file's own key names differ in places ("SGrid" for ShowGrid).
+// Keys are the field names; the INI file's own key names differ in places ("SGrid" for ShowGrid). Every
+// row of the settings table is listed, and the values that follow from them.
 nlohmann::ordered_json ConfigJson(const TAppConfig& config, const std::string& userFolder) {
   nlohmann::ordered_json json;
   json["UserFolder"] = userFolder;
@@ -48,6 +50,11 @@ nlohmann::ordered_json ConfigJson(const TAppConfig& config, const std::string& u
   json["ExtEditor"] = config.ExtEditor;
   json["FilePathGeo"] = config.FilePathGeo;
   json["FilePathCnc"] = config.FilePathCnc;
+  // Every stored setting, the later ones in the file's order.
+  for (const TSetting& setting : SettingsTable())
+    if (!json.contains(setting.Name))
+      std::visit([&](const auto& value) { json[setting.Name] = value; }, setting.Get(config));
+  json["RecentFiles"] = config.RecentFiles;
   return json;
 }
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -89,6 +90,7 @@ class TAppConfig {
   std::string Pst;
   std::string Language;
   bool UseExtEditor = false;
+  // The program that opens posted programs while UseExtEditor is on; empty: the built-in editor.
   std::string ExtEditor;
   std::string FilePathGeo;
   std::string FilePathCnc;
@@ -110,6 +112,23 @@ class TAppConfig {
  private:
   void ReadFrom(const TIniFile& ini);
 };
+
+// How the settings panel shows a setting.
+enum class TSettingWidget : std::uint8_t {
+  None,      // not on the panel
+  Check,     // a check box
+  Colour,    // a drop-down of named colours
+  Number,    // a box for a number of zero or more
+  Integer,   // a box for a whole number
+  Choice,    // a drop-down of the texts of Choices ('|' between them); a Boolean is true at the first
+  Language,  // a drop-down of the language files of the program folder
+  Skin,      // a drop-down of the widget styles
+  Radio,     // a pair of radio buttons: Control is true, Choices names the other ("name|caption")
+  Text,      // a line of text with a button that chooses a file
+};
+
+// The pages of the settings panel, in their order.
+enum class TSettingPage : std::uint8_t { General, Colours, Toolbars, Editor };
 
 // The value of one setting, of the type of its field.
 using TSettingValue = std::variant<bool, int, double, std::string, TColorRef>;
@@ -135,6 +154,16 @@ struct TSetting {
   void (*AfterRead)(TAppConfig& config) = nullptr;
   // An empty text removes the key from the file instead of writing it.
   bool DropWhenEmpty = false;
+  // The field's name, the key of `vorlan-cli config`.
+  const char* Name = "";
+  // Where and how the panel shows it: the page, the kind of control, the label (object name and text;
+  // a check box or radio button carries the text itself), and the place on the page, smallest first.
+  TSettingWidget Widget = TSettingWidget::None;
+  TSettingPage Page = TSettingPage::General;
+  const char* Label = "";
+  const char* Caption = "";
+  int Place = 0;
+  const char* Choices = "";
 
   TSettingValue DefaultOf(const TAppConfig& config) const { return DefaultFrom ? DefaultFrom(config) : Default; }
   TSettingValue Get(const TAppConfig& config) const;
@@ -147,6 +176,9 @@ struct TSetting {
 std::span<const TSetting> SettingsTable();
 // The row of the key, or nullptr.
 const TSetting* FindSetting(std::string_view key);
+// Whether the external editor's setting names none: empty, or the Windows editor that older
+// configuration files carry as their default ("Notepad.exe"); the built-in G-code editor is used then.
+bool IsBuiltInEditorSetting(std::string_view editor);
 
 // Formats value with a printf-style format of the form "%[flags][width][.precision]f" (the forms the
 // configuration uses), always with "." as decimal separator. Any other format text gives 3 decimals.

@@ -5,7 +5,9 @@
 #include <locale>
 #include <set>
 #include <string>
+#include <type_traits>
 #include <utility>
+#include <variant>
 
 #include <gtest/gtest.h>
 
@@ -36,7 +38,7 @@ const char* const FreshFile =
     "SnapY=10\n"
     "Pst=Fanuc_mm\n"
     "UseExtEditor=0\n"
-    "ExtEditor=Notepad.exe\n"
+    "ExtEditor=\n"
     "ToolsLib=Tools_mm.tlb\n"
     "FilePath_Geo=\n"
     "FilePath_Cnc=\n"
@@ -340,6 +342,49 @@ TEST(AppConfigTable, EachKeyOnceAndValuesOnlyOfTheFieldsType) {
   // A default worked out from the settings before it.
   EXPECT_EQ(FindSetting("ToolsLib")->DefaultOf(FromText("[Default]\nUnit=0\n")),
             TSettingValue(std::string("Tools_inch.tlb")));
+}
+
+// Every row of the table goes into the file and comes back: a value other than its default, of the
+// field's type, is read again as written.
+TEST(AppConfigTable, EveryRowRoundTripsThroughTheFile) {
+  TAppConfig written = FromText("");
+  std::set<std::string> names;
+  for (const TSetting& setting : SettingsTable()) {
+    EXPECT_TRUE(names.emplace(setting.Name).second) << setting.Key << " has no name of its own";
+    const TSettingValue other = std::visit(
+        [](const auto& value) -> TSettingValue {
+          using T = std::decay_t<decltype(value)>;
+          if constexpr (std::is_same_v<T, bool>)
+            return !value;
+          else if constexpr (std::is_same_v<T, int>)
+            return value + 7;
+          else if constexpr (std::is_same_v<T, double>)
+            return value + 0.5;
+          else if constexpr (std::is_same_v<T, std::string>)
+            return value + "/a b;c";
+          else
+            return TColorRef{0x123456};
+        },
+        setting.DefaultOf(written));
+    setting.Set(written, other);
+    ASSERT_EQ(setting.Get(written), other) << setting.Key;
+  }
+  TIniFile ini;
+  written.WriteTo(ini);
+  const TAppConfig read("unused.ini", ini);
+  for (const TSetting& setting : SettingsTable())
+    EXPECT_EQ(setting.Get(read), setting.Get(written)) << setting.Section << "/" << setting.Key;
+}
+
+// The external editor is empty unless the user names one: empty means the built-in G-code editor, and
+// the Windows editor older files carry as their default counts as empty.
+TEST(AppConfig, TheExternalEditorOfOlderFilesCountsAsNone) {
+  EXPECT_EQ(FromText("").ExtEditor, "");
+  for (const char* stored : {"Notepad.exe", "notepad.exe", " NOTEPAD ", "", "  "})
+    EXPECT_EQ(FromText(std::string("[Default]\nExtEditor=") + stored + "\n").ExtEditor, "") << stored;
+  EXPECT_EQ(FromText("[Default]\nExtEditor=/usr/bin/notepadqq\n").ExtEditor, "/usr/bin/notepadqq");
+  EXPECT_TRUE(IsBuiltInEditorSetting(" notepad.EXE\t"));
+  EXPECT_FALSE(IsBuiltInEditorSetting("kate"));
 }
 
 }  // namespace

@@ -341,10 +341,11 @@ TEST_F(Machining, PostingFromTheTreeWritesOneOperationOrAllAndThePostPageRenames
   window.OpenGeo(SampleProjectFile());
   TOpManager& ops = context.Operations();
   QStringList opened;
-  // With the external editor switched on (the Windows default names none here), the desktop opens it.
+  // With the external editor switched on and named, the program goes to it.
   context.Config().UseExtEditor = true;
-  window.PostRunner().OpenWithDesktop = [&opened](const QString& file) {
-    opened << file;
+  context.Config().ExtEditor = "my-editor";
+  window.PostRunner().StartProgram = [&opened](const QString& program, const QStringList& arguments) {
+    opened << program + " " + arguments.join('|');
     return true;
   };
   // An operation that is off is not posted alone.

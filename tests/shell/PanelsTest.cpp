@@ -9,8 +9,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -269,6 +271,59 @@ TEST_F(Panels, SettingsApplyAtOnceAndRefuseANonNumber) {
   QCoreApplication::processEvents();
   EXPECT_FALSE(window.ToolWindow().PanelShowing());
   EXPECT_FALSE(settings.Pages()->widget(0)->whatsThis().isEmpty());
+}
+
+// Every row of the settings table that names a control is on the panel, on its page with its label; what
+// is changed there goes into the configuration file and is read back from it.
+TEST_F(Panels, EveryTableRowIsOnItsPageAndRoundTripsThroughTheFile) {
+  window.ShowSettings();
+  TSettingsPanel& settings = window.SettingsPanel();
+  const char* const pages[] = {"sheetCnfGen", "sheetCnfCol", "sheetCnfTbr", "sheetCnfEdi"};
+  for (const TSetting& setting : SettingsTable()) {
+    if (setting.Widget == TSettingWidget::None) {
+      EXPECT_STREQ(setting.Control, "") << setting.Key;
+      continue;
+    }
+    auto* control = settings.findChild<QWidget*>(setting.Control);
+    ASSERT_NE(control, nullptr) << setting.Key;
+    EXPECT_TRUE(settings.findChild<QWidget*>(pages[static_cast<int>(setting.Page)])->isAncestorOf(control))
+        << setting.Key;
+    if (*setting.Label) {
+      EXPECT_NE(settings.findChild<QLabel*>(setting.Label), nullptr) << setting.Label;
+    }
+  }
+  for (int i = 0; i < settings.Pages()->count(); ++i) {
+    EXPECT_TRUE(settings.Pages()->isTabVisible(i)) << i;
+  }
+
+  // The external editor is empty at first (the built-in editor); typed or chosen, it is the setting.
+  auto* editor = settings.findChild<QLineEdit*>("txtExtEditor");
+  EXPECT_EQ(editor->text(), "");
+  QTest::keyClicks(editor, "kate");
+  EXPECT_EQ(context.Config().ExtEditor, "kate");
+  services.ReturnPath("/opt/editor/bin/ed");
+  settings.findChild<QPushButton*>("sbtExtEditor")->click();
+  EXPECT_EQ(editor->text(), "/opt/editor/bin/ed");
+  settings.findChild<QCheckBox*>("chkUseExtEditor")->setChecked(true);
+  settings.findChild<QRadioButton*>("rbtTbrSetStyle1")->setChecked(true);
+  auto* grid = settings.findChild<QComboBox*>("ColorBoxGrid");
+  grid->setCurrentIndex(grid->findText("Red"));
+  settings.findChild<QComboBox*>("cboUnits")->setCurrentIndex(1);
+  auto* chainTol = settings.findChild<QLineEdit*>("txtChainTol");
+  chainTol->clear();
+  QTest::keyClicks(chainTol, "0.05");
+
+  context.SaveConfig();
+  const TAppConfig& shown = context.Config();
+  const TAppConfig read(shown.FileName);
+  EXPECT_EQ(read.ExtEditor, "/opt/editor/bin/ed");
+  EXPECT_TRUE(read.UseExtEditor);
+  EXPECT_FALSE(read.TbrImagesOnly);
+  EXPECT_EQ(read.GridColor, MakeColorRef(255, 0, 0));
+  EXPECT_FALSE(read.UnitIsMM);
+  EXPECT_DOUBLE_EQ(read.ChainTol, 0.05);
+  for (const TSetting& setting : SettingsTable())
+    EXPECT_EQ(setting.Get(read), setting.Get(shown)) << setting.Section << "/" << setting.Key;
 }
 
 // The panel shows what the settings table puts on it, and its Reset gives back the table's defaults.

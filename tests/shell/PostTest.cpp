@@ -295,6 +295,31 @@ TEST(PostRunner, AMissingDefinitionIsNamedAndTheUserDecides) {
   EXPECT_EQ(text.rfind("G0 Z5.000\r\nG0 X0.000 Y-3.000\r\n", 0), 0u);
 }
 
+// The external editor switched on but naming none (empty, or the Windows editor of older files) leaves
+// the program to the built-in editor; a named one gets it.
+TEST(PostRunner, AnUnnamedExternalEditorMeansTheBuiltInOne) {
+  TPosting p;
+  p.runner.OpenInEditor = [&p](const std::string& file) {
+    p.opened.push_back("built-in " + file);
+    return true;
+  };
+  p.context.Config().UseExtEditor = true;
+  const std::string file = p.files.File("a.nc");
+  for (const char* editor : {"", "Notepad.exe", "  notepad "}) {
+    p.context.Config().ExtEditor = editor;
+    EXPECT_TRUE(p.runner.OpenProgram(file));
+    EXPECT_EQ(p.opened.back(), "built-in " + file) << editor;
+  }
+  p.context.Config().ExtEditor = "kate";
+  EXPECT_TRUE(p.runner.OpenProgram(file));
+  EXPECT_EQ(p.opened.back(), "kate " + file);
+  // Switched off, a named editor waits for the switch.
+  p.context.Config().UseExtEditor = false;
+  EXPECT_TRUE(p.runner.OpenProgram(file));
+  EXPECT_EQ(p.opened.back(), "built-in " + file);
+  EXPECT_TRUE(p.services.Messages.empty());
+}
+
 TEST(PostRunner, AnEditorThatDoesNotStartIsReportedAfterTheProgramIsWritten) {
   TPosting p;
   test::AddSampleOperations(p.operations);

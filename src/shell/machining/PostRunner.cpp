@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "machining/OpManager.h"
+#include "platform/AppConfig.h"
 #include "platform/Folders.h"
 #include "platform/Language.h"
 #include "platform/Stream.h"
@@ -30,15 +31,6 @@ class TBusy {
  private:
   TUserServices& Services;
 };
-
-bool IsUnsetEditor(std::string editor) {
-  const auto first = editor.find_first_not_of(" \t");
-  if (first == std::string::npos) return true;
-  editor = editor.substr(first, editor.find_last_not_of(" \t") - first + 1);
-  for (char& c : editor)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return editor == "notepad.exe" || editor == "notepad";
-}
 
 }  // namespace
 
@@ -146,14 +138,14 @@ std::vector<std::string> TPostRunner::ProgramOf(TOpManager& operations, const TO
 }
 
 bool TPostRunner::OpenProgram(const std::string& fileName) {
-  if (!Context.Config().UseExtEditor && OpenInEditor) return OpenInEditor(fileName);
   const std::string editor = Context.Config().ExtEditor;
+  if ((!Context.Config().UseExtEditor || IsBuiltInEditorSetting(editor)) && OpenInEditor) return OpenInEditor(fileName);
   const QString file = QString::fromStdString(fileName);
-  const bool opened =
-      IsUnsetEditor(editor) ? OpenWithDesktop(file) : StartProgram(QString::fromStdString(editor), QStringList{file});
+  const bool opened = IsBuiltInEditorSetting(editor) ? OpenWithDesktop(file)
+                                                     : StartProgram(QString::fromStdString(editor), QStringList{file});
   if (!opened) {
     Context.Services().MessageBox(Message(LangKey::ProgramWrittenNotOpened) + std::string(LanguageLineBreak) +
-                                      (IsUnsetEditor(editor) ? fileName : editor + " " + fileName),
+                                      (IsBuiltInEditorSetting(editor) ? fileName : editor + " " + fileName),
                                   Message(LangKey::WarningCaption), TMessageIcon::Warning, TMessageButtons::Ok);
   }
   return opened;

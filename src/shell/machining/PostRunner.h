@@ -6,10 +6,11 @@
 // decides whether the defaults may be used) or invalid (String/783), a first operation without toolpath
 // (String/468), a program that cannot be built or saved, an editor that does not start.
 //
-// The editor: without the external editor switched on (UseExtEditor) the program opens in the built-in
-// G-code editor when the window installed it. With it, an empty editor setting, or the Windows default
-// "Notepad.exe" that means nothing here, opens the file with the desktop's default application; any
-// other program is started with the file as its one argument, never through a shell.
+// The editor: the program opens in the built-in G-code editor when the window installed it, unless the
+// external editor is switched on (UseExtEditor) and named (ExtEditor; empty, or the Windows default
+// "Notepad.exe" of older configurations, names none). Without a built-in editor an unnamed one opens the
+// file with the desktop's default application. A named program is started with the file as its one
+// argument, never through a shell.
 
 #include <QString>
 #include <QStringList>

@@ -35,6 +35,8 @@ namespace vorlan {
 
 class TAppContext;
 class TEditorController;
+class TFileController;
+class TCommandController;
 class TCoordDialog;
 class TGridDialog;
 class TLayerDialog;
@@ -44,9 +46,7 @@ class TGeometryTreeView;
 class TGraphicView;
 class TOpenPanel;
 class TVectorizePanel;
-struct TOpenCommands;
 struct TOpenedFile;
-struct TOpenOutcome;
 class TInfoEdit;
 class TInfoGridView;
 class TQZViewport2D;
@@ -70,6 +70,8 @@ struct TMainWindowDock;
 class TMainWindow : public QMainWindow {
   Q_OBJECT
   friend class TEditorController;
+  friend class TFileController;
+  friend class TCommandController;
 
  public:
   explicit TMainWindow(TAppContext& context, QWidget* parent = nullptr);
@@ -85,23 +87,23 @@ class TMainWindow : public QMainWindow {
   TQZPrg2D& Program() { return *LocalPrg; }
 
   // The opened-file state.
-  const std::string& CurrentFileName() const { return FileName; }
-  TFileKind CurrentFileKind() const { return FileKind; }
+  const std::string& CurrentFileName() const;
+  TFileKind CurrentFileKind() const;
 
-  // Commands, also reachable from tests.
+  // The files (their controller, FileController.cpp), also reachable from tests.
   void OpenGeo(const std::string& fileName);
-  // The opened file with its placement and images, the open and vectorize panels (MainWindowOpen.cpp).
+  // The opened file with its placement and images, the open and vectorize panels.
   TOpenedFile& OpenedFile() const;
   TOpenPanel& OpenPanel() const;
   TVectorizePanel& VectorizePanel() const;
   void VectorizeCommand();
-  // Opens a G-code program into the simulation page (MainWindowSimulate.cpp); an empty name asks for
+  // Opens a G-code program into the simulation page (SimulationController.cpp); an empty name asks for
   // the file. False when nothing was opened.
   bool SimulateProgram(const std::string& fileName);
   // Plays lines (a program named name) on the simulation page; false when there are none.
   bool SimulateProgramLines(std::vector<std::string> lines, const std::string& name);
   TSimulatePanel& SimulatePanel() const;
-  // The 3D view of the simulation (MainWindowView3D.cpp): one window for the life of the program, shown
+  // The 3D view of the simulation (SimulationController.cpp): one window for the life of the program, shown
   // and hidden by the "3D" check boxes. Hiding it (also by its close button) unchecks every box, hides the
   // extents box and empties the path.
   TGlViewWindow& View3D() const { return *View3DWin; }
@@ -176,7 +178,7 @@ class TMainWindow : public QMainWindow {
   void UndoClick();
   void ShowStatistics();
 
-  // A command of the command table by id (MainWindowCommands.cpp): the drawing and editing commands
+  // A command of the command table by id (its controller, CommandController.cpp): the drawing and editing commands
   // join the recent-commands toolbar; all are started as the table says. Other ids do nothing.
   void RunCommand(int id);
   // Puts a button at the front of the recent-commands toolbar: one with the same id goes, and the
@@ -186,7 +188,7 @@ class TMainWindow : public QMainWindow {
   std::vector<int> RecentCommands() const;
   // Enter while nothing runs: the first recent command again.
   void RepeatLastCommand();
-  // The machining part (MainWindowMachining.cpp): the tree of operations, the operation pages, the
+  // The machining part (MachiningController.cpp): the tree of operations, the operation pages, the
   // machining menu, and the switch that shows or hides all of it.
   TMachiningTreeView& MachiningTree() const { return *TreeCnc; }
   TOperationPages& OperationPages() const { return *OpPages; }
@@ -213,7 +215,7 @@ class TMainWindow : public QMainWindow {
   void EditPostProcessor();
   bool PostThis(QTreeWidgetItem* item);
   TPostRunner& PostRunner() const { return *PostRun; }
-  // Creating operations and their toolpaths (MainWindowCam.cpp). mnuContour, mnuPocket, mnuDrill and
+  // Creating operations and their toolpaths (MachiningController.cpp). mnuContour, mnuPocket, mnuDrill and
   // their machining-menu twins: a new operation of the kind from the working chains with the tool
   // page's tool, shown on its pages; it joins the manager only when accepted.
   void CreateOperation(std::uint8_t kind);
@@ -277,21 +279,10 @@ class TMainWindow : public QMainWindow {
   void ApplyViewSettings();
   void BuildCommands();
   // The buttons and drop-downs of the command table's rows.
-  void BuildTableCommands();
-  QToolBar* CommandToolbar(const std::string& name);
-  QAction* CommandAction(int id);
-  QString CommandHint(const QAction& action) const;
-  QAction* AddDropDown(QToolBar* toolbar, const std::string& name, const std::string& text);
-  void AddDropDownEntry(QAction* button, int id);
-  void AddCommandButton(QToolBar* toolbar, int id);
   // The statistics page follows the drawing while it is shown.
   void RefreshStatistics();
   QAction* AddCommand(QToolBar* toolbar, const char* name, const char* icon, const char* text, const QKeySequence& key,
                       std::function<void()> run);
-  void ClearDrawing();
-  // The present work counts as saved: after a save, an open or New.
-  void MarkDrawingSaved();
-  void ReportOpenFailure(const TOpenOutcome& outcome);
   void SetStatus(const std::string& text);
   std::string Lang(LangKey key) const;
   void UpdateTitle();
@@ -306,8 +297,6 @@ class TMainWindow : public QMainWindow {
   void ForgetDrawingHistory();
   void GeometryTreeMenu(const QPoint& position);
   void BuildPanels();
-  void BuildOpenPanels();
-  void AddRecentFile(const std::string& fileName);
   void ApplyConfiguredView();
   void BuildMachiningTab();
   void BuildMachiningPages();
@@ -322,7 +311,6 @@ class TMainWindow : public QMainWindow {
   std::unique_ptr<TQZPrg2D> LocalPrg;
   QLabel* statusText = nullptr;
   QLabel* statusCoord = nullptr;
-  QToolBar* mruToolbar = nullptr;
   std::vector<QAction*> snapActions;
   QAction* gridSnapAction = nullptr;
   int SnapModeValue = 0;
@@ -350,8 +338,6 @@ class TMainWindow : public QMainWindow {
   void RecordOperationsStep();
   // The tabs of the shown operation on chains the working chains no longer hold go, markers and all.
   void DropTabsOfMissingChains();
-  // A command of the table, started without ending the panel on screen (the pages' own chain buttons).
-  void StartTableCommand(int id);
   std::unique_ptr<TPostRunner> PostRun;
   std::unique_ptr<TOpManagerField> PendingOp;
   std::unique_ptr<TOpManagerField> EditCopy;
@@ -360,15 +346,12 @@ class TMainWindow : public QMainWindow {
   QDialog* AboutBox = nullptr;
   QMenu* PopupDestro = nullptr;
   bool MachiningShown = false;
-  std::string FileName;
-  TFileKind FileKind = TFileKind::None;
-  // Which objects the drawing held when it was last saved or opened.
-  std::uint64_t SavedSignature = 0;
   std::string ProgramTitle = "Vorlan";
   std::unique_ptr<TEditorController> EditorCtl;
   // Last, so that they go before the document they refer to.
   std::unique_ptr<TMainWindowDock, void (*)(TMainWindowDock*)> Dock{nullptr, nullptr};
-  std::unique_ptr<TOpenCommands, void (*)(TOpenCommands*)> OpenCmds{nullptr, nullptr};
+  std::unique_ptr<TFileController> Files;
+  std::unique_ptr<TCommandController> Commands;
   std::unique_ptr<TSimulateCommands, void (*)(TSimulateCommands*)> SimCmds{nullptr, nullptr};
 };
 

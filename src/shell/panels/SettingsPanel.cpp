@@ -64,14 +64,20 @@ void ShowColour(QComboBox* box, TColorRef colour) {
   box->setCurrentIndex(index);
 }
 
-// The colour box that shows the setting, or nullptr for a setting of another kind or not on the panel.
-QComboBox* ColourBoxOf(const QWidget& panel, const TSetting& setting) {
-  if (!*setting.Control || !std::holds_alternative<TColorRef TAppConfig::*>(setting.Field)) return nullptr;
-  return panel.findChild<QComboBox*>(setting.Control);
-}
-
 QString Fixed(double value, int decimals) {
   return QString::fromStdString(fmt::format("{:.{}f}", value, decimals));
+}
+
+// The curve precision, the panel's one whole number, goes up to this.
+constexpr int IntegerLimit = 1000;
+
+bool IsField(const TSetting& setting, auto field) {
+  return setting.Field == TSetting::TField(field);
+}
+
+// The texts of a row's Choices, split at '|'.
+QStringList ChoicesOf(const TSetting& setting) {
+  return QString::fromUtf8(setting.Choices).split(QLatin1Char('|'), Qt::SkipEmptyParts);
 }
 
 }  // namespace
@@ -81,98 +87,60 @@ TSettingsPanel::TSettingsPanel(TAppContext& context, QWidget* parent) : QWidget(
   PageTabs = new QTabWidget(this);
   PageTabs->setObjectName("pgCtrSettings");
 
-  // General.
-  auto* general = new QWidget;
-  general->setObjectName("sheetCnfGen");
-  general->setWhatsThis("Help context 1031");
-  auto* form = new QFormLayout(general);
-  Units = new QComboBox(general);
-  Units->setObjectName("cboUnits");
-  Units->addItems({"mm", "inch"});
-  auto numberBox = [&](const char* name, TNumberKeys keys) {
-    auto* box = new QLineEdit(general);
-    box->setObjectName(name);
-    AttachNumberKeys(*box, keys);
-    return box;
+  struct TPageText {
+    const char* Name;
+    const char* Help;
+    const char* Caption;
   };
-  SystemTolBox = numberBox("txtSystemTol", TNumberKeys::Positive);
-  ChainTolBox = numberBox("txtChainTol", TNumberKeys::Positive);
-  SimulTolBox = numberBox("txtSimulTol", TNumberKeys::Positive);
-  MaxCurveSegBox = numberBox("txtMaxCurveSeg", TNumberKeys::Integers);
-  Languages = new QComboBox(general);
-  Languages->setObjectName("nol_cboLang");
-  auto label = [&](const char* name, const char* text, QWidget* page) {
-    auto* l = new QLabel(text, page);
-    l->setObjectName(name);
-    return l;
-  };
-  form->addRow(label("lblUnits", "Units", general), Units);
-  form->addRow(label("lblSystemTol", "System tolerance", general), SystemTolBox);
-  form->addRow(label("lblChainTol", "Chain tolerance", general), ChainTolBox);
-  form->addRow(label("lblSimulTol", "Simulation tolerance", general), SimulTolBox);
-  form->addRow(label("lblMaxCurveSeg", "Curve segments", general), MaxCurveSegBox);
-  form->addRow(label("lblLanguage", "Language", general), Languages);
-  MachiningBox = new QCheckBox("Machining", general);
-  MachiningBox->setObjectName("chkMachining");
-  form->addRow(MachiningBox);
-  PageTabs->addTab(general, "General");
+  const TPageText pageTexts[] = {{"sheetCnfGen", "Help context 1031", "General"},
+                                 {"sheetCnfCol", "Help context 1032", "Colours"},
+                                 {"sheetCnfTbr", "Help context 1033", "Toolbars"},
+                                 {"sheetCnfEdi", "Help context 1034", "Editor"}};
+  QWidget* pages[std::size(pageTexts)] = {};
+  QFormLayout* forms[std::size(pageTexts)] = {};
+  for (std::size_t i = 0; i < std::size(pageTexts); ++i) {
+    pages[i] = new QWidget;
+    pages[i]->setObjectName(pageTexts[i].Name);
+    pages[i]->setWhatsThis(pageTexts[i].Help);
+    forms[i] = new QFormLayout(pages[i]);
+  }
 
-  // Colours.
-  auto* colours = new QWidget;
-  colours->setObjectName("sheetCnfCol");
-  colours->setWhatsThis("Help context 1032");
-  auto* colourForm = new QFormLayout(colours);
-  Background = ColourBox(colours, "ColorBoxBackground");
-  DefLayers = ColourBox(colours, "ColorBoxDefLayers");
-  GridColour = ColourBox(colours, "ColorBoxGrid");
-  Skins = new QComboBox(colours);
-  Skins->setObjectName("cboSkin");
-  Skins->addItem("Default");
-  Skins->addItems(QStyleFactory::keys());
-  Hints = new QCheckBox("Show hints", colours);
-  Hints->setObjectName("chkShowHints");
-  Hints->setChecked(true);
-  colourForm->addRow(label("lblBackground", "Background", colours), Background);
-  colourForm->addRow(label("lblDefLayers", "Layers", colours), DefLayers);
-  colourForm->addRow(label("lblGridColour", "Grid", colours), GridColour);
-  colourForm->addRow(label("lblSkin", "Skin", colours), Skins);
-  colourForm->addRow(Hints);
-  PageTabs->addTab(colours, "Colours");
-
-  // Toolbars.
-  auto* toolbars = new QWidget;
-  toolbars->setObjectName("sheetCnfTbr");
-  toolbars->setWhatsThis("Help context 1033");
-  auto* toolbarLayout = new QVBoxLayout(toolbars);
+  // The toolbars shown are the window's, not settings of the file; they come first on their page.
+  QFormLayout* toolbarForm = forms[static_cast<int>(TSettingPage::Toolbars)];
   const char* toolbarTexts[6] = {"File", "View", "Create", "Edit", "Trees", "Recent commands"};
   for (int i = 0; i < 6; ++i) {
-    ToolbarBoxes[i] = new QCheckBox(toolbarTexts[i], toolbars);
+    ToolbarBoxes[i] = new QCheckBox(toolbarTexts[i], pages[static_cast<int>(TSettingPage::Toolbars)]);
     ToolbarBoxes[i]->setObjectName(QString("chkViewTbr%1").arg(i + 1));
     ToolbarBoxes[i]->setChecked(true);
-    toolbarLayout->addWidget(ToolbarBoxes[i]);
+    toolbarForm->addRow(ToolbarBoxes[i]);
     connect(ToolbarBoxes[i], &QCheckBox::toggled, this, [this, i](bool on) {
       if (!Filling && OnToolbarShown) OnToolbarShown(i, on);
     });
   }
   ToolbarBoxes[0]->setEnabled(false);  // the File toolbar always shows
-  StyleImages = new QRadioButton("Images only", toolbars);
-  StyleImages->setObjectName("rbtTbrSetStyle2");
-  StyleText = new QRadioButton("Images and text", toolbars);
-  StyleText->setObjectName("rbtTbrSetStyle1");
-  toolbarLayout->addWidget(StyleImages);
-  toolbarLayout->addWidget(StyleText);
-  toolbarLayout->addStretch();
-  PageTabs->addTab(toolbars, "Toolbars");
 
-  // The editor page: kept, not shown.
-  auto* editor = new QWidget;
-  editor->setObjectName("sheetCnfEdi");
-  editor->setWhatsThis("Help context 1034");
-  auto* editorLayout = new QVBoxLayout(editor);
-  UseExtEditor = new QCheckBox("Use an external editor", editor);
-  UseExtEditor->setObjectName("chkUseExtEditor");
-  editorLayout->addWidget(UseExtEditor);
-  PageTabs->setTabVisible(PageTabs->addTab(editor, "Editor"), false);
+  // Every setting the table puts on the panel, page by page in its place.
+  std::vector<const TSetting*> rows;
+  for (const TSetting& setting : SettingsTable())
+    if (setting.Widget != TSettingWidget::None) rows.push_back(&setting);
+  std::stable_sort(rows.begin(), rows.end(), [](const TSetting* a, const TSetting* b) {
+    return std::pair(a->Page, a->Place) < std::pair(b->Page, b->Place);
+  });
+  for (const TSetting* row : rows) {
+    const int page = static_cast<int>(row->Page);
+    AddControl(*row, pages[page], forms[page]);
+  }
+
+  // The hints are the window's too.
+  QWidget* colours = pages[static_cast<int>(TSettingPage::Colours)];
+  Hints = new QCheckBox("Show hints", colours);
+  Hints->setObjectName("chkShowHints");
+  Hints->setChecked(true);
+  forms[static_cast<int>(TSettingPage::Colours)]->addRow(Hints);
+  connect(Hints, &QCheckBox::toggled, this, [this](bool on) {
+    if (!Filling && OnHints) OnHints(on);
+  });
+  for (std::size_t i = 0; i < std::size(pageTexts); ++i) PageTabs->addTab(pages[i], pageTexts[i].Caption);
 
   auto* reset = new QPushButton("Reset", this);
   reset->setObjectName("sbtReset");
@@ -186,107 +154,217 @@ TSettingsPanel::TSettingsPanel(TAppContext& context, QWidget* parent) : QWidget(
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(PageTabs);
   layout->addLayout(buttons);
-
-  // Changes apply at once.
-  TAppConfig& config = Context.Config();
-  connect(Units, qOverload<int>(&QComboBox::currentIndexChanged), this, [this, &config](int index) {
-    if (Filling) return;
-    config.SetUnit(index == 0);
-    Filling = true;
-    SystemTolBox->setText(Fixed(config.SystemTol, 6));
-    ChainTolBox->setText(Fixed(config.ChainTol, 6));
-    Filling = false;
-    if (OnViewChanged) OnViewChanged();
-  });
-  NumberChanged(SystemTolBox, [&config](double v) { config.SystemTol = v; });
-  NumberChanged(ChainTolBox, [&config](double v) { config.ChainTol = v; });
-  NumberChanged(SimulTolBox, [&config](double v) { config.SimulTol = v; });
-  connect(MaxCurveSegBox, &QLineEdit::textEdited, this, [this, &config](const QString& text) {
-    if (Filling) return;
-    const std::optional<double> v = ParseNumberField(text.toStdString());
-    if (!v) return;
-    if (*v > 1000) {
-      config.MaxCurveSeg = 1000;
-      MaxCurveSegBox->setText("1000");
-    } else {
-      config.MaxCurveSeg = static_cast<int>(*v);
-    }
-  });
-  connect(Languages, &QComboBox::textActivated, this, [this](const QString& name) {
-    if (!Filling && OnLanguage) OnLanguage(name.toStdString());
-  });
-  // A colour box changes the setting the table names it for.
-  for (const TSetting& setting : SettingsTable()) {
-    auto* box = ColourBoxOf(*this, setting);
-    if (!box) continue;
-    connect(box, qOverload<int>(&QComboBox::currentIndexChanged), this, [this, box, &setting, &config](int index) {
-      if (Filling || index < 0) return;
-      setting.Set(config, TColorRef{box->itemData(index).toUInt()});
-      if (OnViewChanged) OnViewChanged();
-    });
-  }
-  connect(Skins, &QComboBox::textActivated, this, [this, &config](const QString& name) {
-    if (Filling) return;
-    config.SkinName = name.toStdString();
-    if (OnSkin) OnSkin(config.SkinName);
-  });
-  connect(Hints, &QCheckBox::toggled, this, [this](bool on) {
-    if (!Filling && OnHints) OnHints(on);
-  });
-  connect(StyleImages, &QRadioButton::toggled, this, [this, &config](bool on) {
-    if (Filling) return;
-    config.TbrImagesOnly = on;
-    if (OnToolbarStyle) OnToolbarStyle(on);
-  });
-  connect(UseExtEditor, &QCheckBox::toggled, this, [this, &config](bool on) {
-    if (!Filling) config.UseExtEditor = on;
-  });
-  connect(MachiningBox, &QCheckBox::toggled, this, [this, &config](bool on) {
-    if (Filling) return;
-    config.Machining = on;
-    if (OnMachining) OnMachining(on);
-  });
   connect(reset, &QPushButton::clicked, this, [this] { Reset(); });
   connect(ok, &QPushButton::clicked, this, [this] { Ok(); });
   Fill();
 }
 
-void TSettingsPanel::NumberChanged(QLineEdit* box, const std::function<void(double)>& apply) {
-  connect(box, &QLineEdit::textEdited, this, [this, apply](const QString& text) {
+void TSettingsPanel::AddControl(const TSetting& setting, QWidget* page, QFormLayout* form) {
+  TAppConfig& config = Context.Config();
+  const QString name = QString::fromUtf8(setting.Control);
+  const QString caption = QString::fromUtf8(setting.Caption);
+  auto addLabelled = [&](QWidget* control) {
+    auto* label = new QLabel(caption, page);
+    label->setObjectName(QString::fromUtf8(setting.Label));
+    label->setBuddy(control);
+    form->addRow(label, control);
+  };
+  // A change goes into the configuration at once, and to whoever follows the setting.
+  auto apply = [this, &setting, &config](const TSettingValue& value) {
     if (Filling) return;
-    // The field takes the typed value at each change; text that is no number changes nothing.
-    if (const std::optional<double> v = ParseNumberField(text.toStdString()); v && *v >= 0) apply(*v);
-  });
+    setting.Set(config, value);
+    Changed(setting);
+  };
+  switch (setting.Widget) {
+    case TSettingWidget::None:
+      break;
+    case TSettingWidget::Check: {
+      auto* box = new QCheckBox(caption, page);
+      box->setObjectName(name);
+      form->addRow(box);
+      connect(box, &QCheckBox::toggled, this, [apply](bool on) { apply(on); });
+      break;
+    }
+    case TSettingWidget::Colour: {
+      QComboBox* box = ColourBox(page, setting.Control);
+      addLabelled(box);
+      connect(box, qOverload<int>(&QComboBox::currentIndexChanged), this, [box, apply](int index) {
+        if (index >= 0) apply(TColorRef{box->itemData(index).toUInt()});
+      });
+      break;
+    }
+    case TSettingWidget::Number:
+    case TSettingWidget::Integer: {
+      const bool whole = setting.Widget == TSettingWidget::Integer;
+      auto* box = new QLineEdit(page);
+      box->setObjectName(name);
+      AttachNumberKeys(*box, whole ? TNumberKeys::Integers : TNumberKeys::Positive);
+      addLabelled(box);
+      NumberBoxes.emplace_back(box, QString::fromUtf8(setting.Label));
+      // The field takes the typed value at each change; text that is no number changes nothing.
+      connect(box, &QLineEdit::textEdited, this, [this, box, whole, apply](const QString& text) {
+        if (Filling) return;
+        const std::optional<double> v = ParseNumberField(text.toStdString());
+        if (!v) return;
+        if (!whole) {
+          if (*v >= 0) apply(*v);
+        } else if (*v > IntegerLimit) {
+          apply(IntegerLimit);
+          box->setText(QString::number(IntegerLimit));
+        } else {
+          apply(static_cast<int>(*v));
+        }
+      });
+      break;
+    }
+    case TSettingWidget::Choice: {
+      auto* box = new QComboBox(page);
+      box->setObjectName(name);
+      box->addItems(ChoicesOf(setting));
+      addLabelled(box);
+      const bool isBool = std::holds_alternative<bool TAppConfig::*>(setting.Field);
+      connect(box, qOverload<int>(&QComboBox::currentIndexChanged), this, [isBool, apply](int index) {
+        if (index < 0) return;
+        if (isBool)
+          apply(index == 0);
+        else
+          apply(index);
+      });
+      break;
+    }
+    case TSettingWidget::Language: {
+      auto* box = new QComboBox(page);
+      box->setObjectName(name);
+      addLabelled(box);
+      // The window switches the language file, and keeps the setting when that worked.
+      connect(box, &QComboBox::textActivated, this, [this](const QString& language) {
+        if (!Filling && OnLanguage) OnLanguage(language.toStdString());
+      });
+      break;
+    }
+    case TSettingWidget::Skin: {
+      auto* box = new QComboBox(page);
+      box->setObjectName(name);
+      box->addItem("Default");
+      box->addItems(QStyleFactory::keys());
+      addLabelled(box);
+      connect(box, &QComboBox::textActivated, this, [apply](const QString& skin) { apply(skin.toStdString()); });
+      break;
+    }
+    case TSettingWidget::Radio: {
+      const QStringList other = ChoicesOf(setting);
+      auto* on = new QRadioButton(caption, page);
+      on->setObjectName(name);
+      auto* off = new QRadioButton(other.value(1), page);
+      off->setObjectName(other.value(0));
+      form->addRow(on);
+      form->addRow(off);
+      connect(on, &QRadioButton::toggled, this, [apply](bool checked) { apply(checked); });
+      break;
+    }
+    case TSettingWidget::Text: {
+      auto* box = new QLineEdit(page);
+      box->setObjectName(name);
+      auto* choose = new QPushButton("Choose editor...", page);
+      choose->setObjectName("sbtExtEditor");
+      auto* line = new QHBoxLayout;
+      line->addWidget(box, 1);
+      line->addWidget(choose);
+      auto* label = new QLabel(caption, page);
+      label->setObjectName(QString::fromUtf8(setting.Label));
+      label->setBuddy(box);
+      form->addRow(label, line);
+      connect(box, &QLineEdit::textEdited, this, [apply](const QString& text) { apply(text.toStdString()); });
+      connect(choose, &QPushButton::clicked, this, [this, box, choose, apply] {
+        const std::string file = Context.Services().OpenFileDialog(
+            choose->text().remove(QLatin1Char('&')).toStdString(), "All files (*)|*", box->text().toStdString());
+        if (file.empty()) return;
+        box->setText(QString::fromStdString(file));
+        apply(file);
+      });
+      break;
+    }
+  }
+}
+
+void TSettingsPanel::Changed(const TSetting& setting) {
+  TAppConfig& config = Context.Config();
+  if (IsField(setting, &TAppConfig::UnitIsMM)) {
+    // The unit brings its tolerances, shown at once.
+    config.SetUnit(config.UnitIsMM);
+    Fill();
+    if (OnViewChanged) OnViewChanged();
+  } else if (setting.Widget == TSettingWidget::Colour) {
+    if (OnViewChanged) OnViewChanged();
+  } else if (IsField(setting, &TAppConfig::SkinName)) {
+    if (OnSkin) OnSkin(config.SkinName);
+  } else if (IsField(setting, &TAppConfig::TbrImagesOnly)) {
+    if (OnToolbarStyle) OnToolbarStyle(config.TbrImagesOnly);
+  } else if (IsField(setting, &TAppConfig::Machining)) {
+    if (OnMachining) OnMachining(config.Machining);
+  }
 }
 
 void TSettingsPanel::Fill(bool afterReset) {
   Filling = true;
   const TAppConfig& config = Context.Config();
-  Units->setCurrentIndex(config.UnitIsMM ? 0 : 1);
-  SystemTolBox->setText(Fixed(config.SystemTol, 6));
-  ChainTolBox->setText(Fixed(config.ChainTol, 6));
-  SimulTolBox->setText(Fixed(config.SimulTol, afterReset ? 3 : 6));
-  MaxCurveSegBox->setText(QString::number(config.MaxCurveSeg));
-  Languages->clear();
-  std::vector<std::string> names;
-  std::error_code error;
-  for (const auto& entry :
-       std::filesystem::directory_iterator(std::filesystem::path(Context.ProgramFolder()) / "languages", error))
-    if (entry.path().extension() == ".lng") names.push_back(entry.path().stem().string());
-  std::sort(names.begin(), names.end());
-  for (const std::string& name : names) Languages->addItem(QString::fromStdString(name));
-  Languages->setCurrentText(QString::fromStdString(config.Language));
-  // The colour boxes and check boxes show the settings the table names them for.
+  // Every control shows the setting the table names it for.
   for (const TSetting& setting : SettingsTable()) {
+    if (setting.Widget == TSettingWidget::None) continue;
     const TSettingValue value = setting.Get(config);
-    if (auto* box = ColourBoxOf(*this, setting))
-      ShowColour(box, std::get<TColorRef>(value));
-    else if (auto* check = findChild<QCheckBox*>(setting.Control); check && *setting.Control)
-      if (const bool* on = std::get_if<bool>(&value)) check->setChecked(*on);
+    const QString name = QString::fromUtf8(setting.Control);
+    switch (setting.Widget) {
+      case TSettingWidget::None:
+        break;
+      case TSettingWidget::Check:
+        findChild<QCheckBox*>(name)->setChecked(std::get<bool>(value));
+        break;
+      case TSettingWidget::Colour:
+        ShowColour(findChild<QComboBox*>(name), std::get<TColorRef>(value));
+        break;
+      case TSettingWidget::Number:
+        // A reset shows the simulation tolerance as the unit gives it, with three decimals.
+        findChild<QLineEdit*>(name)->setText(
+            Fixed(std::get<double>(value), afterReset && IsField(setting, &TAppConfig::SimulTol) ? 3 : 6));
+        break;
+      case TSettingWidget::Integer:
+        findChild<QLineEdit*>(name)->setText(QString::number(std::get<int>(value)));
+        break;
+      case TSettingWidget::Choice:
+        if (const bool* on = std::get_if<bool>(&value))
+          findChild<QComboBox*>(name)->setCurrentIndex(*on ? 0 : 1);
+        else if (const int* index = std::get_if<int>(&value))
+          findChild<QComboBox*>(name)->setCurrentIndex(*index);
+        break;
+      case TSettingWidget::Language: {
+        auto* box = findChild<QComboBox*>(name);
+        box->clear();
+        std::vector<std::string> names;
+        std::error_code error;
+        for (const auto& entry :
+             std::filesystem::directory_iterator(std::filesystem::path(Context.ProgramFolder()) / "languages", error))
+          if (entry.path().extension() == ".lng") names.push_back(entry.path().stem().string());
+        std::sort(names.begin(), names.end());
+        for (const std::string& language : names) box->addItem(QString::fromStdString(language));
+        box->setCurrentText(QString::fromStdString(std::get<std::string>(value)));
+        break;
+      }
+      case TSettingWidget::Skin: {
+        const std::string& skin = std::get<std::string>(value);
+        findChild<QComboBox*>(name)->setCurrentText(skin.empty() ? QString("Default") : QString::fromStdString(skin));
+        break;
+      }
+      case TSettingWidget::Radio: {
+        const bool on = std::get<bool>(value);
+        findChild<QRadioButton*>(name)->setChecked(on);
+        findChild<QRadioButton*>(ChoicesOf(setting).value(0))->setChecked(!on);
+        break;
+      }
+      case TSettingWidget::Text:
+        findChild<QLineEdit*>(name)->setText(QString::fromStdString(std::get<std::string>(value)));
+        break;
+    }
   }
-  Skins->setCurrentText(config.SkinName.empty() ? QString("Default") : QString::fromStdString(config.SkinName));
-  StyleImages->setChecked(config.TbrImagesOnly);
-  StyleText->setChecked(!config.TbrImagesOnly);
   Filling = false;
 }
 
@@ -312,13 +390,9 @@ void TSettingsPanel::keyPressEvent(QKeyEvent* event) {
 
 bool TSettingsPanel::Ok() {
   TUserServices& services = Context.Services();
-  const std::pair<QLineEdit*, const char*> boxes[] = {{SystemTolBox, "lblSystemTol"},
-                                                      {ChainTolBox, "lblChainTol"},
-                                                      {SimulTolBox, "lblSimulTol"},
-                                                      {MaxCurveSegBox, "lblMaxCurveSeg"}};
-  for (const auto& [box, labelName] : boxes) {
+  for (const auto& [box, labelName] : NumberBoxes) {
     const auto* caption = findChild<QLabel*>(labelName);
-    if (!ReadNumberField(*box, caption ? caption->text().toStdString() : std::string(labelName), services,
+    if (!ReadNumberField(*box, caption ? caption->text().toStdString() : labelName.toStdString(), services,
                          Context.Language().LangString(LangKey::WarningCaption)))
       return false;
   }

@@ -1,24 +1,30 @@
 #pragma once
 // The settings panel of the tool window: the general page (unit, tolerances, curve precision,
-// language), the colours page (background, default layer colour, grid, skin, hints) and the toolbars
-// page (which toolbars show, images only or with text); an editor page exists but stays hidden. Every
-// change applies at once and goes into the configuration, which is written at exit. A number box that
-// holds no number keeps its value and refuses OK with a message that names it.
+// language, machining), the colours page (background, default layer colour, grid, skin, hints), the
+// toolbars page (which toolbars show, images only or with text) and the editor page (the external
+// editor for posted programs). The controls of the settings are made from the settings table, one per
+// row that names a kind of control, and show and change the row's field. Every change applies at once
+// and goes into the configuration, which is written at exit. A number box that holds no number keeps its
+// value and refuses OK with a message that names it.
 
 #include <QWidget>
 
+#include <QString>
+
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 class QCheckBox;
-class QComboBox;
+class QFormLayout;
 class QLineEdit;
-class QRadioButton;
 class QTabWidget;
 
 namespace vorlan {
 
 class TAppContext;
+struct TSetting;
 
 class TSettingsPanel : public QWidget {
   Q_OBJECT
@@ -50,26 +56,17 @@ class TSettingsPanel : public QWidget {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
-  void NumberChanged(QLineEdit* box, const std::function<void(double)>& apply);
+  // The control of a row of the settings table, with its label, on its page.
+  void AddControl(const TSetting& setting, QWidget* page, QFormLayout* form);
+  // A setting changed on the panel: what follows from it.
+  void Changed(const TSetting& setting);
 
   TAppContext& Context;
   QTabWidget* PageTabs = nullptr;
-  QComboBox* Units = nullptr;
-  QLineEdit* SystemTolBox = nullptr;
-  QLineEdit* ChainTolBox = nullptr;
-  QLineEdit* SimulTolBox = nullptr;
-  QLineEdit* MaxCurveSegBox = nullptr;
-  QComboBox* Languages = nullptr;
-  QComboBox* Background = nullptr;
-  QComboBox* DefLayers = nullptr;
-  QComboBox* GridColour = nullptr;
-  QComboBox* Skins = nullptr;
   QCheckBox* Hints = nullptr;
   QCheckBox* ToolbarBoxes[6] = {};
-  QRadioButton* StyleImages = nullptr;
-  QRadioButton* StyleText = nullptr;
-  QCheckBox* UseExtEditor = nullptr;
-  QCheckBox* MachiningBox = nullptr;
+  // The number boxes with the object names of their labels, in the order OK checks them.
+  std::vector<std::pair<QLineEdit*, QString>> NumberBoxes;
   bool Filling = false;
 };
 

@@ -13,6 +13,7 @@
 #include "editing/CommandTable.h"
 #include "editing/InfoEdit.h"
 #include "shell/main/AppContext.h"
+#include "shell/main/CommandController.h"
 #include "shell/main/Icons.h"
 #include "shell/main/MainWindow.h"
 #include "shell/panels/ToolWindow.h"
@@ -25,30 +26,32 @@ constexpr int MaxRecentCommands = 10;
 
 }  // namespace
 
-QAction* TMainWindow::CommandAction(int id) {
-  const TCommandRow& row = *context.Commands().Find(id);
-  auto* action = new QAction(CommandIcon(row.Icon.c_str()), QString::fromStdString(row.Name), this);
+TCommandController::TCommandController(TMainWindow& window, TAppContext& context) : Window(window), Context(context) {}
+
+QAction* TCommandController::CommandAction(int id) {
+  const TCommandRow& row = *Context.Commands().Find(id);
+  auto* action = new QAction(CommandIcon(row.Icon.c_str()), QString::fromStdString(row.Name), &Window);
   action->setObjectName(QString::fromStdString(row.Name));
   action->setData(id);
   if (!row.Shortcut.empty()) {
     action->setShortcut(QKeySequence::fromString(QString::fromStdString(row.Shortcut), QKeySequence::PortableText));
     action->setShortcutContext(Qt::ApplicationShortcut);
-    addAction(action);  // a shortcut needs a widget that is shown; the menu is not, most of the time
+    Window.addAction(action);  // a shortcut needs a widget that is shown; the menu is not, most of the time
   }
   return action;
 }
 
-QString TMainWindow::CommandHint(const QAction& action) const {
-  const TCommandRow* row = context.Commands().Find(action.data().toInt());
-  if (row && !row->HintKey.empty()) return QString::fromStdString(context.Language().LangMain(row->HintKey));
+QString TCommandController::CommandHint(const QAction& action) const {
+  const TCommandRow* row = Context.Commands().Find(action.data().toInt());
+  if (row && !row->HintKey.empty()) return QString::fromStdString(Context.Language().LangMain(row->HintKey));
   return action.text().remove(QLatin1Char('&'));
 }
 
-QAction* TMainWindow::AddDropDown(QToolBar* toolbar, const std::string& name, const std::string& text) {
-  auto* button = new QAction(QString::fromStdString(text), this);
+QAction* TCommandController::AddDropDown(QToolBar* toolbar, const std::string& name, const std::string& text) {
+  auto* button = new QAction(QString::fromStdString(text), &Window);
   button->setObjectName(QString::fromStdString(name));
-  button->setMenu(new QMenu(this));
-  connect(button, &QAction::triggered, this, [this, button] {
+  button->setMenu(new QMenu(&Window));
+  QObject::connect(button, &QAction::triggered, &Window, [this, button] {
     if (button->data().isValid()) RunCommand(button->data().toInt());
   });
   toolbar->addAction(button);
@@ -57,7 +60,7 @@ QAction* TMainWindow::AddDropDown(QToolBar* toolbar, const std::string& name, co
   return button;
 }
 
-void TMainWindow::AddDropDownEntry(QAction* button, int id) {
+void TCommandController::AddDropDownEntry(QAction* button, int id) {
   QAction* entry = CommandAction(id);
   button->menu()->addAction(entry);
   // The first entry is the button's command until another one is chosen.
@@ -66,7 +69,7 @@ void TMainWindow::AddDropDownEntry(QAction* button, int id) {
     button->setData(entry->data());
   }
   // Choosing an entry makes it the button's command: its caption, image and hint go to the button.
-  connect(entry, &QAction::triggered, this, [this, button, entry] {
+  QObject::connect(entry, &QAction::triggered, &Window, [this, button, entry] {
     button->setText(entry->text());
     button->setIcon(entry->icon());
     button->setToolTip(CommandHint(*entry));
@@ -75,24 +78,25 @@ void TMainWindow::AddDropDownEntry(QAction* button, int id) {
   });
 }
 
-void TMainWindow::AddCommandButton(QToolBar* toolbar, int id) {
+void TCommandController::AddCommandButton(QToolBar* toolbar, int id) {
   QAction* action = CommandAction(id);
-  connect(action, &QAction::triggered, this, [this, id] { RunCommand(id); });
+  QObject::connect(action, &QAction::triggered, &Window, [this, id] { RunCommand(id); });
   toolbar->addAction(action);
 }
 
-QToolBar* TMainWindow::CommandToolbar(const std::string& name) {
-  if (auto* existing = findChild<QToolBar*>(QString::fromStdString(name), Qt::FindDirectChildrenOnly)) return existing;
-  QToolBar* toolbar = addToolBar(QString::fromStdString(name));
+QToolBar* TCommandController::CommandToolbar(const std::string& name) {
+  if (auto* existing = Window.findChild<QToolBar*>(QString::fromStdString(name), Qt::FindDirectChildrenOnly))
+    return existing;
+  QToolBar* toolbar = Window.addToolBar(QString::fromStdString(name));
   toolbar->setObjectName(QString::fromStdString(name));
   return toolbar;
 }
 
-void TMainWindow::BuildTableCommands() {
+void TCommandController::BuildTableCommands() {
   // Each row goes to its toolbar, as a button of its own or as an entry of its drop-down button; rows
   // keep the table's order within a toolbar.
   std::map<std::string, QAction*> dropDowns;
-  for (const TCommandRow& row : context.Commands().Rows()) {
+  for (const TCommandRow& row : Context.Commands().Rows()) {
     QToolBar* toolbar = CommandToolbar(row.Toolbar.empty() ? std::string("tbrCommands") : row.Toolbar);
     if (row.Group.empty()) {
       AddCommandButton(toolbar, row.Id);
@@ -104,63 +108,59 @@ void TMainWindow::BuildTableCommands() {
   }
 }
 
-void TMainWindow::RunCommand(int id) {
-  const TCommandRow* row = context.Commands().Find(id);
+void TCommandController::RunCommand(int id) {
+  const TCommandRow* row = Context.Commands().Find(id);
   if (!row) return;
   // One panel command at a time, whichever way the next one is started (toolbar, menu bar, shortcut,
   // recent commands): the panel on screen is cancelled first. A zoom or pan runs over it.
-  if (row->Kind != TCommandKind::View && ToolWin && ToolWin->PanelShowing()) ToolWin->HideNow();
+  if (row->Kind != TCommandKind::View && Window.ToolWin && Window.ToolWin->PanelShowing()) Window.ToolWin->HideNow();
   StartTableCommand(id);
 }
 
-void TMainWindow::StartTableCommand(int id) {
-  const TCommandRow* row = context.Commands().Find(id);
+void TCommandController::StartTableCommand(int id) {
+  const TCommandRow* row = Context.Commands().Find(id);
   if (!row) return;
   if (row->Kind != TCommandKind::View) {
-    QAction* source = findChild<QAction*>(QString::fromStdString(row->Name));
+    QAction* source = Window.findChild<QAction*>(QString::fromStdString(row->Name));
     MRUAdd(id, CommandIcon(row->Icon.c_str()), source ? CommandHint(*source) : QString::fromStdString(row->Name),
            [this, id] { RunCommand(id); });
   }
-  TCommandContext commandContext{*LocalPrg,
-                                 InfoPanel(),
-                                 &context.Chains(),
-                                 &context.Transforms(),
-                                 &context.PointsAlong(),
-                                 &context.TextCommands()};
-  commandContext.CleanUp = &context.CleanUp();
-  commandContext.Offset = &context.Offset();
-  context.Commands().Run(id, commandContext);
+  TCommandContext commandContext{*Window.LocalPrg,      Window.InfoPanel(),     &Context.Chains(),
+                                 &Context.Transforms(), &Context.PointsAlong(), &Context.TextCommands()};
+  commandContext.CleanUp = &Context.CleanUp();
+  commandContext.Offset = &Context.Offset();
+  Context.Commands().Run(id, commandContext);
 }
 
-void TMainWindow::MRUAdd(int id, const QIcon& image, const QString& hint, std::function<void()> command) {
+void TCommandController::MRUAdd(int id, const QIcon& image, const QString& hint, std::function<void()> command) {
   // A button may be removed while its own click runs (the command repeated from this toolbar): the
   // toolbar lets go of its widget later, and the action goes the same way.
   auto remove = [this](QAction* action) {
-    mruToolbar->removeAction(action);
+    RecentToolbar->removeAction(action);
     action->deleteLater();
   };
-  for (QAction* action : mruToolbar->actions())
+  for (QAction* action : RecentToolbar->actions())
     if (action->data().toInt() == id) remove(action);
-  QList<QAction*> actions = mruToolbar->actions();
+  QList<QAction*> actions = RecentToolbar->actions();
   if (actions.size() > MaxRecentCommands - 1) remove(actions.back());
-  auto* button = new QAction(image, hint, mruToolbar);
+  auto* button = new QAction(image, hint, RecentToolbar);
   button->setToolTip(hint);
   button->setData(id);
-  connect(button, &QAction::triggered, this, [command = std::move(command)] { command(); });
-  actions = mruToolbar->actions();
-  mruToolbar->insertAction(actions.isEmpty() ? nullptr : actions.front(), button);
+  QObject::connect(button, &QAction::triggered, &Window, [command = std::move(command)] { command(); });
+  actions = RecentToolbar->actions();
+  RecentToolbar->insertAction(actions.isEmpty() ? nullptr : actions.front(), button);
 }
 
-std::vector<int> TMainWindow::RecentCommands() const {
+std::vector<int> TCommandController::RecentCommands() const {
   std::vector<int> ids;
-  for (QAction* action : mruToolbar->actions()) ids.push_back(action->data().toInt());
+  for (QAction* action : RecentToolbar->actions()) ids.push_back(action->data().toInt());
   return ids;
 }
 
-void TMainWindow::RepeatLastCommand() {
+void TCommandController::RepeatLastCommand() {
   // A panel on screen waits for its own OK or Cancel: Enter must not throw away what it holds.
-  if (ToolWin && ToolWin->PanelShowing()) return;
-  const QList<QAction*> actions = mruToolbar->actions();
+  if (Window.ToolWin && Window.ToolWin->PanelShowing()) return;
+  const QList<QAction*> actions = RecentToolbar->actions();
   if (!actions.isEmpty()) actions.front()->trigger();
 }
 
