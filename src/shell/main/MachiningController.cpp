@@ -407,15 +407,29 @@ bool TMainWindow::CalculateOperation() {
   CopyChains(op->Chains, context.Chains().WorkingChains);
   TToolpathTolerances settings;
   settings.TabHeight = context.Config().TabHeight;
+  TEntryNotes entries;
   try {
-    ComputeToolpath(*op, settings);
+    ComputeToolpath(*op, settings, &entries);
   } catch (const EChainsCross& e) {
     // Crossing chains cannot be sorted into parts and holes: the operation stays as it was.
     op->Params = before;
     CopyChains(op->Chains, chainsBefore);
     context.Services().MessageBox(e.what(), Lang(LangKey::WarningCaption), TMessageIcon::Warning, TMessageButtons::Ok);
     return false;
+  } catch (const EEntryParams& e) {
+    // Entry values the operation cannot use (a project may hold them): nothing is computed.
+    op->Params = before;
+    CopyChains(op->Chains, chainsBefore);
+    context.Services().MessageBox(e.what(), Lang(LangKey::WarningCaption), TMessageIcon::Warning, TMessageButtons::Ok);
+    return false;
   }
+  // Entries that fell back (no room for a helix, no path for a ramp) are named.
+  std::string fallbacks;
+  for (const TEntryNote& note : entries)
+    if (!note.Reason.empty()) fallbacks += "\n" + note.Feature + ": " + EntryName(note.Kind) + ", " + note.Reason;
+  if (!fallbacks.empty())
+    context.Services().MessageBox("Some cuts do not enter the material as asked:" + fallbacks,
+                                  Lang(LangKey::WarningCaption), TMessageIcon::Information, TMessageButtons::Ok);
   DrawNcCurves(Viewport(), op->NcCurves, HoleRadius(*op));
   if (op->NcCurves.Empty())
     context.Services().MessageBox(Lang(LangKey::OperationNoToolpath), Lang(LangKey::WarningCaption),
