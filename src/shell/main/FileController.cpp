@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "display/ChainDisplay.h"
 #include "editing/UndoRedo.h"
 #include "files/DxfExport.h"
 #include "files/HpglExport.h"
@@ -20,6 +21,7 @@
 #include "platform/IniFile.h"
 #include "platform/Process.h"
 #include "platform/UserServices.h"
+#include "shell/machining/OperationPages.h"
 #include "shell/main/AppContext.h"
 #include "shell/main/GraphicView.h"
 #include "shell/main/MainWindow.h"
@@ -101,6 +103,15 @@ void TMainWindow::BuildOpenPanels() {
   commands.Vectorize->OnChooseLayer = [this] { OpenLayerDialog(); };
   Viewport().OnEndRedraw = [this] {
     if (OpenCmds) OpenCmds->Vectorize->DrawPreview();
+    // The collected chains stay on screen through every redraw (a zoom, a pan), not only while an
+    // operation's pages are open.
+    const TListaCatene& chains = context.Chains().WorkingChains;
+    TViewportSurface* surface = Viewport().Surface();
+    if (chains.Empty() || !surface || !LocalCad) return;
+    const TChainDisplayOptions display = OpPages && OpPages->Shown() ? OpPages->Display(false) : TChainDisplayOptions{};
+    DrawChainList(surface->OffscreenCanvas(), Viewport().ViewMatrix(), Viewport().VisualRect(),
+                  ScreenToRect2D(Viewport().ClientRect()), LocalCad->Layers, LocalCad->CurrentLayer, chains, display);
+    surface->CopyToScreen();
   };
   ToolWin->AddCleanUp([this] {
     OpenCmds->Vectorize->CleanUp();
@@ -154,7 +165,7 @@ void TMainWindow::OpenGeo(const std::string& requested) {
     fileName = context.Services().OpenFileDialog(
         Lang(LangKey::ChooseFileToOpen),
         "Bitmap/Vector files (*.fwp,*.bmp,*.jpg,*.dxf,*.svg)|*.FWP;*.BMP;*.JPG;*.JPEG;*.DXF;*.SVG|"
-        "Ferrowyn/Vorlan files (*.fwp)|*.FWP|Dxf files (*.dxf)|*.DXF|Svg files (*.svg)|*.SVG|"
+        "Vorlan projects (*.fwp)|*.FWP|Dxf files (*.dxf)|*.DXF|Svg files (*.svg)|*.SVG|"
         "Image files (*.bmp,*.jpg)|*.BMP;*.JPG;*.JPEG",
         context.Config().FilePathGeo);
     if (fileName.empty()) {
@@ -179,7 +190,7 @@ void TMainWindow::OpenGeo(const std::string& requested) {
     context.Services().SetProgress(0);
     context.Services().SetBusy(false);
     if (trialOutcome.Kind == TFileKind::Failed) {
-      ReportOpenFailure(trialOutcome);
+      ReportOpenFailure(fileName, trialOutcome);
       return;
     }
   }
@@ -218,7 +229,7 @@ void TMainWindow::OpenGeo(const std::string& requested) {
     // The file changed between the two reads: what was there has been cleared already.
     FileKind = outcome.Kind;
     MarkDrawingSaved();
-    ReportOpenFailure(outcome);
+    ReportOpenFailure(fileName, outcome);
     return;
   }
   FileKind = outcome.Kind;
@@ -247,18 +258,15 @@ void TMainWindow::OpenGeo(const std::string& requested) {
   }
 }
 
-void TMainWindow::ReportOpenFailure(const TOpenOutcome& outcome) {
-  // The reader's own message first (what went wrong, where), then the general one. A file that did not
-  // open does not join the recent files.
-  if (!outcome.Error.empty()) {
-    context.Services().MessageBox(outcome.Error, Lang(LangKey::WarningCaption), TMessageIcon::Warning,
-                                  TMessageButtons::Ok);
-    SetStatus(outcome.Error);
-  } else {
-    SetStatus("");
-  }
-  context.Services().MessageBox(Lang(LangKey::FileNotOpened), Lang(LangKey::WarningCaption), TMessageIcon::Warning,
+void TMainWindow::ReportOpenFailure(const std::string& fileName, const TOpenOutcome& outcome) {
+  // One message: the file, then what the reader found wrong and where (its line), or the general text
+  // when the reader said nothing. A file that did not open does not join the recent files.
+  std::string reason = outcome.Error;
+  while (!reason.empty() && reason.front() == ' ') reason.erase(reason.begin());
+  if (reason.empty()) reason = Lang(LangKey::FileNotOpened);
+  context.Services().MessageBox(fileName + "\n\n" + reason, Lang(LangKey::WarningCaption), TMessageIcon::Warning,
                                 TMessageButtons::Ok);
+  SetStatus(outcome.Error.empty() ? std::string() : reason);
 }
 
 void TMainWindow::VectorizeCommand() {
@@ -338,13 +346,14 @@ bool TMainWindow::SaveProject() {
     return false;
   }
   SetStatus(Lang(LangKey::ChooseProjectToSave));
-  std::string proposed = "t";
+  // A new drawing is proposed under the name its title bar shows.
+  std::string proposed = Lang(LangKey::Untitled);
   if (!FileName.empty() && FileName != "*.*") proposed = std::filesystem::path(FileName).replace_extension().string();
   int filter = 1;
   // Only the types that are written are offered.
   std::string chosen = context.Services().SaveFileDialog(
       Lang(LangKey::ChooseProjectToSave),
-      "Ferrowyn/Vorlan files (*.fwp)|*.FWP|Dxf files (*.dxf)|*.DXF|Hpgl files (*.hgl)|*.HGL", proposed, &filter);
+      "Vorlan projects (*.fwp)|*.FWP|Dxf files (*.dxf)|*.DXF|Hpgl files (*.hgl)|*.HGL", proposed, &filter);
   SetStatus("");
   if (chosen.empty()) return false;
   filter = std::clamp(filter, 1, 3);

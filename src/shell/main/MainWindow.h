@@ -184,6 +184,8 @@ class TMainWindow : public QMainWindow {
   void MRUAdd(int id, const QIcon& image, const QString& hint, std::function<void()> command);
   // The ids on the recent-commands toolbar, newest first.
   std::vector<int> RecentCommands() const;
+  // Keeps room for the recent-commands toolbar before its first button.
+  void ReserveRecentCommandsRoom();
   // Enter while nothing runs: the first recent command again.
   void RepeatLastCommand();
   // The machining part (MainWindowMachining.cpp): the tree of operations, the operation pages, the
@@ -291,7 +293,7 @@ class TMainWindow : public QMainWindow {
   void ClearDrawing();
   // The present work counts as saved: after a save, an open or New.
   void MarkDrawingSaved();
-  void ReportOpenFailure(const TOpenOutcome& outcome);
+  void ReportOpenFailure(const std::string& fileName, const TOpenOutcome& outcome);
   void SetStatus(const std::string& text);
   std::string Lang(LangKey key) const;
   void UpdateTitle();
