@@ -186,6 +186,7 @@ void TMainWindow::BuildCommands() {
   mruToolbar = new QToolBar("Recent commands", this);
   mruToolbar->setObjectName("tbrMRU");
   addToolBar(Qt::LeftToolBarArea, mruToolbar);
+  ReserveRecentCommandsRoom();
 
   QToolBar* edit = addToolBar("Edit");
   edit->setObjectName("tbrEdit");
