@@ -173,6 +173,18 @@ TSelezionePuntiInCatena::TSelezionePuntiInCatena(TCADPrg& program, const TCADSta
   next = program.DefaultState;
 }
 
+namespace {
+
+// A picked entity is drawn once more with the rubber pen, which shows it inverted; a second pick takes it
+// out again and restores it, and after a repaint every picked one is drawn anew.
+void HighlightPicks(TQZPrg2D& program, TQZD2D_SelectObjectsParam& param) {
+  param.OnSelected = [&program](TQZD2D_SelectObjectsParam&, TObject2D* object, bool, int) {
+    if (object && program.Viewport2D()) program.Viewport2D()->DrawObjectXor(*object, false);
+  };
+}
+
+}  // namespace
+
 void StartChainPick(TQZPrg2D& program, TChainCommandSetup setup) {
   program.StopOperation();
   program.ObjectSnapOn = false;
@@ -188,6 +200,7 @@ void StartChainSelection(TQZPrg2D& program, bool window, TChainCommandSetup setu
     program.StartOperation(TQZ2D_SelectObjectsInArea::StaticClass(), std::move(param));
   } else {
     auto param = std::make_unique<TChainSelectParam>(5, &TSelezioneInCatena::StaticClass(), std::move(setup));
+    HighlightPicks(program, *param);
     program.StartOperation(TCAD2DSelectObjects::StaticClass(), std::move(param));
   }
 }
@@ -196,6 +209,7 @@ void StartPointChainSelection(TQZPrg2D& program, TChainCommandSetup setup) {
   program.StopOperation();
   program.ObjectSnapOn = false;
   auto param = std::make_unique<TChainSelectParam>(5, &TSelezionePuntiInCatena::StaticClass(), std::move(setup));
+  HighlightPicks(program, *param);
   program.StartOperation(TCAD2DSelectObjects::StaticClass(), std::move(param));
 }
 

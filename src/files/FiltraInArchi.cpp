@@ -127,12 +127,26 @@ void TFiltraInArchi::Emit(TQZCmp2D& document) {
         entity->Layer = document.CurrentLayer;
         layer.Pen.Color = colour;
         document.DrawObject(*entity);
+        PreviewPieces.push_back({std::move(entity), colour});
       } else if (KeepSourceLayers) {
         document.AddObjectOnLayer(-1, contour.SourceLayer, std::move(entity));
       } else {
         document.AddObject(-1, std::move(entity));
       }
     }
+  }
+}
+
+void DrawFilterPreview(const std::vector<TFilterPreviewPiece>& pieces, TQZCmp2D& document,
+                       const std::function<void(TObject2D&)>& draw) {
+  if (pieces.empty()) return;
+  TLayer& layer = document.Layers.Item(document.CurrentLayer);
+  const TPenRestorer restorer(layer);
+  layer.Pen.Width = 3;
+  for (const TFilterPreviewPiece& piece : pieces) {
+    piece.Entity->Layer = document.CurrentLayer;
+    layer.Pen.Color = piece.Colour;
+    draw(*piece.Entity);
   }
 }
 
@@ -157,6 +171,7 @@ TVectFilterOutcome VectFilter(const TVectFilterTexts& texts, bool previewMode, b
   outcome.Ran = true;
   outcome.ArcCount = filter.ArcCount;
   outcome.LineCount = filter.LineCount;
+  outcome.Preview = std::move(filter.PreviewPieces);
   if (report) outcome.ReportLine = filter.ReportText(language);
   return outcome;
 }

@@ -5,11 +5,15 @@
 // before anything is fitted, drawn or added.
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "geometry/ArcFit.h"
 #include "model/Geometry2D.h"
+#include "model/Object2D.h"
+#include "platform/Canvas.h"
 
 namespace vorlan {
 
@@ -24,6 +28,18 @@ struct TFilteredPolyline {
   std::uint8_t SourceLayer = 0;
   TFittedPath Path;
 };
+
+// A line or arc the filter showed in preview mode, kept with its colour (yellow lines, red arcs) so a
+// redrawn view can show it again.
+struct TFilterPreviewPiece {
+  std::unique_ptr<TObject2D> Entity;
+  TColor Colour = 0;
+};
+
+// Draws the pieces in their colours with the current layer's pen (width 3) lent for the purpose; draw
+// puts one entity on the screen. The pen is the same afterwards.
+void DrawFilterPreview(const std::vector<TFilterPreviewPiece>& pieces, TQZCmp2D& document,
+                       const std::function<void(TObject2D&)>& draw);
 
 // Which box of the panel held a value the filter cannot work with.
 enum class TArcFilterField { None, Tolerance, MinRadius, MaxRadius };
@@ -44,6 +60,8 @@ class TFiltraInArchi {
   std::uint32_t LineCount = 0;
   // Final mode: each line and arc goes on the layer of its polyline instead of the current layer.
   bool KeepSourceLayers = false;
+  // Preview mode: what was drawn, for the redraws that follow.
+  std::vector<TFilterPreviewPiece> PreviewPieces;
 
   // Reads the texts of the tolerance, minimum and maximum radius boxes ("." as the decimal point,
   // blanks around the number allowed). The tolerance must be above 0, the minimum radius 0 or more, the
@@ -82,6 +100,7 @@ struct TVectFilterOutcome {
   std::string ReportLine;  // strFilter1 with the counts, when a report was asked for
   std::uint32_t ArcCount = 0;
   std::uint32_t LineCount = 0;
+  std::vector<TFilterPreviewPiece> Preview;  // preview mode: the lines and arcs shown
 };
 
 // The arc filter as the vectorize panel runs it on its preview container: Preview in preview mode with a

@@ -155,12 +155,29 @@ bool ExtentWithMargin(TQZCmp2D* document, double share, TRect2D& box) {
   return true;
 }
 
+// The box widened on both sides to the shape of the client area, so that the mapping (which would
+// widen it to the right or upwards) shows the drawing in the middle.
+TRect2D CentredForClient(const TRect2D& box, const TScreenRect& client, double aspectRatio) {
+  const double clientW = double(client.Right) - client.Left;
+  const double clientH = double(client.Bottom) - client.Top;
+  if (aspectRatio <= 0 || clientW < 1 || clientH < 1) return box;
+  const double shape = aspectRatio * clientW / clientH;
+  const double w = box.Right() - box.Left();
+  const double h = box.Top() - box.Bottom();
+  if (w / shape >= h) {
+    const double grow = (w / shape - h) / 2;
+    return MakeRect2D(box.Left(), box.Bottom() - grow, box.Right(), box.Top() + grow);
+  }
+  const double grow = (h * shape - w) / 2;
+  return MakeRect2D(box.Left() - grow, box.Bottom(), box.Right() + grow, box.Top());
+}
+
 }  // namespace
 
 void TQZViewport2D::ZoomToExtension() {
   TRect2D box;
   if (ExtentWithMargin(Document, 1.0 / 20, box))
-    ZoomWindow(box);
+    ZoomWindow(CentredForClient(box, ClientRect(), AspectRatio));
   else
     Repaint();
 }
@@ -168,7 +185,7 @@ void TQZViewport2D::ZoomToExtension() {
 void TQZViewport2D::ZoomAll() {
   TRect2D box;
   if (ExtentWithMargin(Document, 1.0 / 30, box))
-    ZoomWindow(box);
+    ZoomWindow(CentredForClient(box, ClientRect(), AspectRatio));
   else
     Repaint();
 }
@@ -265,8 +282,12 @@ void TQZViewport2D::DrawAll(TCanvas& canvas, const TScreenRect& client) {
       if (CopingFrequency > 0 && (i + 1) % std::size_t(CopingFrequency) == 0) SurfaceRef->CopyToScreen();
     }
   }
-  if (ShowGrid && GridOnTop) DrawGrid(Visual, canvas);
-  if (ShowAssi) DrawAxes(Visual, canvas);
+  // The axes lie under the drawing, so a line on an axis stays visible; only a grid drawn on top of
+  // everything has them drawn again over it.
+  if (ShowGrid && GridOnTop) {
+    DrawGrid(Visual, canvas);
+    if (ShowAssi) DrawAxes(Visual, canvas);
+  }
 }
 
 void TQZViewport2D::RaisePaint() {

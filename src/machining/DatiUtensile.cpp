@@ -103,7 +103,10 @@ TToolShapeFields ShapeFieldsFor(std::int32_t toolType) {
 }
 
 std::string ToolCaption(const TDatiUtensile& tool, std::string_view diameterWord, const TAppConfig& config) {
-  return tool.ToolName + "(" + std::string(diameterWord) + " " + config.FormatLength(tool.Diameter) + ")";
+  std::string name = tool.ToolName;
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  const std::string size = "(" + std::string(diameterWord) + " " + config.FormatLength(tool.Diameter) + ")";
+  return name.empty() ? size : name + " " + size;
 }
 
 }  // namespace vorlan

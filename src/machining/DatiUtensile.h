@@ -118,8 +118,8 @@ struct TToolShapeFields {
 };
 TToolShapeFields ShapeFieldsFor(std::int32_t toolType);
 
-// The caption of a tool in the tool list: the name, then "(" + diameterWord + " " + the diameter as a
-// length + ")", with no blank before the parenthesis.
+// The caption of a tool in the tool list: the name (trailing blanks dropped), a blank, then "(" +
+// diameterWord + " " + the diameter as a length + ")"; a tool without a name shows the parenthesis alone.
 std::string ToolCaption(const TDatiUtensile& tool, std::string_view diameterWord, const TAppConfig& config);
 
 }  // namespace vorlan

@@ -138,7 +138,17 @@ TEST_F(ChainCommands, SelectedCirclesMakeOnePointChainShownWithMarkers) {
   setup.PointMode = PointChainMode::ArcsAndCircles;
   setup.Filter = {true, 5, 0.02};
   StartPointChainSelection(h.Prg, std::move(setup));
+  // A picked circle is highlighted: drawn once more with the rubber pen.
+  const auto highlights = [this] {
+    std::size_t n = 0;
+    for (const auto& call : h.Surface.Screen.Calls)
+      n += call.Pen.Mode == TPenMode::Xor && call.Pen.Width == 2 && call.Kind != "Rectangle";
+    return n;
+  };
+  h.MoveTo(32.5, 30);
+  const std::size_t before = highlights();
   h.Click(32.5, 30);
+  EXPECT_GT(highlights(), before);
   h.Click(84, 30);
   h.User(UserCode::Done);
   ASSERT_EQ(Count(), 1u);

@@ -91,10 +91,19 @@ TEST_F(ViewFixture, ZoomToExtentsWithMarginsAndTheCasesWithNothingToShow) {
   ExpectBox(view.VisualRect(), 0, 0, 100, 50);
   doc.Layers.Item(3).Visible = true;
   view.ZoomToExtension();
-  ExpectBox(view.VisualRect(), -2, -2, 46, 22);  // 40 / 20 on each side, then widened to 2 : 1
+  // 40 / 20 on each side, then widened to 2 : 1 on both sides: the drawing in the middle.
+  ExpectBox(view.VisualRect(), -4, -2, 44, 22);
   view.ZoomAll();
   const double m = 40.0 / 30;
-  EXPECT_NEAR(view.VisualRect().Left(), -m, 1e-9);
+  EXPECT_NEAR(view.VisualRect().Left(), -2 * m, 1e-9);  // (20 + 2m) * 2 wide for 40 + 2m of drawing
+  EXPECT_NEAR(view.VisualRect().Bottom(), -m, 1e-9);
+  EXPECT_NEAR(view.VisualRect().Left() + view.VisualRect().Right(), 40, 1e-9);
+  // A tall drawing is centred across.
+  doc.AddObject(-1, std::make_unique<TLine2D>(0, MakePoint2D(0, 0), MakePoint2D(0, 200)));
+  view.ZoomToExtension();
+  EXPECT_NEAR(view.VisualRect().Left() + view.VisualRect().Right(), 40, 1e-9);
+  EXPECT_NEAR(view.VisualRect().Bottom(), -10, 1e-9);
+  EXPECT_NEAR(view.VisualRect().Top(), 210, 1e-9);
 }
 
 TEST_F(ViewFixture, RedrawRunsInItsOrder) {
@@ -135,6 +144,22 @@ TEST_F(ViewFixture, RedrawRunsInItsOrder) {
   EXPECT_TRUE(order.empty());
   view.EndUpdate();
   EXPECT_EQ(order.size(), 3u);
+
+  // Without a grid on top the axes are drawn under the drawing only: a line on an axis stays visible.
+  view.GridOnTop = false;
+  view.ZoomWindow(MakeRect2D(0, 0, 100, 50));  // the line in view again
+  surface.Offscreen.Clear();
+  view.Repaint();
+  std::size_t lastAxes = 0;
+  object = calls.size();
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    if (calls[i].Pen.Width == 2) lastAxes = i;
+    if (calls[i].Pen.Color == doc.Layers.Item(0).Pen.Color && calls[i].Pattern.empty() && calls[i].Pen.Width == 1 &&
+        calls[i].Kind == "Polyline" && object == calls.size())
+      object = i;
+  }
+  ASSERT_LT(object, calls.size());
+  EXPECT_LT(lastAxes, object);
 }
 
 TEST_F(ViewFixture, TheGridIsDrawnOnlyWhenItIsNotTooDense) {

@@ -220,12 +220,17 @@ TEST(ToolCaption, NameThenTheDiameterInParentheses) {
   TDatiUtensile tool;
   tool.ToolName = "End mill";
   tool.Diameter = 2.5;
-  EXPECT_EQ(ToolCaption(tool, "diameter", config), "End mill(diameter 2.5)");
+  EXPECT_EQ(ToolCaption(tool, "diameter", config), "End mill (diameter 2.5)");
   tool.Diameter = 4;
-  EXPECT_EQ(ToolCaption(tool, "D", config), "End mill(D 4)");
+  EXPECT_EQ(ToolCaption(tool, "D", config), "End mill (D 4)");
+  tool.ToolName = "End mill  ";  // no double blank
+  EXPECT_EQ(ToolCaption(tool, "D", config), "End mill (D 4)");
+  tool.ToolName.clear();
+  EXPECT_EQ(ToolCaption(tool, "D", config), "(D 4)");
+  tool.ToolName = "End mill";
   config.SetUnit(false);
   tool.Diameter = 0.125;
-  EXPECT_EQ(ToolCaption(tool, "diameter", config), "End mill(diameter 0.125)");
+  EXPECT_EQ(ToolCaption(tool, "diameter", config), "End mill (diameter 0.125)");
 }
 
 }  // namespace

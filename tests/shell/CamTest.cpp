@@ -6,7 +6,9 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTest>
 
@@ -14,7 +16,9 @@
 
 #include "editing/UndoRedo.h"
 #include "machining/OpManager.h"
+#include "machining/ToolLibrary.h"
 #include "machining/Toolpaths.h"
+#include "model/Entities.h"
 #include "platform/Stream.h"
 #include "shell/machining/MachiningTree.h"
 #include "shell/machining/OperationPages.h"
@@ -218,6 +222,73 @@ TEST_F(Cam, AnOperationIsMadeCalculatedAndAcceptedOrDroppedWithTheWindow) {
   QTest::mouseClick(InTools<QPushButton>("sbtConAccept"), Qt::LeftButton);
   ASSERT_EQ(ops.Count(), 1u);
   EXPECT_EQ(ops.Operation(0).NcCurves.Count(), 1u);
+}
+
+// Chains > All chains shows the chains it made at once, and they stay through a redraw (a zoom).
+TEST_F(Cam, AllChainsShowsTheChainsAtOnce) {
+  for (const auto& [a, b] : {std::pair{MakePoint2D(10, 10), MakePoint2D(60, 10)},
+                             {MakePoint2D(60, 10), MakePoint2D(60, 40)},
+                             {MakePoint2D(60, 40), MakePoint2D(10, 40)},
+                             {MakePoint2D(10, 40), MakePoint2D(10, 10)}})
+    window.Document().AddObject(-1, std::make_unique<TLine2D>(-1, a, b));
+  window.Viewport().ZoomToExtension();
+  const auto bluePixels = [&] {
+    QCoreApplication::processEvents();
+    const QImage shot = window.DrawingArea()->grab().toImage();
+    int count = 0;
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x) count += shot.pixel(x, y) == qRgb(0, 0, 255);
+    return count;
+  };
+  const int before = bluePixels();
+  Find<QAction>("mnuChainAll")->trigger();
+  ASSERT_EQ(context.Chains().WorkingChains.Count(), 1u);
+  EXPECT_GT(bluePixels(), before + 100);
+  window.Viewport().ZoomOut();
+  EXPECT_GT(bluePixels(), before + 100) << "the chains stay after a zoom";
+  // Deleting them takes them away.
+  Find<QAction>("mnuChainDeleteAll")->trigger();
+  EXPECT_LE(bluePixels(), before);
+}
+
+// The defaults of a new operation follow the tool and the chains: a pocket is not given the drill
+// that is on the tool page (nor its depth per pass), and a contour on open chains (single-line text)
+// runs on the line.
+TEST_F(Cam, NewOperationsStartWithDefaultsThatSuitTheirToolAndChains) {
+  const TToolList library = window.ToolPage().Tools();
+  const auto mill = std::find_if(library.begin(), library.end(),
+                                 [](const TDatiUtensile& t) { return t.ToolType != ToolType::Drill; });
+  ASSERT_NE(mill, library.end()) << "the shipped library has milling tools";
+  TDatiUtensile drill = *mill;
+  drill.ToolType = ToolType::Drill;
+  drill.ToolNumber = 9;
+  drill.PassZ = mill->PassZ + 7;
+  window.ToolPage().ShowTool(drill);
+
+  AddSquareChain(0, 0, 40);
+  window.CreateOperation(OpKind::Pocket);
+  ASSERT_NE(window.PendingOperation(), nullptr);
+  EXPECT_EQ(window.PendingOperation()->Params.Tool, *mill);
+  EXPECT_EQ(window.PendingOperation()->Params.PassDepth, mill->PassZ);
+  window.ToolWindow().HideNow();
+  window.ToolPage().ShowTool(drill);  // the pocket's pages showed its own tool on the page
+  window.CreateOperation(OpKind::Drill);
+  ASSERT_NE(window.PendingOperation(), nullptr);
+  EXPECT_EQ(window.PendingOperation()->Params.Tool.ToolNumber, 9) << "drilling keeps the drill";
+  window.ToolWindow().HideNow();
+
+  // Open strokes, as a single-line text gives them.
+  context.Chains().WorkingChains.Clear();
+  for (double x : {0.0, 20.0}) {
+    auto chain = std::make_unique<TCatena>();
+    AddVertex(*chain, StraightVertex(TPointXY{x, 0}));
+    AddVertex(*chain, StraightVertex(TPointXY{x + 5, 10}));
+    chain->ID = context.Chains().ChainIDCounter.Next();
+    context.Chains().WorkingChains.Add(std::move(chain));
+  }
+  window.CreateOperation(OpKind::Contour);
+  ASSERT_NE(window.PendingOperation(), nullptr);
+  EXPECT_EQ(window.PendingOperation()->Params.CompSide, CompensationSide::None);
 }
 
 TEST_F(Cam, CalculateWorksOnACopyAndAcceptDeleteAndSwitchingAreUndoSteps) {

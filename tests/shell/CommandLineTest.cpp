@@ -75,10 +75,9 @@ TEST_F(CommandLine, AFileThatCannotBeReadIsSaidAndLeavesAnEmptyDrawing) {
   const std::string missing = files.File("missing.dxf");
   Open({missing});
   EXPECT_EQ(window->CurrentFileKind(), TFileKind::None);
-  ASSERT_EQ(services.Messages.size(), 2u);
-  EXPECT_NE(services.Messages[0].Text.find(missing), std::string::npos);
+  ASSERT_EQ(services.Messages.size(), 1u);  // one message: the file and what is wrong with it
+  EXPECT_EQ(services.Messages[0].Text.rfind(missing + "\n\n", 0), 0u) << services.Messages[0].Text;
   EXPECT_NE(services.Messages[0].Text.find("No such file or directory"), std::string::npos);
-  EXPECT_EQ(services.Messages[1].Text, context->Language().LangString(LangKey::FileNotOpened));
   EXPECT_EQ(window->Document().ObjectsCount(), 0);
   EXPECT_TRUE(window->RecentFiles().empty());
   EXPECT_TRUE(window->isEnabled());
@@ -87,7 +86,8 @@ TEST_F(CommandLine, AFileThatCannotBeReadIsSaidAndLeavesAnEmptyDrawing) {
   Open({files.File("notes.txt")});
   EXPECT_EQ(window->CurrentFileKind(), TFileKind::None);
   ASSERT_EQ(services.Messages.size(), 1u);
-  EXPECT_EQ(services.Messages[0].Text, context->Language().LangString(LangKey::FileNotOpened));
+  EXPECT_EQ(services.Messages[0].Text,
+            files.File("notes.txt") + "\n\n" + context->Language().LangString(LangKey::FileNotOpened));
 }
 
 TEST_F(CommandLine, OnlyTheFirstOfSeveralFilesOpensAndTheOthersAreNamed) {

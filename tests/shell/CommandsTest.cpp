@@ -93,6 +93,13 @@ TEST_F(WindowCommands, DropDownButtonsRememberTheirLastCommand) {
 }
 
 TEST_F(WindowCommands, TheRecentCommandsToolbarKeepsTenWithoutRepeats) {
+  // Its room is kept from the start: the first command joining it does not move the view.
+  QCoreApplication::processEvents();
+  const QPoint viewBefore = window.GraphicView().mapTo(&window, QPoint(0, 0));
+  window.RunCommand(CommandId::Point);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(window.GraphicView().mapTo(&window, QPoint(0, 0)), viewBefore);
+
   const int ids[] = {CommandId::Point,         CommandId::LineEndPoints,        CommandId::LinePolar,
                      CommandId::Rectangle,     CommandId::CircleCentrePoint,    CommandId::CircleCentreDiameter,
                      CommandId::Circle3Points, CommandId::ArcCentrePointAngles, CommandId::ArcPolar,

@@ -56,7 +56,7 @@ struct GCodeEditor : test::TSimulationWindow {
 TEST_F(GCodeEditor, FilesFromTheMainWindowOpenInTabsAndReopeningReplacesTheTab) {
   ASSERT_TRUE(window.OpenInGCodeEditor(program));
   EXPECT_TRUE(Ed().isVisible());
-  EXPECT_EQ(Ed().windowTitle(), "Ledrapad v 0.9.5.19");
+  EXPECT_EQ(Ed().windowTitle(), "Ledrapad - G-code editor");
   // The first, empty tab takes the file.
   ASSERT_EQ(Ed().TabCount(), 1);
   EXPECT_EQ(Ed().Caption(0).toStdString(), program);

@@ -186,8 +186,8 @@ TEST_F(Machining, AProjectThatFailsToOpenLeavesTheOperationsAsTheyWere) {
   EXPECT_EQ(window.CurrentFileName(), SampleProjectFile());
   EXPECT_EQ(context.Operations().Count(), 3u);
   EXPECT_EQ(window.MachiningTree().Root()->childCount(), 3);
-  ASSERT_EQ(services.Messages.size(), 2u);  // the reader's message and String/458
-  EXPECT_EQ(services.Messages.back().Text, context.Language().LangString(LangKey::FileNotOpened));
+  ASSERT_EQ(services.Messages.size(), 1u);  // one message naming the file and the reader's finding
+  EXPECT_EQ(services.Messages.back().Text.rfind(broken + "\n\n", 0), 0u) << services.Messages.back().Text;
   EXPECT_EQ(context.Config().RecentFiles, std::vector<std::string>{SampleProjectFile()});
   // The recent-files menu offers the file that opened; the Open button it hangs on stays usable.
   auto* open = window.findChild<QAction*>("sbtOpen");

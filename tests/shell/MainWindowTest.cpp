@@ -11,6 +11,7 @@
 
 #include "platform/Stream.h"
 #include "shell/main/AppContext.h"
+#include "shell/main/ElidedLabel.h"
 #include "support/ScriptedUserServices.h"
 #include "support/TempDir.h"
 
@@ -42,6 +43,17 @@ TEST(MainWindow, OpensWithTitleDrawingAreaAndStatusBarAndCloses) {
   EXPECT_TRUE(window->DrawingArea()->isVisible());
   EXPECT_GT(window->DrawingArea()->width(), 0);
   EXPECT_TRUE(window->statusBar()->isVisible());
+  // A hint longer than the status bar ends in "…" (whole on hovering) and does not widen the window.
+  const int width = window->width();
+  const std::string hint(400, 'h');
+  auto* label = static_cast<TElidedLabel*>(window->StatusLabel());
+  label->setText(QString::fromStdString(hint + " the end"));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(window->width(), width);
+  EXPECT_TRUE(label->Elided());
+  EXPECT_TRUE(label->ShownText().endsWith(QChar(0x2026)));
+  label->setText("Short");
+  EXPECT_FALSE(label->Elided());
   // The shipped block library is loaded with the window.
   EXPECT_GE(window->Document().SourceBlocksCount(), 3);
   EXPECT_TRUE(window->Document().FindSourceBlock("BOLTS6")->IsLibraryBlock);

@@ -5,10 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -117,7 +122,8 @@ TEST_F(OpenVectorize, AFileThatFailsToOpenIsNotARecentFile) {
   WriteFileAtomically(files.File("picture.png"), "\x89PNG");
   window.OpenGeo(files.File("picture.png"));
   EXPECT_EQ(window.CurrentFileKind(), TFileKind::None);  // the drawing that was there stays
-  EXPECT_EQ(services.Messages.back().Text, context.Language().LangString(LangKey::FileNotOpened));
+  EXPECT_EQ(services.Messages.back().Text,
+            files.File("picture.png") + "\n\n" + context.Language().LangString(LangKey::FileNotOpened));
   WriteFileAtomically(files.File("photo.jpg"), "broken");
   window.OpenGeo(files.File("photo.jpg"));
   EXPECT_EQ(window.CurrentFileKind(), TFileKind::None);
@@ -172,6 +178,104 @@ TEST_F(OpenVectorize, ThresholdPreviewAndDoneThroughTheArcFilter) {
     EXPECT_EQ(line->Layer, 5);
     EXPECT_NEAR(line->Box().Left(), line->Box().Left() < 10 ? 8 : 12, 0.1);
   }
+}
+
+// The panel says what its boxes are and what it did: the arc filter's three boxes are labelled, a speck
+// size above the limit is taken as the limit with a line saying so, a removal reports what it changed,
+// and the log starts empty for the next image.
+TEST_F(OpenVectorize, ThePanelLabelsItsBoxesAndReportsWhatItDid) {
+  // A 3 x 3 black speck away from the square, and a 2 x 2 white hole in the square.
+  TBmpImage image = TBmpImage::Create(200, 100, 8);
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 200; ++x) {
+      const bool square = x >= 80 && x < 120 && y >= 30 && y < 70 && !(x >= 100 && x < 102 && y >= 50 && y < 52);
+      const bool speck = x >= 20 && x < 23 && y >= 20 && y < 23;
+      image.SetIndex(x, y, square || speck ? 20 : 230);
+    }
+  image.SetResolution(10000, 10000);
+  WriteFileAtomically(files.File("specks.bmp"), image.Encode());
+  window.OpenGeo(files.File("specks.bmp"));
+  Click("sbtOpenDone");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !window.ToolWindow().PanelShowing(); }));
+  window.VectorizeCommand();
+
+  // The three boxes of the arc filter: each with its caption and a tooltip, enabled with the filter.
+  for (const char* name : {"txtVecFilterTol", "txtVecFilterMin", "txtVecFilterMax"}) {
+    auto* box = InTools<QLineEdit>(name);
+    const std::string labelName = "lbl" + std::string(name).substr(3);
+    auto* label = InTools<QLabel>(labelName.c_str());
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->buddy(), box) << name;
+    EXPECT_FALSE(label->text().isEmpty()) << name;
+    EXPECT_FALSE(box->toolTip().isEmpty()) << name;
+    EXPECT_FALSE(label->isEnabled());
+    InTools<QCheckBox>("chkVecFilter")->setChecked(true);
+    EXPECT_TRUE(label->isEnabled() && box->isEnabled()) << name;
+    InTools<QCheckBox>("chkVecFilter")->setChecked(false);
+  }
+
+  // 10 typed into a box that goes up to 8: 8, and the log says so.
+  auto* black = InTools<QSpinBox>("sedSpotsNeri");
+  EXPECT_NE(black->toolTip().indexOf("8"), -1);
+  black->setFocus();
+  black->selectAll();
+  QTest::keyClicks(black, "10");
+  QTest::keyClick(black, Qt::Key_Return);
+  EXPECT_EQ(black->value(), 8);
+  const std::string& report = window.VectorizePanel().Report();
+  EXPECT_NE(report.find("at most 8"), std::string::npos) << report;
+  EXPECT_NE(report.find("10"), std::string::npos) << report;
+
+  // Removing the specks: the 9 black pixels of the speck go, the 4 white ones of the hole too.
+  TOpenedFile& opened = window.OpenedFile();
+  EXPECT_EQ(opened.ShownRaster(window.Document())->Image().Rgb(21, 21), (TBmpColor{0, 0, 0, 255}));
+  black->setValue(3);
+  InTools<QSpinBox>("sedSpotsBianchi")->setValue(2);
+  Click("sbtVec2a");
+  EXPECT_EQ(opened.ShownRaster(window.Document())->Image().Rgb(21, 21), (TBmpColor{255, 255, 255, 255}));
+  EXPECT_NE(report.find("9 black and 4 white pixels"), std::string::npos) << report;
+
+  // Another image: its log starts empty.
+  window.ToolWindow().HideNow();
+  window.OpenGeo(SquareImage(files, "other.bmp"));
+  Click("sbtOpenDone");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !window.ToolWindow().PanelShowing(); }));
+  window.VectorizeCommand();
+  EXPECT_EQ(window.VectorizePanel().Report(), "");
+  EXPECT_TRUE(InTools<QPlainTextEdit>("memVecReport")->toPlainText().isEmpty());
+}
+
+// The arc filter's preview (yellow lines, red arcs) is drawn again after a zoom.
+TEST_F(OpenVectorize, TheArcFilterPreviewKeepsItsColoursAfterAZoom) {
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  window.OpenGeo(SquareImage(files, "scan.bmp"));
+  Click("sbtOpenDone");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !window.ToolWindow().PanelShowing(); }));
+  window.VectorizeCommand();
+  InTools<QCheckBox>("chkVecFilter")->setChecked(true);
+  bool ended = false;
+  window.VectorizePanel().OnTraceEnded = [&ended] { ended = true; };
+  Click("sbtPreviewVect");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ended; }, 20000));
+  ASSERT_FALSE(window.VectorizePanel().FilterPreviewPieces().empty()) << window.VectorizePanel().Report();
+  const auto yellowPixels = [&] {
+    QCoreApplication::processEvents();
+    const QImage shot = window.DrawingArea()->grab().toImage();
+    int count = 0;
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x) count += shot.pixel(x, y) == qRgb(255, 255, 0);
+    return count;
+  };
+  // The square becomes four yellow lines; the view's own yellow (the axis symbol) is off here.
+  window.Viewport().ShowAssi = false;
+  window.Viewport().Repaint();
+  EXPECT_GT(yellowPixels(), 20);
+  window.Viewport().ZoomIn();
+  EXPECT_GT(yellowPixels(), 20) << "the preview survives the zoom";
+  window.ToolWindow().HideNow();
+  window.Viewport().Repaint();
+  EXPECT_EQ(yellowPixels(), 0) << "closing the panel takes the preview away";
 }
 
 // A program folder whose tracer never ends by itself.

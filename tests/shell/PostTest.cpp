@@ -191,7 +191,7 @@ TEST(PostRunner, WritesTheProgramWhereTheUserSaysAndOpensIt) {
   EXPECT_EQ(ReadWholeFile(program), ReadWholeFile(std::string(VORLAN_TEST_DATA_DIR) + "/nc/Fanuc_mm.expected"));
   ASSERT_EQ(p.services.FileDialogs.size(), 1u);
   EXPECT_EQ(p.services.FileDialogs[0].Filter, "GCode files (*.nc)|*.nc");
-  EXPECT_EQ(p.services.FileDialogs[0].InitialFolder, "t");  // no NC folder yet, no earlier program
+  EXPECT_EQ(p.services.FileDialogs[0].InitialFolder, "Untitled");  // no NC folder, no project, no program
   EXPECT_EQ(p.services.FileDialogs[0].Title, p.Message(LangKey::SaveProgram));
   EXPECT_EQ(p.context.Config().FilePathCnc, p.files.Path().string());
   // The Windows default editor means nothing here: the desktop opens the file.
@@ -211,6 +211,26 @@ TEST(PostRunner, WritesTheProgramWhereTheUserSaysAndOpensIt) {
   const std::string text = ReadWholeFile(second);
   EXPECT_NE(text.find("TOOL CALL 3 Z S300"), std::string::npos);
   EXPECT_EQ(text.find("TOOL CALL 1"), std::string::npos);
+}
+
+// The proposed program name follows the drawing being worked on: its own name, then the name last
+// chosen for it; another drawing, or a new one, does not inherit the last program's name.
+TEST(PostRunner, TheProposedNameFollowsTheProject) {
+  TPosting p;
+  test::AddSampleOperations(p.operations);
+  std::string project = "/home/me/plate.fwp";
+  p.runner.ProjectFileName = [&project] { return project; };
+  const auto post = [&p](const std::string& answer) {
+    p.services.ReturnPath(p.files.File(answer));
+    EXPECT_TRUE(p.runner.Run(p.operations, nullptr)) << answer;
+    return p.services.FileDialogs.back().InitialFolder;
+  };
+  EXPECT_EQ(post("plate roughing"), "plate");
+  EXPECT_EQ(post("plate roughing"), p.files.File("plate roughing")) << "the name chosen for this project";
+  project.clear();  // File > New
+  EXPECT_EQ(post("x"), p.files.File(p.Message(LangKey::Untitled)));
+  project = "/home/me/sign.dxf";
+  EXPECT_EQ(post("x"), p.files.File("sign"));
 }
 
 TEST(PostRunner, StopsWithAMessageAndWritesNothing) {

@@ -48,7 +48,8 @@ TEST_F(ProjectCommands, ANameWithoutExtensionGetsTheProjectOne) {
   EXPECT_TRUE(std::filesystem::exists(files.File("part.fwp")));
   EXPECT_EQ(window.windowTitle().toStdString(), "Vorlan - " + files.File("part.fwp"));
   ASSERT_EQ(services.FileDialogs.size(), 1u);
-  EXPECT_EQ(services.FileDialogs[0].InitialFolder, "t");  // no file yet: proposed as "t"
+  // No file yet: proposed under the name the title bar shows.
+  EXPECT_EQ(services.FileDialogs[0].InitialFolder, context.Language().LangString(LangKey::Untitled));
 }
 
 TEST_F(ProjectCommands, TheSaveDialogOffersOnlyTheTypesItWrites) {
@@ -171,10 +172,10 @@ TEST_F(ProjectCommands, WhatCannotBeOpenedLeavesTheDrawingItsHistoryAndTitleAsTh
   };
   const TCase cases[] = {
       {"Escape in the open dialog", "", 0},
-      {"a broken DXF file", brokenDxf, 2},
-      {"a project cut short", brokenProject, 2},
+      {"a broken DXF file", brokenDxf, 1},
+      {"a project cut short", brokenProject, 1},
       {"a file of no known kind", files.File("picture.png"), 1},
-      {"a file that is not there", files.File("missing.fwp"), 2},
+      {"a file that is not there", files.File("missing.fwp"), 1},
   };
   for (const TCase& c : cases) {
     services.Messages.clear();
@@ -190,7 +191,7 @@ TEST_F(ProjectCommands, WhatCannotBeOpenedLeavesTheDrawingItsHistoryAndTitleAsTh
     // No question about saving: nothing would replace the drawing.
     ASSERT_EQ(services.Messages.size(), c.messages) << c.what;
     if (c.messages > 0) {
-      EXPECT_EQ(services.Messages.back().Text, context.Language().LangString(LangKey::FileNotOpened)) << c.what;
+      EXPECT_EQ(services.Messages.back().Text.rfind(c.path + "\n\n", 0), 0u) << c.what;
     }
   }
   // The undo history still works on the drawing it was made for.
@@ -297,9 +298,10 @@ TEST_F(ProjectCommands, DxfDrawingsOpenAndBrokenOnesAreReported) {
   // The drawing that was open stays, with its kind.
   EXPECT_EQ(window.CurrentFileKind(), TFileKind::Dxf);
   EXPECT_EQ(window.Document().ObjectsCount(), count);
-  ASSERT_EQ(services.Messages.size(), 2u);
-  EXPECT_NE(services.Messages[services.Messages.size() - 2].Text.find("truncated"), std::string::npos);
-  EXPECT_EQ(services.Messages.back().Text, context.Language().LangString(LangKey::FileNotOpened));
+  ASSERT_EQ(services.Messages.size(), 1u);
+  EXPECT_EQ(services.Messages.back().Text,
+            std::string(VORLAN_TEST_DATA_DIR) +
+                "/files/truncated.dxf\n\nThe DXF file is truncated: it ends at line 24 inside a section.");
 }
 
 TEST_F(ProjectCommands, SvgDrawingsOpenZoomedAndBrokenOnesAreReported) {
@@ -335,9 +337,9 @@ TEST_F(ProjectCommands, SvgDrawingsOpenZoomedAndBrokenOnesAreReported) {
   const std::size_t before = services.Messages.size();
   window.OpenGeo(std::string(VORLAN_TEST_DATA_DIR) + "/files/svg_broken.svg");
   EXPECT_EQ(window.CurrentFileKind(), TFileKind::Svg);
-  ASSERT_EQ(services.Messages.size(), before + 2);  // the reader's message, String/458
-  EXPECT_EQ(services.Messages[before].Text, "not well-formed (invalid token) at line 5");
-  EXPECT_EQ(services.Messages.back().Text, context.Language().LangString(LangKey::FileNotOpened));
+  ASSERT_EQ(services.Messages.size(), before + 1);  // one message: the file, what is wrong and where
+  EXPECT_EQ(services.Messages[before].Text,
+            std::string(VORLAN_TEST_DATA_DIR) + "/files/svg_broken.svg\n\nnot well-formed (invalid token) at line 5");
   EXPECT_EQ(window.Document().ObjectsCount(), 6);
   EXPECT_EQ(window.Document().Layers.Item(155).Modified, layerModified);
   EXPECT_EQ(window.windowTitle().toStdString(), "Vorlan - " + file + " *");

@@ -76,12 +76,38 @@ TEST_F(TextCommands, SingleLineTextIsPlacedAsStrokesInTheChosenFont) {
   EXPECT_EQ(fonts->itemText(0).toStdString(), context.SingleLineFonts()[0].Name);
 
   Find<QPlainTextEdit>("MemoSL")->setPlainText("IL");
-  Find<QPushButton>("sbtOkSL")->click();
   ASSERT_EQ(State(), "TQZ2D_PositionObject");
   ClickAt(10, 10);
   const auto [count, closed] = Polylines();
   EXPECT_GE(count, 3);
   EXPECT_EQ(closed, 0) << "an I and an L are open strokes";
+}
+
+// OK places the text where it follows the mouse, as one undo step, and closes the panel; a text with
+// nothing to place leaves the panel open.
+TEST_F(TextCommands, OkPlacesTheTextWhereItIsShownAndCloses) {
+  Find<QAction>("mnuTextSL")->trigger();
+  Find<QPlainTextEdit>("MemoSL")->setPlainText("   ");
+  Find<QPushButton>("sbtOkSL")->click();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Polylines().first, 0);
+  EXPECT_TRUE(window.ToolWindow().PanelShowing());
+
+  Find<QPlainTextEdit>("MemoSL")->setPlainText("IL");
+  QCoreApplication::processEvents();
+  QTest::mouseMove(&window.GraphicView(), Pixel(40, 30));
+  Find<QPushButton>("sbtOkSL")->click();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !window.ToolWindow().PanelShowing(); }));
+  ASSERT_GE(Polylines().first, 3);
+  TRect2D box = MakeRect2D(0, 0, 0, 0);
+  window.Document().GetExtent(box);
+  const double pixel = window.Viewport().GetPixelSize().X;
+  EXPECT_NEAR(SortRect2D(box).Left(), 40, 2 * pixel) << "the text starts where the mouse was";
+  EXPECT_NEAR(SortRect2D(box).Bottom(), 30, 2 * pixel);
+  EXPECT_NE(State(), "TQZ2D_PositionObject");
+
+  window.UndoClick();
+  EXPECT_EQ(Polylines().first, 0) << "one undo takes the placed text away";
 }
 
 TEST_F(TextCommands, AHeightThatIsNoHeightIsRefusedAndTheOldOneStays) {

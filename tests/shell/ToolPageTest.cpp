@@ -85,8 +85,8 @@ TEST_F(ToolPage, TheShippedLibraryIsListedAndTheTextsComeFromTheLanguageFile) {
   EXPECT_TRUE(std::filesystem::exists(user.File("tools/Tools_mm.tlb")));
   const QStringList captions = window.Captions();
   ASSERT_EQ(captions.size(), 7);
-  EXPECT_EQ(captions[1], "End mill 3 mm(diameter 3)");
-  EXPECT_EQ(captions[3], "Ball mill 3 mm(diameter 3)");
+  EXPECT_EQ(captions[1], "End mill 3 mm (diameter 3)");
+  EXPECT_EQ(captions[3], "Ball mill 3 mm (diameter 3)");
   EXPECT_FALSE(window.page->ToolList()->item(0)->icon().isNull());
   EXPECT_TRUE(services.Messages.empty());
 
@@ -111,12 +111,12 @@ TEST_F(ToolPage, AToolAddedRenamedAndSavedIsThereWhenTheFileIsLoadedAgain) {
   window.Child<QComboBox>("cboSpindle")->setCurrentIndex(SpindleDirection::CounterClockwise);
   window.Click("sbtAddTool");
   ASSERT_EQ(window.Captions().size(), 8);
-  EXPECT_EQ(window.Captions().back(), "Slot cutter(diameter 2.5)");
+  EXPECT_EQ(window.Captions().back(), "Slot cutter (diameter 2.5)");
 
   window.page->ToolList()->setCurrentRow(7);
   window.Set("txtUtName", "Slot cutter 2.5");
   window.Click("sbtModifyTool");
-  EXPECT_EQ(window.Captions().back(), "Slot cutter 2.5(diameter 2.5)");
+  EXPECT_EQ(window.Captions().back(), "Slot cutter 2.5 (diameter 2.5)");
 
   // Saved under a name without extension: the library extension is added.
   services.ReturnPath(files.File("mine"));
@@ -235,7 +235,7 @@ TEST_F(ToolPage, AFieldThatIsNotANumberIsRefusedAndTheListStaysAsItWas) {
     EXPECT_EQ(message.Icon, TMessageIcon::Warning);
   }
   EXPECT_EQ(window.page->Tools(), before);
-  EXPECT_EQ(window.Captions()[0].toStdString(), "End mill 1 mm(diameter 1)");
+  EXPECT_EQ(window.Captions()[0].toStdString(), "End mill 1 mm (diameter 1)");
 }
 
 TEST_F(ToolPage, DraggingAToolPutsItInThePlaceOfTheToolItIsDroppedOn) {
@@ -254,7 +254,7 @@ TEST_F(ToolPage, DraggingAToolPutsItInThePlaceOfTheToolItIsDroppedOn) {
   drag(0, 2);
   EXPECT_EQ(window.Names(), (TNames{"B", "C", "A", "D"}));
   EXPECT_EQ(list->currentRow(), 2);
-  EXPECT_EQ(list->item(2)->text(), "A(diameter 1)");
+  EXPECT_EQ(list->item(2)->text(), "A (diameter 1)");
   drag(3, 0);
   EXPECT_EQ(window.Names(), (TNames{"D", "B", "C", "A"}));
   // A drop below the last tool is on no tool.

@@ -31,7 +31,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // The template variables, in groups separated by empty lines.
-constexpr const char* VariableLines[] = {"[progname] Filename of CNC file open in Ferrowyn",
+constexpr const char* VariableLines[] = {"[progname] File name of the program being written",
                                          "",
                                          "[n] Output the block/line number",
                                          "",

@@ -66,7 +66,8 @@ QString Expanded(const std::string& line) {
 TLedrapad::TLedrapad(TAppContext& context, TSimPlayer* player, QWidget* parent)
     : QMainWindow(parent), Context(context), Player(player) {
   setObjectName(Section);
-  setWindowTitle("Ledrapad v 0.9.5.19");
+  // The editor is part of Vorlan and has no version of its own.
+  setWindowTitle("Ledrapad - G-code editor");
   setAttribute(Qt::WA_DeleteOnClose, false);
   setAcceptDrops(true);
   resize(800, 600);
@@ -715,8 +716,8 @@ void TLedrapad::ShowShortcuts() {
 
 void TLedrapad::ShowAbout() {
   QMessageBox::about(this, "Ledrapad",
-                     "Ledrapad v 0.9.5.19\n\nThe G-code editor of Vorlan: read, change, print and simulate part "
-                     "programs.");
+                     QStringLiteral("Ledrapad, the G-code editor of Vorlan " VORLAN_VERSION
+                                    "\n\nRead, change, print and simulate part programs."));
 }
 
 void TLedrapad::dragEnterEvent(QDragEnterEvent* event) {

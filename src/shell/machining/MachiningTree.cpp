@@ -106,7 +106,10 @@ void TMachiningTreeView::Retranslate() {
     root->setText(0, Text(Language.LangMain("twCnc01") + " " + Config.Pst));
     for (int i = 0; i < root->childCount(); ++i) {
       QTreeWidgetItem* item = root->child(i);
-      if (TOpManagerField* op = OperationOf(item)) item->setText(0, Text(OperationCaption(*op)));
+      if (TOpManagerField* op = OperationOf(item)) {
+        item->setText(0, Text(OperationCaption(*op)));
+        item->setToolTip(0, item->text(0));  // the tree may elide a long caption
+      }
       if (item->childCount() == 2) {
         item->child(0)->setText(0, Text(Language.LangMain("twCnc03")));
         item->child(1)->setText(0, Text(Language.LangMain("twCnc04")));
@@ -127,6 +130,7 @@ void TMachiningTreeView::AddOperationNode(TOpManagerField& op) {
   if (!root) return;
   auto* item = new QTreeWidgetItem(root);
   item->setText(0, Text(OperationCaption(op)));
+  item->setToolTip(0, item->text(0));  // the tree may elide a long caption
   item->setData(0, Qt::UserRole, QVariant::fromValue(static_cast<void*>(&op)));
   item->setData(0, LevelRole, 1);
   item->setFlags(item->flags() | Qt::ItemIsEditable);

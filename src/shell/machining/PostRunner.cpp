@@ -69,8 +69,14 @@ bool TPostRunner::LoadDefinition() {
 
 std::string TPostRunner::AskForFile() {
   const std::string extension = GCode.Definition().FileExtension;
-  std::string proposed = fs::path(GCode.OutputFile()).stem().string();
-  if (proposed.empty()) proposed = "t";
+  // The name follows the project: the program last written for this same project, else the project's
+  // own name, else the name a new drawing has in the title bar.
+  const std::string project = ProjectFileName ? ProjectFileName() : std::string();
+  std::string proposed;
+  if (!GCode.OutputFile().empty() && project == OutputProject) proposed = fs::path(GCode.OutputFile()).stem().string();
+  if (proposed.empty()) proposed = fs::path(project).stem().string();
+  if (proposed.empty()) proposed = Message(LangKey::Untitled);
+  if (proposed.empty()) proposed = "Untitled";
   const std::string folder = Context.Config().FilePathCnc;
   const std::string initial = folder.empty() ? proposed : (fs::path(folder) / proposed).string();
   std::string chosen = Context.Services().SaveFileDialog(Message(LangKey::SaveProgram),
@@ -94,6 +100,7 @@ bool TPostRunner::Run(TOpManager& operations, TOpManagerField* onlyThis) {
   const std::string fileName = AskForFile();
   if (fileName.empty()) return false;
   GCode.SetOutputFile(fileName);
+  OutputProject = ProjectFileName ? ProjectFileName() : std::string();
   Context.Config().FilePathCnc = fs::path(fileName).parent_path().string();
 
   {

@@ -51,6 +51,9 @@ class TPostRunner {
   std::function<bool(const QString& program, const QStringList& arguments)> StartProgram;
   // The built-in G-code editor; none: the external way is taken whatever the setting.
   std::function<bool(const std::string& fileName)> OpenInEditor;
+  // The file of the drawing or project being worked on (empty for a new one): the save dialog's
+  // program name follows it.
+  std::function<std::string()> ProjectFileName;
 
  private:
   std::string Message(LangKey key) const;
@@ -59,9 +62,11 @@ class TPostRunner {
 
   TAppContext& Context;
   TScriveGCode GCode;
+  // The project the last program was written for.
+  std::string OutputProject;
 };
 
-// One posting with a runner of its own (the save dialog then proposes "t" in the last NC folder).
+// One posting with a runner of its own (the save dialog then proposes "Untitled" in the last NC folder).
 bool RunPost(TAppContext& context, TOpManager& operations, TOpManagerField* onlyThis);
 
 // Whether the configured definition cuts the whole depth in one pass (Omit_Z or LPJ_Post): the

@@ -132,6 +132,25 @@ void TCommandController::StartTableCommand(int id) {
   Context.Commands().Run(id, commandContext);
 }
 
+void TCommandController::ReserveRecentCommandsRoom() {
+  // The toolbar holds the room of one button across from the start, so the view does not move when
+  // the first command joins it (an empty toolbar takes no room at all).
+  const auto reserve = [this](Qt::Orientation orientation) {
+    QToolBar probe;
+    probe.setOrientation(orientation);
+    probe.setIconSize(RecentToolbar->iconSize());
+    probe.addAction(CommandIcon("undo"), "");
+    const QSize room = probe.sizeHint();
+    if (orientation == Qt::Vertical) {
+      RecentToolbar->setMinimumSize(room.width(), 0);
+    } else {
+      RecentToolbar->setMinimumSize(0, room.height());
+    }
+  };
+  reserve(RecentToolbar->orientation());
+  QObject::connect(RecentToolbar, &QToolBar::orientationChanged, &Window, reserve);
+}
+
 void TCommandController::MRUAdd(int id, const QIcon& image, const QString& hint, std::function<void()> command) {
   // A button may be removed while its own click runs (the command repeated from this toolbar): the
   // toolbar lets go of its widget later, and the action goes the same way.

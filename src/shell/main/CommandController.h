@@ -34,6 +34,8 @@ class TCommandController {
   // A command of the table, started without ending the panel on screen (the pages' own chain buttons).
   void StartTableCommand(int id);
   void MRUAdd(int id, const QIcon& image, const QString& hint, std::function<void()> command);
+  // Keeps room for the recent-commands toolbar before its first button.
+  void ReserveRecentCommandsRoom();
   std::vector<int> RecentCommands() const;
   void RepeatLastCommand();
 

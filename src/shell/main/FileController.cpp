@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "display/ChainDisplay.h"
 #include "editing/UndoRedo.h"
 #include "files/DxfExport.h"
 #include "files/HpglExport.h"
@@ -20,6 +21,7 @@
 #include "platform/IniFile.h"
 #include "platform/Process.h"
 #include "platform/UserServices.h"
+#include "shell/machining/OperationPages.h"
 #include "shell/main/AppContext.h"
 #include "shell/main/FileController.h"
 #include "shell/main/GraphicView.h"
@@ -108,6 +110,17 @@ void TFileController::Build() {
   commands.Vectorize->OnChooseLayer = [this] { Window.OpenLayerDialog(); };
   Window.Viewport().OnEndRedraw = [&window = Window] {
     if (window.Files) window.Files->VectorizePanel().DrawPreview();
+    // The collected chains stay on screen through every redraw (a zoom, a pan), not only while an
+    // operation's pages are open.
+    const TListaCatene& chains = window.context.Chains().WorkingChains;
+    TViewportSurface* surface = window.Viewport().Surface();
+    if (chains.Empty() || !surface || !window.LocalCad) return;
+    const TChainDisplayOptions display =
+        window.OpPages && window.OpPages->Shown() ? window.OpPages->Display(false) : TChainDisplayOptions{};
+    DrawChainList(surface->OffscreenCanvas(), window.Viewport().ViewMatrix(), window.Viewport().VisualRect(),
+                  ScreenToRect2D(window.Viewport().ClientRect()), window.LocalCad->Layers,
+                  window.LocalCad->CurrentLayer, chains, display);
+    surface->CopyToScreen();
   };
   Window.ToolWin->AddCleanUp([this] {
     Commands->Vectorize->CleanUp();
@@ -161,7 +174,7 @@ void TFileController::OpenGeo(const std::string& requested) {
     fileName = Context.Services().OpenFileDialog(
         Window.Lang(LangKey::ChooseFileToOpen),
         "Bitmap/Vector files (*.fwp,*.bmp,*.jpg,*.dxf,*.svg)|*.FWP;*.BMP;*.JPG;*.JPEG;*.DXF;*.SVG|"
-        "Ferrowyn/Vorlan files (*.fwp)|*.FWP|Dxf files (*.dxf)|*.DXF|Svg files (*.svg)|*.SVG|"
+        "Vorlan projects (*.fwp)|*.FWP|Dxf files (*.dxf)|*.DXF|Svg files (*.svg)|*.SVG|"
         "Image files (*.bmp,*.jpg)|*.BMP;*.JPG;*.JPEG",
         Context.Config().FilePathGeo);
     if (fileName.empty()) {
@@ -186,7 +199,7 @@ void TFileController::OpenGeo(const std::string& requested) {
     Context.Services().SetProgress(0);
     Context.Services().SetBusy(false);
     if (trialOutcome.Kind == TFileKind::Failed) {
-      ReportOpenFailure(trialOutcome);
+      ReportOpenFailure(fileName, trialOutcome);
       return;
     }
   }
@@ -225,7 +238,7 @@ void TFileController::OpenGeo(const std::string& requested) {
     // The file changed between the two reads: what was there has been cleared already.
     Kind = outcome.Kind;
     MarkDrawingSaved();
-    ReportOpenFailure(outcome);
+    ReportOpenFailure(fileName, outcome);
     return;
   }
   Kind = outcome.Kind;
@@ -254,18 +267,15 @@ void TFileController::OpenGeo(const std::string& requested) {
   }
 }
 
-void TFileController::ReportOpenFailure(const TOpenOutcome& outcome) {
-  // The reader's own message first (what went wrong, where), then the general one. A file that did not
-  // open does not join the recent files.
-  if (!outcome.Error.empty()) {
-    Context.Services().MessageBox(outcome.Error, Window.Lang(LangKey::WarningCaption), TMessageIcon::Warning,
-                                  TMessageButtons::Ok);
-    Window.SetStatus(outcome.Error);
-  } else {
-    Window.SetStatus("");
-  }
-  Context.Services().MessageBox(Window.Lang(LangKey::FileNotOpened), Window.Lang(LangKey::WarningCaption),
-                                TMessageIcon::Warning, TMessageButtons::Ok);
+void TFileController::ReportOpenFailure(const std::string& fileName, const TOpenOutcome& outcome) {
+  // One message: the file, then what the reader found wrong and where (its line), or the general text
+  // when the reader said nothing. A file that did not open does not join the recent files.
+  std::string reason = outcome.Error;
+  while (!reason.empty() && reason.front() == ' ') reason.erase(reason.begin());
+  if (reason.empty()) reason = Window.Lang(LangKey::FileNotOpened);
+  Context.Services().MessageBox(fileName + "\n\n" + reason, Window.Lang(LangKey::WarningCaption), TMessageIcon::Warning,
+                                TMessageButtons::Ok);
+  Window.SetStatus(outcome.Error.empty() ? std::string() : reason);
 }
 
 void TFileController::VectorizeCommand() {
@@ -345,13 +355,14 @@ bool TFileController::SaveProject() {
     return false;
   }
   Window.SetStatus(Window.Lang(LangKey::ChooseProjectToSave));
-  std::string proposed = "t";
+  // A new drawing is proposed under the name its title bar shows.
+  std::string proposed = Window.Lang(LangKey::Untitled);
   if (!Name.empty() && Name != "*.*") proposed = std::filesystem::path(Name).replace_extension().string();
   int filter = 1;
   // Only the types that are written are offered.
   std::string chosen = Context.Services().SaveFileDialog(
       Window.Lang(LangKey::ChooseProjectToSave),
-      "Ferrowyn/Vorlan files (*.fwp)|*.FWP|Dxf files (*.dxf)|*.DXF|Hpgl files (*.hgl)|*.HGL", proposed, &filter);
+      "Vorlan projects (*.fwp)|*.FWP|Dxf files (*.dxf)|*.DXF|Hpgl files (*.hgl)|*.HGL", proposed, &filter);
   Window.SetStatus("");
   if (chosen.empty()) return false;
   filter = std::clamp(filter, 1, 3);

@@ -53,7 +53,7 @@ class TFileController {
   void MarkDrawingSaved();
 
  private:
-  void ReportOpenFailure(const TOpenOutcome& outcome);
+  void ReportOpenFailure(const std::string& fileName, const TOpenOutcome& outcome);
   void AddRecentFile(const std::string& fileName);
 
   TMainWindow& Window;

@@ -28,6 +28,7 @@
 #include "interaction/QZPrg2D.h"
 #include "interaction/QZViewport2D.h"
 #include "machining/OpManager.h"
+#include "machining/OperationDefaults.h"
 #include "machining/TabPlacement.h"
 #include "machining/Toolpaths.h"
 #include "model/QZCmp2D.h"
@@ -90,6 +91,7 @@ void TMainWindow::BuildMachiningTab() {
   connect(runPst, &QPushButton::clicked, this, [this] { PostAll(); });
   PostRun = std::make_unique<TPostRunner>(context);
   PostRun->OpenInEditor = [this](const std::string& file) { return OpenInGCodeEditor(file); };
+  PostRun->ProjectFileName = [this] { return FileName; };
   // A double click opens the operation for editing, as mnuEditParam does.
   connect(TreeCnc, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item, int) {
     if (TMachiningTreeView::OperationOf(item)) EditOperation(item);
@@ -388,7 +390,8 @@ void TMainWindow::CreateOperation(std::uint8_t kind) {
   // The panel showing now (maybe another operation being made) goes first.
   if (ToolWin->PanelShowing()) ToolWin->HideNow();
   auto op = std::make_unique<TOpManagerField>(kind);
-  NewOperationParams(op->Params, kind, tool);
+  NewOperationParams(op->Params, kind, ToolForNewOperation(kind, tool, ToolPg->Tools()));
+  SideForChains(op->Params, kind, chains.WorkingChains);
   CopyChains(op->Chains, chains.WorkingChains);
   PendingOp = std::move(op);
   context.Operations().CurrentOperation = PendingOp.get();

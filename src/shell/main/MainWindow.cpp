@@ -191,6 +191,7 @@ void TMainWindow::BuildCommands() {
   mruToolbar->setObjectName("tbrMRU");
   addToolBar(Qt::LeftToolBarArea, mruToolbar);
   Commands->SetRecentToolbar(mruToolbar);
+  Commands->ReserveRecentCommandsRoom();
 
   QToolBar* edit = addToolBar("Edit");
   edit->setObjectName("tbrEdit");

@@ -18,6 +18,7 @@
 #include "shell/dialogs/GridDialog.h"
 #include "shell/machining/OperationPages.h"
 #include "shell/main/AppContext.h"
+#include "shell/main/ElidedLabel.h"
 #include "shell/main/GraphicView.h"
 #include "shell/main/Icons.h"
 #include "shell/main/MainWindow.h"
@@ -170,7 +171,7 @@ void TMainWindow::BuildStatusBar() {
   statusCoord->setObjectName("statusBarCoord");
   statusCoord->setMinimumWidth(220);
   statusBar()->addWidget(statusCoord);
-  statusText = new QLabel(this);
+  statusText = new TElidedLabel(this);  // a long hint ends in "…" and shows whole on hovering
   statusText->setObjectName("StatusBarMess");
   statusBar()->addWidget(statusText, 1);
 

@@ -108,12 +108,7 @@ void TTextPanels::AddButtons(QWidget* sheet, const std::string& suffix, bool tru
   AddRow(sheet, row);
   auto* grid = static_cast<QGridLayout*>(sheet->layout());
   grid->setRowStretch(grid->rowCount(), 1);
-  connect(ok, &QPushButton::clicked, this, [this, trueType] {
-    if (trueType)
-      RebuildTrueType();
-    else
-      RebuildSingleLine();
-  });
+  connect(ok, &QPushButton::clicked, this, [this, trueType] { PlaceNow(trueType); });
   connect(cancel, &QPushButton::clicked, this, [this] { Tools.HidePanel(); });
 }
 
@@ -238,6 +233,14 @@ bool TTextPanels::RebuildTrueType() {
 bool TTextPanels::RebuildSingleLine() {
   Program.StopOperation();
   return StartPlacingText(Program, Text.SingleLineToContainer(LinesOf(SingleLineFields), Context.Fonts()));
+}
+
+void TTextPanels::PlaceNow(bool trueType) {
+  if (!(trueType ? RebuildTrueType() : RebuildSingleLine())) return;
+  // The text lands where it follows the mouse now, as a click there would place it (at the origin when
+  // the mouse has not been over the view), and the command is done.
+  Program.SendCADEvent(ceMouseDown, mbLeft, 0, 0);
+  Tools.HidePanel();
 }
 
 void TTextPanels::NumberEdited(QLineEdit* box, const char* labelName, bool trueType) {

@@ -2,8 +2,8 @@
 // The tool window's two text panels: text in an installed outline font ("twTextTT") and text in one of
 // the program's single-line fonts ("twTextSL"). Both change the one text layout of the run (height,
 // gaps, rotation, curve steps); every change converts the text again and lets the user place it, and
-// the placed text is exploded into the drawing. The panel stays until Cancel, so the same text can be
-// placed again with OK.
+// the placed text is exploded into the drawing. A click in the view places it and the panel stays, so
+// the same text can be placed again; OK places it where it is shown and closes the panel.
 
 #include <string>
 #include <vector>
@@ -40,6 +40,8 @@ class TTextPanels : public TToolPanel {
   // Converts the panel's text and starts placing it; false when there was nothing to place.
   bool RebuildTrueType();
   bool RebuildSingleLine();
+  // OK: converts the text and places it where it follows the mouse; the panel closes.
+  void PlaceNow(bool trueType);
 
   const TTesto2Container& Layout() const { return Text; }
 

@@ -15,11 +15,15 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <functional>
+
 #include "files/OpenFile.h"
 #include "interaction/QZViewport2D.h"
+#include "model/BmpImage.h"
 #include "model/Container2D.h"
 #include "model/QZCmp2D.h"
 #include "platform/Folders.h"
+#include "platform/Language.h"
 #include "platform/UserServices.h"
 #include "shell/main/AppContext.h"
 #include "shell/panels/NumberFilters.h"
@@ -31,6 +35,50 @@ namespace {
 // How often the tracer is looked at, and how many looks move the progress bar one step.
 constexpr int PollMilliseconds = 100;
 constexpr int TicksPerStep = 5;
+// The largest speck the removal looks for, in pixels.
+constexpr int MaxSpeckSize = 8;
+
+// A spin box that takes a number above its limit as the limit, and says so, where a plain one would
+// refuse the second digit and leave the first ("10" into a box up to 8 would stay "1").
+class TClampingSpinBox : public QSpinBox {
+ public:
+  using QSpinBox::QSpinBox;
+  // Called with the typed number and the limit it became.
+  std::function<void(long long typed, int limit)> OnClamped;
+
+ protected:
+  QValidator::State validate(QString& input, int& pos) const override {
+    bool number = false;
+    const long long typed = input.trimmed().toLongLong(&number);
+    if (number && typed > maximum()) return QValidator::Intermediate;
+    return QSpinBox::validate(input, pos);
+  }
+  void fixup(QString& input) const override {
+    bool number = false;
+    const long long typed = input.trimmed().toLongLong(&number);
+    if (number && typed > maximum()) {
+      input = QString::number(maximum());
+      if (OnClamped) OnClamped(typed, maximum());
+      return;
+    }
+    QSpinBox::fixup(input);
+  }
+};
+
+// How many pixels of the given ink were painted over between two versions of the working image.
+std::uint32_t PixelsCleared(const TBmpImage& before, const TBmpImage& after, bool blackInk) {
+  if (before.Width() != after.Width() || before.Height() != after.Height() || !before.IsPaletted() ||
+      !after.IsPaletted())
+    return 0;
+  std::uint32_t count = 0;
+  for (int y = 0; y < before.Height(); ++y) {
+    const std::uint8_t* was = before.IndexRow(y);
+    const std::uint8_t* is = after.IndexRow(y);
+    for (int x = 0; x < before.Width(); ++x)
+      if ((was[x] < 128) == blackInk && (is[x] < 128) != blackInk) ++count;
+  }
+  return count;
+}
 
 }  // namespace
 
@@ -83,8 +131,17 @@ TVectorizePanel::TVectorizePanel(TAppContext& context, TQZCmp2D& document, TQZVi
     box->setValue(value);
     return box;
   };
-  BlackSpots = spin("sedSpotsNeri", 1, 8, 1);
-  WhiteSpots = spin("sedSpotsBianchi", 1, 8, 1);
+  auto speckSpin = [this](const char* name) {
+    auto* box = new TClampingSpinBox(this);
+    box->setObjectName(name);
+    box->setRange(1, MaxSpeckSize);
+    box->setValue(1);
+    box->setToolTip(QString("1 to %1 pixels").arg(MaxSpeckSize));
+    box->OnClamped = [this](long long typed, int limit) { SpeckSizeClamped(typed, limit); };
+    return box;
+  };
+  BlackSpots = speckSpin("sedSpotsNeri");
+  WhiteSpots = speckSpin("sedSpotsBianchi");
   RemoveButton = new QPushButton("Remove specks", this);
   RemoveButton->setObjectName("sbtVec2a");
   UndoButton = new QPushButton("Undo removal", this);
@@ -110,17 +167,17 @@ TVectorizePanel::TVectorizePanel(TAppContext& context, TQZCmp2D& document, TQZVi
   FilterBox->setObjectName("chkVecFilter");
   FilterTol = new QLineEdit("0.1", this);
   FilterTol->setObjectName("txtVecFilterTol");
+  FilterTol->setToolTip("How far a fitted line or arc may stray from the traced points (mm)");
   FilterMin = new QLineEdit("1", this);
   FilterMin->setObjectName("txtVecFilterMin");
+  FilterMin->setToolTip("Smallest arc radius (mm); kept with the other two, the fitting does not use it");
   FilterMax = new QLineEdit("500", this);
   FilterMax->setObjectName("txtVecFilterMax");
+  FilterMax->setToolTip("Largest arc radius (mm): a flatter arc becomes a straight line");
   for (QLineEdit* box : {FilterTol, FilterMin, FilterMax}) {
     AttachNumberKeys(*box, TNumberKeys::Positive);
     box->setEnabled(false);
   }
-  connect(FilterBox, &QCheckBox::toggled, this, [this](bool on) {
-    for (QLineEdit* box : {FilterTol, FilterMin, FilterMax}) box->setEnabled(on);
-  });
 
   LayerButton = new QPushButton("Vector on layer:", this);
   LayerButton->setObjectName("sbtVecOnLayer");
@@ -151,8 +208,8 @@ TVectorizePanel::TVectorizePanel(TAppContext& context, TQZCmp2D& document, TQZVi
     return l;
   };
   auto* options = new QFormLayout;
-  options->addRow(label("lblSpotsNeri", "Black spots size (pixel):"), BlackSpots);
-  options->addRow(label("lblSpotsBianchi", "White spots size (pixel):"), WhiteSpots);
+  options->addRow(label("lblSpotsNeri", "Black spots size (pixels, 1-8):"), BlackSpots);
+  options->addRow(label("lblSpotsBianchi", "White spots size (pixels, 1-8):"), WhiteSpots);
   auto* speckButtons = new QHBoxLayout;
   speckButtons->addWidget(RemoveButton);
   speckButtons->addWidget(UndoButton);
@@ -162,12 +219,24 @@ TVectorizePanel::TVectorizePanel(TAppContext& context, TQZCmp2D& document, TQZVi
   options->addRow(label("lblCorner_threshold", "Corner threshold:"), CornerThreshold);
   options->addRow(Centerline);
   options->addRow(label("lblVecRemove", "Remove vectors smaller than (pixel):"), RemoveBox);
-  auto* filter = new QHBoxLayout;
-  filter->addWidget(FilterBox);
-  filter->addWidget(FilterTol);
-  filter->addWidget(FilterMin);
-  filter->addWidget(FilterMax);
+  // The filter's three numbers, each under its caption; the captions follow the boxes' state.
+  options->addRow(FilterBox);
+  auto* filter = new QGridLayout;
+  QLabel* filterLabels[3] = {label("lblVecFilterTol", "Tolerance:"), label("lblVecFilterMin", "Min. radius:"),
+                             label("lblVecFilterMax", "Max. radius:")};
+  QLineEdit* filterBoxes[3] = {FilterTol, FilterMin, FilterMax};
+  for (int i = 0; i < 3; ++i) {
+    filterLabels[i]->setBuddy(filterBoxes[i]);
+    filterLabels[i]->setToolTip(filterBoxes[i]->toolTip());
+    filterLabels[i]->setEnabled(false);
+    filter->addWidget(filterLabels[i], 0, i);
+    filter->addWidget(filterBoxes[i], 1, i);
+  }
   options->addRow(filter);
+  connect(FilterBox, &QCheckBox::toggled, this, [this, filterLabels](bool on) {
+    for (QLineEdit* box : {FilterTol, FilterMin, FilterMax}) box->setEnabled(on);
+    for (QLabel* caption : filterLabels) caption->setEnabled(on);
+  });
   auto* actions = new QHBoxLayout;
   actions->addWidget(LayerButton);
   actions->addStretch();
@@ -190,6 +259,13 @@ TVectorizePanel::TVectorizePanel(TAppContext& context, TQZCmp2D& document, TQZVi
 TVectorizePanel::~TVectorizePanel() = default;
 
 void TVectorizePanel::Start() {
+  // The report belongs to one image: a newly opened one starts with an empty log.
+  const std::string image = Opened.CurrentFileName + "\n" + std::to_string(Opened.ShownRasterId);
+  if (image != ReportImage) {
+    ReportImage = image;
+    ReportText.clear();
+    ReportBox->clear();
+  }
   Filling = true;
   const TThresholds& t = Opened.Rasters.Thresholds;
   const int values[3] = {t.Red, t.Green, t.Blue};
@@ -239,10 +315,29 @@ void TVectorizePanel::RefreshShown() {
 }
 
 void TVectorizePanel::RemoveSpecks() {
+  // A size still being typed counts as it will be taken.
+  BlackSpots->interpretText();
+  WhiteSpots->interpretText();
   Context.Services().SetBusy(true);
+  const TBmpImage before = Opened.Rasters.Work();
   Opened.Rasters.RemoveSpecks(BlackSpots->value(), WhiteSpots->value());
+  const std::uint32_t black = PixelsCleared(before, Opened.Rasters.Work(), true);
+  const std::uint32_t white = PixelsCleared(before, Opened.Rasters.Work(), false);
   RefreshShown();
   Context.Services().SetBusy(false);
+  std::string format = Context.Language().LangToolWin("strVec3");
+  if (format.empty()) format = "Specks removed: %d black and %d white pixels changed.";
+  AddReport(ReportTime() + FormatCounts(format, {black, white}));
+}
+
+void TVectorizePanel::SpeckSizeClamped(long long typed, int limit) {
+  std::string format = Context.Language().LangToolWin("strVec4");
+  if (format.empty()) format = "Specks are at most %d pixels: %d was taken as %d.";
+  const std::uint32_t shown = typed > 99999 ? 99999u : static_cast<std::uint32_t>(typed);
+  const std::string line =
+      FormatCounts(format, {static_cast<std::uint32_t>(limit), shown, static_cast<std::uint32_t>(limit)});
+  AddReport(line);
+  Context.Services().SetStatusText(line);
 }
 
 void TVectorizePanel::UndoSpecks() {
@@ -290,6 +385,7 @@ void TVectorizePanel::Preview() {
   AddReport(TraceStartedLine(Context.Language()));
   Context.Services().SetStatusText(Context.Language().LangString(LangKey::TracingPleaseWait));
   RasterPreview.reset();
+  FilterPreview.clear();
   TTracerSettings settings;
   settings.ErrorThreshold = ErrorThreshold->value();
   settings.FilterIterations = FilterIterations->value();
@@ -368,12 +464,13 @@ void TVectorizePanel::FinishTrace() {
   RasterPreview->UpdateExtent();
   View.Repaint();  // the preview is drawn at the end of every redraw
   if (FilterBox->isChecked()) {
-    const TVectFilterOutcome fitted =
-        VectFilter(FilterTexts(), true, true, *RasterPreview, Document, Context.Language());
-    if (fitted.Ran)
+    TVectFilterOutcome fitted = VectFilter(FilterTexts(), true, true, *RasterPreview, Document, Context.Language());
+    if (fitted.Ran) {
       AddReport(fitted.ReportLine);
-    else
+      FilterPreview = std::move(fitted.Preview);
+    } else {
       Warn(fitted.Message);
+    }
   }
   Context.Services().SetStatusText("");
   DoneButton->setEnabled(true);
@@ -418,6 +515,7 @@ void TVectorizePanel::CleanUp() {
     SetTracingControls(false);
     Context.Services().SetProgress(0);
   }
+  FilterPreview.clear();
   if (RasterPreview) {
     RasterPreview.reset();
     View.Repaint();
@@ -427,7 +525,10 @@ void TVectorizePanel::CleanUp() {
 void TVectorizePanel::DrawPreview() {
   if (!RasterPreview || !View.Surface()) return;
   TCanvas& canvas = View.Surface()->OffscreenCanvas();
-  View.DrawObject2D(*RasterPreview, canvas, ScreenToRect2D(View.ClientRect()));
+  const TRect2D clip = ScreenToRect2D(View.ClientRect());
+  View.DrawObject2D(*RasterPreview, canvas, clip);
+  // The arc filter's lines and arcs stay in their colours over every redraw (a zoom, a pan).
+  DrawFilterPreview(FilterPreview, Document, [&](TObject2D& piece) { View.DrawObject2D(piece, canvas, clip); });
   View.Surface()->CopyToScreen();
 }
 

@@ -10,7 +10,9 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "files/FiltraInArchi.h"
 #include "files/Vectorize.h"
 
 class QCheckBox;
@@ -60,6 +62,8 @@ class TVectorizePanel : public QWidget {
   void ShowLayer();
 
   TContainer2D* PreviewContainer() const { return RasterPreview.get(); }
+  // The arc filter's preview lines and arcs, drawn again after every redraw.
+  const std::vector<TFilterPreviewPiece>& FilterPreviewPieces() const { return FilterPreview; }
   const std::string& Report() const { return ReportText; }
   // Draws the preview over a redrawn view (installed as the view's end-of-redraw step).
   void DrawPreview();
@@ -71,6 +75,8 @@ class TVectorizePanel : public QWidget {
 
  private:
   void ThresholdsChanged();
+  // A speck size above the limit was typed and taken as the limit: the user is told.
+  void SpeckSizeClamped(long long typed, int limit);
   void RefreshShown();
   void Poll();
   void FinishTrace();
@@ -110,10 +116,13 @@ class TVectorizePanel : public QWidget {
   QTimer* PollTimer = nullptr;
   std::unique_ptr<TTraceRun> Run;
   std::unique_ptr<TContainer2D> RasterPreview;
+  std::vector<TFilterPreviewPiece> FilterPreview;
   double RemoveLimit = 0.1;
   int Ticks = 0;
   bool Filling = false;
   std::string ReportText;
+  // The image the report is about (its file and its raster in the drawing).
+  std::string ReportImage;
 };
 
 }  // namespace vorlan
