@@ -25,6 +25,7 @@ void StartSelection(TQZPrg2D& program, const TCADStateClass& after, T* followUp,
     };
   }
   param->Link.Set(followUp);
+  param->TakesSelection = true;
   program.StartOperation(window ? TQZ2D_SelectObjectsInArea::StaticClass() : TCAD2DSelectObjects::StaticClass(),
                          std::move(param));
 }

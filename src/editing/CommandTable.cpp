@@ -73,6 +73,13 @@ TCommandTable TCommandTable::Standard() {
   for (TCommandRow& row : TextCommandRows()) table.Add(std::move(row));
   table.Add(DeleteRow(CommandId::Delete, "mnuDelete", "delete", MainHint::Delete, false));
   table.Add(DeleteRow(CommandId::WindowDelete, "mnuWindowDelete", "delete-window", MainHint::WindowDelete, true));
+  {
+    // The Delete key: the entities selected with no command running go, as the delete command takes them.
+    TCommandRow row = DeleteRow(CommandId::DeleteSelection, "mnuDeleteSelection", "delete", MainHint::Delete, false);
+    row.Shortcut = "Del";
+    row.NeedsSelection = true;
+    table.Add(std::move(row));
+  }
   for (TCommandRow& row : ModifyCommandRows()) table.Add(std::move(row));
   for (TCommandRow& row : CleanUpCommandRows()) table.Add(std::move(row));
   table.Add(OffsetCommandRow());
@@ -119,12 +126,15 @@ const TCommandRow* TCommandTable::Find(int id) const {
 bool TCommandTable::Run(int id, TCommandContext& context) const {
   const TCommandRow* row = Find(id);
   if (!row || !row->Start) return false;
+  if (row->NeedsSelection && context.Program.Selection().empty()) return true;
   if (row->Kind != TCommandKind::View) {
     context.Program.StopOperation();
     if (row->Mode) context.Panel.SetMode(*row->Mode);
     context.Program.ObjectSnapOn = row->Kind == TCommandKind::Create;
   }
   row->Start(context);
+  // A command that does not work on the selection leaves it behind: its highlight would only confuse.
+  if (row->Kind != TCommandKind::View) context.Program.ClearSelection();
   return true;
 }
 

@@ -53,6 +53,8 @@ struct TCommandRow {
   std::string Group;      // the drop-down button it is an entry of; empty: a button of its own
   std::string GroupText;  // the drop-down button's caption before the language file is applied
   std::function<void(TCommandContext&)> Start;
+  // Runs only on the program's selection: without one, Run does nothing (and stops nothing).
+  bool NeedsSelection = false;
 };
 
 // A row with its place: the toolbar, and the drop-down button (with its caption) it is an entry of.
@@ -70,8 +72,8 @@ class TCommandTable {
   const std::vector<TCommandRow>& Rows() const { return Table; }
 
   // Runs the command as a click on its control does: a Create or Edit command first stops whatever
-  // runs, sets the panel's mode and the object-snapping switch; then its start function runs. False
-  // (and nothing done) for an id that is not in the table.
+  // runs, sets the panel's mode and the object-snapping switch; then its start function runs, and a
+  // selection it did not take is cleared. False (and nothing done) for an id that is not in the table.
   bool Run(int id, TCommandContext& context) const;
 
  private:
