@@ -1,3 +1,6 @@
+// The main window: the constructor that builds and wires its parts, the view settings, the file
+// toolbar, the title, and closing.
+
 #include "shell/main/MainWindow.h"
 
 #include <QAction>
@@ -11,14 +14,11 @@
 #include <QToolBar>
 #include <QToolButton>
 
-#include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <functional>
 
 #include "editing/UndoRedo.h"
-#include "files/DxfExport.h"
-#include "files/HpglExport.h"
 #include "interaction/QZViewport2D.h"
 #include "platform/Stream.h"
 #include "platform/UserServices.h"
@@ -232,112 +232,6 @@ void TMainWindow::UpdateTitle() {
   if (Dock && DrawingModified()) title += " *";
   const QString text = QString::fromStdString(title);
   if (windowTitle() != text) setWindowTitle(text);
-}
-
-bool TMainWindow::DrawingModified() const {
-  // Steps of the undo history since the save, or objects that came or went without one (a traced
-  // picture, an opened drawing placed).
-  return UndoManager().Modified() || LocalCad->SavedObjectsSignature() != SavedSignature;
-}
-
-void TMainWindow::MarkDrawingSaved() {
-  SavedSignature = LocalCad->SavedObjectsSignature();
-  UndoManager().MarkSaved();
-  UpdateTitle();
-}
-
-bool TMainWindow::AskToSaveChanges() {
-  if (!DrawingModified()) return true;
-  const std::string name =
-      FileName.empty() ? Lang(LangKey::Untitled) : std::filesystem::path(FileName).filename().string();
-  std::string question = Lang(LangKey::SaveChangesQuestion);
-  if (const std::size_t at = question.find("%s"); at != std::string::npos)
-    question.replace(at, 2, name);
-  else
-    question = "Save the changes to " + name + "?";
-  const TMessageResult answer =
-      context.Services().MessageBox(question, "Vorlan", TMessageIcon::Question, TMessageButtons::SaveDiscardCancel);
-  if (answer == TMessageResult::No) return true;
-  if (answer != TMessageResult::Yes) return false;
-  return SaveProject() && !DrawingModified();
-}
-
-void TMainWindow::ClearDrawing() {
-  // The clear confirmation's box "also delete the machining operations" is always ticked. The pages of
-  // an operation close as they always do, taking their tab markers with them.
-  if (ToolWin && ToolWin->PanelShowing()) ToolWin->HideNow();
-  context.Operations().DeleteAllOperations();
-  context.Chains().SavedChains.reset();
-  context.Chains().WorkingChains.Clear();
-  LocalCad->DeleteAllObjects();
-  const TColor color = context.Config().DefLayersColor;
-  LocalCad->Layers = TLayers();
-  LocalCad->SetDefaultLayersColor(color);
-  LocalCad->CurrentLayer = 0;
-  LocalCad->ForgetUnreadMachining();
-  Viewport().Repaint();
-  UpdateLayerIndicator();
-  FileKind = TFileKind::None;
-  FileName.clear();
-  UpdateTitle();
-}
-
-void TMainWindow::NewDrawing() {
-  StopInteraction();
-  if (!AskToSaveChanges()) return;
-  ClearDrawing();
-  ForgetDrawingHistory();
-  MarkDrawingSaved();
-  RefreshStatistics();
-}
-
-bool TMainWindow::SaveProject() {
-  if (LocalCad->ObjectsCount() == 0) {
-    context.Services().MessageBox(Lang(LangKey::NothingToWriteText), Lang(LangKey::NothingToWrite),
-                                  TMessageIcon::Warning, TMessageButtons::Ok);
-    return false;
-  }
-  SetStatus(Lang(LangKey::ChooseProjectToSave));
-  std::string proposed = "t";
-  if (!FileName.empty() && FileName != "*.*") proposed = std::filesystem::path(FileName).replace_extension().string();
-  int filter = 1;
-  // Only the types that are written are offered.
-  std::string chosen = context.Services().SaveFileDialog(
-      Lang(LangKey::ChooseProjectToSave),
-      "Ferrowyn/Vorlan files (*.fwp)|*.FWP|Dxf files (*.dxf)|*.DXF|Hpgl files (*.hgl)|*.HGL", proposed, &filter);
-  SetStatus("");
-  if (chosen.empty()) return false;
-  filter = std::clamp(filter, 1, 3);
-  // The extension of the chosen file type, when the name has none.
-  if (std::filesystem::path(chosen).extension().empty()) {
-    static const char* const extensions[] = {".fwp", ".dxf", ".hgl"};
-    chosen += extensions[filter - 1];
-  }
-  if (filter == 1 && LocalCad->MachiningUnread() &&
-      context.Services().MessageBox(Lang(LangKey::OperationsNotReadSaveAnyway), Lang(LangKey::WarningCaption),
-                                    TMessageIcon::Warning, TMessageButtons::YesNo) != TMessageResult::Yes)
-    return false;
-  try {
-    if (filter == 1) LocalCad->SaveToFile(chosen);
-    if (filter == 2) WriteDxfFile(chosen, *LocalCad);
-    if (filter == 3) WriteHpglFile(chosen, *LocalCad);
-  } catch (const std::exception& e) {
-    context.Services().MessageBox(chosen + ": " + e.what(), Lang(LangKey::WarningCaption), TMessageIcon::Error,
-                                  TMessageButtons::Ok);
-    return false;
-  }
-  if (filter == 3) {
-    // A plot cannot be opened again: it is reported, and the drawing keeps its name.
-    SetStatus(Lang(LangKey::PlotWritten) + " " + chosen);
-    return false;
-  }
-  FileName = chosen;
-  // The project holds everything; a DXF file holds the drawing, which is what the user chose to keep.
-  if (filter == 1) LocalCad->ForgetUnreadMachining();
-  MarkDrawingSaved();
-  AddRecentFile(chosen);
-  UpdateTitle();
-  return true;
 }
 
 void TMainWindow::closeEvent(QCloseEvent* event) {

@@ -1,27 +1,48 @@
 // The machining part of the main window: the machining tab of the dock with the tree of operations and
 // the post-processor buttons, the tree's context menu, the operation pages of the tool window, the
 // machining menu, and the switch that shows or hides the whole part at once.
+//
+// Making machining operations from the window: a new operation from the working chains and the tool
+// page's tool, its pages shown; the calculate button computes its toolpath and draws it over the
+// drawing, the accept button adds the operation to the manager and the tree. An operation that is never
+// accepted goes when the tool window hides.
+//
+// The main window's contour tabs: the tab dialog of the operation on the pages, placing tabs with the
+// mouse, and the markers of the tabs while the operation's pages are open.
 
 #include <QDockWidget>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidgetItem>
 #include <QVBoxLayout>
 
+#include "display/NcCurveDisplay.h"
 #include "editing/ChainCommands.h"
 #include "editing/CommandTable.h"
+#include "editing/TabPlaceTask.h"
+#include "editing/UndoRedo.h"
+#include "interaction/QZPrg2D.h"
 #include "interaction/QZViewport2D.h"
 #include "machining/OpManager.h"
+#include "machining/TabPlacement.h"
+#include "machining/Toolpaths.h"
+#include "model/QZCmp2D.h"
+#include "platform/AppConfig.h"
+#include "platform/Stream.h"
 #include "platform/UserServices.h"
 #include "shell/dialogs/PstEditDialog.h"
 #include "shell/machining/MachiningTree.h"
 #include "shell/machining/OperationPages.h"
 #include "shell/machining/PostRunner.h"
 #include "shell/machining/PostSelectPanel.h"
+#include "shell/machining/TabDialog.h"
 #include "shell/machining/ToolPage.h"
 #include "shell/main/AppContext.h"
+#include "shell/main/ApplyLanguage.h"
 #include "shell/main/Icons.h"
 #include "shell/main/MainWindow.h"
 #include "shell/panels/SettingsPanel.h"
@@ -341,6 +362,221 @@ bool TMainWindow::PostThis(QTreeWidgetItem* item) {
   ops.CurrentOperation = op;
   op->TreeNode = item;
   return PostRun->Run(ops, op);
+}
+
+namespace {
+
+// "Collect the chains to machine first" and "the operation gives no toolpath".
+
+double HoleRadius(const TOpManagerField& op) {
+  return op.Params.Tool.Diameter > 0 ? op.Params.Tool.Diameter / 2 : 1;
+}
+
+}  // namespace
+
+void TMainWindow::CreateOperation(std::uint8_t kind) {
+  StopInteraction();
+  TChainContext& chains = context.Chains();
+  if (chains.WorkingChains.Empty()) {
+    context.Services().MessageBox(Lang(LangKey::CollectChainsFirst), Lang(LangKey::WarningCaption),
+                                  TMessageIcon::Warning, TMessageButtons::Ok);
+    return;
+  }
+  TDatiUtensile tool = ToolPg->CurrentTool();
+  if (!ToolPg->ReadToolPanel(tool)) return;
+  // The panel showing now (maybe another operation being made) goes first.
+  if (ToolWin->PanelShowing()) ToolWin->HideNow();
+  auto op = std::make_unique<TOpManagerField>(kind);
+  NewOperationParams(op->Params, kind, tool);
+  CopyChains(op->Chains, chains.WorkingChains);
+  PendingOp = std::move(op);
+  context.Operations().CurrentOperation = PendingOp.get();
+  OpPages->EditParams(*PendingOp);
+}
+
+bool TMainWindow::CalculateOperation() {
+  TOpManagerField* op = OpPages->Shown();
+  if (!op) return false;
+  const TParametriOperazione before = op->Params;
+  if (!OpPages->ReadParams(op->Params, op->OpKind)) return false;
+  OpPages->RunPassCalculator();
+  TListaCatene chainsBefore;
+  CopyChains(chainsBefore, op->Chains);
+  // The operation takes a copy of the working chains, as storing it does.
+  CopyChains(op->Chains, context.Chains().WorkingChains);
+  TToolpathTolerances settings;
+  settings.TabHeight = context.Config().TabHeight;
+  try {
+    ComputeToolpath(*op, settings);
+  } catch (const EChainsCross& e) {
+    // Crossing chains cannot be sorted into parts and holes: the operation stays as it was.
+    op->Params = before;
+    CopyChains(op->Chains, chainsBefore);
+    context.Services().MessageBox(e.what(), Lang(LangKey::WarningCaption), TMessageIcon::Warning, TMessageButtons::Ok);
+    return false;
+  }
+  DrawNcCurves(Viewport(), op->NcCurves, HoleRadius(*op));
+  if (op->NcCurves.Empty())
+    context.Services().MessageBox(Lang(LangKey::OperationNoToolpath), Lang(LangKey::WarningCaption),
+                                  TMessageIcon::Warning, TMessageButtons::Ok);
+  return true;
+}
+
+bool TMainWindow::AcceptOperation() {
+  TOpManagerField* op = OpPages->Shown();
+  if (!op || !CalculateOperation()) return false;
+  TOpManager& ops = context.Operations();
+  TOpManagerField* accepted = nullptr;
+  if (PendingOp && PendingOp.get() == op) {
+    RecordOperationsStep();
+    accepted = &ops.AddOperation(std::move(PendingOp));
+    ops.CurrentOperation = accepted;
+  } else if (EditCopy && EditCopy.get() == op && EditedOp && ops.IndexOf(EditedOp) >= 0) {
+    RecordOperationsStep();
+    AssignOperation(*EditedOp, *EditCopy);
+    accepted = EditedOp;
+  }
+  // The tool or its number may have changed the caption.
+  TreeCnc->Retranslate();
+  // The pages go, with their markers and the working copy.
+  ToolWin->HideNow();
+  if (accepted) DrawNcCurves(Viewport(), accepted->NcCurves, HoleRadius(*accepted));
+  return true;
+}
+
+void TMainWindow::RecordOperationsStep() {
+  TMemoryStream bytes;
+  context.Operations().SaveToStream(bytes);
+  UndoManager().RecordAction([this, saved = bytes.TakeBytes()] {
+    // Pages that show an operation must not outlive it.
+    if (OpPages->Shown()) ToolWin->HideNow();
+    TOpManager& ops = context.Operations();
+    ops.DeleteAllOperations();
+    TMemoryStream in(saved);
+    try {
+      ops.LoadFromStream(in, TQZCmp2D::CurrentVersion);
+    } catch (const std::exception&) {
+      // The list was written by this run; it reads back.
+    }
+    UpdateCommandStates();
+  });
+}
+
+void TMainWindow::ShowToolpath(QTreeWidgetItem* item) {
+  const TOpManagerField* op = TMachiningTreeView::OperationOf(item);
+  if (!op) return;
+  StopInteraction();
+  DrawNcCurves(Viewport(), op->NcCurves, HoleRadius(*op));
+}
+
+namespace {
+
+std::vector<std::string> TabLines(const TListaTab& tabs, const TAppConfig& config) {
+  std::vector<std::string> lines;
+  for (const TDatiTab& tab : tabs.Tabs) lines.push_back(TabListLine(tab, config));
+  return lines;
+}
+
+}  // namespace
+
+void TMainWindow::ShowOperationTabs(TOpManagerField& op) {
+  if (op.OpKind != OpKind::Contour || op.Params.Tabs.Empty()) return;
+  TListaTab& tabs = op.Params.Tabs;
+  RemoveTabMarkers(*LocalCad, tabs);
+  ReprojectTabs(tabs, context.Chains().WorkingChains);
+  DrawTabs(*LocalCad, tabs, context.Chains().WorkingChains, &context.Fonts());
+  Viewport().Repaint();
+}
+
+void TMainWindow::HideOperationTabs() {
+  // Placing tabs holds the operation's list: the task ends before the operation may go.
+  if (dynamic_cast<TMuoveDinamico*>(LocalPrg->CurrentState())) StopInteraction();
+  if (TabDlg) {
+    TabDlg->OnClose = nullptr;
+    TabDlg->hide();
+  }
+  if (TOpManagerField* op = OpPages->Shown()) RemoveTabMarkers(*LocalCad, op->Params.Tabs);
+}
+
+void TMainWindow::DropTabsOfMissingChains() {
+  TOpManagerField* op = OpPages->Shown();
+  if (!op || op->Params.Tabs.Empty()) return;
+  TListaTab& tabs = op->Params.Tabs;
+  bool dropped = false;
+  for (std::size_t i = tabs.Count(); i-- > 0;) {
+    if (ChainByID(context.Chains().WorkingChains, tabs.Tabs[i].ChainID)) continue;
+    DeleteTab(*LocalCad, tabs, i);
+    dropped = true;
+  }
+  if (!dropped) return;
+  if (TabDlg && TabDlg->isVisible())
+    TabDlg->Fill(TabLines(tabs, context.Config()), tabs.TabWidth, context.Config().TabHeight);
+  Viewport().Repaint();
+}
+
+void TMainWindow::ShowTabDialog() {
+  TOpManagerField* op = OpPages->Shown();
+  if (!op || op->OpKind != OpKind::Contour) return;
+  if (!TabDlg) TabDlg = new TTabDialog(this);
+  ApplyLanguage(*TabDlg, context.Language(), context.Services());
+  TabDlg->setWindowTitle(TabDlg->windowTitle() + " in development...");
+  TListaTab& tabs = op->Params.Tabs;
+  if (tabs.TabWidth <= 0) tabs.TabWidth = 1;
+  TabDlg->Fill(TabLines(tabs, context.Config()), tabs.TabWidth, context.Config().TabHeight);
+
+  TabDlg->OnPlace = [this, op] {
+    StopInteraction();
+    TChainContext& chains = context.Chains();
+    if (chains.WorkingChains.Empty()) {
+      context.Services().MessageBox(Lang(LangKey::SelectChainForTabs), Lang(LangKey::WarningCaption),
+                                    TMessageIcon::Warning, TMessageButtons::Ok);
+      return;
+    }
+    auto param = std::make_unique<TMuoveDinamicoParam>();
+    param->Width = op->Params.Tabs.TabWidth;
+    param->Tabs = &op->Params.Tabs;
+    param->Chains = &chains.WorkingChains;
+    param->Fonts = &context.Fonts();
+    param->OnTabAdded = [this](const TDatiTab& tab) {
+      if (TabDlg) TabDlg->AddLine(TabListLine(tab, context.Config()));
+    };
+    StartTabPlacement(Program(), std::move(param));
+  };
+  TabDlg->OnWidthChanged = [this, op](double width) {
+    StopInteraction();
+    TListaTab& list = op->Params.Tabs;
+    list.TabWidth = width;
+    RemoveTabMarkers(*LocalCad, list);
+    DrawTabs(*LocalCad, list, context.Chains().WorkingChains, &context.Fonts());
+    Viewport().Repaint();
+    OpPages->RefreshChains(OpPages->Display(false));
+  };
+  TabDlg->OnHeightChanged = [this](double height) { context.Config().TabHeight = height; };
+  TabDlg->OnSelect = [this, op](int index) {
+    StopInteraction();
+    const TListaTab& list = op->Params.Tabs;
+    if (index < 0 || static_cast<std::size_t>(index) >= list.Count()) return;
+    if (TObject2D* marker = LocalCad->GetObject(list.Tabs[static_cast<std::size_t>(index)].Marker))
+      Viewport().DrawObjectNow(*marker, true);
+  };
+  TabDlg->OnDelete = [this, op](int index) {
+    if (index < 0) return;
+    DeleteTab(*LocalCad, op->Params.Tabs, static_cast<std::size_t>(index));
+    Viewport().Repaint();
+    OpPages->RefreshChains(OpPages->Display(false));
+  };
+  TabDlg->OnDeleteAll = [this, op] {
+    DeleteAllTabs(*LocalCad, op->Params.Tabs);
+    Viewport().Repaint();
+    OpPages->RefreshChains(OpPages->Display(false));
+  };
+  TabDlg->OnClose = [this] { StopInteraction(); };
+
+  // Beside the tool window, 16 pixels in from its left edge.
+  const QPoint corner = ToolWin->mapToGlobal(QPoint(16, 0));
+  TabDlg->move(corner);
+  TabDlg->show();
+  TabDlg->raise();
 }
 
 }  // namespace vorlan

@@ -1,7 +1,12 @@
 // The main window's program simulation: the "Simulate program" command opens a G-code program file into
 // the simulation page of the tool window, where the simulator plays it over the drawing.
+//
+// The main window's 3D view of the simulation: the one window, the "3D" check boxes that show and hide
+// it, and the simulators that feed its path while it is shown.
 
 #include <QAction>
+#include <QCheckBox>
+#include <QSignalBlocker>
 #include <QToolBar>
 
 #include <filesystem>
@@ -9,6 +14,8 @@
 
 #include "machining/OpManager.h"
 #include "model/QZCmp2D.h"
+#include "nc/SimPath3D.h"
+#include "nc/Simulatore2D.h"
 #include "platform/Stream.h"
 #include "platform/UserServices.h"
 #include "shell/machining/MachiningTree.h"
@@ -17,6 +24,7 @@
 #include "shell/main/EditorController.h"
 #include "shell/main/MainWindow.h"
 #include "shell/panels/ToolWindow.h"
+#include "shell/simulation/GlViewWindow.h"
 #include "shell/simulation/SimPlayer.h"
 #include "shell/simulation/SimulatePanel.h"
 
@@ -113,6 +121,57 @@ void TMainWindow::EndSimulations() {
   // The editor and the simulation page let go of the simulator while it is still there.
   EditorCtl->Release();
   if (SimCmds) SimulatePanel().Close();
+}
+
+void TMainWindow::BuildView3D() {
+  View3DWin = new TGlViewWindow(context, this);
+  View3DWin->hide();
+  // Closed by its own button or from here: every box follows.
+  connect(View3DWin, &TGlViewWindow::Closed, this, [this] { emit View3DShownChanged(false); });
+}
+
+bool TMainWindow::View3DShown() const {
+  return View3DWin->isVisible();
+}
+
+void TMainWindow::SetView3DShown(bool shown) {
+  if (shown) {
+    View3DWin->show();
+    View3DWin->raise();
+    emit View3DShownChanged(true);
+  } else if (View3DWin->isVisible()) {
+    View3DWin->close();  // its Closed signal tells the boxes
+  } else {
+    emit View3DShownChanged(false);
+  }
+}
+
+void TMainWindow::ShowExtentsBox(bool on, const TSimExtents& extents) {
+  if (on)
+    View3DWin->Path().ShowBox(extents);
+  else
+    View3DWin->Path().HideBox();
+}
+
+void TMainWindow::Attach3DBox(QCheckBox& box, TSimulatore2D& simulator) {
+  TSimPath3D& path = View3DWin->Path();
+  if (View3DShown()) simulator.AddSink(path);
+  {
+    const QSignalBlocker quiet(&box);
+    box.setChecked(simulator.Feeds(path));
+  }
+  connect(&box, &QCheckBox::toggled, this, [this](bool on) { SetView3DShown(on); });
+  // The box is the context: when it goes, so does the connection, and the simulator with it.
+  connect(this, &TMainWindow::View3DShownChanged, &box, [&box, &simulator, &path](bool shown) {
+    const QSignalBlocker quiet(&box);
+    box.setChecked(shown);
+    if (shown)
+      simulator.AddSink(path);
+    else
+      simulator.RemoveSink(path);
+    // A play already summed up sizes the marker now; later plays do it as they finish.
+    if (shown && simulator.ExtentsDone) path.ScaleMarker(simulator.Extents());
+  });
 }
 
 }  // namespace vorlan
