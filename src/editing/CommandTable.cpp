@@ -54,12 +54,19 @@ TCommandRow MakeCommandRow(int id, const char* name, const char* icon, TCommandK
 TCommandTable TCommandTable::Standard() {
   TCommandTable table;
   using C = TCommandContext;
-  table.Add(ViewRow(CommandId::ZoomAll, "sbtAutozoom", "zoom-all", "F2",
-                    [](C& c) { c.Program.Viewport2D()->ZoomToExtension(); }));
-  table.Add(
-      ViewRow(CommandId::ZoomIn, "sbtZoomIn", "zoom-in", "Ctrl+F2", [](C& c) { c.Program.Viewport2D()->ZoomIn(); }));
-  table.Add(ViewRow(CommandId::ZoomBack, "sbtZoomBack", "zoom-back", "Shift+F2",
-                    [](C& c) { c.Program.Viewport2D()->ZoomOut(); }));
+  // Besides the function keys, the zoom keys of most desktop programs.
+  TCommandRow zoomAll = ViewRow(CommandId::ZoomAll, "sbtAutozoom", "zoom-all", "F2",
+                                [](C& c) { c.Program.Viewport2D()->ZoomToExtension(); });
+  zoomAll.MoreShortcuts = {"Ctrl+0"};
+  table.Add(std::move(zoomAll));
+  TCommandRow zoomIn =
+      ViewRow(CommandId::ZoomIn, "sbtZoomIn", "zoom-in", "Ctrl+F2", [](C& c) { c.Program.Viewport2D()->ZoomIn(); });
+  zoomIn.MoreShortcuts = {"Ctrl++", "Ctrl+="};
+  table.Add(std::move(zoomIn));
+  TCommandRow zoomOut = ViewRow(CommandId::ZoomBack, "sbtZoomBack", "zoom-back", "Shift+F2",
+                                [](C& c) { c.Program.Viewport2D()->ZoomOut(); });
+  zoomOut.MoreShortcuts = {"Ctrl+-"};
+  table.Add(std::move(zoomOut));
   table.Add(ViewRow(CommandId::ZoomWindow, "sbtZoomWin", "zoom-window", "Ctrl+F1",
                     [](C& c) { c.Program.SuspendOperation(TCADPrgZoomArea::StaticClass()); }));
   // From the button the pan ends, accepted, when the mouse button that dragged comes up.

@@ -48,6 +48,8 @@ struct TCommandRow {
   std::string Icon;               // the file in the icon set
   std::string Shortcut;           // portable key text ("F4", "Ctrl+F1"); empty: none
   std::optional<PanelMode> Mode;  // the parameter panel's mode while it runs; none leaves the panel alone
+  // Further keys that run it too; the menu shows Shortcut.
+  std::vector<std::string> MoreShortcuts;
   TCommandKind Kind = TCommandKind::Create;
   std::string Toolbar;    // "tbrView", "tbrCreate", "tbrEdit" or a toolbar of its own
   std::string Group;      // the drop-down button it is an entry of; empty: a button of its own

@@ -424,8 +424,9 @@ std::vector<TObject2D*> TQZPrg2D::TakeSelection() {
     for (const std::int32_t id : SelectedIds)
       if (TObject2D* object = drawing->GetObject(id)) objects.push_back(object);
   if (!SelectedIds.empty()) {
-    // No repaint: the command that takes the entities draws them as it selects them.
+    // The highlight goes: the command that takes the entities draws them as it selects them.
     SelectedIds.clear();
+    if (Viewport()) Viewport()->Repaint();
     if (OnSelectionChanged) OnSelectionChanged();
   }
   return objects;

@@ -376,7 +376,7 @@ bool TCAD2DSeleziona2Ogg::OnEvent(std::uint8_t kind, std::uint8_t button, const 
 TCAD2DSelectObjects::TCAD2DSelectObjects(TCADPrg& program, const TCADStateClass*& next, TCADPrgParamPtr param)
     : TCADState(program, next, std::move(param)) {
   auto* select = Checked<TQZD2D_SelectObjectsParam>(Param.get(), "TCAD2DSelectObjects: Invalid param");
-  if (TakeProgramSelection(program, *select)) {
+  if (TakeProgramSelection(program, *select) && !select->WaitsForDone) {
     next = Finish(program, select);
     return;
   }

@@ -42,6 +42,9 @@ class TQZD2D_SelectObjectsParam : public TCAD2DCommonParam {
   // The command works on the program's selection when there is one: the selection states take it
   // (entities the filter refuses are left out) and finish at once instead of asking for entities.
   bool TakesSelection = false;
+  // ... but the selection of single picks still waits for Done after taking it: the command has a page
+  // to fill in first (the layer to move to).
+  bool WaitsForDone = false;
   // The aperture square at the point, with the view's XOR rubber pen: drawing it twice erases it.
   void DrawAperture(TQZViewport2D& viewport, const TPoint2D& point) const;
 };

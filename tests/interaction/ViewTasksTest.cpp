@@ -190,6 +190,18 @@ TEST_F(TasksFixture, ASelectionIsTakenByTheCommandsThatAskForIt) {
       }
     }
   }
+  // A command with a page to fill in first takes the selection and still waits for Done.
+  received.clear();
+  h.Prg.SetSelection({0});
+  auto waiting = std::make_unique<TQZD2D_SelectObjectsParam>(5, &TTakeSelection::StaticClass());
+  waiting->TakesSelection = true;
+  waiting->WaitsForDone = true;
+  h.Prg.StartOperation(TCAD2DSelectObjects::StaticClass(), std::move(waiting));
+  EXPECT_EQ(h.StateName(), "TCAD2DSelectObjects");
+  EXPECT_TRUE(h.Prg.Selection().empty());
+  h.Click(170, 5);
+  h.User(UserCode::Done);
+  EXPECT_EQ(received, (V{0, 2}));
   // Entities that went since they were selected are left out; a selection of only such asks as before.
   h.Prg.SetSelection({2, 77});
   EXPECT_EQ(h.Prg.TakeSelection(), std::vector<TObject2D*>{far});
