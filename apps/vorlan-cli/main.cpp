@@ -20,9 +20,24 @@ int main(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::ExtrasError& e) {
-    // The first word that is no sub-command of ours.
-    std::fprintf(stderr, "vorlan-cli: unknown command or argument \"%s\" (see vorlan-cli --help)\n",
-                 app.remaining().empty() ? "" : app.remaining().front().c_str());
+    // The first word that nothing of ours takes: a command or argument at the top, or a word after a
+    // sub-command, which names that sub-command's help.
+    std::string command = "vorlan-cli";
+    std::string word = app.remaining().empty() ? std::string() : app.remaining().front();
+    for (const CLI::App* sub : app.get_subcommands())
+      if (word.empty() && !sub->remaining().empty()) {
+        word = sub->remaining().front();
+        command += " " + sub->get_name();
+      }
+    if (word.empty()) {
+      std::fprintf(stderr, "vorlan-cli: %s\n", e.what());
+    } else if (command != "vorlan-cli" && word.size() > 1 && word[0] == '-') {
+      std::fprintf(stderr, "%s: unknown option \"%s\" (see %s --help)\n", command.c_str(), word.c_str(),
+                   command.c_str());
+    } else {
+      std::fprintf(stderr, "%s: unknown command or argument \"%s\" (see %s --help)\n", command.c_str(), word.c_str(),
+                   command.c_str());
+    }
     return 2;
   } catch (const CLI::ParseError& e) {
     if (e.get_exit_code() == 0) return app.exit(e);

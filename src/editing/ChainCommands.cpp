@@ -197,9 +197,11 @@ void StartChainSelection(TQZPrg2D& program, bool window, TChainCommandSetup setu
   program.ObjectSnapOn = false;
   if (window) {
     auto param = std::make_unique<TChainSelectAreaParam>(&TSelezioneInCatena::StaticClass(), std::move(setup));
+    param->TakesSelection = true;
     program.StartOperation(TQZ2D_SelectObjectsInArea::StaticClass(), std::move(param));
   } else {
     auto param = std::make_unique<TChainSelectParam>(5, &TSelezioneInCatena::StaticClass(), std::move(setup));
+    param->TakesSelection = true;
     HighlightPicks(program, *param);
     program.StartOperation(TCAD2DSelectObjects::StaticClass(), std::move(param));
   }
@@ -209,6 +211,7 @@ void StartPointChainSelection(TQZPrg2D& program, TChainCommandSetup setup) {
   program.StopOperation();
   program.ObjectSnapOn = false;
   auto param = std::make_unique<TChainSelectParam>(5, &TSelezionePuntiInCatena::StaticClass(), std::move(setup));
+  param->TakesSelection = true;
   HighlightPicks(program, *param);
   program.StartOperation(TCAD2DSelectObjects::StaticClass(), std::move(param));
 }

@@ -12,7 +12,10 @@ namespace {
 constexpr std::uint16_t PickAperture = 5;
 
 template <class T>
-void StartSelection(TQZPrg2D& program, const TCADStateClass& after, T* followUp, bool window) {
+void StartSelection(TQZPrg2D& program, const TCADStateClass& after, T* followUp, bool window,
+                    bool waitsForDone = false) {
+  // A selection made before is taken by single picks, which can wait for Done while a page is filled in.
+  if (waitsForDone && !program.Selection().empty()) window = false;
   std::unique_ptr<TQZD2D_SelectObjectsParam> param;
   if (window) {
     param = std::make_unique<TCAD2DSelectObjectsInAreaParam>(0, &after);
@@ -25,6 +28,8 @@ void StartSelection(TQZPrg2D& program, const TCADStateClass& after, T* followUp,
     };
   }
   param->Link.Set(followUp);
+  param->TakesSelection = true;
+  param->WaitsForDone = waitsForDone;
   program.StartOperation(window ? TQZ2D_SelectObjectsInArea::StaticClass() : TCAD2DSelectObjects::StaticClass(),
                          std::move(param));
 }
@@ -62,7 +67,7 @@ void StartMoveToLayerCommand(TQZPrg2D& program, TInfoEdit& panel, TCleanUpSettin
   panel.SetLiveInfo(false);
   panel.SetPanelVisible(false);
   if (settings && settings->OnShowLayerPage) settings->OnShowLayerPage();
-  StartSelection(program, TQZ2d_MuoveInLayer::StaticClass(), settings ? &settings->MoveToLayer : nullptr, window);
+  StartSelection(program, TQZ2d_MuoveInLayer::StaticClass(), settings ? &settings->MoveToLayer : nullptr, window, true);
 }
 
 std::vector<TCommandRow> CleanUpCommandRows() {

@@ -36,6 +36,7 @@ namespace vorlan {
   X(Delete, 1101)              \
   X(WindowDelete, 1102)        \
   X(DeleteSmall, 1103)         \
+  X(DeleteSelection, 1104)     \
   X(Fillet, 1201)              \
   X(Trim, 1202)                \
   X(Break, 1203)               \

@@ -54,12 +54,19 @@ TCommandRow MakeCommandRow(int id, const char* name, const char* icon, TCommandK
 TCommandTable TCommandTable::Standard() {
   TCommandTable table;
   using C = TCommandContext;
-  table.Add(ViewRow(CommandId::ZoomAll, "sbtAutozoom", "zoom-all", "F2",
-                    [](C& c) { c.Program.Viewport2D()->ZoomToExtension(); }));
-  table.Add(
-      ViewRow(CommandId::ZoomIn, "sbtZoomIn", "zoom-in", "Ctrl+F2", [](C& c) { c.Program.Viewport2D()->ZoomIn(); }));
-  table.Add(ViewRow(CommandId::ZoomBack, "sbtZoomBack", "zoom-back", "Shift+F2",
-                    [](C& c) { c.Program.Viewport2D()->ZoomOut(); }));
+  // Besides the function keys, the zoom keys of most desktop programs.
+  TCommandRow zoomAll = ViewRow(CommandId::ZoomAll, "sbtAutozoom", "zoom-all", "F2",
+                                [](C& c) { c.Program.Viewport2D()->ZoomToExtension(); });
+  zoomAll.MoreShortcuts = {"Ctrl+0"};
+  table.Add(std::move(zoomAll));
+  TCommandRow zoomIn =
+      ViewRow(CommandId::ZoomIn, "sbtZoomIn", "zoom-in", "Ctrl+F2", [](C& c) { c.Program.Viewport2D()->ZoomIn(); });
+  zoomIn.MoreShortcuts = {"Ctrl++", "Ctrl+="};
+  table.Add(std::move(zoomIn));
+  TCommandRow zoomOut = ViewRow(CommandId::ZoomBack, "sbtZoomBack", "zoom-back", "Shift+F2",
+                                [](C& c) { c.Program.Viewport2D()->ZoomOut(); });
+  zoomOut.MoreShortcuts = {"Ctrl+-"};
+  table.Add(std::move(zoomOut));
   table.Add(ViewRow(CommandId::ZoomWindow, "sbtZoomWin", "zoom-window", "Ctrl+F1",
                     [](C& c) { c.Program.SuspendOperation(TCADPrgZoomArea::StaticClass()); }));
   // From the button the pan ends, accepted, when the mouse button that dragged comes up.
@@ -73,6 +80,13 @@ TCommandTable TCommandTable::Standard() {
   for (TCommandRow& row : TextCommandRows()) table.Add(std::move(row));
   table.Add(DeleteRow(CommandId::Delete, "mnuDelete", "delete", MainHint::Delete, false));
   table.Add(DeleteRow(CommandId::WindowDelete, "mnuWindowDelete", "delete-window", MainHint::WindowDelete, true));
+  {
+    // The Delete key: the entities selected with no command running go, as the delete command takes them.
+    TCommandRow row = DeleteRow(CommandId::DeleteSelection, "mnuDeleteSelection", "delete", MainHint::Delete, false);
+    row.Shortcut = "Del";
+    row.NeedsSelection = true;
+    table.Add(std::move(row));
+  }
   for (TCommandRow& row : ModifyCommandRows()) table.Add(std::move(row));
   for (TCommandRow& row : CleanUpCommandRows()) table.Add(std::move(row));
   table.Add(OffsetCommandRow());
@@ -119,12 +133,15 @@ const TCommandRow* TCommandTable::Find(int id) const {
 bool TCommandTable::Run(int id, TCommandContext& context) const {
   const TCommandRow* row = Find(id);
   if (!row || !row->Start) return false;
+  if (row->NeedsSelection && context.Program.Selection().empty()) return true;
   if (row->Kind != TCommandKind::View) {
     context.Program.StopOperation();
     if (row->Mode) context.Panel.SetMode(*row->Mode);
     context.Program.ObjectSnapOn = row->Kind == TCommandKind::Create;
   }
   row->Start(context);
+  // A command that does not work on the selection leaves it behind: its highlight would only confuse.
+  if (row->Kind != TCommandKind::View) context.Program.ClearSelection();
   return true;
 }
 

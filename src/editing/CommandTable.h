@@ -48,11 +48,15 @@ struct TCommandRow {
   std::string Icon;               // the file in the icon set
   std::string Shortcut;           // portable key text ("F4", "Ctrl+F1"); empty: none
   std::optional<PanelMode> Mode;  // the parameter panel's mode while it runs; none leaves the panel alone
+  // Further keys that run it too; the menu shows Shortcut.
+  std::vector<std::string> MoreShortcuts;
   TCommandKind Kind = TCommandKind::Create;
   std::string Toolbar;    // "tbrView", "tbrCreate", "tbrEdit" or a toolbar of its own
   std::string Group;      // the drop-down button it is an entry of; empty: a button of its own
   std::string GroupText;  // the drop-down button's caption before the language file is applied
   std::function<void(TCommandContext&)> Start;
+  // Runs only on the program's selection: without one, Run does nothing (and stops nothing).
+  bool NeedsSelection = false;
 };
 
 // A row with its place: the toolbar, and the drop-down button (with its caption) it is an entry of.
@@ -70,8 +74,8 @@ class TCommandTable {
   const std::vector<TCommandRow>& Rows() const { return Table; }
 
   // Runs the command as a click on its control does: a Create or Edit command first stops whatever
-  // runs, sets the panel's mode and the object-snapping switch; then its start function runs. False
-  // (and nothing done) for an id that is not in the table.
+  // runs, sets the panel's mode and the object-snapping switch; then its start function runs, and a
+  // selection it did not take is cleared. False (and nothing done) for an id that is not in the table.
   bool Run(int id, TCommandContext& context) const;
 
  private:

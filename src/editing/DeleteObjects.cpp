@@ -51,6 +51,7 @@ void StartDeleteCommand(TQZPrg2D& program, TInfoEdit& panel, bool window) {
       if (object) program.Viewport2D()->DrawObjectXor(*object, false);
     };
   }
+  param->TakesSelection = true;
   program.StartOperation(window ? TQZ2D_SelectObjectsInArea::StaticClass() : TCAD2DSelectObjects::StaticClass(),
                          std::move(param));
 }

@@ -593,6 +593,7 @@ void StartTransformCommand(TQZPrg2D& program, TInfoEdit& panel, TTransformSettin
     };
   }
   param->Link.Set(settings);
+  param->TakesSelection = true;
   program.StartOperation(window ? TQZ2D_SelectObjectsInArea::StaticClass() : TCAD2DSelectObjects::StaticClass(),
                          std::move(param));
 }

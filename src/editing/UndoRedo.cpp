@@ -1,6 +1,7 @@
 #include "editing/UndoRedo.h"
 
 #include <unordered_map>
+#include <unordered_set>
 
 #include "editing/InfoEdit.h"
 #include "model/Arco2D.h"
@@ -127,8 +128,14 @@ void TUndoRedo::WriteSnapshot(std::int32_t id, const std::unordered_map<std::int
 
 void TUndoRedo::Record(std::uint8_t kind, std::span<const std::int32_t> ids, std::span<TObject2D* const> pending) {
   if (Steps.size() < SavedAt) SavedAt = NeverSaved;
+  Redos.clear();
   Data.Seek(DataEnd);
   Steps.push_back({kind, static_cast<std::int32_t>(ids.size()), DataEnd});
+  // The entities the step touches, for a redo: a layer move records pairs (entity, layer).
+  std::vector<std::int32_t>& touched = StepIds.emplace_back();
+  std::unordered_set<std::int32_t> seen;
+  for (std::size_t k = 0; k < ids.size(); k += kind == UndoKind::MoveToLayer ? 2 : 1)
+    if (seen.insert(ids[k]).second) touched.push_back(ids[k]);
   if (kind == UndoKind::MoveToLayer) {
     for (std::size_t k = 0; k + 1 < ids.size(); k += 2) {
       Data.WriteI32(ids[k]);
@@ -232,11 +239,21 @@ void TUndoRedo::UndoSnapshots(const TUndoObj& step, TStream& in) {
   drawing.RestoreObjects(std::move(back));
 }
 
-void TUndoRedo::RecordAction(std::function<void()> undo) {
+void TUndoRedo::RecordAction(std::function<void()> undo, std::function<void()> redo) {
   if (Steps.size() < SavedAt) SavedAt = NeverSaved;
+  Redos.clear();
   Steps.push_back({UndoKind::Action, 0, DataEnd});
+  StepIds.emplace_back();
   Actions.push_back(std::move(undo));
+  RedoActions.push_back(std::move(redo));
   if (OnChanged) OnChanged();
+}
+
+void TUndoRedo::HidePanel() {
+  if (Panel) {
+    Panel->SetLiveInfo(false);
+    Panel->SetPanelVisible(false);
+  }
 }
 
 void TUndoRedo::MarkSaved() {
@@ -246,21 +263,47 @@ void TUndoRedo::MarkSaved() {
 
 void TUndoRedo::Undo() {
   if (Steps.empty()) return;
+  TRedoStep redo;
+  redo.Step = Steps.back();
+  redo.Ids = std::move(StepIds.back());
+  StepIds.pop_back();
   if (Steps.back().Kind == UndoKind::Action) {
     Steps.pop_back();
     std::function<void()> action = std::move(Actions.back());
     Actions.pop_back();
+    redo.UndoAction = action;
+    redo.RedoAction = std::move(RedoActions.back());
+    RedoActions.pop_back();
+    // A step that cannot be done again stands between the drawing and the steps undone before it.
+    if (redo.RedoAction)
+      Redos.push_back(std::move(redo));
+    else
+      Redos.clear();
     if (action) action();
     DrawingRef->RepaintViewports();
     if (OnChanged) OnChanged();
     return;
   }
-  if (Panel) {
-    Panel->SetLiveInfo(false);
-    Panel->SetPanelVisible(false);
-  }
+  HidePanel();
   const TUndoObj step = Steps.back();
   Steps.pop_back();
+  // What the step made of its entities, so that a redo puts them back as they are now.
+  for (const std::int32_t id : redo.Ids) {
+    std::string bytes;
+    if (TObject2D* object = DrawingRef->GetObject(id)) {
+      const std::int16_t index = ClassIndexOf(*object);
+      if (index >= 0) {
+        TMemoryStream out;
+        out.WriteI16(index);
+        object->SaveToStream(out);
+        bytes = out.TakeBytes();
+      }
+    }
+    redo.Entities.emplace_back(id, std::move(bytes));
+  }
+  redo.StepData =
+      Data.Bytes().substr(static_cast<std::size_t>(step.Position), static_cast<std::size_t>(DataEnd - step.Position));
+  Redos.push_back(std::move(redo));
   // The step reads only its own bytes: a read past them fails instead of running into stale data.
   TMemoryStream in(
       Data.Bytes().substr(static_cast<std::size_t>(step.Position), static_cast<std::size_t>(DataEnd - step.Position)));
@@ -280,8 +323,84 @@ void TUndoRedo::Undo() {
   if (OnChanged) OnChanged();
 }
 
+void TUndoRedo::RedoEntities(const TRedoStep& redo) {
+  TQZCmp2D& drawing = *DrawingRef;
+  std::vector<std::int32_t> removed;
+  std::vector<std::unique_ptr<TObject2D>> readded;
+  for (const auto& [id, bytes] : redo.Entities) {
+    TObject2D* live = drawing.GetObject(id);
+    if (bytes.empty()) {
+      if (live) removed.push_back(id);
+      continue;
+    }
+    std::unique_ptr<TObject2D> entity;
+    try {
+      TMemoryStream in(bytes);
+      std::unique_ptr<TGraphicObject> object = ModelClasses().CreateObject(in.ReadI16());
+      object->LoadFromStream(in, TQZCmp2D::CurrentVersion);
+      if (auto* object2d = dynamic_cast<TObject2D*>(object.get())) {
+        object.release();
+        entity.reset(object2d);
+      }
+    } catch (const std::exception&) {
+      continue;  // written by this run, it reads back; should it not, the entity stays as the undo left it
+    }
+    if (!entity) continue;
+    if (live) {
+      const std::uint8_t layer = entity->Layer;
+      PutGeometry(drawing, *live, std::move(entity));
+      if (TObject2D* now = drawing.GetObject(id); now && now->Layer != layer) {
+        now->Layer = layer;
+        drawing.UpdateTreeNode(*now);
+      }
+    } else {
+      if (auto* block = dynamic_cast<TBlock2D*>(entity.get())) {
+        try {
+          block->UpdateReference(drawing.SourceBlockList());
+        } catch (const ETesrakException&) {
+          // Its definition is gone: it comes back unresolved.
+        }
+      }
+      readded.push_back(std::move(entity));
+    }
+  }
+  drawing.DeleteObjects(removed);
+  drawing.RestoreObjects(std::move(readded));
+}
+
+void TUndoRedo::Redo() {
+  if (Redos.empty()) return;
+  TRedoStep redo = std::move(Redos.back());
+  Redos.pop_back();
+  if (redo.Step.Kind == UndoKind::Action) {
+    Steps.push_back({UndoKind::Action, 0, DataEnd});
+    StepIds.emplace_back();
+    Actions.push_back(redo.UndoAction);
+    RedoActions.push_back(redo.RedoAction);
+    if (redo.RedoAction) redo.RedoAction();
+  } else {
+    HidePanel();
+    {
+      TTreeBatch batch(*DrawingRef);
+      RedoEntities(redo);
+    }
+    // The step's data is what it was: the drawing stands again where the step was recorded.
+    Data.Seek(DataEnd);
+    redo.Step.Position = DataEnd;
+    Data.WriteBytes(redo.StepData);
+    DataEnd = Data.Position();
+    Steps.push_back(redo.Step);
+    StepIds.push_back(std::move(redo.Ids));
+  }
+  DrawingRef->RepaintViewports();
+  if (OnChanged) OnChanged();
+}
+
 void TUndoRedo::Clear() {
   Steps.clear();
+  StepIds.clear();
+  Redos.clear();
+  RedoActions.clear();
   Actions.clear();
   SavedAt = 0;
   DataEnd = 0;

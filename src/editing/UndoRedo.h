@@ -1,12 +1,14 @@
 #pragma once
 // The undo manager of the drawing: before a command changes the drawing it records a step (a kind that
 // says how the step is taken back, and what is needed for that: entity snapshots in their drawing-stream
-// form, or bare IDs); Undo takes back the most recent step and forgets it. There is no redo.
+// form, or bare IDs); Undo takes back the most recent step and keeps what it took back for Redo, which
+// does the step again. Recording a new step forgets what could be redone.
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <span>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -46,8 +48,13 @@ class TUndoRedo : public TUndoRecorder {
   // Takes back the most recent step; nothing when there is none. IDs whose entity is gone are skipped
   // and the rest of the step is still undone. Repaints the drawing at the end.
   void Undo();
-  // Records a step that is not the drawing's (the machining operations): undoing it runs the action.
-  void RecordAction(std::function<void()> undo);
+  // Records a step that is not the drawing's (the machining operations): undoing it runs undo, doing it
+  // again runs redo. A step without a redo cannot be done again: undoing it forgets what could be redone.
+  void RecordAction(std::function<void()> undo, std::function<void()> redo = {});
+  // Does again the step the last Undo took back; nothing when there is none. The step can then be undone
+  // as before. Repaints the drawing at the end.
+  void Redo();
+  std::size_t RedoCount() const { return Redos.size(); }
   // Forgets every step (the drawing was discarded); the data buffer is kept for reuse. The empty history
   // counts as saved.
   void Clear();
@@ -57,7 +64,7 @@ class TUndoRedo : public TUndoRecorder {
   // before this point is undone.
   void MarkSaved();
   bool Modified() const { return Steps.size() != SavedAt; }
-  // Called after a step is recorded or undone and after Clear: the window's Undo command follows it.
+  // Called after a step is recorded, undone or redone and after Clear: the window's Undo command follows it.
   std::function<void()> OnChanged;
   const std::vector<TUndoObj>& StepList() const { return Steps; }
   // The end of the recorded data: where the next step is written.
@@ -67,13 +74,28 @@ class TUndoRedo : public TUndoRecorder {
   void WriteSnapshot(std::int32_t id, const std::unordered_map<std::int32_t, TObject2D*>& pending);
   void UndoSnapshots(const TUndoObj& step, TStream& in);
   void UndoRecords(const TUndoObj& step, TStream& in);
+  void HidePanel();
+
+  // A step taken back: the step as it was recorded (its data, its IDs, its actions) and the entities of
+  // its IDs as they stood before the undo (a class index and the entity's stream, or none).
+  struct TRedoStep {
+    TUndoObj Step;
+    std::string StepData;
+    std::vector<std::int32_t> Ids;
+    std::vector<std::pair<std::int32_t, std::string>> Entities;
+    std::function<void()> UndoAction, RedoAction;
+  };
+  void RedoEntities(const TRedoStep& redo);
 
   TQZCmp2D* DrawingRef;
   std::vector<TUndoObj> Steps;
   TMemoryStream Data;
   std::uint64_t DataEnd = 0;
   TInfoEdit* Panel = nullptr;
-  std::vector<std::function<void()>> Actions;  // of the Action steps, in order
+  std::vector<std::function<void()>> Actions;      // of the Action steps, in order
+  std::vector<std::function<void()>> RedoActions;  // beside Actions: how each is done again
+  std::vector<std::vector<std::int32_t>> StepIds;  // beside Steps: the entities each step touches
+  std::vector<TRedoStep> Redos;                    // the steps undone, the most recent last
   // The step count at the last save; none (the saved state cannot come back) after a step was recorded
   // below it.
   std::size_t SavedAt = 0;

@@ -1,10 +1,14 @@
 #include "interaction/QZPrg2D.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <vector>
 
 #include "model/Entities.h"
+#include "model/Frame2D.h"
+#include "model/GraphicObjList.h"
+#include "model/QZCmp2D.h"
 #include "model/TesrakException.h"
 #include "platform/Language.h"
 
@@ -42,6 +46,12 @@ void TCADState::SetDescription(const std::string& text) {
 TCADIdleState::TCADIdleState(TCADPrg& program, const TCADStateClass*& next, TCADPrgParamPtr param)
     : TCADState(program, next, std::move(param)) {
   if (Param) throw std::runtime_error("TCADIdleState.Create: Non all objects were destroied");
+}
+
+bool TCADIdleState::OnEvent(std::uint8_t kind, std::uint8_t button, const TCADStateClass*&, int key,
+                            std::uint32_t shift) {
+  CADPrg.IdleEvent(kind, button, key, shift);
+  return false;
 }
 
 // --------------------------------------------------------------------------------------------- program
@@ -179,7 +189,10 @@ void TCADPrg::StopOperation() {
 }
 
 void TCADPrg::CancelOperation() {
-  if (!Busy) return;
+  if (!Busy) {
+    IdleCancel();
+    return;
+  }
   const std::uint64_t before = Serial;
   SendUserEvent(UserCode::Cancel);
   // A state that does not handle Cancel is stopped, nested or not.
@@ -345,6 +358,8 @@ TPoint2D TQZPrg2D::WorldOf(int x, int y) const {
 
 void TQZPrg2D::MouseMove(int x, int y, std::uint32_t shift) {
   if (!Viewport()) return;
+  MouseX = x;
+  MouseY = y;
   ViewportPoint = WorldOf(x, y);
   if (MouseMoveFilter) {
     MouseMoveFilter(CurrentState(), ViewportPoint, x, y);
@@ -356,6 +371,8 @@ void TQZPrg2D::MouseMove(int x, int y, std::uint32_t shift) {
 
 void TQZPrg2D::MouseDown(TMouseButton button, int x, int y, std::uint32_t shift) {
   if (!Viewport() || (button != mbLeft && button != mbRight)) return;
+  MouseX = x;
+  MouseY = y;
   ViewportPoint = WorldOf(x, y);
   if (MouseButtonFilter) {
     MouseButtonFilter(CurrentState(), button, ViewportPoint, x, y);
@@ -366,6 +383,8 @@ void TQZPrg2D::MouseDown(TMouseButton button, int x, int y, std::uint32_t shift)
 
 void TQZPrg2D::MouseUp(TMouseButton button, int x, int y, std::uint32_t shift) {
   if (!Viewport() || (button != mbLeft && button != mbRight)) return;
+  MouseX = x;
+  MouseY = y;
   ViewportPoint = WorldOf(x, y);
   if (MouseButtonFilter) {
     MouseButtonFilter(CurrentState(), button, ViewportPoint, x, y);
@@ -378,6 +397,125 @@ void TQZPrg2D::DoubleClick(TMouseButton button, int x, int y, std::uint32_t shif
   if (!Viewport() || (button != mbLeft && button != mbRight)) return;
   ViewportPoint = WorldOf(x, y);
   TCADPrg::DoubleClick(button, x, y, shift);
+}
+
+// ------------------------------------------------------------------------------ selection while idle
+
+namespace {
+
+// A press that moves less than this many pixels before it comes up is a click, not a drag.
+constexpr int DragPixels = 4;
+constexpr int PickAperture = 5;
+
+}  // namespace
+
+void TQZPrg2D::SetSelection(std::vector<std::int32_t> ids) {
+  if (ids == SelectedIds) return;
+  SelectedIds = std::move(ids);
+  // The highlight is drawn with the view: a repaint shows the new selection and nothing of the old.
+  if (Viewport()) Viewport()->Repaint();
+  if (OnSelectionChanged) OnSelectionChanged();
+}
+
+std::vector<TObject2D*> TQZPrg2D::TakeSelection() {
+  std::vector<TObject2D*> objects;
+  TQZCmp2D* drawing = Viewport() ? Viewport()->CADCmp2D() : nullptr;
+  if (drawing)
+    for (const std::int32_t id : SelectedIds)
+      if (TObject2D* object = drawing->GetObject(id)) objects.push_back(object);
+  if (!SelectedIds.empty()) {
+    // The highlight goes: the command that takes the entities draws them as it selects them.
+    SelectedIds.clear();
+    if (Viewport()) Viewport()->Repaint();
+    if (OnSelectionChanged) OnSelectionChanged();
+  }
+  return objects;
+}
+
+void TQZPrg2D::DrawSelection() {
+  TQZCmp2D* drawing = Viewport() ? Viewport()->CADCmp2D() : nullptr;
+  if (!drawing) return;
+  for (const std::int32_t id : SelectedIds)
+    if (TObject2D* object = drawing->GetObject(id)) Viewport()->DrawObjectXor(*object, false);
+}
+
+void TQZPrg2D::DrawDragFrame() {
+  TFrame2D frame(0, DragFrom, DragTo);
+  Viewport()->DrawObjectXor(frame, false);
+}
+
+void TQZPrg2D::SelectAt(bool adding) {
+  int result = PickMiss;
+  TObject2D* object = Viewport()->PickObject(ViewportPoint, PickAperture, result, false);
+  // A hit on the extent only is no pick: a click inside a large circle does not take the circle.
+  if (!object || result < -99) {
+    if (!adding) ClearSelection();
+    return;
+  }
+  std::vector<std::int32_t> ids = adding ? SelectedIds : std::vector<std::int32_t>{};
+  const auto found = std::find(ids.begin(), ids.end(), object->ID);
+  if (found != ids.end())
+    ids.erase(found);
+  else
+    ids.push_back(object->ID);
+  SetSelection(std::move(ids));
+}
+
+void TQZPrg2D::SelectInFrame(bool adding) {
+  TGraphicObjList inside;
+  inside.FreeOnClear = false;
+  TRect2D box = MakeRect2D(std::min(DragFrom.X, DragTo.X), std::min(DragFrom.Y, DragTo.Y),
+                           std::max(DragFrom.X, DragTo.X), std::max(DragFrom.Y, DragTo.Y));
+  Viewport()->GroupObjects(inside, box, false, 0);
+  std::vector<std::int32_t> ids = adding ? SelectedIds : std::vector<std::int32_t>{};
+  auto it = inside.GetIterator();
+  for (TGraphicObject* object : it)
+    if (std::find(ids.begin(), ids.end(), object->ID) == ids.end()) ids.push_back(object->ID);
+  SetSelection(std::move(ids));
+}
+
+void TQZPrg2D::IdleEvent(std::uint8_t kind, std::uint8_t button, int key, std::uint32_t shift) {
+  if (!Viewport()) return;
+  const bool adding = (shift & ShiftState::Shift) != 0;
+  switch (kind) {
+    case cePaint:
+      DrawSelection();
+      if (Dragging) DrawDragFrame();
+      return;
+    case ceMouseDown:
+      if (button != mbLeft) return;
+      Pressed = true;
+      Dragging = false;
+      DragFrom = DragTo = ViewportPoint;
+      PressX = MouseX;
+      PressY = MouseY;
+      return;
+    case ceMouseMove:
+      if (!Pressed) return;
+      if (!Dragging && std::abs(MouseX - PressX) + std::abs(MouseY - PressY) < DragPixels) return;
+      if (Dragging) DrawDragFrame();  // XOR: the frame at its old corner goes
+      Dragging = true;
+      DragTo = ViewportPoint;
+      DrawDragFrame();
+      return;
+    case ceMouseUp:
+      if (button != mbLeft || !Pressed) return;
+      Pressed = false;
+      if (Dragging) {
+        DrawDragFrame();
+        Dragging = false;
+        DragTo = ViewportPoint;
+        SelectInFrame(adding);
+      } else {
+        SelectAt(adding);
+      }
+      return;
+    case ceKeyDown:
+      if (key == Key::Escape) ClearSelection();
+      return;
+    default:
+      return;
+  }
 }
 
 void TQZPrg2D::SetCursor(int cursor) {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "interaction/QZViewport2D.h"
 #include "model/Geometry2D.h"
@@ -23,6 +24,7 @@ class TCADPrg;
 class TCADState;
 class TCADPrgParam;
 class TLanguage;
+class TObject2D;
 class TUndoRecorder;
 class TUserServices;
 
@@ -157,11 +159,13 @@ class TCADState {
   std::string DescriptionText;
 };
 
-// The default state: nothing runs.
+// The default state: nothing runs. Its events go to the program's IdleEvent (the 2D program selects).
 class TCADIdleState : public TCADState {
   VORLAN_CAD_STATE(TCADIdleState)
  public:
   TCADIdleState(TCADPrg& program, const TCADStateClass*& next, TCADPrgParamPtr param);
+  bool OnEvent(std::uint8_t kind, std::uint8_t button, const TCADStateClass*& next, int key,
+               std::uint32_t shift) override;
 };
 
 class TCADPrg {
@@ -216,7 +220,7 @@ class TCADPrg {
   // that changes the drawing behind the running command's back goes through here first.
   void StopOperation();
   // Escape: the innermost operation is cancelled (a zoom window over a command gives the command back);
-  // one that does not handle Cancel is stopped.
+  // one that does not handle Cancel is stopped. With nothing running, IdleCancel.
   void CancelOperation();
   void AbortOperation();
   // Counts the starts and ends of operations: tells a caller whether an event ended what ran.
@@ -235,6 +239,10 @@ class TCADPrg {
   void KeyUp(int key, std::uint32_t shift);
 
  protected:
+  friend class TCADIdleState;
+  // What the default state does with an event, and with Escape; nothing here.
+  virtual void IdleEvent(std::uint8_t /*kind*/, std::uint8_t /*button*/, int /*key*/, std::uint32_t /*shift*/) {}
+  virtual void IdleCancel() {}
   // Dispatches one event to the current state; events that arrive while a handler runs (a panel
   // that hides and cancels from inside the handler) wait in a queue and follow when it returns.
   void SendEvent(std::uint8_t kind, std::uint8_t button, int key, std::uint32_t shift);
@@ -322,6 +330,17 @@ class TQZPrg2D : public TCADPrg {
   int SnapCursorShown() const { return CursorShown; }
   std::function<void(int cursor)> OnCursorChanged;
 
+  // The selection made while no command runs: a click picks an entity (Shift adds it, or takes it out
+  // again), a drag selects the entities wholly inside its window, a click on nothing or Escape clears
+  // it. The entities' IDs, in the order picked. The commands that work on several entities take it when
+  // they start instead of asking for a selection.
+  const std::vector<std::int32_t>& Selection() const { return SelectedIds; }
+  void SetSelection(std::vector<std::int32_t> ids);
+  void ClearSelection() { SetSelection({}); }
+  // The selected entities the drawing still has, in the order picked; the selection is emptied.
+  std::vector<TObject2D*> TakeSelection();
+  std::function<void()> OnSelectionChanged;
+
   bool ShowCursorCross() const { return CrossShown; }
   void SetShowCursorCross(bool show);
   void SetCursorColor(TColor color);
@@ -342,8 +361,24 @@ class TQZPrg2D : public TCADPrg {
  protected:
   void DrawCursorCross() override;
   void HideCursorCross() override;
+  void IdleEvent(std::uint8_t kind, std::uint8_t button, int key, std::uint32_t shift) override;
+  void IdleCancel() override { ClearSelection(); }
 
  private:
+  void DrawSelection();
+  void DrawDragFrame();
+  void SelectAt(bool adding);
+  void SelectInFrame(bool adding);
+  std::vector<std::int32_t> SelectedIds;
+  // The drag of a window selection: where the button went down, and whether it moved far enough to be
+  // a drag (the frame is drawn) rather than a click.
+  bool Pressed = false;
+  bool Dragging = false;
+  TPoint2D DragFrom{0, 0, 1};
+  TPoint2D DragTo{0, 0, 1};
+  int PressX = 0, PressY = 0;
+  int MouseX = 0, MouseY = 0;  // the pixel of the last mouse event
+
   void ObjectSnap(TPoint2D& point);
   void SetCursor(int cursor);
   void DrawCross(const TPoint2D& at);

@@ -273,6 +273,21 @@ void NotifyAllSelected(TCADPrg& program, TQZD2D_SelectObjectsParam& param) {
   for (TObject2D* item : selected) Notify(program, param, item, true, PickMiss);
 }
 
+// Fills the selection with the program's selection, if the command takes it and there is one.
+bool TakeProgramSelection(TCADPrg& program, TQZD2D_SelectObjectsParam& param) {
+  TQZPrg2D& prg = Program(program);
+  if (!param.TakesSelection || prg.Selection().empty()) return false;
+  bool any = false;
+  for (TObject2D* object : prg.TakeSelection()) {
+    if (!object->InheritsFrom(*param.SelectionFilter) || Contains(param.SelectedObjects, object)) continue;
+    param.SelectedObjects.Add(object);
+    any = true;
+  }
+  if (!any) return false;
+  NotifyAllSelected(program, param);
+  return true;
+}
+
 // The aperture square follows the mouse; a paint draws it again.
 bool TrackAperture(TQZPrg2D& prg, TQZD2D_SelectObjectsParam& param, std::uint8_t kind) {
   if (kind == ceMouseMove) {
@@ -361,6 +376,10 @@ bool TCAD2DSeleziona2Ogg::OnEvent(std::uint8_t kind, std::uint8_t button, const 
 TCAD2DSelectObjects::TCAD2DSelectObjects(TCADPrg& program, const TCADStateClass*& next, TCADPrgParamPtr param)
     : TCADState(program, next, std::move(param)) {
   auto* select = Checked<TQZD2D_SelectObjectsParam>(Param.get(), "TCAD2DSelectObjects: Invalid param");
+  if (TakeProgramSelection(program, *select) && !select->WaitsForDone) {
+    next = Finish(program, select);
+    return;
+  }
   SetDescription(program.LangString(LangKey::SelectObject));
   select->DrawAperture(*Program(program).Viewport2D(), select->CursorPoint);
 }
@@ -419,7 +438,11 @@ TQZ2D_SelectObjectsInArea::TQZ2D_SelectObjectsInArea(TCADPrg& program, const TCA
     next = Finish(program, select);
     return;
   }
-  Checked<TCAD2DSelectObjectsInAreaParam>(Param.get(), "TCAD2DSelectObjectsInArea: Invalid param");
+  auto* select = Checked<TCAD2DSelectObjectsInAreaParam>(Param.get(), "TCAD2DSelectObjectsInArea: Invalid param");
+  if (TakeProgramSelection(program, *select)) {
+    next = Finish(program, select);
+    return;
+  }
   Param = std::make_unique<TCADPrgSelectAreaParam>(&TQZ2D_SelectObjectsInArea::StaticClass(), std::move(Param));
   next = &TCADPrgSelectArea::StaticClass();
 }

@@ -39,6 +39,12 @@ class TQZD2D_SelectObjectsParam : public TCAD2DCommonParam {
   TGraphicObjList SelectedObjects;  // does not own its objects
   std::function<void(TQZD2D_SelectObjectsParam& param, TObject2D* object, bool added, int pickResult)> OnSelected;
   const TGraphicObjectClass* SelectionFilter = &TObject2D::StaticClass();
+  // The command works on the program's selection when there is one: the selection states take it
+  // (entities the filter refuses are left out) and finish at once instead of asking for entities.
+  bool TakesSelection = false;
+  // ... but the selection of single picks still waits for Done after taking it: the command has a page
+  // to fill in first (the layer to move to).
+  bool WaitsForDone = false;
   // The aperture square at the point, with the view's XOR rubber pen: drawing it twice erases it.
   void DrawAperture(TQZViewport2D& viewport, const TPoint2D& point) const;
 };

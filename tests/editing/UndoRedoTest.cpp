@@ -13,6 +13,7 @@
 #include "editing/InfoEdit.h"
 #include "editing/UndoRedo.h"
 #include "model/Entities.h"
+#include "support/DocumentBytes.h"
 
 namespace vorlan {
 namespace {
@@ -155,7 +156,7 @@ TEST_F(Undo, ObjectsMovedToOneLayerGoBackEachToItsOwn) {
 }
 
 // Every kind, applied through the one place and undone, gives the drawing back exactly.
-TEST_F(Undo, EveryKindOfStepIsTakenBack) {
+TEST_F(Undo, EveryKindOfStepIsTakenBackAndDoneAgain) {
   const std::int32_t l1 = Add(Line(0, 0, 10, 0), 1);
   const std::int32_t l2 = Add(Line(0, 0, 0, 10), 2);
   const std::int32_t a1 = Add(Arc(20, 0, 3), 3);
@@ -260,12 +261,89 @@ TEST_F(Undo, EveryKindOfStepIsTakenBack) {
     result.Kind = kind;
     build(result);
     ApplyEditResult(drawing, &undo, std::move(result));
-    EXPECT_NE(Signature(drawing), before);
+    const TSignature after = Signature(drawing);
+    const std::string afterBytes = test::SavedBytes(drawing);
+    const std::size_t afterNodes = tree.Count();
+    EXPECT_NE(after, before);
     undo.Undo();
     EXPECT_EQ(Signature(drawing), before);
     EXPECT_EQ(tree.Count(), nodes);
     EXPECT_EQ(undo.StepCount(), 0u);
+    ASSERT_EQ(undo.RedoCount(), 1u);
+    // Done again, the drawing is byte for byte what the step made of it, and the step undoes as before.
+    undo.Redo();
+    EXPECT_EQ(test::SavedBytes(drawing), afterBytes);
+    EXPECT_EQ(tree.Count(), afterNodes);
+    EXPECT_EQ(undo.StepCount(), 1u);
+    EXPECT_EQ(undo.RedoCount(), 0u);
+    undo.Undo();
+    EXPECT_EQ(Signature(drawing), before);
+    EXPECT_EQ(tree.Count(), nodes);
   }
+}
+
+TEST_F(Undo, RedoFollowsTheHistoryAndANewStepForgetsWhatCouldBeRedone) {
+  const std::int32_t l1 = Add(Line(0, 0, 10, 0));
+  const std::int32_t l2 = Add(Line(0, 0, 0, 10), 2);
+  const std::string start = test::SavedBytes(drawing);
+  std::vector<std::string> states;
+  auto apply = [&](TEditResult result) {
+    ApplyEditResult(drawing, &undo, std::move(result));
+    states.push_back(test::SavedBytes(drawing));
+  };
+  TEditResult trim;
+  trim.Kind = UndoKind::TrimLines;
+  trim.Changed.push_back(Changed(l1, Line(0, 0, 6, 0)));
+  apply(std::move(trim));
+  TEditResult layer;
+  layer.Kind = UndoKind::MoveToLayer;
+  layer.LayerMoves = {{l1, 5}, {l2, 5}};
+  apply(std::move(layer));
+  TEditResult removal;
+  removal.Kind = UndoKind::Delete;
+  removal.Removed = {l2};
+  apply(std::move(removal));
+  // An operations step between them: its own undo and redo.
+  int operations = 1;
+  undo.RecordAction([&] { operations = 1; }, [&] { operations = 2; });
+  operations = 2;
+  undo.MarkSaved();
+
+  for (int k = 0; k < 4; ++k) undo.Undo();
+  EXPECT_EQ(test::SavedBytes(drawing), start);
+  EXPECT_EQ(operations, 1);
+  EXPECT_TRUE(undo.Modified());
+  for (int k = 0; k < 4; ++k) {
+    undo.Redo();
+    if (k < 3) {
+      EXPECT_EQ(test::SavedBytes(drawing), states[std::size_t(k)]) << k;
+    }
+  }
+  EXPECT_EQ(operations, 2);
+  EXPECT_FALSE(undo.Modified());  // back where it was saved
+  undo.Redo();                    // nothing left to redo
+  EXPECT_EQ(undo.StepCount(), 4u);
+
+  // Two undone, one new step: the two cannot come back, and the saved state is gone for good.
+  undo.Undo();
+  undo.Undo();
+  TEditResult create;
+  create.Kind = UndoKind::Create;
+  create.Added.push_back(New(Line(1, 1, 2, 2)));
+  ApplyEditResult(drawing, &undo, std::move(create));
+  EXPECT_EQ(undo.RedoCount(), 0u);
+  undo.Redo();
+  EXPECT_EQ(undo.StepCount(), 3u);
+  EXPECT_TRUE(undo.Modified());
+
+  // An action that cannot be done again ends what can be redone behind it.
+  undo.RecordAction([] {});
+  undo.Undo();
+  EXPECT_EQ(undo.RedoCount(), 0u);
+  undo.Undo();
+  EXPECT_EQ(undo.RedoCount(), 1u);
+  undo.Clear();
+  EXPECT_EQ(undo.RedoCount(), 0u);
 }
 
 TEST_F(Undo, AnIDWithoutAnEntityKeepsItsPlaceInTheStep) {

@@ -107,6 +107,111 @@ TEST_F(TasksFixture, AreaSelectionInsideOrTouching) {
   }
 }
 
+// Mouse input at a world point through the pixels, as the window sends it (one unit a pixel, y up).
+void Press(test::TInteractionHarness& h, double x, double y, std::uint32_t shift = 0) {
+  h.Prg.MouseMove(int(x), 100 - int(y), shift);
+  h.Prg.MouseDown(mbLeft, int(x), 100 - int(y), shift);
+}
+void Release(test::TInteractionHarness& h, double x, double y, std::uint32_t shift = 0) {
+  h.Prg.MouseMove(int(x), 100 - int(y), shift);
+  h.Prg.MouseUp(mbLeft, int(x), 100 - int(y), shift);
+}
+void ClickAt(test::TInteractionHarness& h, double x, double y, std::uint32_t shift = 0) {
+  Press(h, x, y, shift);
+  Release(h, x, y, shift);
+}
+
+TEST_F(TasksFixture, WithNothingRunningAClickSelectsShiftAddsADragSelectsByWindow) {
+  using V = std::vector<std::int32_t>;
+  int changes = 0;
+  h.Prg.OnSelectionChanged = [&] { ++changes; };
+  ClickAt(h, 30, 30);
+  EXPECT_EQ(h.Prg.Selection(), V{0});
+  ClickAt(h, 140, 50);  // another pick replaces the selection
+  EXPECT_EQ(h.Prg.Selection(), V{1});
+  ClickAt(h, 170, 5, ShiftState::Shift);  // Shift adds ...
+  EXPECT_EQ(h.Prg.Selection(), (V{1, 2}));
+  ClickAt(h, 140, 50, ShiftState::Shift);  // ... and takes out what is in already
+  EXPECT_EQ(h.Prg.Selection(), V{2});
+  ClickAt(h, 50, 20, ShiftState::Shift);  // nothing there: Shift keeps the selection
+  EXPECT_EQ(h.Prg.Selection(), V{2});
+  ClickAt(h, 50, 20);  // a click inside the line's extent only is a click on nothing: it clears
+  EXPECT_TRUE(h.Prg.Selection().empty());
+  EXPECT_EQ(changes, 5);
+
+  // A drag selects what lies wholly inside its window; the frame is drawn while it moves.
+  Press(h, 5, 65);
+  h.Surface.Screen.Clear();
+  h.Prg.MouseMove(130, 100 - 5, 0);
+  EXPECT_FALSE(h.Surface.Screen.Calls.empty());
+  Release(h, 65, 5);
+  EXPECT_EQ(h.Prg.Selection(), V{0});
+  Press(h, 95, 95, ShiftState::Shift);
+  Release(h, 195, 1, ShiftState::Shift);
+  EXPECT_EQ(h.Prg.Selection(), (V{0, 1, 2}));
+  // A press that moves a pixel or two is still a click.
+  Press(h, 30, 30);
+  Release(h, 31, 31);
+  EXPECT_EQ(h.Prg.Selection(), V{0});
+  // Escape clears it, and the state stays idle throughout.
+  h.Prg.CancelOperation();
+  EXPECT_TRUE(h.Prg.Selection().empty());
+  ClickAt(h, 30, 30);
+  h.Key(Key::Escape);
+  EXPECT_TRUE(h.Prg.Selection().empty());
+  EXPECT_EQ(h.StateName(), "TCADIdleState");
+}
+
+TEST_F(TasksFixture, ASelectionIsTakenByTheCommandsThatAskForIt) {
+  using V = std::vector<std::int32_t>;
+  for (const bool window : {false, true}) {
+    SCOPED_TRACE(window);
+    for (const bool takes : {true, false}) {
+      received.clear();
+      h.Prg.SetSelection({2, 1});
+      std::unique_ptr<TQZD2D_SelectObjectsParam> param;
+      if (window)
+        param = std::make_unique<TCAD2DSelectObjectsInAreaParam>(0, &TTakeSelection::StaticClass());
+      else
+        param = std::make_unique<TQZD2D_SelectObjectsParam>(5, &TTakeSelection::StaticClass());
+      param->TakesSelection = takes;
+      param->SelectionFilter = &TLine2D::StaticClass();  // the circle is left out
+      h.Prg.StartOperation(window ? TQZ2D_SelectObjectsInArea::StaticClass() : TCAD2DSelectObjects::StaticClass(),
+                           std::move(param));
+      if (takes) {
+        EXPECT_EQ(received, V{2});
+        EXPECT_EQ(h.StateName(), "TCADIdleState");
+        EXPECT_TRUE(h.Prg.Selection().empty());
+      } else {
+        EXPECT_TRUE(received.empty());
+        EXPECT_NE(h.StateName(), "TCADIdleState");
+        EXPECT_EQ(h.Prg.Selection(), (V{2, 1}));
+        h.Prg.StopOperation();
+      }
+    }
+  }
+  // A command with a page to fill in first takes the selection and still waits for Done.
+  received.clear();
+  h.Prg.SetSelection({0});
+  auto waiting = std::make_unique<TQZD2D_SelectObjectsParam>(5, &TTakeSelection::StaticClass());
+  waiting->TakesSelection = true;
+  waiting->WaitsForDone = true;
+  h.Prg.StartOperation(TCAD2DSelectObjects::StaticClass(), std::move(waiting));
+  EXPECT_EQ(h.StateName(), "TCAD2DSelectObjects");
+  EXPECT_TRUE(h.Prg.Selection().empty());
+  h.Click(170, 5);
+  h.User(UserCode::Done);
+  EXPECT_EQ(received, (V{0, 2}));
+  // Entities that went since they were selected are left out; a selection of only such asks as before.
+  h.Prg.SetSelection({2, 77});
+  EXPECT_EQ(h.Prg.TakeSelection(), std::vector<TObject2D*>{far});
+  h.Prg.SetSelection({77});
+  auto param = std::make_unique<TQZD2D_SelectObjectsParam>(5, &TTakeSelection::StaticClass());
+  param->TakesSelection = true;
+  h.Prg.StartOperation(TCAD2DSelectObjects::StaticClass(), std::move(param));
+  EXPECT_EQ(h.StateName(), "TCAD2DSelectObjects");
+}
+
 TEST_F(TasksFixture, ZoomToAnAreaAndToAPointThatIsNoArea) {
   h.Prg.SuspendOperation(TCADPrgZoomArea::StaticClass(), nullptr);
   h.Down(50, 50);

@@ -23,7 +23,7 @@ const char* const CommandNames[] = {
     // file
     "new", "open", "save", "vectorize", "settings", "machining", "simulate", "exit",
     // view
-    "zoom-all", "zoom-in", "zoom-back", "zoom-window", "pan", "redraw", "undo",
+    "zoom-all", "zoom-in", "zoom-back", "zoom-window", "pan", "redraw", "undo", "redo",
     // the 3D view
     "view-front", "view-top", "view-side", "view-iso",
     // create

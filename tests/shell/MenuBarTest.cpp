@@ -101,7 +101,7 @@ struct MainWindowMenus : ::testing::Test {
 TEST_F(MainWindowMenus, TheMenuBarHoldsTheToolbarsActionsAndEveryCommandOfTheTable) {
   QStringList titles;
   for (QAction* menu : window.menuBar()->actions()) titles << menu->text();
-  EXPECT_EQ(titles, QStringList({"&File", "&Edit", "&View", "&Draw", "&Modify", "&Construct", "Mac&hining", "&Help"}));
+  EXPECT_EQ(titles, QStringList({"&File", "&Edit", "&View", "&Draw", "&Modify", "&Construct", "Mac&hining", "He&lp"}));
 
   std::vector<QAction*> all;
   for (QAction* menu : window.menuBar()->actions()) Entries(menu->menu(), all);

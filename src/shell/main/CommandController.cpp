@@ -34,8 +34,11 @@ QAction* TCommandController::CommandAction(int id) {
   action->setObjectName(QString::fromStdString(row.Name));
   action->setData(id);
   if (!row.Shortcut.empty()) {
-    action->setShortcut(QKeySequence::fromString(QString::fromStdString(row.Shortcut), QKeySequence::PortableText));
-    action->setShortcutContext(Qt::ApplicationShortcut);
+    QList<QKeySequence> keys{
+        QKeySequence::fromString(QString::fromStdString(row.Shortcut), QKeySequence::PortableText)};
+    for (const std::string& more : row.MoreShortcuts)
+      keys << QKeySequence::fromString(QString::fromStdString(more), QKeySequence::PortableText);
+    action->setShortcuts(keys);
     Window.addAction(action);  // a shortcut needs a widget that is shown; the menu is not, most of the time
   }
   return action;

@@ -158,9 +158,16 @@ void TGraphicView::mouseReleaseEvent(QMouseEvent* event) {
   ClearUpperVectorState();
   const QPoint p = event->position().toPoint();
   if (Gesture != TGesture::None && event->button() == Qt::LeftButton) {
+    // A Shift press that did not move is a Shift+click: with no command running it adds to the selection.
+    const bool shiftClick =
+        Gesture == TGesture::Pan && (p - GestureStart).manhattanLength() < 4 && Program && !Program->IsBusy();
     if (Gesture == TGesture::Pan) unsetCursor();
     Gesture = TGesture::None;
     emit GestureEnded();
+    if (shiftClick) {
+      Program->MouseDown(mbLeft, GestureStart.x(), GestureStart.y(), ShiftState::Shift | ShiftState::Left);
+      Program->MouseUp(mbLeft, GestureStart.x(), GestureStart.y(), ShiftState::Shift);
+    }
     return;
   }
   const TMouseButton button = ButtonOf(event->button());

@@ -465,19 +465,26 @@ bool TMainWindow::AcceptOperation() {
 void TMainWindow::RecordOperationsStep() {
   TMemoryStream bytes;
   context.Operations().SaveToStream(bytes);
-  UndoManager().RecordAction([this, saved = bytes.TakeBytes()] {
+  // Undo and redo both swap the list with the one the step holds: each leaves the other behind for the
+  // way back.
+  auto held = std::make_shared<std::string>(bytes.TakeBytes());
+  auto swap = [this, held] {
     // Pages that show an operation must not outlive it.
     if (OpPages->Shown()) ToolWin->HideNow();
     TOpManager& ops = context.Operations();
+    TMemoryStream current;
+    ops.SaveToStream(current);
     ops.DeleteAllOperations();
-    TMemoryStream in(saved);
+    TMemoryStream in(*held);
     try {
       ops.LoadFromStream(in, TQZCmp2D::CurrentVersion);
     } catch (const std::exception&) {
       // The list was written by this run; it reads back.
     }
+    *held = current.TakeBytes();
     UpdateCommandStates();
-  });
+  };
+  UndoManager().RecordAction(swap, swap);
 }
 
 void TMainWindow::ShowToolpath(QTreeWidgetItem* item) {

@@ -86,6 +86,7 @@ TMainWindow::TMainWindow(TAppContext& appContext, QWidget* parent) : QMainWindow
                   context.Services());
   context.Step("language");
   UpdateLayerIndicator();
+  SetSnapMode(SnapModeIndex());  // the snap button says what snaps, not only its caption
   // The machining part starts as the configuration has it: off unless the user switched it on.
   SetMachiningOn(context.Config().Machining);
   Settings->OnMachining = [this](bool on) {
@@ -166,8 +167,9 @@ QAction* TMainWindow::AddCommand(QToolBar* toolbar, const char* name, const char
   auto* action = new QAction(CommandIcon(icon), QString::fromUtf8(text), this);
   action->setObjectName(name);
   if (!key.isEmpty()) {
+    // The shortcuts belong to this window: the G-code editor, a window of its own, has its own.
     action->setShortcut(key);
-    action->setShortcutContext(Qt::ApplicationShortcut);
+    addAction(action);
   }
   connect(action, &QAction::triggered, this, [run = std::move(run)] { run(); });
   toolbar->addAction(action);
@@ -198,9 +200,15 @@ void TMainWindow::BuildCommands() {
   auto* undo = new QAction(CommandIcon("undo"), "Undo", this);
   undo->setObjectName("sbtUndo");
   undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-  undo->setShortcutContext(Qt::ApplicationShortcut);
+  addAction(undo);
   connect(undo, &QAction::triggered, this, [this] { UndoClick(); });
   edit->addAction(undo);
+  auto* redo = new QAction(CommandIcon("redo"), "Redo", this);
+  redo->setObjectName("sbtRedo");
+  redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+  connect(redo, &QAction::triggered, this, [this] { RedoClick(); });
+  edit->addAction(redo);
+  addAction(redo);
   auto* info = new QAction("Drawing statistics", this);
   info->setObjectName("mnuInfoEntities");
   connect(info, &QAction::triggered, this, [this] { ShowStatistics(); });

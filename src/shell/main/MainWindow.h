@@ -176,6 +176,13 @@ class TMainWindow : public QMainWindow {
   TInfoGridView& InfoGrid() const;
   TStatisticsView& Statistics() const;
   void UndoClick();
+  void RedoClick();
+
+ protected:
+  // Escape that no box or dialog took (a number box of a panel lets it through) cancels the command.
+  void keyPressEvent(QKeyEvent* event) override;
+
+ public:
   void ShowStatistics();
 
   // A command of the command table by id (its controller, CommandController.cpp): the drawing and editing commands
@@ -240,8 +247,9 @@ class TMainWindow : public QMainWindow {
   std::function<void(const TOpManagerField&)> SimulateOperation;
 
   // The menu bar and the rest of the window's menus (MainWindowMenus.cpp).
-  // F1: the user guide of the program folder (help/index.html) in the desktop's browser; a missing
-  // guide is reported. False when nothing was opened.
+  // F1: the user guide of the program folder (help/index.html) in the desktop's browser, or in a help
+  // window of its own when no browser opens it; a missing guide is reported. False when nothing was
+  // opened.
   bool OpenUserGuide();
   std::string UserGuidePath() const;
   // How a page is handed to the desktop; tests replace it.

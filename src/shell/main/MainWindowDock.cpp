@@ -131,6 +131,12 @@ void TMainWindow::UndoClick() {
   RefreshStatistics();
 }
 
+void TMainWindow::RedoClick() {
+  StopInteraction();
+  Dock->Undo.Redo();
+  RefreshStatistics();
+}
+
 void TMainWindow::ShowStatistics() {
   Dock->InfoWin->show();
   Dock->InfoWin->raise();

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QBitmap>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -63,6 +64,17 @@ QCursor SnapCursorShape(int cursor) {
 
 constexpr int SnapMarkers[6] = {SnapMode::None,   SnapMode::EndPoint, SnapMode::MidPoint,
                                 SnapMode::Centre, SnapMode::Point,    SnapMode::Auto};
+// The points a click snaps to in each mode, as the snap button says them.
+constexpr const char* SnapTargets[6] = {"", "end", "mid", "centre", "point", "end, mid, centre, point"};
+
+// The snap button says what a click snaps to and shows pressed while anything snaps.
+void ShowSnapState(QToolButton* button, int mode, bool grid) {
+  if (!button) return;
+  QString text = QString::fromLatin1(SnapTargets[mode]);
+  if (grid) text += text.isEmpty() ? QStringLiteral("grid") : QStringLiteral(", grid");
+  button->setText(QStringLiteral("Snap: ") + (text.isEmpty() ? QStringLiteral("off") : text));
+  button->setChecked(mode != 0 || grid);
+}
 
 }  // namespace
 
@@ -101,6 +113,8 @@ void TMainWindow::BuildInteraction() {
     context.Services().MessageBox(message, Lang(LangKey::WarningCaption), TMessageIcon::Warning, TMessageButtons::Ok);
   };
   prg.OnCursorChanged = [this](int cursor) { ApplyCursor(cursor); };
+  // Drawing commands snap to ends, middles and centres from the start.
+  SetSnapMode(5);
   prg.SetViewport(&Viewport());
   View->SetProgram(&prg);
 
@@ -112,6 +126,15 @@ void TMainWindow::BuildInteraction() {
   connect(enter, &QShortcut::activated, this, [this] { AcceptInteraction(); });
   auto* enterPad = new QShortcut(QKeySequence(Qt::Key_Enter), this);
   connect(enterPad, &QShortcut::activated, this, [this] { AcceptInteraction(); });
+}
+
+void TMainWindow::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    CancelInteraction();
+    event->accept();
+    return;
+  }
+  QMainWindow::keyPressEvent(event);
 }
 
 void TMainWindow::ApplyCursor(int cursor) {
@@ -151,6 +174,7 @@ void TMainWindow::SetSnapMode(int mode) {
   SnapImage = SnapModeValue + (context.Config().SnapToGrid ? 6 : 0);
   LocalPrg->ObjectSnapMode = SnapMarkers[SnapModeValue];
   for (std::size_t i = 0; i < snapActions.size(); ++i) snapActions[i]->setChecked(int(i) + 1 == SnapModeValue);
+  ShowSnapState(snapButton, SnapModeValue, context.Config().SnapToGrid);
 }
 
 void TMainWindow::SetSnapToGrid(bool on) {
@@ -162,6 +186,7 @@ void TMainWindow::SetSnapToGrid(bool on) {
   if (gridSnapAction) gridSnapAction->setChecked(on);
   SnapImage = SnapModeValue + (on ? 6 : 0);
   if (snapButton) snapButton->setIcon(CommandIcon(on ? "grid" : "snap"));
+  ShowSnapState(snapButton, SnapModeValue, on);
   SetGridReady = true;
 }
 
@@ -186,6 +211,7 @@ void TMainWindow::BuildStatusBar() {
   snapButton = new QToolButton(this);
   snapButton->setObjectName("sbtSnap");
   snapButton->setText("Snap");
+  snapButton->setCheckable(true);
   snapButton->setIcon(CommandIcon("snap"));
   snapButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   snapButton->setPopupMode(QToolButton::InstantPopup);

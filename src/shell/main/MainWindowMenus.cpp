@@ -22,6 +22,7 @@
 #include "editing/UndoRedo.h"
 #include "interaction/ViewTasks.h"
 #include "platform/UserServices.h"
+#include "shell/dialogs/HelpWindow.h"
 #include "shell/main/AppContext.h"
 #include "shell/main/GraphicView.h"
 #include "shell/main/Icons.h"
@@ -44,7 +45,7 @@ constexpr TBarMenu BarMenus[] = {{"mnuBarFile", "&File", ""},
                                  {"mnuBarModify", "&Modify", "Modify"},
                                  {"mnuBarConstruct", "&Construct", "Construct"},
                                  {"mnuBarMachining", "Mac&hining", "Machining"},
-                                 {"mnuBarHelp", "&Help", ""}};
+                                 {"mnuBarHelp", "He&lp", ""}};
 
 }  // namespace
 
@@ -77,13 +78,13 @@ void TMainWindow::BuildMenuBar() {
   auto* exitAction = new QAction(CommandIcon("cancel"), "Exit", this);
   exitAction->setObjectName("sbtExit");
   exitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
-  exitAction->setShortcutContext(Qt::ApplicationShortcut);
   connect(exitAction, &QAction::triggered, this, [this] { close(); });
   file->addAction(exitAction);
   addAction(exitAction);
 
   // Edit: undo first, then the delete commands of the table.
   addNamed(menus["Edit"], "sbtUndo");
+  addNamed(menus["Edit"], "sbtRedo");
   menus["Edit"]->addSeparator();
 
   // The rows of the table, each in its menu; the entries of a drop-down button stay together, as a
@@ -165,7 +166,6 @@ void TMainWindow::BuildMenuBar() {
   auto* guide = new QAction(CommandIcon("help"), "User guide", this);
   guide->setObjectName("mnuHelp");
   guide->setShortcut(QKeySequence(Qt::Key_F1));
-  guide->setShortcutContext(Qt::ApplicationShortcut);
   connect(guide, &QAction::triggered, this, [this] { OpenUserGuide(); });
   help->addAction(guide);
   addAction(guide);
@@ -192,7 +192,12 @@ bool TMainWindow::OpenUserGuide() {
     return false;
   }
   const QUrl url = QUrl::fromLocalFile(QString::fromStdString(path));
-  return OpenUrl ? OpenUrl(url) : QDesktopServices::openUrl(url);
+  if (OpenUrl ? OpenUrl(url) : QDesktopServices::openUrl(url)) return true;
+  // No browser opened it: the guide is shown here instead.
+  auto* help = findChild<THelpWindow*>("frmHelp");
+  if (!help) help = new THelpWindow(this);
+  help->ShowPage(url);
+  return true;
 }
 
 void TMainWindow::ShowAbout() {
@@ -224,6 +229,7 @@ void TMainWindow::UpdateCommandStates() {
   for (const char* name : {"sbtCancel", "sbtDone", "sbtCoordinate"})
     if (auto* button = findChild<QToolButton*>(QString::fromLatin1(name))) button->setEnabled(running);
   if (QAction* undo = NamedAction("sbtUndo")) undo->setEnabled(Dock && UndoManager().StepCount() > 0);
+  if (QAction* redo = NamedAction("sbtRedo")) redo->setEnabled(Dock && UndoManager().RedoCount() > 0);
   const bool hasOperations = context.Operations().Count() != 0;
   for (const char* name : {"mnuPostAllBar", "mnuCncNew"})
     if (QAction* action = NamedAction(name)) action->setEnabled(hasOperations);

@@ -74,6 +74,8 @@ void TMainWindow::BuildPanels() {
     for (const char* name : CommandToolbars)
       if (auto* toolbar = findChild<QToolBar*>(name)) toolbar->setEnabled(false);
   };
+  // Escape in a panel cancels its command, as Escape in the view does.
+  ToolWin->OnEscape = [this] { CancelInteraction(); };
   ToolWin->OnHidden = [this] {
     for (const char* name : CommandToolbars)
       if (auto* toolbar = findChild<QToolBar*>(name)) toolbar->setEnabled(true);
@@ -183,6 +185,7 @@ bool TMainWindow::SwitchLanguage(const std::string& name) {
   if (context.Language().File())
     ApplyLanguage({ToolWin, LayerDlg, &LayerDlg->AttrDialog(), GridDlg, CoordDlg, View3DWin}, context.Language(),
                   context.Services());
+  SetSnapMode(SnapModeIndex());
   if (auto* tabs = findChild<QTabWidget*>("pgCtrGeoCnc")) {
     // The machining tab says that it is switched off.
     for (int i = 0; i < tabs->count(); ++i)

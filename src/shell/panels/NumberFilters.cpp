@@ -1,7 +1,9 @@
 #include "shell/panels/NumberFilters.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QToolTip>
 
 #include "platform/NumberText.h"
 #include "platform/UserServices.h"
@@ -19,17 +21,39 @@ class TNumberKeyFilter : public QObject {
     auto* key = static_cast<QKeyEvent*>(event);
     // Editing and moving keys and shortcuts are not characters the box would take.
     if (key->text().isEmpty() || (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) return false;
-    if (key->key() == Qt::Key_Backspace) return false;
-    // Enter never goes into a box; it reaches the box (and the panel's default action) in every kind.
-    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) return false;
+    // Nor are Escape, Tab, Backspace and Enter: they go on to the box, its panel or its dialog.
     const QChar c = key->text().front();
-    if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) return false;
-    if (c == QLatin1Char('.') && Keys != TNumberKeys::Integers) return false;
-    if (c == QLatin1Char('-') && (Keys == TNumberKeys::Signed || Keys == TNumberKeys::SignedWithEnter)) return false;
-    return true;  // dropped
+    if (c.unicode() < 0x20 || c.unicode() == 0x7f) return false;
+    if (Takes(c)) return false;
+    // Refused, and the user sees it: a key that vanished without a word would change the number typed.
+    QApplication::beep();
+    if (auto* box = qobject_cast<QLineEdit*>(watched))
+      QToolTip::showText(box->mapToGlobal(QPoint(0, box->height())),
+                         QStringLiteral("\u201c%1\u201d is not part of a number: this box takes %2.").arg(c, Allowed()),
+                         box);
+    return true;
   }
 
  private:
+  bool Takes(QChar c) const {
+    if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) return true;
+    if (Keys == TNumberKeys::Integers) return false;
+    // The exponent of a number ("1e-3") is part of the number too.
+    if (c == QLatin1Char('.') || c == QLatin1Char('e') || c == QLatin1Char('E')) return true;
+    if (c == QLatin1Char('-') || c == QLatin1Char('+')) return Keys != TNumberKeys::Positive || c == QLatin1Char('+');
+    return false;
+  }
+  QString Allowed() const {
+    switch (Keys) {
+      case TNumberKeys::Integers:
+        return QStringLiteral("digits only");
+      case TNumberKeys::Positive:
+        return QStringLiteral("digits, \u201c.\u201d and an exponent (\u201c1e3\u201d)");
+      default:
+        return QStringLiteral("digits, \u201c.\u201d, \u201c-\u201d and an exponent (\u201c1e-3\u201d)");
+    }
+  }
+
   TNumberKeys Keys;
 };
 

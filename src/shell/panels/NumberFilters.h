@@ -1,7 +1,9 @@
 #pragma once
 // The key filters of the number boxes: a box lets through only the keys its kind of number can use
-// (and backspace); any other key is dropped. They restrict single keys only, so a second point can still
-// be typed: whoever reads the box checks the whole text (ParseNumberField).
+// (digits, the point, the sign, an exponent) and the keys that are no characters (Backspace, Escape,
+// Tab, Enter); any other key is refused with a beep and a tip under the box that says what it takes.
+// They restrict single keys only, so a second point can still be typed: whoever reads the box checks
+// the whole text (ParseNumberField).
 
 #include <optional>
 #include <string>
@@ -15,8 +17,8 @@ class TUserServices;
 
 enum class TNumberKeys {
   Integers,        // counts: "0" to "9"
-  Positive,        // tolerances, sizes, distances: digits and "."
-  Signed,          // displacements, angles, factors, coordinates: digits, "." and "-"
+  Positive,        // tolerances, sizes, distances: digits, "." and an exponent ("1e3", "1e+3")
+  Signed,          // displacements, angles, factors, coordinates: digits, ".", "-" and an exponent
   SignedWithEnter  // the same, and Enter goes through to the box
 };
 

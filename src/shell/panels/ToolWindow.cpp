@@ -92,6 +92,7 @@ bool TToolWindow::event(QEvent* event) {
 void TToolWindow::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Escape) {
     HidePanel();
+    if (OnEscape) OnEscape();
     return;
   }
   QWidget::keyPressEvent(event);

@@ -44,13 +44,15 @@ class TToolWindow : public QWidget {
   // toolbars come back, a running interaction is cancelled, temporary objects are freed.
   std::function<void()> OnShown;
   std::function<void()> OnHidden;
+  // Escape was pressed in the window (in a box of its panel too): the command the panel serves goes.
+  std::function<void()> OnEscape;
   // Clean-up steps of the panels (a preview, a working object), run in the order added at every hide.
   void AddCleanUp(std::function<void()> step) { CleanUps.push_back(std::move(step)); }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
-  // Escape closes the panel as its Cancel does. Enter and Escape belong to the panel while it has the
-  // keyboard, not to the main window's shortcuts.
+  // Escape closes the panel as its Cancel does, and OnEscape follows. Enter and Escape belong to the
+  // panel while it has the keyboard, not to the main window's shortcuts.
   void keyPressEvent(QKeyEvent* event) override;
   bool event(QEvent* event) override;
 
