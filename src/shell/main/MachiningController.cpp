@@ -91,7 +91,7 @@ void TMainWindow::BuildMachiningTab() {
   connect(runPst, &QPushButton::clicked, this, [this] { PostAll(); });
   PostRun = std::make_unique<TPostRunner>(context);
   PostRun->OpenInEditor = [this](const std::string& file) { return OpenInGCodeEditor(file); };
-  PostRun->ProjectFileName = [this] { return FileName; };
+  PostRun->ProjectFileName = [this] { return CurrentFileName(); };
   // A double click opens the operation for editing, as mnuEditParam does.
   connect(TreeCnc, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item, int) {
     if (TMachiningTreeView::OperationOf(item)) EditOperation(item);
