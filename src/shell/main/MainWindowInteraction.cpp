@@ -198,6 +198,8 @@ void TMainWindow::BuildStatusBar() {
   statusBar()->addWidget(statusCoord);
   statusText = new TElidedLabel(this);  // a long hint ends in "…" and shows whole on hovering
   statusText->setObjectName("StatusBarMess");
+  // However many buttons the status bar carries, a hint keeps room to be read (cut short, whole on hovering).
+  statusText->setMinimumWidth(160);
   statusBar()->addWidget(statusText, 1);
 
   // Snap: one object-snap mode at a time (choosing the checked one again switches snapping off), and
