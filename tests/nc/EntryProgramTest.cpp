@@ -34,41 +34,6 @@ std::unique_ptr<TCatena> RectChain(double x0, double y0, double x1, double y1) {
   return chain;
 }
 
-// The simulation's moves of a program, by line, as rs274's are gathered.
-TPiecesByLine Simulate(const TPostProcessor& definition, const std::string& program) {
-  TPiecesByLine result;
-  TLeggeGCode reader(definition);
-  TSimulatore2D sim(reader);
-  sim.StartSession(0);
-  std::vector<TSimSegment> segments;
-  TSimMoveListener pieces([&](const TSimMove& move) {
-    SimMoveSegments(move, segments);
-    double x = move.From.X, y = move.From.Y, z = move.FromZ;
-    for (const TSimSegment& s : segments) {
-      TPiece p;
-      p.Kind = s.Arc ? 'a' : s.Rapid ? 'r' : 'f';
-      p.X = s.End.X;
-      p.Y = s.End.Y;
-      p.Z = s.EndZ;
-      if (s.Arc) {
-        p.Cx = s.Centre.X;
-        p.Cy = s.Centre.Y;
-        p.Rotation = s.ArcKind;
-        p.Length = test::ArcLength(x, y, z, p);
-      } else {
-        p.Length = std::sqrt((p.X - x) * (p.X - x) + (p.Y - y) * (p.Y - y) + (p.Z - z) * (p.Z - z));
-      }
-      x = p.X;
-      y = p.Y;
-      z = p.Z;
-      if (p.Length >= 1e-9) result[move.Line].push_back(p);
-    }
-  });
-  sim.AddSink(pieces);
-  sim.PlayText(program);
-  return result;
-}
-
 struct TJob {
   std::string Name;
   std::uint8_t Kind;
@@ -133,7 +98,7 @@ TEST(EntryProgram, RampsAndHelicesReadCleanInLinuxCncAndPlayAsTheSimulation) {
     ASSERT_EQ(linuxcnc.Errors, "");
 
     // The control's moves, point by point, are the simulation's.
-    const TPiecesByLine simulated = Simulate(writer.Definition(), program);
+    const TPiecesByLine simulated = test::SimulateProgram(writer.Definition(), program).Pieces;
     ASSERT_EQ(simulated.size(), linuxcnc.Pieces.size());
     for (const auto& [line, want] : linuxcnc.Pieces) {
       const auto got = simulated.find(line);

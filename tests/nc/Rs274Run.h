@@ -14,6 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "nc/LeggeGCode.h"
+#include "nc/SimMove.h"
+#include "nc/SimTally.h"
+#include "nc/Simulatore2D.h"
 #include "platform/Process.h"
 #include "platform/Stream.h"
 #include "support/TempDir.h"
@@ -195,6 +199,51 @@ inline TInterpreted Interpret(const std::vector<std::string>& lines, const std::
     if (lines[static_cast<std::size_t>(line->second)].find("G28") != std::string::npos) continue;
     result.Pieces[line->second].push_back(p);
   }
+  return result;
+}
+
+// A program as the simulation plays it: its moves, their counts, and the same moves by program line in
+// the pieces Interpret gathers from rs274 (pieces shorter than 1e-9 left out, as there).
+struct TSimulated {
+  TPiecesByLine Pieces;
+  TSimCounts Counts;
+  std::vector<TSimMove> Moves;
+};
+
+inline TSimulated SimulateProgram(const TPostProcessor& definition, const std::string& program) {
+  TSimulated result;
+  TLeggeGCode reader(definition);
+  TSimulatore2D sim(reader);
+  sim.StartSession(0);
+  std::vector<TSimSegment> segments;
+  TSimMoveListener pieces([&](const TSimMove& move) {
+    result.Moves.push_back(move);
+    SimMoveSegments(move, segments);
+    double x = move.From.X, y = move.From.Y, z = move.FromZ;
+    for (const TSimSegment& s : segments) {
+      TPiece p;
+      p.Kind = s.Arc ? 'a' : s.Rapid ? 'r' : 'f';
+      p.X = s.End.X;
+      p.Y = s.End.Y;
+      p.Z = s.EndZ;
+      p.Feed = s.Feed;
+      if (s.Arc) {
+        p.Cx = s.Centre.X;
+        p.Cy = s.Centre.Y;
+        p.Rotation = s.ArcKind;
+        p.Length = ArcLength(x, y, z, p);
+      } else {
+        p.Length = std::sqrt((p.X - x) * (p.X - x) + (p.Y - y) * (p.Y - y) + (p.Z - z) * (p.Z - z));
+      }
+      x = p.X;
+      y = p.Y;
+      z = p.Z;
+      if (p.Length >= 1e-9) result.Pieces[move.Line].push_back(p);
+    }
+  });
+  sim.AddSink(pieces);
+  sim.PlayText(program);
+  result.Counts = sim.Counts();
   return result;
 }
 

@@ -43,54 +43,12 @@ using test::Rs274;
 using test::TInterpreted;
 using test::TPiece;
 using test::TPiecesByLine;
+using test::TSimulated;
 
 struct TPosted {
   std::string Program;  // CR LF lines, as saved
   std::vector<std::string> Lines;
 };
-
-struct TSimulated {
-  TPiecesByLine Pieces;
-  TSimCounts Counts;
-  std::vector<TSimMove> Moves;
-};
-
-TSimulated Simulate(const TPostProcessor& definition, const std::string& program) {
-  TSimulated result;
-  TLeggeGCode reader(definition);
-  TSimulatore2D sim(reader);
-  sim.StartSession(0);
-  std::vector<TSimSegment> segments;
-  TSimMoveListener pieces([&](const TSimMove& move) {
-    result.Moves.push_back(move);
-    SimMoveSegments(move, segments);
-    double x = move.From.X, y = move.From.Y, z = move.FromZ;
-    for (const TSimSegment& s : segments) {
-      TPiece p;
-      p.Kind = s.Arc ? 'a' : s.Rapid ? 'r' : 'f';
-      p.X = s.End.X;
-      p.Y = s.End.Y;
-      p.Z = s.EndZ;
-      p.Feed = s.Feed;
-      if (s.Arc) {
-        p.Cx = s.Centre.X;
-        p.Cy = s.Centre.Y;
-        p.Rotation = s.ArcKind;
-        p.Length = ArcLength(x, y, z, p);
-      } else {
-        p.Length = std::sqrt((p.X - x) * (p.X - x) + (p.Y - y) * (p.Y - y) + (p.Z - z) * (p.Z - z));
-      }
-      x = p.X;
-      y = p.Y;
-      z = p.Z;
-      if (p.Length >= 1e-9) result.Pieces[move.Line].push_back(p);
-    }
-  });
-  sim.AddSink(pieces);
-  sim.PlayText(program);
-  result.Counts = sim.Counts();
-  return result;
-}
 
 // The time of pieces: feed lengths over their feeds, rapid lengths over the definition's rapid speed.
 double Minutes(const TPiecesByLine& pieces, double rapidFeedrate) {
@@ -190,7 +148,7 @@ TEST_P(ShippedIsoDefinition, PostsWhatLinuxCncReadsAsTheSimulationPlaysIt) {
     const TInterpreted linuxcnc = Interpret(lines, program, inch);
     ASSERT_EQ(linuxcnc.ExitCode, 0) << linuxcnc.Errors << "\n" << program;
     ASSERT_TRUE(linuxcnc.Errors.empty()) << linuxcnc.Errors;
-    const TSimulated simulation = Simulate(writer.Definition(), program);
+    const TSimulated simulation = test::SimulateProgram(writer.Definition(), program);
     ExpectSameMoves(linuxcnc.Pieces, simulation.Pieces, lines, inch ? 0.0001 : 0.001);
 
     const double expected = Minutes(linuxcnc.Pieces, writer.Definition().RapidFeedrate);
@@ -249,7 +207,7 @@ TEST_P(ShippedIsoDefinition, RampsAndHelicesReadInLinuxCncAsTheSimulationPlaysTh
   const TInterpreted linuxcnc = Interpret(lines, program, inch);
   ASSERT_EQ(linuxcnc.ExitCode, 0) << linuxcnc.Errors << "\n" << program;
   ASSERT_TRUE(linuxcnc.Errors.empty()) << linuxcnc.Errors;
-  const TSimulated simulation = Simulate(writer.Definition(), program);
+  const TSimulated simulation = test::SimulateProgram(writer.Definition(), program);
   ExpectSameMoves(linuxcnc.Pieces, simulation.Pieces, lines, inch ? 0.0001 : 0.001);
   // The ramp is one feed move in X and Z; the six arcs that descend are helices.
   int ramps = 0, helices = 0;
