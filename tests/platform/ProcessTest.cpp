@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -84,7 +85,8 @@ TEST(ProcessTest, KillTakesTheProgramsChildrenAlong) {
     std::ifstream stat("/proc/" + std::to_string(child) + "/stat");
     std::string text((std::istreambuf_iterator<char>(stat)), {});
     gone = text.empty() || text.find(") Z") != std::string::npos;
-    if (!gone) process->Wait(10ms);
+    // The killed program has ended, so waiting on it returns at once: sleep instead.
+    if (!gone) std::this_thread::sleep_for(10ms);
   }
   EXPECT_TRUE(gone);
 }
