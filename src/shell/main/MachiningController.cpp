@@ -130,7 +130,7 @@ void TMachiningController::BuildMachiningPages() {
   PostSelect->OnPostChosen = [this](const std::string&) { TreeCnc->Retranslate(); };
   PostSelect->OnEdit = [this] { EditPostProcessor(); };
   OpPages->CutsInOnePass = [this] { return ConfiguredPostCutsInOnePass(Context); };
-  OpPages->RunCommand = [this](int id) {
+  OpPages->RunCommand = [this](CommandId id) {
     Window.Commands->StartTableCommand(id);
     // The commands that need no picks are done already; tabs on chains they took away go with them.
     DropTabsOfMissingChains();

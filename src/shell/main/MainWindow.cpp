@@ -276,13 +276,13 @@ bool TMainWindow::AskToSaveChanges() {
 }
 
 // The commands of the command table.
-void TMainWindow::RunCommand(int id) {
+void TMainWindow::RunCommand(CommandId id) {
   Commands->RunCommand(id);
 }
-void TMainWindow::MRUAdd(int id, const QIcon& image, const QString& hint, std::function<void()> command) {
+void TMainWindow::MRUAdd(CommandId id, const QIcon& image, const QString& hint, std::function<void()> command) {
   Commands->MRUAdd(id, image, hint, std::move(command));
 }
-std::vector<int> TMainWindow::RecentCommands() const {
+std::vector<CommandId> TMainWindow::RecentCommands() const {
   return Commands->RecentCommands();
 }
 void TMainWindow::RepeatLastCommand() {

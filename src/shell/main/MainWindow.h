@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "editing/CommandIds.h"
 #include "files/DocumentFiles.h"
 #include "interaction/QZPrg2D.h"
 #include "machining/OpManager.h"
@@ -189,12 +190,12 @@ class TMainWindow : public QMainWindow {
 
   // A command of the command table by id (its controller, CommandController.cpp): the drawing and editing commands
   // join the recent-commands toolbar; all are started as the table says. Other ids do nothing.
-  void RunCommand(int id);
+  void RunCommand(CommandId id);
   // Puts a button at the front of the recent-commands toolbar: one with the same id goes, and the
   // last when more than nine remain.
-  void MRUAdd(int id, const QIcon& image, const QString& hint, std::function<void()> command);
+  void MRUAdd(CommandId id, const QIcon& image, const QString& hint, std::function<void()> command);
   // The ids on the recent-commands toolbar, newest first.
-  std::vector<int> RecentCommands() const;
+  std::vector<CommandId> RecentCommands() const;
   // Enter while nothing runs: the first recent command again.
   void RepeatLastCommand();
   // The machining part (MachiningController.cpp): the tree of operations, the operation pages, the
