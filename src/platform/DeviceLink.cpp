@@ -72,17 +72,20 @@ std::unique_ptr<TDeviceLink> TDeviceLink::OpenSerial(const std::string& path, in
   }
   cfmakeraw(&tio);
   tio.c_cflag |= CLOCAL | CREAD;
-  tio.c_cflag &= ~(CSTOPB | PARENB | CRTSCTS);
+  // HUPCL off: dropping DTR when the port closes resets many controllers, which would stop a job that
+  // is still running from their buffer.
+  tio.c_cflag &= ~(CSTOPB | PARENB | CRTSCTS | HUPCL);
   tio.c_cc[VMIN] = 0;
   tio.c_cc[VTIME] = 0;
   cfsetispeed(&tio, speed);
   cfsetospeed(&tio, speed);
+  // What came before we listened is dropped; what comes once the port is set up is kept.
+  tcflush(fd, TCIOFLUSH);
   if (tcsetattr(fd, TCSANOW, &tio) != 0) {
     const int error = errno;
     ::close(fd);
     throw EDeviceLinkError(path + ": the port settings were refused (" + std::strerror(error) + ")");
   }
-  tcflush(fd, TCIOFLUSH);
   return std::unique_ptr<TDeviceLink>(new TDeviceLink(fd, path));
 }
 

@@ -74,13 +74,26 @@ void TGrblResponder::Step(int timeoutMs) {
   const std::size_t end = Rx.find('\n');
   if (end == std::string::npos) {
     if (Lines.size() < ExpectLines && !ErrorSent) ++RanEmpty;
-    if (State == "Run" && Lines.size() >= ExpectLines) State = "Idle";
+    if (State == "Run") State = "Idle";
     return;
   }
   std::string line = Rx.substr(0, end);
   Rx.erase(0, end + 1);
   Lines.push_back(line);
-  State = "Run";
+  if (line == "$C") {
+    // Check mode on; off again with a reset, as GRBL leaves it.
+    if (State == "Check") {
+      ++Resets;
+      State = "Idle";
+      Send("ok\r\n");
+      Greet();
+    } else {
+      State = "Check";
+      Send("ok\r\n");
+    }
+    return;
+  }
+  if (State != "Check") State = "Run";
   if (Lines.size() == AlarmAtLine) {
     State = "Alarm";
     Send("ALARM:" + std::to_string(AlarmCode) + "\r\n");

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "GrblWords.h"
+#include "nc/GrblWords.h"
 #include "Rs274Run.h"
 #include "SmallMachineJob.h"
 #include "nc/LeggeGCode.h"
@@ -113,7 +113,7 @@ TCompared ExpectReadAsSimulated(const TScriveGCode& writer, bool inch) {
 
 void ExpectGrblTakes(const TScriveGCode& writer) {
   const std::vector<std::string> lines = writer.Lines();
-  for (const test::TGrblRefusal& r : test::CheckGrblProgram(writer.ProgramText()))
+  for (const TGrblRefusal& r : CheckGrblProgram(writer.ProgramText()))
     ADD_FAILURE() << "GRBL refuses line " << r.Line << " (" << lines[static_cast<std::size_t>(r.Line - 1)]
                   << "): " << r.Reason;
 }
