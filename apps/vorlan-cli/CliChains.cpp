@@ -1,14 +1,13 @@
 // vorlan-cli chains: the chains the "all chains" command builds from a drawing (layer by layer, with the
 // tolerances of the configuration), or the two point chains of the point-chain commands, as JSON.
 
-#include <nlohmann/json.hpp>
-
 #include <cstdio>
 #include <exception>
 #include <memory>
 #include <optional>
 
 #include "CliCommands.h"
+#include "JsonStream.h"
 #include "geometry/Chains.h"
 #include "model/QZCmp2D.h"
 #include "platform/AppConfig.h"
@@ -19,27 +18,41 @@ namespace vorlan::cli {
 
 namespace {
 
-using TJson = nlohmann::ordered_json;
-
-TJson ChainJson(const TCatena& chain) {
-  TJson json;
-  json["id"] = chain.ID;
-  json["layer"] = chain.Layer >= 0 ? TJson(chain.Layer) : TJson(nullptr);
-  json["closed"] = chain.Closed;
-  json["orientation"] = !chain.Closed ? "open" : (ContourSignedArea(chain) > 0 ? "cw" : "ccw");
-  json["length"] = ContourLength(chain);
-  TJson vertices = TJson::array();
-  for (const TAVertice& v : chain.Vertices) {
-    TJson vertex;
-    vertex["kind"] = v.Kind;
-    vertex["x"] = v.Point.X;
-    vertex["y"] = v.Point.Y;
-    vertex["cx"] = v.Centre.X;
-    vertex["cy"] = v.Centre.Y;
-    vertices.push_back(std::move(vertex));
+// One chain, vertex by vertex: a traced scan has millions of them, so nothing is gathered first.
+void WriteChain(TJsonStream& out, const TCatena& chain) {
+  out.BeginObject();
+  out.Key("id");
+  out.Int(chain.ID);
+  out.Key("layer");
+  if (chain.Layer >= 0) {
+    out.Int(chain.Layer);
+  } else {
+    out.Null();
   }
-  json["vertices"] = std::move(vertices);
-  return json;
+  out.Key("closed");
+  out.Bool(chain.Closed);
+  out.Key("orientation");
+  out.String(!chain.Closed ? "open" : (ContourSignedArea(chain) > 0 ? "cw" : "ccw"));
+  out.Key("length");
+  out.Double(ContourLength(chain));
+  out.Key("vertices");
+  out.BeginArray();
+  for (const TAVertice& v : chain.Vertices) {
+    out.BeginObject();
+    out.Key("kind");
+    out.Int(v.Kind);
+    out.Key("x");
+    out.Double(v.Point.X);
+    out.Key("y");
+    out.Double(v.Point.Y);
+    out.Key("cx");
+    out.Double(v.Centre.X);
+    out.Key("cy");
+    out.Double(v.Centre.Y);
+    out.EndObject();
+  }
+  out.EndArray();
+  out.EndObject();
 }
 
 int RunChains(const std::string& fileName, bool points) {
@@ -59,7 +72,10 @@ int RunChains(const std::string& fileName, bool points) {
   if (!ReadDrawingOrReport(fileName, doc, kind)) return 1;
 
   TChainSet context;
-  TJson list = TJson::array();
+  TJsonStream out(stdout);
+  out.BeginObject();
+  out.Key("chains");
+  out.BeginArray();
   if (points) {
     // Both chains are printed, empty or not, so that each keeps its place.
     std::vector<TObject2D*> objects;
@@ -67,15 +83,18 @@ int RunChains(const std::string& fileName, bool points) {
       auto it = doc.ObjectsIterator();
       for (TGraphicObject* item : it) objects.push_back(static_cast<TObject2D*>(item));
     }
-    list.push_back(ChainJson(*BuildPointChain(objects, doc.Layers, PointChainMode::Points, {})));
-    list.push_back(ChainJson(*BuildPointChain(objects, doc.Layers, PointChainMode::ArcsAndCircles, {})));
+    WriteChain(out, *BuildPointChain(objects, doc.Layers, PointChainMode::Points, {}));
+    WriteChain(out, *BuildPointChain(objects, doc.Layers, PointChainMode::ArcsAndCircles, {}));
   } else {
     AllChains(context, doc);
-    for (const auto& chain : context.WorkingChains) list.push_back(ChainJson(*chain));
+    for (const auto& chain : context.WorkingChains) WriteChain(out, *chain);
   }
-  TJson json;
-  json["chains"] = std::move(list);
-  std::puts(json.dump(2).c_str());
+  out.EndArray();
+  out.EndObject();
+  if (!out.Finish()) {
+    std::fprintf(stderr, "vorlan-cli: chains: the output cannot be written\n");
+    return 1;
+  }
   return 0;
 }
 

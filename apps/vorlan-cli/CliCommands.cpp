@@ -10,6 +10,7 @@ void AddCommands(CLI::App& app, TCommands& commands) {
   AddArcFitCommand(app, commands);
   AddPostCommand(app, commands);
   AddSimulateCommand(app, commands);
+  AddSendCommand(app, commands);
   AddCamCommand(app, commands);
   AddTextCommand(app, commands);
   AddTraceCommand(app, commands);

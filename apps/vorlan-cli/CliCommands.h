@@ -76,6 +76,7 @@ void AddChainsCommand(CLI::App& app, TCommands& commands);
 void AddConfigCommand(CLI::App& app, TCommands& commands);
 void AddDocumentCommands(CLI::App& app, TCommands& commands);
 void AddPostCommand(CLI::App& app, TCommands& commands);
+void AddSendCommand(CLI::App& app, TCommands& commands);
 void AddSimulateCommand(CLI::App& app, TCommands& commands);
 void AddRenderCommand(CLI::App& app, TCommands& commands);
 void AddTextCommand(CLI::App& app, TCommands& commands);

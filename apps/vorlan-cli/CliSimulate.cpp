@@ -3,8 +3,6 @@
 // as JSON: its moves, extents and lengths, and the words the reader did not know. With --render the
 // toolpath is drawn into a PNG as the simulation draws it in the view.
 
-#include <nlohmann/json.hpp>
-
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -14,6 +12,7 @@
 #include <optional>
 
 #include "CliCommands.h"
+#include "JsonStream.h"
 #include "nc/LeggeGCode.h"
 #include "nc/Simulatore2D.h"
 #include "nc/TimeEstimate.h"
@@ -153,27 +152,60 @@ int RunSimulate(const TSimulateOptions& options) {
   if (!options.Render.empty() && !RenderProgram(options, definition, *config, program, sim.Extents())) return 1;
 #endif
 
-  nlohmann::ordered_json json;
-  json["lines"] = lines;
-  json["moves"] = {{"rapid", sim.Counts().Rapid},
-                   {"feed", sim.Counts().Feed},
-                   {"arc", sim.Counts().Arc},
-                   {"drill", sim.Counts().Drill}};
+  const TSimCounts& counts = sim.Counts();
   const TSimExtents& e = sim.Extents();
-  json["extents"] = {{"xmin", Shortest(e.XMin)}, {"xmax", Shortest(e.XMax)}, {"ymin", Shortest(e.YMin)},
-                     {"ymax", Shortest(e.YMax)}, {"zmin", Shortest(e.ZMin)}, {"zmax", Shortest(e.ZMax)}};
-  json["length"] = {{"rapid", sim.Counts().RapidLength}, {"feed", sim.Counts().FeedLength}};
-  json["time"] = {{"estimate", FormatDuration(sim.Counts().Minutes())},
-                  {"seconds", std::round(sim.Counts().Minutes() * 600) / 10},
-                  {"untimed_length", sim.Counts().UntimedLength}};
-  nlohmann::ordered_json unknown = nlohmann::ordered_json::array();
-  for (const TSimReport& report : sim.Reports) {
-    if (unknown.size() >= MaxUnknownListed) break;
-    unknown.push_back({{"line", report.Line + 1}, {"text", report.Text}});
+  TJsonStream out(stdout);
+  out.BeginObject();
+  out.Key("lines");
+  out.Int(static_cast<std::int64_t>(lines));
+  out.Key("moves");
+  out.BeginObject();
+  for (const auto& [name, count] : {std::pair{"rapid", counts.Rapid}, std::pair{"feed", counts.Feed},
+                                    std::pair{"arc", counts.Arc}, std::pair{"drill", counts.Drill}}) {
+    out.Key(name);
+    out.Int(static_cast<std::int64_t>(count));
   }
-  json["unknown"] = unknown;
-  // Texts of a foreign program need not be UTF-8: replace what is not.
-  std::puts(json.dump(2, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
+  out.EndObject();
+  out.Key("extents");
+  out.BeginObject();
+  for (const auto& [name, value] : {std::pair{"xmin", e.XMin}, std::pair{"xmax", e.XMax}, std::pair{"ymin", e.YMin},
+                                    std::pair{"ymax", e.YMax}, std::pair{"zmin", e.ZMin}, std::pair{"zmax", e.ZMax}}) {
+    out.Key(name);
+    out.Double(Shortest(value));
+  }
+  out.EndObject();
+  out.Key("length");
+  out.BeginObject();
+  out.Key("rapid");
+  out.Double(counts.RapidLength);
+  out.Key("feed");
+  out.Double(counts.FeedLength);
+  out.EndObject();
+  out.Key("time");
+  out.BeginObject();
+  out.Key("estimate");
+  out.String(FormatDuration(counts.Minutes()));
+  out.Key("seconds");
+  out.Double(std::round(counts.Minutes() * 600) / 10);
+  out.Key("untimed_length");
+  out.Double(counts.UntimedLength);
+  out.EndObject();
+  out.Key("unknown");
+  out.BeginArray();
+  std::size_t listed = 0;
+  for (const TSimReport& report : sim.Reports) {
+    if (listed++ >= MaxUnknownListed) break;
+    out.BeginObject();
+    out.Key("line");
+    out.Int(static_cast<std::int64_t>(report.Line) + 1);
+    out.Key("text");
+    // Texts of a foreign program need not be UTF-8: what is not is replaced.
+    out.String(report.Text);
+    out.EndObject();
+  }
+  out.EndArray();
+  out.EndObject();
+  if (!out.Finish()) return Fail("simulate: the output cannot be written");
   return 0;
 }
 

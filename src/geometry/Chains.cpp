@@ -304,10 +304,42 @@ bool SameFromAnyStart(const TACurva& a, const TACurva& b, double tol) {
   return false;
 }
 
+// The box of a chain's vertices, grown by twice a tolerance (once for the tolerance, once for rounding):
+// every vertex of the same path lies in it, from whichever start and in whichever direction.
+struct TVertexBox {
+  double XMin = 1e300, YMin = 1e300, XMax = -1e300, YMax = -1e300;
+
+  TVertexBox(const TACurva& chain, double tol) {
+    for (const TAVertice& v : chain.Vertices) {
+      XMin = std::min(XMin, v.Point.X);
+      XMax = std::max(XMax, v.Point.X);
+      YMin = std::min(YMin, v.Point.Y);
+      YMax = std::max(YMax, v.Point.Y);
+    }
+    XMin -= 2 * tol;
+    YMin -= 2 * tol;
+    XMax += 2 * tol;
+    YMax += 2 * tol;
+  }
+  bool Holds(const TPointXY& p) const { return p.X >= XMin && p.X <= XMax && p.Y >= YMin && p.Y <= YMax; }
+};
+
+// Whether a present chain could be the new one's path at all, from a few of its vertices: a traced
+// drawing has thousands of chains, and comparing each new one with all of them in full is quadratic.
+bool MayBeSamePath(const TACurva& present, const TACurva& chain, const TVertexBox& box) {
+  const std::size_t n = present.Vertices.size();
+  if (present.Closed != chain.Closed || n != chain.Vertices.size() || n == 0) return false;
+  for (const std::size_t i : {std::size_t{0}, n / 4, n / 2, 3 * n / 4, n - 1})
+    if (!box.Holds(present.Vertices[i].Point)) return false;
+  return true;
+}
+
 // Adds the chain unless the working chains hold its path already; gives the chain that holds it.
 TCatena& AddUnlessPresent(TChainSet& context, std::unique_ptr<TCatena> chain, bool numbered) {
+  const double tol = ChainTol();
+  const TVertexBox box(*chain, tol);
   for (const auto& present : context.WorkingChains)
-    if (SameChainPath(*present, *chain, ChainTol())) return *present;
+    if (MayBeSamePath(*present, *chain, box) && SameChainPath(*present, *chain, tol)) return *present;
   if (numbered) chain->ID = context.ChainIDCounter.Next();
   return context.WorkingChains.Add(std::move(chain));
 }

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "geometry/Angles.h"
+#include "geometry/CutOrder.h"
 #include "geometry/Vector2D.h"
 #include "machining/OpManager.h"
 #include "machining/Toolpaths.h"
@@ -80,18 +81,12 @@ TPointXY NearestOnPolygons(const TPolygonSetXY& polygons, const TPointXY& p) {
   TPointXY best = p;
   double bestDistance = 1e300;
   for (const TPolygonXY& polygon : polygons) {
-    const std::size_t n = polygon.size();
-    for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
-      const TPointXY a = polygon[j];
-      const TPointXY ab = SubXY(polygon[i], a);
-      const double len2 = DotXY(ab, ab);
-      const double t = len2 > 0 ? std::clamp(DotXY(SubXY(p, a), ab) / len2, 0.0, 1.0) : 0.0;
-      const TPointXY q = AddXY(a, ScaleXY(ab, t));
-      const double d = DistanceSqrXY(p, q);
-      if (d < bestDistance) {
-        bestDistance = d;
-        best = q;
-      }
+    if (polygon.empty()) continue;
+    const TPointXY q = NearestOnRing(polygon, p);
+    const double d = DistanceSqrXY(p, q);
+    if (d < bestDistance) {
+      bestDistance = d;
+      best = q;
     }
   }
   return best;

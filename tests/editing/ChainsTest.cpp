@@ -316,6 +316,27 @@ TEST_F(ChainsTest, AChainThatIsThereAlreadyIsNotAddedAgain) {
   EXPECT_EQ(chains.WorkingChains.Count(), withPoints);
 }
 
+TEST_F(ChainsTest, APathDrawnAgainWithinTheToleranceIsFoundAmongManyOthers) {
+  // Many rings of twelve points; then the first drawn again, started elsewhere, the other way round and
+  // moved by less than the tolerance (the same path), and once more moved by more (a path of its own).
+  const auto ring = [](double cx, double cy, int start, int step, double shift) {
+    std::vector<TPoint2D> points;
+    for (int i = 0; i <= 12; ++i) {
+      const double a = Pi / 6 * ((start + step * i + 24) % 12);
+      points.push_back(MakePoint2D(cx + 5 * std::cos(a) + shift, cy + 5 * std::sin(a) + shift));
+    }
+    return points;
+  };
+  for (int k = 0; k < 40; ++k) Add(std::make_unique<TPolyline2D>(-1, ring(20.0 * k, 0, 0, 1, 0)));
+  EXPECT_EQ(AllChains(chains, doc), 40);
+  const double tol = ChainTol();
+  Add(std::make_unique<TPolyline2D>(-1, ring(0, 0, 7, -1, 0.6 * tol)));
+  EXPECT_EQ(AllChains(chains, doc), 0);
+  Add(std::make_unique<TPolyline2D>(-1, ring(0, 0, 7, -1, 3 * tol)));
+  EXPECT_EQ(AllChains(chains, doc), 1);
+  EXPECT_EQ(chains.WorkingChains.Count(), 41u);
+}
+
 TEST(SameChainPath, ComparesPathsNotStartsOrDirections) {
   TACurva square;
   for (TPointXY p : {TPointXY{0, 0}, TPointXY{4, 0}, TPointXY{4, 4}, TPointXY{0, 4}, TPointXY{0, 0}})

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "GrblWords.h"
+#include "nc/GrblWords.h"
 
 namespace vorlan {
 namespace {
@@ -50,7 +50,7 @@ TEST(GrblWords, LinesGrblTakesAndRefuses) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Line);
-    const std::string reason = test::CheckGrblLine(c.Line);
+    const std::string reason = CheckGrblLine(c.Line);
     if (*c.Refusal == '\0')
       EXPECT_EQ(reason, "");
     else
@@ -59,28 +59,28 @@ TEST(GrblWords, LinesGrblTakesAndRefuses) {
   // 79 characters are taken, 80 are not: the buffer keeps its terminator.
   const std::string line79 = "G1 X1 F100 (" + std::string(79 - 13, 'A') + ")";
   ASSERT_EQ(line79.size(), 79u);
-  EXPECT_EQ(test::CheckGrblLine(line79), "");
-  EXPECT_NE(test::CheckGrblLine(line79 + " ").find("80 characters long"), std::string::npos);
+  EXPECT_EQ(CheckGrblLine(line79), "");
+  EXPECT_NE(CheckGrblLine(line79 + " ").find("80 characters long"), std::string::npos);
 }
 
 TEST(GrblWords, AProgramCarriesItsFeedItsPositionAndItsMotion) {
   // A feed move before any F, and an arc whose end is off its circle.
-  EXPECT_EQ(test::CheckGrblProgram("G21 G90\r\nG0 X0 Y0\r\nG1 X5\r\n").size(), 1u);
-  EXPECT_TRUE(test::CheckGrblProgram("G21 G90\nG0 X0 Y0\nG1 X10 F100\nG2 X20 Y0 I5 J0\nG3 X10 Y0 R5\n").empty());
-  const auto refused = test::CheckGrblProgram("G21 G90\nG0 X0 Y0\nG2 X10 Y0 I4 J0 F100\n");
+  EXPECT_EQ(CheckGrblProgram("G21 G90\r\nG0 X0 Y0\r\nG1 X5\r\n").size(), 1u);
+  EXPECT_TRUE(CheckGrblProgram("G21 G90\nG0 X0 Y0\nG1 X10 F100\nG2 X20 Y0 I5 J0\nG3 X10 Y0 R5\n").empty());
+  const auto refused = CheckGrblProgram("G21 G90\nG0 X0 Y0\nG2 X10 Y0 I4 J0 F100\n");
   ASSERT_EQ(refused.size(), 1u);
   EXPECT_EQ(refused[0].Line, 3);
   EXPECT_NE(refused[0].Reason.find("not on its circle"), std::string::npos);
   // Inches are converted before the radius is compared; the modal arc needs its plane's axis words.
-  EXPECT_TRUE(test::CheckGrblProgram("G20 G90\nG0 X0 Y0\nG2 X0.4 Y0 I0.2 J0 F10\n").empty());
-  const auto noAxis = test::CheckGrblProgram("G21 G90\nG0 X0 Y0\nG2 X10 Y0 I5 J0 F100\nZ-1 I-5 J0\nI-5 J0\n");
+  EXPECT_TRUE(CheckGrblProgram("G20 G90\nG0 X0 Y0\nG2 X0.4 Y0 I0.2 J0 F10\n").empty());
+  const auto noAxis = CheckGrblProgram("G21 G90\nG0 X0 Y0\nG2 X10 Y0 I5 J0 F100\nZ-1 I-5 J0\nI-5 J0\n");
   ASSERT_EQ(noAxis.size(), 2u);
   EXPECT_NE(noAxis[0].Reason.find("no axis word in its plane"), std::string::npos);
   // Without axis words the modal arc does not move, and its centre words are used by nothing.
   EXPECT_NE(noAxis[1].Reason.find("I is used by no command"), std::string::npos);
   // Axis words after G80 have no motion to use them; M30 puts the motion back to G1.
-  EXPECT_EQ(test::CheckGrblProgram("G80\nX1\n").size(), 1u);
-  EXPECT_TRUE(test::CheckGrblProgram("G80\nF100\nM30\nX1\n").empty());
+  EXPECT_EQ(CheckGrblProgram("G80\nX1\n").size(), 1u);
+  EXPECT_TRUE(CheckGrblProgram("G80\nF100\nM30\nX1\n").empty());
 }
 
 }  // namespace

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "GrblWords.h"
+#include "nc/GrblWords.h"
 #include "Rs274Run.h"
 #include "SmallMachineJob.h"
 #include "nc/LeggeGCode.h"
@@ -92,6 +92,32 @@ void ExpectSameMoves(const TPiecesByLine& expected, const TPiecesByLine& actual,
   }
 }
 
+struct TCompared {
+  TSimulated Simulation;
+  double LinuxCncMinutes = 0;  // the time rs274's moves take at their feeds
+};
+
+// The posted program read by rs274 without a complaint and played by the simulation, move for move the
+// same; both are returned for the caller's own checks.
+TCompared ExpectReadAsSimulated(const TScriveGCode& writer, bool inch) {
+  const std::string program = writer.ProgramText();
+  const std::vector<std::string> lines = writer.Lines();
+  const TInterpreted linuxcnc = Interpret(lines, program, inch);
+  EXPECT_EQ(linuxcnc.ExitCode, 0) << linuxcnc.Errors << "\n" << program;
+  EXPECT_TRUE(linuxcnc.Errors.empty()) << linuxcnc.Errors;
+  TCompared compared{test::SimulateProgram(writer.Definition(), program),
+                     Minutes(linuxcnc.Pieces, writer.Definition().RapidFeedrate)};
+  ExpectSameMoves(linuxcnc.Pieces, compared.Simulation.Pieces, lines, inch ? 0.0001 : 0.001);
+  return compared;
+}
+
+void ExpectGrblTakes(const TScriveGCode& writer) {
+  const std::vector<std::string> lines = writer.Lines();
+  for (const TGrblRefusal& r : CheckGrblProgram(writer.ProgramText()))
+    ADD_FAILURE() << "GRBL refuses line " << r.Line << " (" << lines[static_cast<std::size_t>(r.Line - 1)]
+                  << "): " << r.Reason;
+}
+
 std::vector<std::string> IsoDefinitions() {
   std::vector<std::string> names;
   for (const std::string& name : ListPostNames(PostFolder(VORLAN_PROGRAM_DIR))) {
@@ -142,27 +168,16 @@ TEST_P(ShippedIsoDefinition, PostsWhatLinuxCncReadsAsTheSimulationPlaysIt) {
     }
     ASSERT_EQ(writer.PostList(ops), TPostResult::Written);
     ++posted;
-    const std::string program = writer.ProgramText();
     const std::vector<std::string> lines = writer.Lines();
+    const auto [simulation, expected] = ExpectReadAsSimulated(writer, inch);
+    if (HasFailure()) return;
 
-    const TInterpreted linuxcnc = Interpret(lines, program, inch);
-    ASSERT_EQ(linuxcnc.ExitCode, 0) << linuxcnc.Errors << "\n" << program;
-    ASSERT_TRUE(linuxcnc.Errors.empty()) << linuxcnc.Errors;
-    const TSimulated simulation = test::SimulateProgram(writer.Definition(), program);
-    ExpectSameMoves(linuxcnc.Pieces, simulation.Pieces, lines, inch ? 0.0001 : 0.001);
-
-    const double expected = Minutes(linuxcnc.Pieces, writer.Definition().RapidFeedrate);
     const double estimated = EstimateProgram(writer.Definition(), lines, 0.0001).Minutes();
     EXPECT_NEAR(estimated, expected, 0.05 * expected)
         << FormatDuration(estimated) << " for " << FormatDuration(expected);
     EXPECT_EQ(simulation.Counts.UntimedLength, 0);
     EXPECT_NEAR(simulation.Counts.Minutes(), estimated, 1e-9);
-
-    if (grbl) {
-      for (const test::TGrblRefusal& r : test::CheckGrblProgram(program))
-        ADD_FAILURE() << "GRBL refuses line " << r.Line << " (" << lines[static_cast<std::size_t>(r.Line - 1)]
-                      << "): " << r.Reason;
-    }
+    if (grbl) ExpectGrblTakes(writer);
     // The tool changes are in the program.
     std::size_t changes = 0;
     for (const std::string& line : lines) changes += line.find("(FLAT END MILL 4)") != std::string::npos;
@@ -202,13 +217,8 @@ TEST_P(ShippedIsoDefinition, RampsAndHelicesReadInLinuxCncAsTheSimulationPlaysTh
   test::AddRampedJob(ops, writer.Definition().PowerMax);
   writer.SetOutputFile("ramps." + writer.Definition().FileExtension);
   ASSERT_EQ(writer.PostList(ops), TPostResult::Written);
-  const std::string program = writer.ProgramText();
-  const std::vector<std::string> lines = writer.Lines();
-  const TInterpreted linuxcnc = Interpret(lines, program, inch);
-  ASSERT_EQ(linuxcnc.ExitCode, 0) << linuxcnc.Errors << "\n" << program;
-  ASSERT_TRUE(linuxcnc.Errors.empty()) << linuxcnc.Errors;
-  const TSimulated simulation = test::SimulateProgram(writer.Definition(), program);
-  ExpectSameMoves(linuxcnc.Pieces, simulation.Pieces, lines, inch ? 0.0001 : 0.001);
+  const TSimulated simulation = ExpectReadAsSimulated(writer, inch).Simulation;
+  if (HasFailure()) return;
   // The ramp is one feed move in X and Z; the six arcs that descend are helices.
   int ramps = 0, helices = 0;
   for (const TSimMove& move : simulation.Moves) {
@@ -220,11 +230,7 @@ TEST_P(ShippedIsoDefinition, RampsAndHelicesReadInLinuxCncAsTheSimulationPlaysTh
   }
   EXPECT_EQ(ramps, 1);
   EXPECT_EQ(helices, 6);
-  if (name.rfind("GRBL", 0) == 0) {
-    for (const test::TGrblRefusal& r : test::CheckGrblProgram(program))
-      ADD_FAILURE() << "GRBL refuses line " << r.Line << " (" << lines[static_cast<std::size_t>(r.Line - 1)]
-                    << "): " << r.Reason;
-  }
+  if (name.rfind("GRBL", 0) == 0) ExpectGrblTakes(writer);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, ShippedIsoDefinition, testing::ValuesIn(IsoDefinitions()),

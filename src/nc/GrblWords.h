@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace vorlan::test {
+namespace vorlan {
 
 struct TGrblRefusal {
   int Line = 0;  // 1-based
@@ -22,4 +22,4 @@ std::string CheckGrblLine(std::string_view line);
 // Every refusal of a program (lines ended by LF or CR LF).
 std::vector<TGrblRefusal> CheckGrblProgram(std::string_view program);
 
-}  // namespace vorlan::test
+}  // namespace vorlan

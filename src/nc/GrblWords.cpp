@@ -1,11 +1,11 @@
-#include "GrblWords.h"
+#include "nc/GrblWords.h"
 
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <optional>
 
-namespace vorlan::test {
+namespace vorlan {
 
 namespace {
 
@@ -277,4 +277,4 @@ std::vector<TGrblRefusal> CheckGrblProgram(std::string_view program) {
   return refusals;
 }
 
-}  // namespace vorlan::test
+}  // namespace vorlan
