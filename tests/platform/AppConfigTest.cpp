@@ -51,6 +51,7 @@ const char* const FreshFile =
     "BackGround=8421504\n"
     "Grid=8388608\n"
     "SkinName=Default\n"
+    "Theme=0\n"
     "\n"
     "[Toolbar]\n"
     "TbrImagesOnly=1\n";
@@ -383,6 +384,13 @@ TEST(AppConfig, TheExternalEditorOfOlderFilesCountsAsNone) {
   for (const char* stored : {"Notepad.exe", "notepad.exe", " NOTEPAD ", "", "  "})
     EXPECT_EQ(FromText(std::string("[Default]\nExtEditor=") + stored + "\n").ExtEditor, "") << stored;
   EXPECT_EQ(FromText("[Default]\nExtEditor=/usr/bin/notepadqq\n").ExtEditor, "/usr/bin/notepadqq");
+}
+
+TEST(AppConfig, TheThemeIsOneOfItsThreeChoices) {
+  EXPECT_EQ(FromText("").Theme, 0);
+  EXPECT_EQ(FromText("[Color]\nTheme=2\n").Theme, 2);
+  for (const char* stored : {"3", "-1", "dark"})
+    EXPECT_EQ(FromText(std::string("[Color]\nTheme=") + stored + "\n").Theme, 0) << stored;
   EXPECT_TRUE(IsBuiltInEditorSetting(" notepad.EXE\t"));
   EXPECT_FALSE(IsBuiltInEditorSetting("kate"));
 }

@@ -535,7 +535,8 @@ void TMainWindow::DropTabsOfMissingChains() {
   }
   if (!dropped) return;
   if (TabDlg && TabDlg->isVisible())
-    TabDlg->Fill(TabLines(tabs, context.Config()), tabs.TabWidth, context.Config().TabHeight);
+    TabDlg->Fill(TabLines(tabs, context.Config()), context.Config().FormatLengthPadded(tabs.TabWidth),
+                 context.Config().TabHeight);
   Viewport().Repaint();
 }
 
@@ -547,7 +548,8 @@ void TMainWindow::ShowTabDialog() {
   TabDlg->setWindowTitle(TabDlg->windowTitle() + " in development...");
   TListaTab& tabs = op->Params.Tabs;
   if (tabs.TabWidth <= 0) tabs.TabWidth = 1;
-  TabDlg->Fill(TabLines(tabs, context.Config()), tabs.TabWidth, context.Config().TabHeight);
+  TabDlg->Fill(TabLines(tabs, context.Config()), context.Config().FormatLengthPadded(tabs.TabWidth),
+               context.Config().TabHeight);
 
   TabDlg->OnPlace = [this, op] {
     StopInteraction();

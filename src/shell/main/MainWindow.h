@@ -58,6 +58,7 @@ class TToolPage;
 class TPostRunner;
 class TPostSelectPanel;
 class TSimulatePanel;
+class TTheme;
 class TSimulatore2D;
 struct TSimExtents;
 class TGlViewWindow;
@@ -198,6 +199,9 @@ class TMainWindow : public QMainWindow {
   // The machining part (MachiningController.cpp): the tree of operations, the operation pages, the
   // machining menu, and the switch that shows or hides all of it.
   TMachiningTreeView& MachiningTree() const { return *TreeCnc; }
+  // The palette the "Theme" setting asks for, and the view's colours in its form; whether it is dark.
+  void ApplyTheme();
+  bool DarkTheme() const;
   TOperationPages& OperationPages() const { return *OpPages; }
   TToolPage& ToolPage() const { return *ToolPg; }
   void SetMachiningOn(bool on);
@@ -358,6 +362,7 @@ class TMainWindow : public QMainWindow {
   std::unique_ptr<TEditorController> EditorCtl;
   // Last, so that they go before the document they refer to.
   std::unique_ptr<TMainWindowDock, void (*)(TMainWindowDock*)> Dock{nullptr, nullptr};
+  std::unique_ptr<TTheme> Theme;
   std::unique_ptr<TFileController> Files;
   std::unique_ptr<TCommandController> Commands;
   std::unique_ptr<TSimulateCommands, void (*)(TSimulateCommands*)> SimCmds{nullptr, nullptr};

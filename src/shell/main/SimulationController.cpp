@@ -38,6 +38,9 @@ struct TSimulateCommands {
   // The one simulator of the window, which the simulation page and the G-code editor drive in turn.
   std::unique_ptr<TSimPlayer> Player;
   TSimulatePanel* Panel = nullptr;
+  // The operation the page plays, when it plays one of the project's (compared, never followed, once
+  // it may have been deleted).
+  const TOpManagerField* Operation = nullptr;
 };
 
 namespace {
@@ -71,9 +74,25 @@ void TMainWindow::BuildSimulate() {
   ToolWin->AddCleanUp([this] { SimCmds->Panel->Close(); });
   if (auto* file = findChild<QToolBar*>("tbrFile"))
     AddCommand(file, "sbtSimProgram", "simulate", "Simulate program", QKeySequence(), [this] { SimulateProgram(""); });
-  // The machining tree's Simulate entry plays one operation as the configured definition writes it.
-  SimulateOperation = [this](const TOpManagerField& op) {
-    SimulateProgramLines(PostRun->ProgramOf(context.Operations(), op), TreeCnc->OperationCaption(op));
+  // The machining tree's Simulate entry plays one operation as the configured definition writes it;
+  // the page names it and steps from it to its neighbours in the project.
+  const auto play = [this](const TOpManagerField& op) {
+    const std::string caption = TreeCnc->OperationCaption(op);
+    if (!SimulateProgramLines(PostRun->ProgramOf(context.Operations(), op), caption)) return false;
+    SimCmds->Operation = &op;
+    SimCmds->Panel->ShowOperation(caption);
+    return true;
+  };
+  SimulateOperation = [play](const TOpManagerField& op) { play(op); };
+  // Previous and Next pass over operations that write no program (switched off).
+  SimCmds->Panel->OnStepOperation = [this, play](int step) {
+    TOpManager& ops = context.Operations();
+    const TOpManagerField* from = SimCmds->Operation;
+    // The operation may have gone since it was simulated: then there is nothing to step from.
+    if (!from || ops.IndexOf(from) < 0) return;
+    for (TOpManagerField* to = step > 0 ? ops.NextOperation(from) : ops.PreviousOperation(from); to;
+         to = step > 0 ? ops.NextOperation(to) : ops.PreviousOperation(to))
+      if (play(*to)) return;
   };
 }
 
