@@ -72,6 +72,11 @@ TEST(GlyphPicture, ASingleLineGlyphGoesThroughTheFixedMapping) {
   // Squares at every point after a stroke's first.
   const std::vector<QPointF> squares{{50, 10}, {100, 110}, {80, 70}};
   EXPECT_EQ(picture.Squares, squares);
+
+  // A glyph centred on X = 0 moves right until its left edge is at 0.
+  TVectChar centred;
+  centred.AddStroke({MakePoint2D(-0.3, 0), MakePoint2D(0.3, 1)});
+  EXPECT_EQ(SingleLineGlyphPicture(centred).Lines[0], QLineF(0, 110, 60, 10));
 }
 
 TEST_F(PanelParts, TheTextPanelsShowTheLetterBInRedWithLimeSquares) {
@@ -105,7 +110,9 @@ TEST_F(PanelParts, TheTextPanelsShowTheLetterBInRedWithLimeSquares) {
   const TGlyphPicture shown = strokes.Picture();
   ASSERT_FALSE(shown.Lines.empty());
   const TPoint2D first = b->Stroke(0)[0];
-  EXPECT_EQ(shown.Lines[0].p1(), QPointF(first.X * 100, 110 - first.Y * 100));
+  const double left = std::min(0.0, b->Extent().Left());
+  EXPECT_EQ(shown.Lines[0].p1(), QPointF((first.X - left) * 100, 110 - first.Y * 100));
+  for (const QLineF& line : shown.Lines) EXPECT_GE(std::min(line.x1(), line.x2()), 0);
   EXPECT_GT(Pixels(strokes, Qt::red), 20);
   EXPECT_GT(Pixels(strokes, QColor(0, 255, 0)), 4);
 }

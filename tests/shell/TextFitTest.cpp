@@ -27,6 +27,7 @@
 
 #include <functional>
 
+#include "geometry/Chains.h"
 #include "machining/OpManager.h"
 #include "model/Entities.h"
 #include "shell/dialogs/CoordDialog.h"
@@ -220,8 +221,10 @@ TEST_P(TextFit, NoTextIsCutInAnyPanelOrPage) {
   window.Program().StopOperation();
 
   for (const char* command : {"mnuTextTT", "mnuTextSL", "mnuDeleteSmall", "mnuChangeLayer", "mnuPtAlong",
-                              "mnuTranslate", "mnuRotate", "mnuMirror", "mnuScale", "mnuOffset", "mnuSelPost"})
+                              "mnuTranslate", "mnuRotate", "mnuMirror", "mnuScale", "mnuOffset"})
     Panel(command + 3, [&] { Command(command); });
+
+  Panel("PostSel", [&] { window.ChoosePostProcessor(); });
 
   // The settings: each of its inner pages.
   window.ShowSettings();
@@ -239,7 +242,15 @@ TEST_P(TextFit, NoTextIsCutInAnyPanelOrPage) {
   ClickAt(55, 55);
   Panel("Explode", [] {});
 
-  // The machining pages of each kind; the contour's tab dialog.
+  // The machining pages of each kind, on a chain; the contour's tab dialog.
+  {
+    auto chain = std::make_unique<TCatena>();
+    for (const TPointXY& p : {TPointXY{10, 10}, TPointXY{50, 10}, TPointXY{50, 50}, TPointXY{10, 10}})
+      AddVertex(*chain, StraightVertex(p));
+    chain->Closed = true;
+    chain->ID = context.Chains().ChainIDCounter.Next();
+    context.Chains().WorkingChains.Add(std::move(chain));
+  }
   for (std::uint8_t kind : {OpKind::Contour, OpKind::Pocket, OpKind::Drill, OpKind::FourAxis}) {
     const std::string name = "operation" + std::to_string(kind);
     Panel(name, [&] {
@@ -257,6 +268,7 @@ TEST_P(TextFit, NoTextIsCutInAnyPanelOrPage) {
   Panel("simulate", [&] { window.SimulateProgramLines({"G0 X0 Y0 Z5", "G1 Z-1 F100", "G1 X10"}, "part.nc"); });
   // An opened drawing's placement.
   Panel("open", [&] {
+    services.Answer(TMessageResult::No);  // the drawing made here is not saved
     window.OpenGeo(std::string(VORLAN_TEST_DATA_DIR) + "/files/entities_lf.dxf");
     // The hint of the placement ("... then press Apply or Done") is read whole at this size.
     auto* hint = window.findChild<TElidedLabel*>("StatusBarMess");
@@ -275,8 +287,9 @@ TEST_P(TextFit, NoTextIsCutInAnyPanelOrPage) {
   EXPECT_GT(Scenes, 30);
 }
 
-INSTANTIATE_TEST_SUITE_P(Themes, TextFit, ::testing::Values(1, 2),
-                         [](const ::testing::TestParamInfo<int>& info) { return info.param == 2 ? "Dark" : "Light"; });
+INSTANTIATE_TEST_SUITE_P(Themes, TextFit, ::testing::Values(1, 2), [](const ::testing::TestParamInfo<int>& theme) {
+  return theme.param == 2 ? "Dark" : "Light";
+});
 
 }  // namespace
 }  // namespace vorlan

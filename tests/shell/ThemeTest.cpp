@@ -11,6 +11,7 @@
 #include <QSvgRenderer>
 
 #include "interaction/QZViewport2D.h"
+#include "platform/IniFile.h"
 #include "shell/main/Icons.h"
 #include "shell/main/MainWindow.h"
 #include "shell/main/Theme.h"
@@ -42,7 +43,7 @@ TEST(ViewColours, TheDarkFormDiffersAndBothStayReadable) {
                          {MakeColorRef(128, 128, 128), MakeColorRef(0, 0, 128), false},
                          {MakeColorRef(255, 255, 255), MakeColorRef(200, 200, 200), false}};
   for (const TCase& c : cases) {
-    TAppConfig config;
+    TAppConfig config("unused.ini", TIniFile());
     config.BackgroundColor = c.Background;
     config.GridColor = c.Grid;
     const TViewColours light = ViewColoursFor(config, false);
@@ -55,7 +56,7 @@ TEST(ViewColours, TheDarkFormDiffersAndBothStayReadable) {
     ExpectReadable(dark, "dark");
   }
   // A dark background the user chose stays, and so does a grid readable on it.
-  TAppConfig config;
+  TAppConfig config("unused.ini", TIniFile());
   config.BackgroundColor = MakeColorRef(0, 0, 64);
   config.GridColor = MakeColorRef(0, 160, 160);
   EXPECT_EQ(ViewColoursFor(config, true).Background, config.BackgroundColor);
