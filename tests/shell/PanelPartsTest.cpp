@@ -61,22 +61,22 @@ TEST(GlyphPicture, AnOutlineFitsTheBoxWithItsMarginAndYUp) {
   EXPECT_EQ(picture.Squares[1], picture.Lines[1].p1());
 }
 
-TEST(GlyphPicture, ASingleLineGlyphGoesThroughTheFixedMapping) {
+TEST(GlyphPicture, ASingleLineGlyphGoesThroughTheFixedMappingWithAMargin) {
   TVectChar glyph;
   glyph.AddStroke({MakePoint2D(0, 0), MakePoint2D(0.5, 1), MakePoint2D(1, 0)});
   glyph.AddStroke({MakePoint2D(0.2, 0.4), MakePoint2D(0.8, 0.4)});
   const TGlyphPicture picture = SingleLineGlyphPicture(glyph);
   ASSERT_EQ(picture.Lines.size(), 3u);
-  EXPECT_EQ(picture.Lines[0], QLineF(0, 110, 50, 10));
-  EXPECT_EQ(picture.Lines[2], QLineF(20, 70, 80, 70));
+  EXPECT_EQ(picture.Lines[0], QLineF(10, 110, 60, 10));
+  EXPECT_EQ(picture.Lines[2], QLineF(30, 70, 90, 70));
   // Squares at every point after a stroke's first.
-  const std::vector<QPointF> squares{{50, 10}, {100, 110}, {80, 70}};
+  const std::vector<QPointF> squares{{60, 10}, {110, 110}, {90, 70}};
   EXPECT_EQ(picture.Squares, squares);
 
   // A glyph centred on X = 0 moves right until its left edge is at 0.
   TVectChar centred;
   centred.AddStroke({MakePoint2D(-0.3, 0), MakePoint2D(0.3, 1)});
-  EXPECT_EQ(SingleLineGlyphPicture(centred).Lines[0], QLineF(0, 110, 60, 10));
+  EXPECT_EQ(SingleLineGlyphPicture(centred).Lines[0], QLineF(10, 110, 70, 10));
 }
 
 TEST_F(PanelParts, TheTextPanelsShowTheLetterBInRedWithLimeSquares) {
@@ -111,8 +111,8 @@ TEST_F(PanelParts, TheTextPanelsShowTheLetterBInRedWithLimeSquares) {
   ASSERT_FALSE(shown.Lines.empty());
   const TPoint2D first = b->Stroke(0)[0];
   const double left = std::min(0.0, b->Extent().Left());
-  EXPECT_EQ(shown.Lines[0].p1(), QPointF((first.X - left) * 100, 110 - first.Y * 100));
-  for (const QLineF& line : shown.Lines) EXPECT_GE(std::min(line.x1(), line.x2()), 0);
+  EXPECT_EQ(shown.Lines[0].p1(), QPointF(10 + (first.X - left) * 100, 110 - first.Y * 100));
+  for (const QLineF& line : shown.Lines) EXPECT_GE(std::min(line.x1(), line.x2()), 10);
   EXPECT_GT(Pixels(strokes, Qt::red), 20);
   EXPECT_GT(Pixels(strokes, QColor(0, 255, 0)), 4);
 }

@@ -123,7 +123,7 @@ TMainWindow::TMainWindow(TAppContext& appContext, QWidget* parent) : QMainWindow
 
 TMainWindow::~TMainWindow() {
   // The desktop's palette comes back for whatever the application shows next.
-  if (Theme) QApplication::setPalette(Theme->SystemPalette());
+  if (Theme && Theme->ForcedPalette()) QApplication::setPalette(Theme->SystemPalette());
   // The simulators that feed the 3D view may outlive its path by a moment; they stop feeding it first.
   emit View3DShownChanged(false);
   if (SimulationCtl->SimulateBuilt()) SimulatePanel().OnLimitsShown = nullptr;

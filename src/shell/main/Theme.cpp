@@ -91,10 +91,16 @@ TTheme::TTheme() : System(QApplication::palette()), IsDark(IsDarkPalette(System)
 
 bool TTheme::Apply(int choice) {
   const auto theme = static_cast<TThemeChoice>(choice);
-  const QPalette palette = theme == TThemeChoice::Dark    ? DarkPalette()
-                           : theme == TThemeChoice::Light ? LightPalette()
-                                                          : System;
+  if (theme != TThemeChoice::Dark && theme != TThemeChoice::Light) {
+    // The desktop's own: left alone until a forced one was set, so that it keeps following the desktop.
+    if (Forced) QApplication::setPalette(System);
+    Forced = false;
+    IsDark = IsDarkPalette(QApplication::palette());
+    return IsDark;
+  }
+  const QPalette palette = theme == TThemeChoice::Dark ? DarkPalette() : LightPalette();
   QApplication::setPalette(palette);
+  Forced = true;
   IsDark = IsDarkPalette(palette);
   return IsDark;
 }

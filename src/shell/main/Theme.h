@@ -44,10 +44,13 @@ class TTheme {
   bool Apply(int choice);
   bool Dark() const { return IsDark; }
   const QPalette& SystemPalette() const { return System; }
+  // A light or dark palette of ours is set (the desktop's is to come back).
+  bool ForcedPalette() const { return Forced; }
 
  private:
   QPalette System;
   bool IsDark = false;
+  bool Forced = false;
 };
 
 }  // namespace vorlan

@@ -29,10 +29,11 @@ TGlyphPicture TrueTypeGlyphPicture(const TStrokeCollection& strokes, QSize box) 
 
 TGlyphPicture SingleLineGlyphPicture(const TVectChar& glyph) {
   TGlyphPicture picture;
-  // Our fonts centre some glyphs on X = 0: a glyph reaching left of 0 moves right by that much, so it
-  // is not cut by the box's edge.
+  // Our fonts centre some glyphs on X = 0: a glyph reaching left of 0 moves right by that much, and
+  // every glyph keeps the 10 pixels of the outline box from the left edge, where a stem at X = 0 would
+  // vanish under the frame.
   const double left = std::min(0.0, glyph.Extent().Left());
-  auto map = [left](const TPoint2D& p) { return QPointF((p.X - left) * 100, 110 - p.Y * 100); };
+  auto map = [left](const TPoint2D& p) { return QPointF(10 + (p.X - left) * 100, 110 - p.Y * 100); };
   for (std::int32_t s = 0; s < glyph.StrokesCount(); ++s) {
     const TPointsSet2D& stroke = glyph.Stroke(s);
     for (std::uint32_t i = 1; i < stroke.Count(); ++i) {

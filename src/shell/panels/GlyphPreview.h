@@ -25,8 +25,8 @@ struct TGlyphPicture {
 // An outline glyph fitted into the box with a 10-pixel margin, Y up: the scale is the smaller of
 // (width - 20) / (glyph width + 1) and (height - 20) / (glyph height + 1); a square at each stroke's start.
 TGlyphPicture TrueTypeGlyphPicture(const TStrokeCollection& strokes, QSize box);
-// A single-line glyph through the fixed mapping (X * 100, 110 - Y * 100), moved right when it reaches
-// left of X = 0; a square at each point of a stroke after its first.
+// A single-line glyph through the fixed mapping (10 + X * 100, 110 - Y * 100), moved right when it
+// reaches left of X = 0; a square at each point of a stroke after its first.
 TGlyphPicture SingleLineGlyphPicture(const TVectChar& glyph);
 
 class TGlyphPreview : public QWidget {
