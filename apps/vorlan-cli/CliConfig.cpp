@@ -44,6 +44,7 @@ nlohmann::ordered_json ConfigJson(const TAppConfig& config, const std::string& u
   json["SnapToGrid"] = config.SnapToGrid;
   json["TbrImagesOnly"] = config.TbrImagesOnly;
   json["SkinName"] = config.SkinName;
+  json["Theme"] = config.Theme;
   json["Pst"] = config.Pst;
   json["Language"] = config.Language;
   json["UseExtEditor"] = config.UseExtEditor;

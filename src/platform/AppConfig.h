@@ -87,6 +87,8 @@ class TAppConfig {
   // without line breaks); empty: the built-in layout, and nothing is written.
   std::string ToolbarLayout;
   std::string SkinName;
+  // The window's palette: 0 the desktop's, 1 light, 2 dark (TThemeChoice); other values count as 0.
+  int Theme = 0;
   std::string Pst;
   std::string Language;
   bool UseExtEditor = false;

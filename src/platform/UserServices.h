@@ -21,6 +21,11 @@ class TUserServices {
   // as Cancel, or as No when the box has no Cancel, or as Ok for a box with only OK.
   virtual TMessageResult MessageBox(const std::string& text, const std::string& caption, TMessageIcon icon,
                                     TMessageButtons buttons) = 0;
+  // The next message box shows a check box with this text below its message, checked and enabled as
+  // given (a disabled one states what the answer will also do). Only that one box carries it.
+  virtual void SetNextMessageCheckBox(const std::string& text, bool checked, bool enabled) {
+    (void)text, (void)checked, (void)enabled;
+  }
   // File dialogs; filter is "Name (*.ext)|*.ext|Other (*.a;*.b)|*.a;*.b". Each returns the chosen path,
   // or an empty text when the user cancelled.
   virtual std::string OpenFileDialog(const std::string& title, const std::string& filter,

@@ -1,10 +1,12 @@
 #include "platform/AppConfig.h"
 
+#include <algorithm>
 #include <clocale>
 #include <fstream>
 #include <locale>
 #include <set>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -51,6 +53,7 @@ const char* const FreshFile =
     "BackGround=8421504\n"
     "Grid=8388608\n"
     "SkinName=Default\n"
+    "Theme=0\n"
     "\n"
     "[Toolbar]\n"
     "TbrImagesOnly=1\n";
@@ -329,7 +332,7 @@ TEST(AppConfigTable, EachKeyOnceAndValuesOnlyOfTheFieldsType) {
   std::set<std::pair<std::string, std::string>> keys;
   for (const TSetting& setting : SettingsTable())
     EXPECT_TRUE(keys.emplace(setting.Section, setting.Key).second) << setting.Section << "/" << setting.Key;
-  EXPECT_EQ(keys.size(), 27u);
+  EXPECT_EQ(keys.size(), 28u);
 
   TAppConfig config = FromText("");
   const TSetting* grid = FindSetting("GridX");
@@ -351,13 +354,16 @@ TEST(AppConfigTable, EveryRowRoundTripsThroughTheFile) {
   std::set<std::string> names;
   for (const TSetting& setting : SettingsTable()) {
     EXPECT_TRUE(names.emplace(setting.Name).second) << setting.Key << " has no name of its own";
+    // A choice among texts takes the next one of them.
+    const std::string_view texts = setting.Choices;
+    const int choices = texts.empty() ? 0 : static_cast<int>(std::count(texts.begin(), texts.end(), '|')) + 1;
     const TSettingValue other = std::visit(
-        [](const auto& value) -> TSettingValue {
+        [choices](const auto& value) -> TSettingValue {
           using T = std::decay_t<decltype(value)>;
           if constexpr (std::is_same_v<T, bool>)
             return !value;
           else if constexpr (std::is_same_v<T, int>)
-            return value + 7;
+            return choices > 0 ? (value + 1) % choices : value + 7;
           else if constexpr (std::is_same_v<T, double>)
             return value + 0.5;
           else if constexpr (std::is_same_v<T, std::string>)
@@ -383,6 +389,13 @@ TEST(AppConfig, TheExternalEditorOfOlderFilesCountsAsNone) {
   for (const char* stored : {"Notepad.exe", "notepad.exe", " NOTEPAD ", "", "  "})
     EXPECT_EQ(FromText(std::string("[Default]\nExtEditor=") + stored + "\n").ExtEditor, "") << stored;
   EXPECT_EQ(FromText("[Default]\nExtEditor=/usr/bin/notepadqq\n").ExtEditor, "/usr/bin/notepadqq");
+}
+
+TEST(AppConfig, TheThemeIsOneOfItsThreeChoices) {
+  EXPECT_EQ(FromText("").Theme, 0);
+  EXPECT_EQ(FromText("[Color]\nTheme=2\n").Theme, 2);
+  for (const char* stored : {"3", "-1", "dark"})
+    EXPECT_EQ(FromText(std::string("[Color]\nTheme=") + stored + "\n").Theme, 0) << stored;
   EXPECT_TRUE(IsBuiltInEditorSetting(" notepad.EXE\t"));
   EXPECT_FALSE(IsBuiltInEditorSetting("kate"));
 }

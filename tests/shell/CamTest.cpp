@@ -465,5 +465,51 @@ TEST_F(Cam, TheMachiningMenuCreatesAndTheSimulateEntryPlaysTheAcceptedOperation)
   EXPECT_FALSE(window.ToolWindow().PanelShowing());
 }
 
+TEST_F(Cam, TheSimulationPageStepsThroughTheOperationsAndNamesTheOneItPlays) {
+  TOpManager& ops = context.Operations();
+  for (int i = 0; i < 3; ++i) {
+    // Each its own square, so that each writes a program of its own.
+    context.Chains().WorkingChains.Clear();
+    AddSquareChain(10 + 30 * i, 10, 20);
+    window.findChild<QAction*>("mnuCncContour")->trigger();
+    InTools<QLineEdit>("txtConZDepthTot")->setText("-3");
+    InTools<QLineEdit>("txtConIncPassZ")->setText("1");
+    QTest::mouseClick(InTools<QPushButton>("sbtConAccept"), Qt::LeftButton);
+  }
+  ASSERT_EQ(ops.Count(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) ops.Operation(i).Params.Tool.ToolNumber = static_cast<std::int32_t>(i + 1);
+  ops.Operation(1).Off = true;  // writes no program: stepping passes it
+  context.Config().Pst = "Fanuc_mm";
+  const auto memo = [&] { return window.SimulatePanel().MemoText().split('\n'); };
+  const auto named = [&](std::size_t i) {
+    return QString::fromStdString(window.MachiningTree().OperationCaption(ops.Operation(i)));
+  };
+  auto* next = InTools<QPushButton>("sbtNextOp");
+  auto* previous = InTools<QPushButton>("sbtPrevOp");
+
+  window.Machining().SimulateOperation(ops.Operation(0));
+  ASSERT_EQ(memo().size(), 5);
+  EXPECT_EQ(memo()[2], named(0));
+  for (int line : {0, 1, 3, 4}) EXPECT_EQ(memo()[line], ".....") << line;
+  EXPECT_TRUE(next->isEnabled());
+  const std::vector<std::string> first = window.SimulatePanel().Lines();
+
+  QTest::mouseClick(next, Qt::LeftButton);
+  EXPECT_EQ(window.ToolWindow().PanelTitleKey(), "twSimulate");
+  EXPECT_EQ(memo()[2], named(2));
+  EXPECT_NE(window.SimulatePanel().Lines(), first) << "the third operation's program plays";
+  QTest::mouseClick(next, Qt::LeftButton);  // the last one: nothing after it
+  EXPECT_EQ(memo()[2], named(2));
+  QTest::mouseClick(previous, Qt::LeftButton);
+  EXPECT_EQ(memo()[2], named(0));
+  EXPECT_EQ(window.SimulatePanel().Lines(), first);
+
+  // A program file is no operation of the project: the memo is reset and the buttons rest.
+  window.SimulateProgramLines({"G0 X0 Y0", "G1 X10 F100"}, "file.nc");
+  for (const QString& line : memo()) EXPECT_EQ(line, ".....");
+  EXPECT_FALSE(next->isEnabled());
+  EXPECT_FALSE(previous->isEnabled());
+}
+
 }  // namespace
 }  // namespace vorlan

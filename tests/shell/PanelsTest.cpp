@@ -160,7 +160,11 @@ TEST_F(Panels, LayerDialogCancelRestoresAndOkKeeps) {
   dialog.done(QDialog::Accepted);
   EXPECT_EQ(doc.Layers.Item(255).Name(), "Last");
   EXPECT_EQ(doc.CurrentLayer, 255);
-  EXPECT_NE(window.findChild<QToolButton*>("sbtLayer")->text().indexOf("Last"), -1);
+  // The indicator names the number ("Layer 255"), the name on hovering.
+  auto* indicator = window.findChild<QToolButton*>("sbtLayer");
+  EXPECT_EQ(indicator->text().toStdString(), context.Language().LangMain("309") + " 255");
+  EXPECT_EQ(context.Language().LangMain("309"), "Layer");
+  EXPECT_EQ(indicator->toolTip(), "Last");
 }
 
 TEST_F(Panels, GridDialogLinksItsBoxesAndCancelKeepsTheGridHidden) {
@@ -305,7 +309,12 @@ TEST_F(Panels, EveryTableRowIsOnItsPageAndRoundTripsThroughTheFile) {
   settings.findChild<QPushButton*>("sbtExtEditor")->click();
   EXPECT_EQ(editor->text(), "/opt/editor/bin/ed");
   settings.findChild<QCheckBox*>("chkUseExtEditor")->setChecked(true);
-  settings.findChild<QRadioButton*>("rbtTbrSetStyle1")->setChecked(true);
+  // Style 1 shows captions beside the images, style 2 images only; the captions say so.
+  auto* style1 = settings.findChild<QRadioButton*>("rbtTbrSetStyle1");
+  EXPECT_EQ(style1->text(), "Images and captions");
+  EXPECT_EQ(settings.findChild<QRadioButton*>("rbtTbrSetStyle2")->text(), "Images only");
+  style1->setChecked(true);
+  EXPECT_FALSE(context.Config().TbrImagesOnly);
   auto* grid = settings.findChild<QComboBox*>("ColorBoxGrid");
   grid->setCurrentIndex(grid->findText("Red"));
   settings.findChild<QComboBox*>("cboUnits")->setCurrentIndex(1);

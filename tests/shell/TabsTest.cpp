@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 
 #include <cmath>
@@ -16,6 +17,7 @@
 #include "interaction/QZPrg2D.h"
 #include "interaction/QZViewport2D.h"
 #include "machining/OpManager.h"
+#include "machining/TabPlacement.h"
 #include "model/Container2D.h"
 #include "model/Frame2D.h"
 #include "model/QZCmp2D.h"
@@ -184,6 +186,50 @@ TEST_F(Tabs, MarkersGoWithThePagesWhateverClosesThemAndTabsGoWithTheirChains) {
   window.NewDrawing();
   EXPECT_EQ(window.Document().ObjectsCount(), 0);
   EXPECT_FALSE(window.ToolWindow().PanelShowing());
+}
+
+TEST_F(Tabs, TheWidthReachesTheMarkersAsItIsTypedAndTheShapePictureFollowsTheShape) {
+  window.CreateOperation(OpKind::Contour);
+  TOpManagerField* op = window.PendingOperation();
+  ASSERT_NE(op, nullptr);
+  op->Params.Tabs.TabWidth = 1;
+  op->Params.Tabs.Tabs.push_back({{20, 9}, {20, 10}, 1, context.Chains().WorkingChains[0].ID, 1, -1});
+  context.Config().TabHeight = 1.5;
+  window.ToolWindow().findChild<QCheckBox*>("chkMakeTab")->setChecked(true);
+  window.ShowTabDialog();
+  TTabDialog* dialog = window.TabDialog();
+  ASSERT_NE(dialog, nullptr);
+  // The width as the window formats lengths, a blank before it; the tab height in a row of its own.
+  EXPECT_EQ(dialog->WidthBox()->text().toStdString(), " 1.");
+  EXPECT_EQ(dialog->HeightBox()->text(), "1.5");
+  EXPECT_NE(dialog->HeightBox(), dialog->ThicknessBox());
+
+  DrawTabs(window.Document(), op->Params.Tabs, context.Chains().WorkingChains, &context.Fonts());
+  dialog->WidthBox()->setFocus();
+  dialog->WidthBox()->selectAll();
+  QTest::keyClick(dialog->WidthBox(), Qt::Key_3);
+  EXPECT_DOUBLE_EQ(op->Params.Tabs.TabWidth, 3) << "applied without leaving the box";
+  EXPECT_DOUBLE_EQ(MarkerRadius(op->Params.Tabs.Tabs[0].Marker), 1.5);
+  QTest::keyClicks(dialog->WidthBox(), ".5");
+  EXPECT_DOUBLE_EQ(op->Params.Tabs.TabWidth, 3.5);
+
+  dialog->HeightBox()->setText("0.8");
+  QMetaObject::invokeMethod(dialog->HeightBox(), "editingFinished");
+  EXPECT_DOUBLE_EQ(context.Config().TabHeight, 0.8);
+
+  // The thickness belongs to partial tabs, which stay disabled; the picture is image 9 or 10.
+  auto* partial = dialog->findChild<QRadioButton*>("rbtTabPartial");
+  ASSERT_NE(partial, nullptr);
+  EXPECT_FALSE(partial->isEnabled());
+  EXPECT_FALSE(dialog->ThicknessBox()->isEnabled());
+  EXPECT_EQ(dialog->ShapeImage(), 9);
+  partial->setEnabled(true);
+  partial->setChecked(true);
+  EXPECT_TRUE(dialog->ThicknessBox()->isEnabled());
+  EXPECT_EQ(dialog->ShapeImage(), 10);
+  dialog->findChild<QRadioButton*>("rbtTabFull")->setChecked(true);
+  EXPECT_FALSE(dialog->ThicknessBox()->isEnabled());
+  EXPECT_EQ(dialog->ShapeImage(), 9);
 }
 
 TEST_F(Tabs, PlacingNeedsAChain) {

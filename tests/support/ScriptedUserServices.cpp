@@ -20,7 +20,8 @@ TMessageResult TScriptedUserServices::MessageBox(const std::string& text, const 
     ADD_FAILURE() << "unscripted question: \"" << text << "\"";
     answer = buttons == TMessageButtons::YesNo ? TMessageResult::No : TMessageResult::Cancel;
   }
-  Messages.push_back({text, caption, icon, buttons, answer});
+  Messages.push_back({text, caption, icon, buttons, answer, NextCheck.Text, NextCheck.Checked, NextCheck.Enabled});
+  NextCheck = {};
   return answer;
 }
 

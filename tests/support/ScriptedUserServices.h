@@ -17,6 +17,10 @@ struct TMessageCall {
   TMessageIcon Icon;
   TMessageButtons Buttons;
   TMessageResult Answer;
+  // The check box below the message ("" for none), as it was shown.
+  std::string CheckText;
+  bool CheckChecked = false;
+  bool CheckEnabled = true;
 };
 
 struct TFileDialogCall {
@@ -37,6 +41,9 @@ class TScriptedUserServices : public TUserServices {
 
   TMessageResult MessageBox(const std::string& text, const std::string& caption, TMessageIcon icon,
                             TMessageButtons buttons) override;
+  void SetNextMessageCheckBox(const std::string& text, bool checked, bool enabled) override {
+    NextCheck = {text, checked, enabled};
+  }
   std::string OpenFileDialog(const std::string& title, const std::string& filter,
                              const std::string& initialFolder) override;
   std::string SaveFileDialog(const std::string& title, const std::string& filter, const std::string& initialPath,
@@ -48,6 +55,11 @@ class TScriptedUserServices : public TUserServices {
   void SetProgress(int percent) override { Progress.push_back(percent); }
 
   std::vector<TMessageCall> Messages;
+  struct {
+    std::string Text;
+    bool Checked = false;
+    bool Enabled = true;
+  } NextCheck;
   std::vector<TFileDialogCall> FileDialogs;
   std::vector<std::string> StatusTexts;
   std::vector<bool> BusyCalls;

@@ -82,10 +82,29 @@ QWidget* Page(const char* name) {
   return page;
 }
 
+}  // namespace
+
+// The tab dialog's pictures: the part cut through on both sides of a bridge that stands the full
+// height of the part (a full tab) or only its lower part (a partial tab).
+QPixmap TabPixmap(bool partial) {
+  QPixmap pixmap(120, 110);
+  pixmap.fill(Qt::white);
+  QPainter p(&pixmap);
+  const QColor part(200, 180, 140);
+  p.fillRect(10, 50, 100, 50, part);
+  p.fillRect(25, 50, 20, 50, Qt::white);  // the cut beside the tab
+  p.fillRect(75, 50, 20, 50, Qt::white);
+  p.fillRect(45, partial ? 75 : 50, 30, partial ? 25 : 50, part.darker(130));
+  p.setPen(QPen(Qt::red, 2));
+  p.drawLine(45, 104, 75, 104);  // the tab width
+  return pixmap;
+}
+
 // The help pictures of the height boxes: the part, the tool and the height the box sets, drawn here so
 // that they follow the window's colours. 0 feed plane, 1 top of the part, 2 depth, 3 depth per pass,
-// 7 a post-processor that cuts the whole depth at once.
+// 7 a post-processor that cuts the whole depth at once; 9 a full tab, 10 a partial tab.
 QPixmap HelpPixmap(int image) {
+  if (image == 9 || image == 10) return TabPixmap(image == 10);
   QPixmap pixmap(120, 110);
   pixmap.fill(Qt::white);
   QPainter p(&pixmap);
@@ -103,8 +122,6 @@ QPixmap HelpPixmap(int image) {
   if (image == 3) p.drawLine(0, 50, 120, 50);
   return pixmap;
 }
-
-}  // namespace
 
 TOperationPages::TOperationPages(TAppContext& context, TToolWindow& toolWindow, TToolPage& toolPage)
     : QObject(&toolWindow), Context(context), ToolWin(toolWindow), ToolPg(toolPage) {

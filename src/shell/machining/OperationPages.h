@@ -9,6 +9,7 @@
 // calculator while the user types.
 
 #include <QObject>
+#include <QPixmap>
 
 #include <cstdint>
 #include <functional>
@@ -30,6 +31,11 @@ class QWidget;
 namespace vorlan {
 
 class TAppContext;
+
+// The pictures of the tool window's image list: the help pictures of the height boxes (0 feed plane,
+// 1 top of the part, 2 depth, 3 depth per pass, 7 the whole depth at once) and of the tabs (9 a full
+// tab, 10 a partial tab).
+QPixmap HelpPixmap(int image);
 class TOpManagerField;
 class TToolPage;
 class TToolWindow;

@@ -13,7 +13,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "shell/main/Icons.h"
+#include "shell/machining/OperationPages.h"
 #include "shell/panels/NumberFilters.h"
 
 namespace vorlan {
@@ -50,24 +50,38 @@ TTabDialog::TTabDialog(QWidget* parent) : QDialog(parent, Qt::Tool | Qt::WindowS
   AttachNumberKeys(*Thickness, TNumberKeys::Positive);
   Width = Box(shape, "txtTabWidth", "1", "Tab width");
   AttachNumberKeys(*Width, TNumberKeys::Positive);
-  auto* picture = new QLabel(shape);
-  picture->setObjectName("imgTab");
-  picture->setPixmap(CommandIcon("machining").pixmap(32, 32));
+  Picture = new QLabel(shape);
+  Picture->setObjectName("imgTab");
+  Picture->setFixedSize(120, 110);
   auto* shapeGrid = new QGridLayout(shape);
-  shapeGrid->addWidget(full, 0, 0);
-  shapeGrid->addWidget(partial, 1, 0);
-  shapeGrid->addWidget(picture, 0, 2, 2, 1);
-  auto* heightLabel = new QLabel("Height", shape);
-  heightLabel->setObjectName("lblTabThick");
-  shapeGrid->addWidget(heightLabel, 2, 0);
+  shapeGrid->addWidget(full, 0, 0, 1, 2);
+  shapeGrid->addWidget(partial, 1, 0, 1, 2);
+  shapeGrid->addWidget(Picture, 0, 2, 4, 1);
+  ThicknessLabel = new QLabel("Thickness", shape);
+  ThicknessLabel->setObjectName("lblTabThick");
+  shapeGrid->addWidget(ThicknessLabel, 2, 0);
   shapeGrid->addWidget(Thickness, 2, 1);
   auto* widthLabel = new QLabel("Width", shape);
   widthLabel->setObjectName("lblTabWidth");
   shapeGrid->addWidget(widthLabel, 3, 0);
   shapeGrid->addWidget(Width, 3, 1);
-  connect(Width, &QLineEdit::editingFinished, this, &TTabDialog::WidthEdited);
-  connect(Thickness, &QLineEdit::editingFinished, this, [this] {
-    const auto value = ParseNumberField(Thickness->text().toStdString());
+  // The width reaches the tabs at every change, as it is typed.
+  connect(Width, &QLineEdit::textChanged, this, &TTabDialog::WidthEdited);
+  connect(partial, &QRadioButton::toggled, this, &TTabDialog::ShapeChanged);
+  ShapeChanged(false);
+
+  // The setting the contour toolpath leaves its tabs standing by.
+  auto* heightRow = new QHBoxLayout;
+  auto* heightLabel = new QLabel("Tabs stand above the depth by", this);
+  heightLabel->setObjectName("lblTabHeight");
+  TabHeight =
+      Box(this, "txtTabHeight", "1", "How high every tab of a contour stands above its final depth (a setting)");
+  AttachNumberKeys(*TabHeight, TNumberKeys::Positive);
+  heightLabel->setBuddy(TabHeight);
+  heightRow->addWidget(heightLabel);
+  heightRow->addWidget(TabHeight);
+  connect(TabHeight, &QLineEdit::editingFinished, this, [this] {
+    const auto value = ParseNumberField(TabHeight->text().toStdString());
     if (!Filling && value && *value > 0 && OnHeightChanged) OnHeightChanged(*value);
   });
 
@@ -132,18 +146,26 @@ TTabDialog::TTabDialog(QWidget* parent) : QDialog(parent, Qt::Tool | Qt::WindowS
   buttons->addWidget(cancel);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(shape);
+  layout->addLayout(heightRow);
   layout->addWidget(positions, 1);
   layout->addLayout(buttons);
   resize(280, 420);
 }
 
-void TTabDialog::Fill(const std::vector<std::string>& lines, double width, double tabHeight) {
+void TTabDialog::Fill(const std::vector<std::string>& lines, const std::string& widthText, double tabHeight) {
   Filling = true;
   TabList->clear();
   for (const std::string& line : lines) TabList->addItem(QString::fromStdString(line));
-  Width->setText(Number(width));
-  Thickness->setText(Number(tabHeight));
+  Width->setText(QString::fromStdString(widthText));
+  TabHeight->setText(Number(tabHeight));
   Filling = false;
+}
+
+void TTabDialog::ShapeChanged(bool partial) {
+  Thickness->setEnabled(partial);
+  ThicknessLabel->setEnabled(partial);
+  ShownImage = partial ? 10 : 9;
+  Picture->setPixmap(HelpPixmap(ShownImage));
 }
 
 void TTabDialog::AddLine(const std::string& line) {

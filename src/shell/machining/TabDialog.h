@@ -1,9 +1,10 @@
 #pragma once
 // The tab dialog ("frmCncTab") of a contour operation, opened from the contour page and shown on top:
-// the tab shape (full height; the thickness box shows the configured tab height), the common tab width,
-// the button that starts placing tabs with the mouse and the list of the tabs with its menu (delete one,
-// delete all). Partial tabs and automatic placement have no behaviour and stay disabled. What the
-// dialog asks for, the main window does through the callbacks.
+// the tab shape (full or partial height, with its picture), the common tab width, applied to the tabs
+// as it is typed, the button that starts placing tabs with the mouse and the list of the tabs with its
+// menu (delete one, delete all). Partial tabs (and so their thickness) and automatic placement have no
+// behaviour and stay disabled. How high the tabs of a contour stand above its depth is a setting, shown
+// in a row of its own. What the dialog asks for, the main window does through the callbacks.
 
 #include <QDialog>
 
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -23,8 +25,9 @@ class TTabDialog : public QDialog {
  public:
   explicit TTabDialog(QWidget* parent = nullptr);
 
-  // Shows the tab lines, the width and the tab height.
-  void Fill(const std::vector<std::string>& lines, double width, double tabHeight);
+  // Shows the tab lines, the width (as the window formats it: a blank before the number) and the tab
+  // height, without telling the callbacks.
+  void Fill(const std::vector<std::string>& lines, const std::string& widthText, double tabHeight);
   void AddLine(const std::string& line);
 
   std::function<void()> OnPlace;
@@ -38,7 +41,10 @@ class TTabDialog : public QDialog {
 
   QListWidget* List() const { return TabList; }
   QLineEdit* WidthBox() const { return Width; }
-  QLineEdit* HeightBox() const { return Thickness; }
+  QLineEdit* HeightBox() const { return TabHeight; }
+  QLineEdit* ThicknessBox() const { return Thickness; }
+  // The image of the tool window's list the shape picture shows: 9 full, 10 partial.
+  int ShapeImage() const { return ShownImage; }
   QPushButton* PlaceButton() const { return Place; }
   void DeleteSelected();
   void DeleteAll();
@@ -48,8 +54,13 @@ class TTabDialog : public QDialog {
 
  private:
   void WidthEdited();
+  void ShapeChanged(bool partial);
   QLineEdit* Width = nullptr;
   QLineEdit* Thickness = nullptr;
+  QLineEdit* TabHeight = nullptr;
+  QLabel* Picture = nullptr;
+  QLabel* ThicknessLabel = nullptr;
+  int ShownImage = 9;
   QListWidget* TabList = nullptr;
   QPushButton* Place = nullptr;
   bool Filling = false;

@@ -204,7 +204,7 @@ void TFileController::OpenGeo(const std::string& requested) {
       return;
     }
   }
-  if (!AskToSaveChanges()) {
+  if (!AskToSaveChanges(true)) {
     Window.SetStatus("");
     return;
   }
@@ -304,7 +304,7 @@ void TFileController::MarkDrawingSaved() {
   Window.UpdateTitle();
 }
 
-bool TFileController::AskToSaveChanges() {
+bool TFileController::AskToSaveChanges(bool clearsDrawing) {
   if (!DrawingModified()) return true;
   const std::string name =
       Name.empty() ? Window.Lang(LangKey::Untitled) : std::filesystem::path(Name).filename().string();
@@ -313,6 +313,9 @@ bool TFileController::AskToSaveChanges() {
     question.replace(at, 2, name);
   else
     question = "Save the changes to " + name + "?";
+  // Clearing the drawing always takes the machining operations with it: the box below the question
+  // says so and cannot be changed.
+  if (clearsDrawing) Context.Services().SetNextMessageCheckBox(Window.Lang(LangKey::AlsoDeleteOperations), true, false);
   const TMessageResult answer =
       Context.Services().MessageBox(question, "Vorlan", TMessageIcon::Question, TMessageButtons::SaveDiscardCancel);
   if (answer == TMessageResult::No) return true;
@@ -342,7 +345,7 @@ void TFileController::ClearDrawing() {
 
 void TFileController::NewDrawing() {
   Window.StopInteraction();
-  if (!AskToSaveChanges()) return;
+  if (!AskToSaveChanges(true)) return;
   ClearDrawing();
   Window.ForgetDrawingHistory();
   MarkDrawingSaved();

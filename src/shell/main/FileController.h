@@ -46,7 +46,9 @@ class TFileController {
   bool SaveProject();
   void NewDrawing();
   bool DrawingModified() const;
-  bool AskToSaveChanges();
+  // clearsDrawing: the answer clears the drawing (New, Open), and the question says that the machining
+  // operations go with it.
+  bool AskToSaveChanges(bool clearsDrawing = false);
   // The drawing, its layers and the operations go; the file name with them.
   void ClearDrawing();
   // The present work counts as saved: after a save, an open or New.

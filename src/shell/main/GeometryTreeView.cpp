@@ -7,6 +7,7 @@
 
 #include "platform/Language.h"
 #include "platform/VectorState.h"
+#include "shell/main/Icons.h"
 
 namespace vorlan {
 
@@ -31,7 +32,8 @@ QIcon TGeometryTreeView::NodeIcon(int image) {
   pixmap.fill(Qt::transparent);
   QPainter p(&pixmap);
   p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(image == 11 ? Qt::gray : QColor(0, 0, 160), 1.5));
+  // Navy lines, light blue on a dark palette.
+  p.setPen(QPen(image == 11 ? Qt::gray : OnDarkPalette() ? QColor(140, 170, 255) : QColor(0, 0, 160), 1.5));
   switch (image) {
     case 0:
       p.drawRect(2, 2, 12, 12);

@@ -546,7 +546,8 @@ void TMachiningController::DropTabsOfMissingChains() {
   }
   if (!dropped) return;
   if (TabDlg && TabDlg->isVisible())
-    TabDlg->Fill(TabLines(tabs, Context.Config()), tabs.TabWidth, Context.Config().TabHeight);
+    TabDlg->Fill(TabLines(tabs, Context.Config()), Context.Config().FormatLengthPadded(tabs.TabWidth),
+                 Context.Config().TabHeight);
   Window.Viewport().Repaint();
 }
 
@@ -558,7 +559,8 @@ void TMachiningController::ShowTabDialog() {
   TabDlg->setWindowTitle(TabDlg->windowTitle() + " in development...");
   TListaTab& tabs = op->Params.Tabs;
   if (tabs.TabWidth <= 0) tabs.TabWidth = 1;
-  TabDlg->Fill(TabLines(tabs, Context.Config()), tabs.TabWidth, Context.Config().TabHeight);
+  TabDlg->Fill(TabLines(tabs, Context.Config()), Context.Config().FormatLengthPadded(tabs.TabWidth),
+               Context.Config().TabHeight);
 
   TabDlg->OnPlace = [this, op] {
     Window.StopInteraction();

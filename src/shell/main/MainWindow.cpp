@@ -37,6 +37,7 @@
 #include "shell/main/Icons.h"
 #include "shell/main/MachiningController.h"
 #include "shell/main/SimulationController.h"
+#include "shell/main/Theme.h"
 #include "shell/panels/SettingsPanel.h"
 #include "shell/panels/ToolWindow.h"
 #include "shell/simulation/GlViewWindow.h"
@@ -45,6 +46,8 @@
 namespace vorlan {
 
 TMainWindow::TMainWindow(TAppContext& appContext, QWidget* parent) : QMainWindow(parent), context(appContext) {
+  // Before anything changes the palette: the desktop's is the one "System" means.
+  Theme = std::make_unique<TTheme>();
   EditorCtl = std::make_unique<TEditorController>(*this, context);
   Files = std::make_unique<TFileController>(*this, context);
   Commands = std::make_unique<TCommandController>(*this, context);
@@ -89,6 +92,7 @@ TMainWindow::TMainWindow(TAppContext& appContext, QWidget* parent) : QMainWindow
     ApplyLanguage({ToolWin, LayerDlg, &LayerDlg->AttrDialog(), GridDlg, CoordDlg}, context.Language(),
                   context.Services());
   context.Step("language");
+  ApplyTheme();
   UpdateLayerIndicator();
   SetSnapMode(SnapModeIndex());  // the snap button says what snaps, not only its caption
   // The machining part starts as the configuration has it: off unless the user switched it on.
@@ -118,6 +122,8 @@ TMainWindow::TMainWindow(TAppContext& appContext, QWidget* parent) : QMainWindow
 }
 
 TMainWindow::~TMainWindow() {
+  // The desktop's palette comes back for whatever the application shows next.
+  if (Theme && Theme->ForcedPalette()) QApplication::setPalette(Theme->SystemPalette());
   // The simulators that feed the 3D view may outlive its path by a moment; they stop feeding it first.
   emit View3DShownChanged(false);
   if (SimulationCtl->SimulateBuilt()) SimulatePanel().OnLimitsShown = nullptr;
@@ -153,15 +159,12 @@ void TMainWindow::ApplyViewSettings() {
   const TAppConfig& config = context.Config();
   TQZViewport2D& view = Viewport();
   view.BeginUpdate();
-  view.SetBackGroundColor(config.BackgroundColor);
-  view.GridColor = config.GridColor;
   view.ShowGrid = config.ShowGrid;
   view.GridDeltaX = config.GridX;
   view.GridDeltaY = config.GridY;
   view.ShowAssi = config.ShowAxis;
   view.IsMM = config.UnitIsMM;
   view.AspectRatio = 1;
-  view.ControlPointsColor = ColorBlack;
   view.ZoomWindow(MakeRect2D(-10, -10, 290, 290));
   view.EndUpdate();
 }

@@ -60,6 +60,7 @@ class TOperationPages;
 class TToolPage;
 class TPostRunner;
 class TSimulatePanel;
+class TTheme;
 class TSimulatore2D;
 struct TSimExtents;
 class TGlViewWindow;
@@ -203,6 +204,9 @@ class TMainWindow : public QMainWindow {
   TMachiningTreeView& MachiningTree() const;
   TOperationPages& OperationPages() const;
   TToolPage& ToolPage() const;
+  // The palette the "Theme" setting asks for, and the view's colours in its form; whether it is dark.
+  void ApplyTheme();
+  bool DarkTheme() const;
   void SetMachiningOn(bool on);
   bool MachiningOn() const;
   // The context menu of the machining tree at a point of its viewport; the entries a node offers.
@@ -336,6 +340,7 @@ class TMainWindow : public QMainWindow {
   std::unique_ptr<TEditorController> EditorCtl;
   // Last, so that they go before the document they refer to.
   std::unique_ptr<TMainWindowDock, void (*)(TMainWindowDock*)> Dock{nullptr, nullptr};
+  std::unique_ptr<TTheme> Theme;
   std::unique_ptr<TFileController> Files;
   std::unique_ptr<TCommandController> Commands;
   std::unique_ptr<TSimulationController> SimulationCtl;

@@ -77,9 +77,11 @@ void TMainWindow::BuildDock() {
   d.ToolWin = new QDockWidget(this);
   d.ToolWin->setObjectName("toolWin");
   d.ToolWin->setFeatures(QDockWidget::DockWidgetMovable);
-  d.ToolWin->setMinimumWidth(236);
   d.Tabs = new QTabWidget(d.ToolWin);
   d.Tabs->setObjectName("pgCtrGeoCnc");
+  // The tree window keeps one width, 236 pixels inside its frame: the user cannot drag it wider or
+  // narrower, so the view beside it keeps its room.
+  d.Tabs->setFixedWidth(236);
   auto* geometryTab = new QWidget(d.Tabs);
   geometryTab->setObjectName("tabGeo");
   auto* layout = new QVBoxLayout(geometryTab);

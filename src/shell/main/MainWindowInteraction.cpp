@@ -246,8 +246,11 @@ void TMainWindow::BuildStatusBar() {
     auto* button = new QToolButton(this);
     button->setObjectName(name);
     button->setText(text);
+    // The switches show their pictures only, their names on hovering: at 1400 pixels the status text
+    // beside them is then read whole.
+    button->setToolTip(text);
     button->setIcon(CommandIcon(icon));
-    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
     button->setCheckable(true);
     button->setChecked(checked);
     connect(button, &QToolButton::toggled, this, [run = std::move(run)](bool on) { run(on); });

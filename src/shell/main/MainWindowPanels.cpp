@@ -25,6 +25,7 @@
 #include "shell/main/MachiningController.h"
 #include "shell/main/MainWindow.h"
 #include "shell/main/SimulationController.h"
+#include "shell/main/Theme.h"
 #include "shell/panels/CleanUpPanels.h"
 #include "shell/panels/ConstructionPanels.h"
 #include "shell/panels/OffsetPanel.h"
@@ -101,10 +102,13 @@ void TMainWindow::BuildPanels() {
     for (QToolBar* toolbar : findChildren<QToolBar*>())
       toolbar->setToolButtonStyle(imagesOnly ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextUnderIcon);
   };
-  Settings->OnSkin = [](const std::string& skin) {
-    if (QStyleFactory::keys().contains(QString::fromStdString(skin)))
+  Settings->OnSkin = [this](const std::string& skin) {
+    if (QStyleFactory::keys().contains(QString::fromStdString(skin))) {
       QApplication::setStyle(QString::fromStdString(skin));
+      ApplyTheme();  // a new style brings its own palette
+    }
   };
+  Settings->OnTheme = [this](int) { ApplyTheme(); };
   auto* hints = new THintFilter(this);
   Settings->OnHints = [hints](bool shown) {
     if (shown)
@@ -165,14 +169,30 @@ void TMainWindow::UpdateLayerIndicator() {
   painter.drawRect(0, 0, 15, 15);
   painter.end();
   layerButton->setIcon(QIcon(swatch));
-  layerButton->setText(QString::fromStdString(std::to_string(LocalCad->CurrentLayer) + " " + layer.Name()));
+  // "Layer 3"; the name, which may be long, on hovering.
+  layerButton->setText(
+      QString::fromStdString(context.Language().LangMain("309") + " " + std::to_string(LocalCad->CurrentLayer)));
+  layerButton->setToolTip(QString::fromStdString(layer.Name()));
+}
+
+void TMainWindow::ApplyTheme() {
+  Theme->Apply(context.Config().Theme);
+  ApplyConfiguredView();
+}
+
+bool TMainWindow::DarkTheme() const {
+  return Theme->Dark();
 }
 
 void TMainWindow::ApplyConfiguredView() {
   const TAppConfig& config = context.Config();
   TQZViewport2D& view = Viewport();
-  view.SetBackGroundColor(config.BackgroundColor);
-  view.GridColor = config.GridColor;
+  // The configured colours, in their dark form while the window is dark.
+  const TViewColours colours = ViewColoursFor(config, Theme->Dark());
+  view.SetBackGroundColor(colours.Background);
+  view.GridColor = colours.Grid;
+  view.SetRubberPenColor(colours.Rubber);
+  view.ControlPointsColor = colours.ControlPoints;
   view.IsMM = config.UnitIsMM;
   LocalCad->SetDefaultLayersColor(config.DefLayersColor);
   view.Repaint();

@@ -1,6 +1,7 @@
 #include "shell/main/QtUserServices.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
@@ -31,6 +32,12 @@ QString QtFileFilter(const std::string& filter) {
     entries << QStringLiteral("%1 (%2)").arg(name, patterns.join(' '));
   }
   return entries.join(QStringLiteral(";;"));
+}
+
+void TQtUserServices::SetNextMessageCheckBox(const std::string& text, bool checked, bool enabled) {
+  NextCheckText = text;
+  NextCheckChecked = checked;
+  NextCheckEnabled = enabled;
 }
 
 void TQtUserServices::SetParentWindow(QWidget* window) {
@@ -90,6 +97,14 @@ TMessageResult TQtUserServices::MessageBox(const std::string& text, const std::s
       break;
   }
   box.setEscapeButton(escape);
+  if (!NextCheckText.empty()) {
+    auto* check = new QCheckBox(QString::fromStdString(NextCheckText), &box);
+    check->setObjectName("chkMessageBox");
+    check->setChecked(NextCheckChecked);
+    check->setEnabled(NextCheckEnabled);
+    box.setCheckBox(check);
+    NextCheckText.clear();
+  }
   // A busy cursor must not hide that the program waits for an answer.
   if (BusyDepth > 0) QApplication::setOverrideCursor(Qt::ArrowCursor);
   const auto pressed = static_cast<QMessageBox::StandardButton>(box.exec());

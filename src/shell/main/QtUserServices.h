@@ -25,6 +25,7 @@ class TQtUserServices : public TUserServices {
 
   TMessageResult MessageBox(const std::string& text, const std::string& caption, TMessageIcon icon,
                             TMessageButtons buttons) override;
+  void SetNextMessageCheckBox(const std::string& text, bool checked, bool enabled) override;
   std::string OpenFileDialog(const std::string& title, const std::string& filter,
                              const std::string& initialFolder) override;
   std::string SaveFileDialog(const std::string& title, const std::string& filter, const std::string& initialPath,
@@ -38,6 +39,10 @@ class TQtUserServices : public TUserServices {
   QPointer<QLabel> StatusLabel;
   QPointer<QProgressBar> ProgressBar;
   int BusyDepth = 0;
+  // The check box the next message box carries (none while the text is empty).
+  std::string NextCheckText;
+  bool NextCheckChecked = false;
+  bool NextCheckEnabled = true;
 };
 
 // "Name (*.a;*.b)|*.a;*.b|..." as a Qt file-dialog filter "Name (*.a *.b);;...".

@@ -72,11 +72,26 @@ void TSimulationController::BuildSimulate() {
   if (auto* file = Window.findChild<QToolBar*>("tbrFile"))
     Window.AddCommand(file, "sbtSimProgram", "simulate", "Simulate program", QKeySequence(),
                       [this] { SimulateProgram(""); });
-  // The machining tree's Simulate entry plays one operation as the configured definition writes it.
+  // The machining tree's Simulate entry plays one operation as the configured definition writes it;
+  // the page names it and steps from it to its neighbours in the project.
   TMachiningController& machining = Window.Machining();
-  machining.SimulateOperation = [this, &machining](const TOpManagerField& op) {
-    SimulateProgramLines(machining.PostRunner().ProgramOf(Context.Operations(), op),
-                         machining.MachiningTree().OperationCaption(op));
+  const auto play = [this, &machining](const TOpManagerField& op) {
+    const std::string caption = machining.MachiningTree().OperationCaption(op);
+    if (!SimulateProgramLines(machining.PostRunner().ProgramOf(Context.Operations(), op), caption)) return false;
+    Operation = &op;
+    Panel->ShowOperation(caption);
+    return true;
+  };
+  machining.SimulateOperation = [play](const TOpManagerField& op) { play(op); };
+  // Previous and Next pass over operations that write no program (switched off).
+  Panel->OnStepOperation = [this, play](int step) {
+    TOpManager& ops = Context.Operations();
+    const TOpManagerField* from = Operation;
+    // The operation may have gone since it was simulated: then there is nothing to step from.
+    if (!from || ops.IndexOf(from) < 0) return;
+    for (TOpManagerField* to = step > 0 ? ops.NextOperation(from) : ops.PreviousOperation(from); to;
+         to = step > 0 ? ops.NextOperation(to) : ops.PreviousOperation(to))
+      if (play(*to)) return;
   };
 }
 

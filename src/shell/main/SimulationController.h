@@ -15,6 +15,7 @@ namespace vorlan {
 class TAppContext;
 class TMainWindow;
 class TGlViewWindow;
+class TOpManagerField;
 class TSimPlayer;
 class TSimulatePanel;
 class TSimulatore2D;
@@ -55,6 +56,9 @@ class TSimulationController {
   // The one simulator of the window, which the simulation page and the G-code editor drive in turn.
   std::unique_ptr<TSimPlayer> Player;
   TSimulatePanel* Panel = nullptr;
+  // The operation the page plays, when it plays one of the project's (compared, never followed: it
+  // may have been deleted since).
+  const TOpManagerField* Operation = nullptr;
 };
 
 }  // namespace vorlan

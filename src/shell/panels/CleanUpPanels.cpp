@@ -87,12 +87,12 @@ TCleanUpPanels::TCleanUpPanels(TCleanUpSettings& settings, TToolWindow& tools, T
   Settings.OnShowLayerPage = [this] { ShowLayerPage(); };
   Settings.OnShowSmallEntitiesPage = [this] {
     SmallReport->clear();
-    Tools.ShowPanel({"tabDelSmall"}, "twDelSmall", 250, 170);
+    Tools.ShowPanel({"tabDelSmall"}, "twDelSmall", 272, 220);
   };
   // The report shows once the explode has run; the selection before it keeps the toolbars.
   Settings.Explode.OnExploded = [this](const TExplodeCounts& counts) {
     ExplodeReportLabel->setText(QString::fromStdString(ExplodeReport(counts, &Language)));
-    Tools.ShowPanel({"tabExplode"}, "twExplode", 250, 120);
+    Tools.ShowPanel({"tabExplode"}, "twExplode", 224, 160);
   };
   // The layer page belongs to its command: when nothing runs any more, it goes.
   Program.OnIdle = [this, previous = std::move(Program.OnIdle)] {
@@ -115,7 +115,7 @@ void TCleanUpPanels::ShowLayerPage() {
     LayerTo->addItem(QString::fromStdString(fmt::format("{} - {}", i, Drawing.Layers.Item(i).Name())));
   LayerTo->setCurrentIndex(Drawing.CurrentLayer);
   Settings.MoveToLayer.TargetLayer = Drawing.CurrentLayer;
-  Tools.ShowPanel({"tabChangeLayer"}, "twCaLayer", 250, 110);
+  Tools.ShowPanel({"tabChangeLayer"}, "twCaLayer", 272, 100);
 }
 
 void TCleanUpPanels::RunSmallEntities(bool remove) {

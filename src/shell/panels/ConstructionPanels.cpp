@@ -92,7 +92,7 @@ TPointsAlongPanel::~TPointsAlongPanel() {
 void TPointsAlongPanel::Show() {
   ChainLength = 0;
   Length->clear();
-  Tools.ShowPanel({TabName}, TitleKey, 250, 260);
+  Tools.ShowPanel({TabName}, TitleKey, 233, 264);
 }
 
 bool TPointsAlongPanel::ReadFields() {

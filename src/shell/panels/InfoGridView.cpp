@@ -7,6 +7,8 @@
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 
+#include <algorithm>
+
 #include "editing/InfoEdit.h"
 
 namespace vorlan {
@@ -94,8 +96,18 @@ void TInfoGridView::Refresh() {
   for (const std::string& t : Model.ColumnTitleList()) columnTitles << QString::fromStdString(t);
   GridWidget->setVerticalHeaderLabels(rowTitles);
   GridWidget->setHorizontalHeaderLabels(columnTitles);
-  GridWidget->verticalHeader()->setFixedWidth(Model.GutterWidth());
-  for (int c = 0; c < columns; ++c) GridWidget->setColumnWidth(c, Model.ColumnWidths()[std::size_t(c)]);
+  // The row titles get the room they need ("Angle (degrees)"), up to half the grid so that the numbers
+  // stay readable; a title longer still ends in "…" and shows whole on hovering.
+  const QFontMetrics metrics(GridWidget->verticalHeader()->font());
+  int gutter = Model.GutterWidth();
+  for (const QString& title : rowTitles) gutter = std::max(gutter, metrics.horizontalAdvance(title) + 14);
+  gutter = std::max(Model.GutterWidth(), std::min(gutter, GridWidth() / 2));
+  GridWidget->verticalHeader()->setFixedWidth(gutter);
+  for (int c = 0; c < columns; ++c)
+    GridWidget->setColumnWidth(
+        c, gutter == Model.GutterWidth() ? Model.ColumnWidths()[std::size_t(c)] : (GridWidth() - gutter) / columns);
+  for (int r = 0; r < rows; ++r)
+    if (QTableWidgetItem* title = GridWidget->verticalHeaderItem(r)) title->setToolTip(title->text());
   for (int r = 0; r < rows; ++r) {
     for (int c = 0; c < columns; ++c) {
       const QString text = QString::fromStdString(Model.Cell(r, c));

@@ -296,6 +296,8 @@ void TSettingsPanel::Changed(const TSetting& setting) {
     if (OnViewChanged) OnViewChanged();
   } else if (setting.Widget == TSettingWidget::Colour) {
     if (OnViewChanged) OnViewChanged();
+  } else if (IsField(setting, &TAppConfig::Theme)) {
+    if (OnTheme) OnTheme(config.Theme);
   } else if (IsField(setting, &TAppConfig::SkinName)) {
     if (OnSkin) OnSkin(config.SkinName);
   } else if (IsField(setting, &TAppConfig::TbrImagesOnly)) {

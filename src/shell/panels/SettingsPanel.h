@@ -38,6 +38,8 @@ class TSettingsPanel : public QWidget {
   std::function<void(int toolbar, bool shown)> OnToolbarShown;  // 0 File .. 3 Edit, 4 tree window, 5 recent
   std::function<void(bool imagesOnly)> OnToolbarStyle;
   std::function<void(const std::string& skin)> OnSkin;
+  // The "Theme" setting changed (System, Light, Dark).
+  std::function<void(int theme)> OnTheme;
   std::function<void(bool shown)> OnHints;
   std::function<void()> OnClose;             // OK: the panel goes (the values are applied already)
   std::function<void(bool on)> OnMachining;  // the machining part was switched on or off

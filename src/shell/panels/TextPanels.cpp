@@ -15,10 +15,12 @@
 #include <algorithm>
 
 #include "editing/TextCommands.h"
+#include "files/TTFConv.h"
 #include "interaction/QZPrg2D.h"
 #include "model/Container2D.h"
 #include "platform/UserServices.h"
 #include "shell/main/AppContext.h"
+#include "shell/panels/GlyphPreview.h"
 #include "shell/panels/NumberFilters.h"
 #include "shell/panels/ToolWindow.h"
 
@@ -30,6 +32,8 @@ constexpr int PanelWidth = 248;
 constexpr int PanelHeight = 476;
 constexpr const char* DefaultText = "type text here..";
 constexpr int ShownSteps = 4;
+// The glyph boxes show the letter "b".
+constexpr char32_t PreviewCode = 98;
 
 QLabel* NewLabel(QWidget* sheet, const std::string& name, const char* caption) {
   auto* label = new QLabel(caption, sheet);
@@ -69,16 +73,20 @@ TTextPanels::TFields TTextPanels::AddCommonFields(QWidget* sheet, const std::str
     QLineEdit*& Box;
     const char* Name;
     const char* Caption;
+    TNumberKeys Keys;
   };
-  const TNumberField numbers[] = {{fields.Height, "Alt", "Height"},
-                                  {fields.CharGap, "HSpa", "Character gap"},
-                                  {fields.LineGap, "VSpa", "Line gap"},
-                                  {fields.Rotation, "Rot", "Rotation (degrees)"}};
+  // Heights and gaps are positive amounts (the single-line line gap keeps the sign, as it always had);
+  // the rotation is signed.
+  const TNumberField numbers[] = {
+      {fields.Height, "Alt", "Height", TNumberKeys::Positive},
+      {fields.CharGap, "HSpa", "Character gap", TNumberKeys::Positive},
+      {fields.LineGap, "VSpa", "Line gap", trueType ? TNumberKeys::Positive : TNumberKeys::SignedWithEnter},
+      {fields.Rotation, "Rot", "Rotation (degrees)", TNumberKeys::SignedWithEnter}};
   for (const TNumberField& number : numbers) {
     const std::string labelName = std::string("lbl") + number.Name + suffix;
     auto* box = new QLineEdit(sheet);
     box->setObjectName(QString::fromStdString(std::string("txt") + number.Name + suffix));
-    AttachNumberKeys(*box, TNumberKeys::SignedWithEnter);
+    AttachNumberKeys(*box, number.Keys);
     AddRow(sheet, NewLabel(sheet, labelName, number.Caption), box);
     number.Box = box;
     connect(box, &QLineEdit::editingFinished, this,
@@ -131,6 +139,7 @@ void TTextPanels::BuildTrueType() {
   connect(StepsBox, &QSpinBox::valueChanged, this, [this](int steps) {
     StepsBar->setValue(steps);
     Text.SetCurveSteps(steps);
+    UpdateTrueTypePreview();
   });
   connect(StepsBox, &QSpinBox::editingFinished, this, [this] {
     if (Tools.PanelShowing()) RebuildTrueType();
@@ -147,21 +156,14 @@ void TTextPanels::BuildTrueType() {
   if (dejaVu >= 0) FontFamily->setCurrentIndex(dejaVu);
   FontFamily->setToolTip("Choose the TrueType font");
   AddRow(sheet, NewLabel(sheet, "lblFontTT", "Font"), FontFamily);
-  Sample = new QLabel("Abc", sheet);
-  Sample->setObjectName("lblTTChar");
-  Sample->setMinimumHeight(40);
-  AddRow(sheet, Sample);
-  connect(FontFamily, &QComboBox::currentTextChanged, this, [this](const QString& family) {
-    QFont font(family);
-    font.setPixelSize(28);
-    Sample->setFont(font);
+  TrueTypeGlyph = new TGlyphPreview(sheet);
+  TrueTypeGlyph->setObjectName("pbxCharTT");
+  TrueTypeGlyph->setFixedHeight(96);
+  AddRow(sheet, TrueTypeGlyph);
+  connect(FontFamily, &QComboBox::currentTextChanged, this, [this] {
+    UpdateTrueTypePreview();
     if (!Filling && Tools.PanelShowing()) RebuildTrueType();
   });
-  if (FontFamily->count() > 0) {
-    QFont font(FontFamily->currentText());
-    font.setPixelSize(28);
-    Sample->setFont(font);
-  }
   AddButtons(sheet, "TT", true);
 }
 
@@ -178,8 +180,13 @@ void TTextPanels::BuildSingleLine() {
   connect(SingleLineFont, &QComboBox::currentIndexChanged, this, [this](int item) {
     if (item < 0) return;
     Text.SetSingleLineFont(static_cast<std::int16_t>(SingleLineFont->itemData(item).toInt()));
+    UpdateSingleLinePreview();
     if (!Filling && Tools.PanelShowing()) RebuildSingleLine();
   });
+  SingleLineGlyph = new TGlyphPreview(sheet);
+  SingleLineGlyph->setObjectName("pbxCharSL");
+  SingleLineGlyph->setFixedHeight(124);
+  AddRow(sheet, SingleLineGlyph);
   AddButtons(sheet, "SL", false);
 }
 
@@ -192,15 +199,40 @@ void TTextPanels::Fill(const TFields& fields) {
   Filling = false;
 }
 
+void TTextPanels::UpdateTrueTypePreview() {
+  std::unique_ptr<TStrokeCollection> strokes;
+  if (FontFamily && FontFamily->count() > 0) {
+    try {
+      TTTFConv converter;
+      converter.SetFont(TTrueTypeFont::FromFamily(FontFamily->currentText().toStdString()));
+      converter.SetSteps(Text.CurveSteps());
+      strokes = converter.GlyphStrokes(PreviewCode);
+    } catch (const ETrueTypeFontError&) {
+      // The box stays empty; converting the text names the font that cannot be read.
+    }
+  }
+  TrueTypeGlyph->SetOutline(std::move(strokes));
+}
+
+void TTextPanels::UpdateSingleLinePreview() {
+  TGlyphPicture picture;
+  if (const TVectFont* font = Context.Fonts().FontAt(Text.SingleLineFont()))
+    if (const TVectChar* glyph = font->GetChar(static_cast<std::int32_t>(PreviewCode)))
+      picture = SingleLineGlyphPicture(*glyph);
+  SingleLineGlyph->SetPicture(std::move(picture));
+}
+
 void TTextPanels::ShowTrueType() {
   Fill(TrueTypeFields);
   Tools.ShowPanel({"tabTextTT"}, "twTextTT", PanelWidth, PanelHeight);
+  UpdateTrueTypePreview();
   RebuildTrueType();
 }
 
 void TTextPanels::ShowSingleLine() {
   Fill(SingleLineFields);
   Tools.ShowPanel({"tabTextSL"}, "twTextSL", PanelWidth, PanelHeight);
+  UpdateSingleLinePreview();
   RebuildSingleLine();
 }
 

@@ -26,6 +26,7 @@ class TAppContext;
 class TQZPrg2D;
 class TToolWindow;
 struct TTextCommandHooks;
+class TGlyphPreview;
 
 class TTextPanels : public TToolPanel {
   Q_OBJECT
@@ -44,6 +45,11 @@ class TTextPanels : public TToolPanel {
   void PlaceNow(bool trueType);
 
   const TTesto2Container& Layout() const { return Text; }
+  // The glyph boxes ("b" of the chosen font), drawn again when the font or the curve steps change.
+  TGlyphPreview& TrueTypePreview() const { return *TrueTypeGlyph; }
+  TGlyphPreview& SingleLinePreview() const { return *SingleLineGlyph; }
+  void UpdateTrueTypePreview();
+  void UpdateSingleLinePreview();
 
  private:
   struct TFields {
@@ -73,7 +79,8 @@ class TTextPanels : public TToolPanel {
   TFields TrueTypeFields;
   TFields SingleLineFields;
   QComboBox* FontFamily = nullptr;
-  QLabel* Sample = nullptr;
+  TGlyphPreview* TrueTypeGlyph = nullptr;
+  TGlyphPreview* SingleLineGlyph = nullptr;
   QSpinBox* StepsBox = nullptr;
   QSlider* StepsBar = nullptr;
   QComboBox* SingleLineFont = nullptr;

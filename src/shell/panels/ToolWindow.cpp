@@ -40,17 +40,26 @@ void TToolWindow::ShowPanel(const std::vector<std::string>& tabs, const std::str
   TabControl->tabBar()->hide();
   TitleKey = titleKey;
   setWindowTitle(QString::fromStdString(Language.LangToolWin(titleKey)));
-  resize(clientWidth, clientHeight);
-  for (int i = 0; i < TabControl->count(); ++i) TabControl->setTabVisible(i, false);
+  // Only the sheets shown count for the window's size: the others would hold it at the size of the
+  // largest panel whatever size this one asks for.
+  for (int i = 0; i < TabControl->count(); ++i) {
+    TabControl->setTabVisible(i, false);
+    TabControl->widget(i)->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+  }
   QWidget* first = nullptr;
   for (const std::string& name : tabs) {
     QWidget* sheet = Sheet(name);
     if (!sheet) continue;
     TabControl->setTabVisible(TabControl->indexOf(sheet), true);
+    sheet->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     if (!first) first = sheet;
   }
   if (first) TabControl->setCurrentWidget(first);
   if (tabs.size() > 1) TabControl->tabBar()->show();
+  // The panel's own size; a panel whose content needs more gets that much (a text is never cut).
+  TabControl->updateGeometry();
+  layout()->activate();
+  resize(clientWidth, clientHeight);
   Showing = true;
   HidePending = false;
   if (OnShown) OnShown();

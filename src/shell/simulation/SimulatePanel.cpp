@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSlider>
 #include <QTableWidget>
@@ -148,6 +149,17 @@ TSimulatePanel::TSimulatePanel(TAppContext& context, TSimPlayer& player, QWidget
   TimeLabel = new QLabel(this);
   TimeLabel->setObjectName("lblSimTime");
   TimeLabel->setWordWrap(true);
+  PrevOpButton = new QPushButton("Previous", this);
+  PrevOpButton->setObjectName("sbtPrevOp");
+  NextOpButton = new QPushButton("Next", this);
+  NextOpButton->setObjectName("sbtNextOp");
+  MemoNc = new QPlainTextEdit(this);
+  MemoNc->setObjectName("MemoNc");
+  MemoNc->setReadOnly(true);
+  MemoNc->setLineWrapMode(QPlainTextEdit::NoWrap);
+  MemoNc->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  MemoNc->setFixedHeight(MemoNc->fontMetrics().lineSpacing() * 5 + 2 * MemoNc->frameWidth() + 8);
+  ResetMemo();
 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(SimFor);
@@ -171,6 +183,11 @@ TSimulatePanel::TSimulatePanel(TAppContext& context, TSimPlayer& player, QWidget
   buttons->addWidget(StepButton);
   buttons->addWidget(LimitsButton);
   layout->addLayout(buttons);
+  auto* operations = new QHBoxLayout;
+  operations->addWidget(PrevOpButton);
+  operations->addWidget(NextOpButton);
+  layout->addLayout(operations);
+  layout->addWidget(MemoNc);
   auto* options = new QHBoxLayout;
   options->addWidget(Speed, 1);
   options->addWidget(Solid);
@@ -182,6 +199,8 @@ TSimulatePanel::TSimulatePanel(TAppContext& context, TSimPlayer& player, QWidget
   connect(PlayButton, &QPushButton::clicked, this, [this] { PlayClick(); });
   connect(StepButton, &QPushButton::clicked, this, [this] { StepClick(); });
   connect(ToStartButton, &QPushButton::clicked, this, [this] { ToStartClick(); });
+  connect(PrevOpButton, &QPushButton::clicked, this, [this] { StepOperation(-1); });
+  connect(NextOpButton, &QPushButton::clicked, this, [this] { StepOperation(1); });
   connect(Speed, &QSlider::valueChanged, this, [this](int level) { SetSpeed(level); });
   connect(Solid, &QCheckBox::toggled, this, [this](bool on) { Player.Simulator().Solid = on; });
   connect(LimitsButton, &QPushButton::toggled, this, [this](bool on) {
@@ -245,6 +264,8 @@ bool TSimulatePanel::Open(std::vector<std::string> lines, const std::string& pro
   SimFor->setText(QString::fromStdString(caption));
   setWindowFilePath(QString::fromStdString(programName));
   LimitsButton->setChecked(false);
+  PlaysOperation = false;
+  ResetMemo();
   UpdateHeights();
   UpdateReports();
   UpdateTime();
@@ -325,6 +346,31 @@ void TSimulatePanel::UpdateButtons() {
   ToStartButton->setEnabled(ready && !playing);
   LimitsButton->setEnabled(ready && Player.Simulator().ExtentsDone && !playing);
   if (!LimitsButton->isEnabled() && LimitsButton->isChecked()) LimitsButton->setChecked(false);
+  const bool stepping = PlaysOperation && OnStepOperation && !playing;
+  PrevOpButton->setEnabled(stepping);
+  NextOpButton->setEnabled(stepping);
+}
+
+void TSimulatePanel::ResetMemo() {
+  MemoNc->setPlainText(QStringLiteral(".....\n.....\n.....\n.....\n....."));
+}
+
+void TSimulatePanel::ShowOperation(const std::string& caption) {
+  QStringList lines = MemoNc->toPlainText().split('\n');
+  while (lines.size() < 5) lines.append(QStringLiteral("....."));
+  lines[2] = QString::fromStdString(caption);
+  MemoNc->setPlainText(lines.join('\n'));
+  PlaysOperation = true;
+  UpdateButtons();
+}
+
+QString TSimulatePanel::MemoText() const {
+  return MemoNc->toPlainText();
+}
+
+void TSimulatePanel::StepOperation(int step) {
+  if (!PlaysOperation || !OnStepOperation || Playing()) return;
+  OnStepOperation(step);
 }
 
 void TSimulatePanel::UpdateLimits() {

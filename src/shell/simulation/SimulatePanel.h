@@ -3,7 +3,9 @@
 // list of its lines, the play / stop, step and to-start buttons with the speed track bar, the solid
 // option, the current Z with a gauge of the heights the program reaches (the lowest rapid and feed
 // heights beside it), the extents once a play has finished, the "3D" box that shows the 3D view of the
-// simulation, and what the reader could not use.
+// simulation, and what the reader could not use. When it plays an operation of the project, the
+// Previous and Next buttons step through the project's operations and the memo below the buttons names
+// the operation on its third line.
 //
 // The play itself is the window's simulation player (SimPlayer.h), which the G-code editor's dock drives
 // as well; the moves are drawn on the drawing view as the simulator reports them, nothing is added to
@@ -23,6 +25,7 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QListView;
 class QPushButton;
 class QSlider;
@@ -106,6 +109,15 @@ class TSimulatePanel : public QWidget {
   // The limits are shown (on) or hidden: the 3D view shows the extents box with them.
   std::function<void(bool on, const TSimExtents& extents)> OnLimitsShown;
 
+  // The memo of the simulated operation: five lines of "....." after every Open, the operation's
+  // caption on line 3 once one is named.
+  void ShowOperation(const std::string& caption);
+  QString MemoText() const;
+  // Previous (-1) and Next (+1) as their buttons do; the window simulates that operation. The buttons
+  // are enabled while the page plays an operation of the project.
+  void StepOperation(int step);
+  std::function<void(int step)> OnStepOperation;
+
  protected:
   void keyPressEvent(QKeyEvent* event) override;
 
@@ -113,6 +125,7 @@ class TSimulatePanel : public QWidget {
   void PlayEnded();
   void SelectLine(int line);
   void UpdateButtons();
+  void ResetMemo();
   void UpdateLimits();
   void UpdateReports();
   void UpdateHeights();
@@ -140,6 +153,10 @@ class TSimulatePanel : public QWidget {
   QLabel* LowRapidLabel = nullptr;
   QLabel* LowFeedLabel = nullptr;
   QTableWidget* Limits = nullptr;
+  QPlainTextEdit* MemoNc = nullptr;
+  QPushButton* PrevOpButton = nullptr;
+  QPushButton* NextOpButton = nullptr;
+  bool PlaysOperation = false;
   QLabel* ReportLabel = nullptr;
   QLabel* TimeLabel = nullptr;
   QString PlayCaption;
