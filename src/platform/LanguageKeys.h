@@ -276,7 +276,7 @@ struct TLangKeyName {
 std::span<const TLangKeyName> LangKeyNames();
 
 // Texts of sections frmMain and frmToolWin whose keys are numbers, by name: the hints of command
-// buttons, and the explode report.
+// buttons, the layer button's caption, and the explode report.
 #define VORLAN_MAIN_HINTS(X) \
   X(Fillet, 206)             \
   X(Trim, 207)               \
@@ -301,7 +301,8 @@ std::span<const TLangKeyName> LangKeyNames();
   X(PointsAlongChain, 251)   \
   X(TextTrueType, 252)       \
   X(TextSingleLine, 253)     \
-  X(CircleTangent2, 254)
+  X(CircleTangent2, 254)     \
+  X(LayerButton, 309)
 
 #define VORLAN_EXPLODE_TEXTS(X) \
   X(NothingToExplode, 300)      \

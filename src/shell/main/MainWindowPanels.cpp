@@ -14,6 +14,7 @@
 
 #include "editing/InfoEdit.h"
 #include "interaction/QZViewport2D.h"
+#include "platform/LanguageKeys.h"
 #include "platform/UserServices.h"
 #include "shell/dialogs/CoordDialog.h"
 #include "shell/dialogs/GridDialog.h"
@@ -170,8 +171,8 @@ void TMainWindow::UpdateLayerIndicator() {
   painter.end();
   layerButton->setIcon(QIcon(swatch));
   // "Layer 3"; the name, which may be long, on hovering.
-  layerButton->setText(
-      QString::fromStdString(context.Language().LangMain("309") + " " + std::to_string(LocalCad->CurrentLayer)));
+  layerButton->setText(QString::fromStdString(context.Language().LangMain(MainHint::LayerButton) + " " +
+                                              std::to_string(LocalCad->CurrentLayer)));
   layerButton->setToolTip(QString::fromStdString(layer.Name()));
 }
 
