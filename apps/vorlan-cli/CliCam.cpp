@@ -131,7 +131,7 @@ std::string SetParameters(const TCamOptions& o, std::uint8_t kind, bool engrave,
   if (engrave) {
     // Engraving is a contour on the line: every chain, open or closed, is cut along itself.
     if (!o.Side.empty()) return "engraving cuts on the line: --side belongs to contours";
-    p.CompSide = CompensationSide::None;
+    EngraveParams(p);
   } else if (kind == OpKind::Contour) {
     if (o.Side.empty() || o.Side == "part") {
       // Sides by nesting; an older reader sees "outside".

@@ -15,4 +15,10 @@ double EngraveDepth(const TDatiUtensile& vbit, double lineWidth) {
   return std::max(0.0, (lineWidth - std::max(0.0, vbit.FlatDiameter)) / 2 / std::tan(halfAngle));
 }
 
+void EngraveParams(TParametriOperazione& params) {
+  params.CompSide = CompensationSide::None;
+  params.CompOffset = 0;
+  SetReservedFlag(params, PartSideBit, false);
+}
+
 }  // namespace vorlan

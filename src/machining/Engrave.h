@@ -5,6 +5,7 @@
 // depth follows from its angle.
 
 #include "machining/DatiUtensile.h"
+#include "machining/ParametriOperazione.h"
 
 namespace vorlan {
 
@@ -14,5 +15,9 @@ bool ValidConeAngle(double degrees);
 // How deep below the top a V-bit (Angle, FlatDiameter) goes to cut a line of the given width: the
 // width less the flat tip, halved, over tan(Angle / 2); 0 for a line no wider than the tip.
 double EngraveDepth(const TDatiUtensile& vbit, double lineWidth);
+
+// Makes a new contour's parameters an engraving: on the line, with no compensation and no sides by
+// nesting.
+void EngraveParams(TParametriOperazione& params);
 
 }  // namespace vorlan

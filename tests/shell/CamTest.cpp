@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cmath>
 
 #include "editing/UndoRedo.h"
 #include "machining/OpManager.h"
@@ -463,6 +464,27 @@ TEST_F(Cam, TheMachiningMenuCreatesAndTheSimulateEntryPlaysTheAcceptedOperation)
   window.ToolWindow().HideNow();
   window.Machining().SimulateOperation(ops.Operation(0));
   EXPECT_FALSE(window.ToolWindow().PanelShowing());
+}
+
+// Engrave makes a contour on the line: the page shows no compensation, and the path runs on the chain.
+TEST_F(Cam, EngraveMakesAContourOnTheLine) {
+  AddSquareChain(10, 10, 20);
+  auto* engrave = window.findChild<QAction*>("mnuCncEngrave");
+  ASSERT_NE(engrave, nullptr);
+  engrave->trigger();
+  TOpManagerField* op = window.PendingOperation();
+  ASSERT_NE(op, nullptr);
+  EXPECT_EQ(op->OpKind, OpKind::Contour);
+  EXPECT_EQ(op->Params.CompSide, CompensationSide::None);
+  EXPECT_FALSE(PartSides(op->Params));
+  EXPECT_EQ(InTools<QComboBox>("cboCCDir")->currentIndex(), 0);
+  QTest::mouseClick(InTools<QPushButton>("sbtConCalculate"), Qt::LeftButton);
+  ASSERT_FALSE(op->NcCurves.Empty());
+  for (const TAVertice& v : op->NcCurves[0].Vertices) {
+    const bool onSide = std::fabs(v.Point.X - 10) < 1e-6 || std::fabs(v.Point.X - 30) < 1e-6 ||
+                        std::fabs(v.Point.Y - 10) < 1e-6 || std::fabs(v.Point.Y - 30) < 1e-6;
+    EXPECT_TRUE(onSide) << v.Point.X << " " << v.Point.Y;
+  }
 }
 
 }  // namespace
