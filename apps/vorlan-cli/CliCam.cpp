@@ -57,6 +57,10 @@ struct TCamOptions {
   std::string Entry;
   std::optional<double> RampAngle;
   std::optional<double> HelixPercent;
+  std::optional<double> ToolAngle;
+  std::optional<double> FlatDiameter;
+  std::optional<double> ClearToolDiameter;
+  std::optional<double> PruneTolerance;
 };
 
 int Fail(const std::string& message, int status = 1) {
@@ -81,6 +85,15 @@ std::string SetParameters(const TCamOptions& o, std::uint8_t kind, TParametriOpe
   tool.Diameter = o.ToolDiameter;
   tool.ToolType = kind == OpKind::Drill ? ToolType::Drill : ToolType::Flat;
   tool.ToolName = fmt::format("{} {}", kind == OpKind::Drill ? "Drill" : "End mill", Number(o.ToolDiameter));
+  if (kind == OpKind::VCarve) {
+    if (!o.ToolAngle) return "--operation vcarve needs --tool-angle (the V-bit's included angle in degrees)";
+    tool.ToolType = ToolType::Conical;
+    tool.Angle = *o.ToolAngle;
+    tool.FlatDiameter = o.FlatDiameter.value_or(0);
+    tool.ToolName = fmt::format("V-bit {} degrees", Number(*o.ToolAngle));
+  } else if (o.ToolAngle || o.FlatDiameter || o.ClearToolDiameter || o.PruneTolerance) {
+    return "--tool-angle, --flat-diameter, --clear-tool-diameter and --prune-tolerance belong to vcarve";
+  }
   if (o.Feed) tool.FeedRate = *o.Feed;
   if (o.Plunge) tool.PlungeRate = *o.Plunge;
   if (o.Rpm) tool.SpindleSpeed = *o.Rpm;
@@ -116,6 +129,15 @@ std::string SetParameters(const TCamOptions& o, std::uint8_t kind, TParametriOpe
     if (!(o.Top + clearance < feedPlane)) return "--clearance must keep the tool below the feed plane";
     SetReservedFlag(p, KeepDownBit, true);
     p.KeepDownClearance = o.Clearance ? clearance : 0;
+  }
+  if (kind == OpKind::VCarve) {
+    p.CompSide = CompensationSide::None;
+    p.CompOffset = 0;
+    p.StepOverPercent = o.StepOver;
+    p.Method = MethodZigZag;
+    p.ZigZagAngle = o.Angle;
+    p.PocketType = o.Pocket == "spiral" ? 1 : 0;
+    if (o.Pocket != "zigzag" && o.Pocket != "spiral") return "--pocket is zigzag or spiral";
   }
   if (kind == OpKind::Pocket) {
     p.CompSide = CompensationSide::Inside;
@@ -176,7 +198,8 @@ int RunCam(const TCamOptions& options) {
   if (options.Operation == "contour") kind = OpKind::Contour;
   if (options.Operation == "pocket") kind = OpKind::Pocket;
   if (options.Operation == "drill") kind = OpKind::Drill;
-  if (kind == OpKind::None) return Fail("--operation is contour, pocket or drill", 2);
+  if (options.Operation == "vcarve") kind = OpKind::VCarve;
+  if (kind == OpKind::None) return Fail("--operation is contour, pocket, drill or vcarve", 2);
   if (!options.Project.empty() && FileKindOfName(options.Project) != TFileKind::Project)
     return Fail("--project writes project files (.fwp) only, not \"" + options.Project + "\"", 2);
   if (options.Layer && (*options.Layer < 0 || *options.Layer >= TLayers::Count))
@@ -184,6 +207,28 @@ int RunCam(const TCamOptions& options) {
 
   auto op = std::make_unique<TOpManagerField>(kind);
   if (const std::string refused = SetParameters(options, kind, op->Params); !refused.empty()) return Fail(refused, 2);
+  if (kind == OpKind::VCarve) {
+    if (options.ClearToolDiameter) {
+      TDatiUtensile& clear = op->VCarve.ClearTool;
+      op->VCarve.HasClearTool = true;
+      clear = op->Params.Tool;
+      clear.ToolNumber = 2;
+      clear.ToolType = ToolType::Flat;
+      clear.Angle = 0;
+      clear.FlatDiameter = 0;
+      clear.Diameter = *options.ClearToolDiameter;
+      clear.ToolName = fmt::format("End mill {}", Number(*options.ClearToolDiameter));
+      if (options.Step > 0) clear.PassZ = options.Step;
+    }
+    if (options.PruneTolerance) {
+      if (!(*options.PruneTolerance > 0 && std::isfinite(*options.PruneTolerance)))
+        return Fail("--prune-tolerance must be above 0", 2);
+      op->VCarve.PruneTolerance = *options.PruneTolerance;
+    }
+    // Refused before anything is read or computed.
+    if (const std::string problem = VCarveParamsProblem(op->Params, op->VCarve); !problem.empty())
+      return Fail(problem, 2);
+  }
 
   std::string userFolder;
   std::optional<TAppConfig> config;
@@ -239,13 +284,16 @@ int RunCam(const TCamOptions& options) {
   TToolpathTolerances settings;
   settings.TabHeight = config->TabHeight;
   TEntryNotes entries;
+  std::vector<std::string> skipped;
   try {
-    ComputeToolpath(*op, settings, &entries);
+    ComputeToolpath(*op, settings, &entries, &skipped);
   } catch (const EChainsCross& e) {
     return Fail(options.Input + ": " + e.what());
   } catch (const EEntryParams& e) {
     return Fail(e.what(), 2);
   }
+  for (const std::string& warning : skipped)
+    std::fprintf(stderr, "vorlan-cli: %s: %s\n", options.Input.c_str(), warning.c_str());
   if (op->NcCurves.Empty())
     return Fail(options.Input + ": the operation has no toolpath (no closed chains, or a tool too large for them)");
 
@@ -279,6 +327,12 @@ int RunCam(const TCamOptions& options) {
   json["definition"] = *definition;
   json["lines"] = writer.Lines().size();
   json["time"] = EstimatedTimeJson(writer.Definition(), writer.Lines(), config->SystemTol);
+  if (!skipped.empty()) json["skipped"] = skipped;
+  if (kind == OpKind::VCarve) {
+    const TVCarveShape shape = VCarveShapeOf(op->Params);
+    json["max_depth"] = std::round(shape.MaxDepth * 10000) / 10000;
+    json["clear_tool"] = op->VCarve.HasClearTool;
+  }
   if (kind != OpKind::Drill) {
     const std::vector<TNestOutline> outlines = ChainNestOutlines(op->Chains, settings);
     const TNestCounts counts = CountNesting(NestOutlines(outlines), outlines);
@@ -291,7 +345,7 @@ int RunCam(const TCamOptions& options) {
   json["cut_length"] = std::round(lengths.Cut * 1000) / 1000;
   json["rapid_length"] = std::round(lengths.Rapid * 1000) / 1000;  // in the plane, between cuts
   // Which entry each feature got, and why it got less than asked.
-  if (kind != OpKind::Drill || op->Params.DrillCycle == DrillCycleHelicalBoring) {
+  if (kind != OpKind::VCarve && (kind != OpKind::Drill || op->Params.DrillCycle == DrillCycleHelicalBoring)) {
     json["entry"] = kind == OpKind::Drill ? "bore" : EntryName(EntryOf(op->Params));
     json["ramp_angle"] = RampAngleOf(op->Params);
     if (kind != OpKind::Drill && EntryOf(op->Params) == EntryKind::Helix)
@@ -333,7 +387,7 @@ void AddCamCommand(CLI::App& app, TCommands& commands) {
   auto o = std::make_shared<TCamOptions>();
   command->add_option("INPUT", o->Input, "Any drawing vorlan-cli info reads (trace an image first)")->required();
   command->add_option("OUT", o->Output, "The program file to write")->required();
-  command->add_option("--operation", o->Operation, "contour, pocket or drill")->required();
+  command->add_option("--operation", o->Operation, "contour, pocket, drill or vcarve")->required();
   command->add_option("--side", o->Side,
                       "Contour compensation: part (default: outlines outside, holes inside, by nesting), outside, "
                       "inside or on");
@@ -360,6 +414,13 @@ void AddCamCommand(CLI::App& app, TCommands& commands) {
                       "(default 3)");
   command->add_option("--helix-percent", o->HelixPercent,
                       "The entry helix's radius in percent of the tool diameter, above 0 (default 50)");
+  command->add_option("--tool-angle", o->ToolAngle, "vcarve: the V-bit's included angle in degrees");
+  command->add_option("--flat-diameter", o->FlatDiameter, "vcarve: the diameter of the V-bit's flat tip (default 0)");
+  command->add_option("--clear-tool-diameter", o->ClearToolDiameter,
+                      "vcarve: a flat end mill of this diameter clears the floor where the V reaches --depth "
+                      "(default: the floor is left)");
+  command->add_option("--prune-tolerance", o->PruneTolerance,
+                      "vcarve: branches of the medial axis that cut less than this are dropped (default 0.02)");
   command->add_option("--pitch", o->Pitch, "The thread pitch of a tapping cycle");
   command->add_option("--feed", o->Feed, "Feed rate");
   command->add_option("--plunge", o->Plunge, "Plunge rate");
