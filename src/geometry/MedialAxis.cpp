@@ -104,6 +104,19 @@ void ParabolaPoints(const TPointXY& f, const TPointXY& a, const TPointXY& b, con
   for (int i = 1; i < pieces; ++i) out.push_back(world(x0 + (x1 - x0) * i / pieces));
 }
 
+// Between two corners the edge is straight but its radius is not linear along it (it grows as the
+// hypotenuse from the corners' middle): the points from p0 to p1 that keep a linear radius within tol.
+void TwoCornerPoints(const TPointXY& c0, const TPointXY& c1, const TPointXY& p0, const TPointXY& p1, double tol,
+                     std::vector<TPointXY>& out) {
+  const double half = DistanceXY(c0, c1) / 2;
+  const double length = DistanceXY(p0, p1);
+  // The radius's curvature is at most 1 / half, so a piece of length dx strays by dx^2 / (8 half).
+  int pieces = 1;
+  if (half > 0)
+    pieces = std::clamp(static_cast<int>(std::ceil(length / std::sqrt(8 * half * std::max(tol, 1e-9)))), 1, 10000);
+  for (int i = 1; i < pieces; ++i) out.push_back(AddXY(p0, ScaleXY(SubXY(p1, p0), double(i) / pieces)));
+}
+
 struct TAxisEdge {
   int A = -1;  // graph nodes at its ends
   int B = -1;
@@ -240,6 +253,9 @@ std::vector<TAxisPath> MedialAxis(const TPolygonSetXY& region, const TMedialAxis
       const TVoronoiSegment& directrix = boundary.Segments[e.Segment[1 - focusSide]];
       ParabolaPoints(SitePoint(boundary, e.Segment[focusSide], e.Site[focusSide]), directrix.A, directrix.B, p0, p1,
                      options.Tolerance, ae.Points);
+    } else if (e.Site[0] != TVoronoiSite::Segment && e.Site[1] != TVoronoiSite::Segment) {
+      TwoCornerPoints(SitePoint(boundary, e.Segment[0], e.Site[0]), SitePoint(boundary, e.Segment[1], e.Site[1]), p0,
+                      p1, options.Tolerance, ae.Points);
     }
     ae.Points.push_back(p1);
     // The distance to either side's site is the same along the edge; the segment's is the steadier one.
