@@ -61,6 +61,9 @@ struct TCamOptions {
   std::string Entry;
   std::optional<double> RampAngle;
   std::optional<double> HelixPercent;
+  std::optional<double> FlatDiameter;
+  std::optional<double> ClearToolDiameter;
+  std::optional<double> PruneTolerance;
 };
 
 int Fail(const std::string& message, int status = 1) {
@@ -118,6 +121,12 @@ std::string SetParameters(const TCamOptions& o, std::uint8_t kind, bool engrave,
     tool.Angle = *o.ToolAngle;
     tool.ToolName = fmt::format("V-bit {} {}", Number(*o.ToolAngle), Number(o.ToolDiameter));
   }
+  if (kind == OpKind::VCarve) {
+    if (!o.ToolAngle) return "--operation vcarve needs --tool-angle (the V-bit's included angle in degrees)";
+    tool.FlatDiameter = o.FlatDiameter.value_or(0);
+  } else if (o.FlatDiameter || o.ClearToolDiameter || o.PruneTolerance) {
+    return "--flat-diameter, --clear-tool-diameter and --prune-tolerance belong to vcarve";
+  }
   if (o.Feed) tool.FeedRate = *o.Feed;
   if (o.Plunge) tool.PlungeRate = *o.Plunge;
   if (o.Rpm) tool.SpindleSpeed = *o.Rpm;
@@ -157,6 +166,15 @@ std::string SetParameters(const TCamOptions& o, std::uint8_t kind, bool engrave,
     if (!(o.Top + clearance < feedPlane)) return "--clearance must keep the tool below the feed plane";
     SetReservedFlag(p, KeepDownBit, true);
     p.KeepDownClearance = o.Clearance ? clearance : 0;
+  }
+  if (kind == OpKind::VCarve) {
+    p.CompSide = CompensationSide::None;
+    p.CompOffset = 0;
+    p.StepOverPercent = o.StepOver;
+    p.Method = MethodZigZag;
+    p.ZigZagAngle = o.Angle;
+    p.PocketType = o.Pocket == "spiral" ? 1 : 0;
+    if (o.Pocket != "zigzag" && o.Pocket != "spiral") return "--pocket is zigzag or spiral";
   }
   if (kind == OpKind::Pocket) {
     p.CompSide = CompensationSide::Inside;
@@ -219,7 +237,8 @@ int RunCam(const TCamOptions& options) {
   if (options.Operation == "drill") kind = OpKind::Drill;
   const bool engrave = options.Operation == "engrave";
   if (engrave) kind = OpKind::Contour;
-  if (kind == OpKind::None) return Fail("--operation is contour, pocket, drill or engrave", 2);
+  if (options.Operation == "vcarve") kind = OpKind::VCarve;
+  if (kind == OpKind::None) return Fail("--operation is contour, pocket, drill, engrave or vcarve", 2);
   if (!options.Project.empty() && FileKindOfName(options.Project) != TFileKind::Project)
     return Fail("--project writes project files (.fwp) only, not \"" + options.Project + "\"", 2);
   if (options.Layer && (*options.Layer < 0 || *options.Layer >= TLayers::Count))
@@ -228,6 +247,28 @@ int RunCam(const TCamOptions& options) {
   auto op = std::make_unique<TOpManagerField>(kind);
   if (const std::string refused = SetParameters(options, kind, engrave, op->Params); !refused.empty())
     return Fail(refused, 2);
+  if (kind == OpKind::VCarve) {
+    if (options.ClearToolDiameter) {
+      TDatiUtensile& clear = op->VCarve.ClearTool;
+      op->VCarve.HasClearTool = true;
+      clear = op->Params.Tool;
+      clear.ToolNumber = 2;
+      clear.ToolType = ToolType::Flat;
+      clear.Angle = 0;
+      clear.FlatDiameter = 0;
+      clear.Diameter = *options.ClearToolDiameter;
+      clear.ToolName = fmt::format("End mill {}", Number(*options.ClearToolDiameter));
+      if (options.Step > 0) clear.PassZ = options.Step;
+    }
+    if (options.PruneTolerance) {
+      if (!(*options.PruneTolerance > 0 && std::isfinite(*options.PruneTolerance)))
+        return Fail("--prune-tolerance must be above 0", 2);
+      op->VCarve.PruneTolerance = *options.PruneTolerance;
+    }
+    // Refused before anything is read or computed.
+    if (const std::string problem = VCarveParamsProblem(op->Params, op->VCarve); !problem.empty())
+      return Fail(problem, 2);
+  }
 
   std::string userFolder;
   std::optional<TAppConfig> config;
@@ -283,13 +324,16 @@ int RunCam(const TCamOptions& options) {
   TToolpathTolerances settings;
   settings.TabHeight = config->TabHeight;
   TEntryNotes entries;
+  std::vector<std::string> skipped;
   try {
-    ComputeToolpath(*op, settings, &entries);
+    ComputeToolpath(*op, settings, &entries, &skipped);
   } catch (const EChainsCross& e) {
     return Fail(options.Input + ": " + e.what());
   } catch (const EEntryParams& e) {
     return Fail(e.what(), 2);
   }
+  for (const std::string& warning : skipped)
+    std::fprintf(stderr, "vorlan-cli: %s: %s\n", options.Input.c_str(), warning.c_str());
   if (op->NcCurves.Empty())
     return Fail(options.Input + ": the operation has no toolpath (no closed chains, or a tool too large for them)");
 
@@ -324,6 +368,12 @@ int RunCam(const TCamOptions& options) {
   json["definition"] = *definition;
   json["lines"] = writer.Lines().size();
   json["time"] = EstimatedTimeJson(writer.Definition(), writer.Lines(), config->SystemTol);
+  if (!skipped.empty()) json["skipped"] = skipped;
+  if (kind == OpKind::VCarve) {
+    const TVCarveShape shape = VCarveShapeOf(op->Params);
+    json["max_depth"] = std::round(shape.MaxDepth * 10000) / 10000;
+    json["clear_tool"] = op->VCarve.HasClearTool;
+  }
   if (kind != OpKind::Drill) {
     const std::vector<TNestOutline> outlines = ChainNestOutlines(op->Chains, settings);
     const TNestCounts counts = CountNesting(NestOutlines(outlines), outlines);
@@ -336,7 +386,7 @@ int RunCam(const TCamOptions& options) {
   json["cut_length"] = std::round(lengths.Cut * 1000) / 1000;
   json["rapid_length"] = std::round(lengths.Rapid * 1000) / 1000;  // in the plane, between cuts
   // Which entry each feature got, and why it got less than asked.
-  if (kind != OpKind::Drill || op->Params.DrillCycle == DrillCycleHelicalBoring) {
+  if (kind != OpKind::VCarve && (kind != OpKind::Drill || op->Params.DrillCycle == DrillCycleHelicalBoring)) {
     json["entry"] = kind == OpKind::Drill ? "bore" : EntryName(EntryOf(op->Params));
     json["ramp_angle"] = RampAngleOf(op->Params);
     if (kind != OpKind::Drill && EntryOf(op->Params) == EntryKind::Helix)
@@ -380,7 +430,8 @@ void AddCamCommand(CLI::App& app, TCommands& commands) {
   command->add_option("OUT", o->Output, "The program file to write")->required();
   command
       ->add_option("--operation", o->Operation,
-                   "contour, pocket, drill or engrave (a contour on the line of every chain, open or closed)")
+                   "contour, pocket, drill, engrave (a contour on the line of every chain, open or closed) or vcarve "
+                   "(a V-bit along the middle of the closed chains' regions, as deep as their width asks)")
       ->required();
   command->add_option("--side", o->Side,
                       "Contour compensation: part (default: outlines outside, holes inside, by nesting), outside, "
@@ -411,6 +462,12 @@ void AddCamCommand(CLI::App& app, TCommands& commands) {
                       "(default 3)");
   command->add_option("--helix-percent", o->HelixPercent,
                       "The entry helix's radius in percent of the tool diameter, above 0 (default 50)");
+  command->add_option("--flat-diameter", o->FlatDiameter, "vcarve: the diameter of the V-bit's flat tip (default 0)");
+  command->add_option("--clear-tool-diameter", o->ClearToolDiameter,
+                      "vcarve: a flat end mill of this diameter clears the floor where the V reaches --depth "
+                      "(default: the floor is left)");
+  command->add_option("--prune-tolerance", o->PruneTolerance,
+                      "vcarve: branches of the medial axis that cut less than this are dropped (default 0.02)");
   command->add_option("--pitch", o->Pitch, "The thread pitch of a tapping cycle");
   command->add_option("--feed", o->Feed, "Feed rate");
   command->add_option("--plunge", o->Plunge, "Plunge rate");
