@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
@@ -478,8 +479,21 @@ TEST_F(Cam, EngraveMakesAContourOnTheLine) {
   EXPECT_EQ(op->Params.CompSide, CompensationSide::None);
   EXPECT_FALSE(PartSides(op->Params));
   EXPECT_EQ(InTools<QComboBox>("cboCCDir")->currentIndex(), 0);
+  // The line width gives the depth only with a V-bit.
+  InTools<QLineEdit>("txtConLineWidth")->setText("2");
+  EXPECT_EQ(InTools<QLabel>("lblConLineWidthInfo")->text(), "needs a V-bit: a conical tool with its angle");
+  op->Params.Tool.ToolType = ToolType::Conical;
+  op->Params.Tool.Angle = 60;
+  op->Params.Tool.Diameter = 6;
+  InTools<QLineEdit>("txtConTopStock")->setText("0");
+  InTools<QLineEdit>("txtConLineWidth")->setText("1");
+  EXPECT_EQ(InTools<QLineEdit>("txtConZDepthTot")->text(), "-0.866");
+  InTools<QLineEdit>("txtConLineWidth")->setText("7");
+  EXPECT_EQ(InTools<QLabel>("lblConLineWidthInfo")->text(), "wider than the V-bit cuts");
+  EXPECT_EQ(InTools<QLineEdit>("txtConZDepthTot")->text(), "-0.866");
   QTest::mouseClick(InTools<QPushButton>("sbtConCalculate"), Qt::LeftButton);
   ASSERT_FALSE(op->NcCurves.Empty());
+  EXPECT_NEAR(op->NcCurves.Last()->Z, -0.866, 1e-9);
   for (const TAVertice& v : op->NcCurves[0].Vertices) {
     const bool onSide = std::fabs(v.Point.X - 10) < 1e-6 || std::fabs(v.Point.X - 30) < 1e-6 ||
                         std::fabs(v.Point.Y - 10) < 1e-6 || std::fabs(v.Point.Y - 30) < 1e-6;
