@@ -31,6 +31,8 @@ constexpr std::uint16_t KeepDown = 0x8000;
 // In a stream of version "QZ-002" or later: the curve's heights follow its record (see ReadNcCurve). The
 // bit lives in the stream only; in memory a curve carries heights when VertexZ is not empty.
 constexpr std::uint16_t Heights = 0x4000;
+// A V-carve's floor pocket: the curve is cut by the operation's clear tool, not by its V-bit.
+constexpr std::uint16_t ClearTool = 0x2000;
 }  // namespace NcCurveAux
 
 class TCurvaNci : public TACurva {

@@ -1,5 +1,6 @@
 #include "machining/OpManager.h"
 
+#include "model/Layer.h"
 #include "model/TesrakException.h"
 #include "platform/Stream.h"
 
@@ -14,6 +15,37 @@ namespace {
 // The fewest bytes an operation can take: a tool record with an empty name and the three counts. Used to
 // refuse a count that cannot fit before anything is allocated.
 constexpr std::uint64_t SmallestOperationBytes = ToolRecordFixedBytes + 3 * 4;
+
+bool HoldsVCarveBlock(const std::string& version) {
+  return PadVersionTag(version) >= PadVersionTag(VCarveVersion);
+}
+
+// The fixed part of the V-carve block after its length: the prune tolerance and the tool flag.
+constexpr std::int32_t VCarveFixedBytes = 12;
+
+void ReadVCarveBlock(TStream& stream, TVCarveSettings& v) {
+  const std::int32_t length = stream.ReadI32();
+  if (length < VCarveFixedBytes || std::uint64_t(length) > stream.Remaining()) InvalidStream();
+  const std::uint64_t end = stream.Position() + std::uint64_t(length);
+  v.PruneTolerance = stream.ReadF64();
+  const std::int32_t hasTool = stream.ReadI32();
+  if (hasTool != 0 && hasTool != 1) InvalidStream();
+  v.HasClearTool = hasTool == 1;
+  if (v.HasClearTool) ReadTool(stream, v.ClearTool);
+  if (stream.Position() > end) InvalidStream();
+  v.Kept = stream.ReadBytes(static_cast<std::size_t>(end - stream.Position()));
+}
+
+void WriteVCarveBlock(TStream& stream, const TVCarveSettings& v) {
+  TMemoryStream block;
+  block.WriteF64(v.PruneTolerance);
+  block.WriteI32(v.HasClearTool ? 1 : 0);
+  if (v.HasClearTool) WriteTool(block, v.ClearTool);
+  block.Write(v.Kept.data(), v.Kept.size());
+  const std::string& bytes = block.Bytes();
+  stream.WriteI32(static_cast<std::int32_t>(bytes.size()));
+  stream.Write(bytes.data(), bytes.size());
+}
 
 }  // namespace
 
@@ -35,10 +67,13 @@ std::unique_ptr<TOpManagerField> ReadOperation(TStream& stream, const std::strin
       op->NcCurves.Add(std::move(curve));
     }
     const std::int32_t kind = stream.ReadI32();
-    if (KnownOpKind(kind))
+    // A V-carve's settings come only with the tag that announces them; in an older stream the kind is
+    // some other writer's and is kept as read.
+    if (KnownOpKind(kind) && (kind != OpKind::VCarve || HoldsVCarveBlock(version)))
       op->OpKind = static_cast<std::uint8_t>(kind);
     else
       op->KindAsRead = kind;
+    if (op->OpKind == OpKind::VCarve) ReadVCarveBlock(stream, op->VCarve);
   } catch (const EStreamError&) {
     InvalidStream();
   }
@@ -58,6 +93,7 @@ void AssignOperation(TOpManagerField& dest, const TOpManagerField& src) {
   }
   dest.OpKind = src.OpKind;
   dest.KindAsRead = src.KindAsRead;
+  dest.VCarve = src.VCarve;
   dest.Accepted = src.Accepted;
   dest.Off = src.Off;
   dest.PassInfo1 = src.PassInfo1;
@@ -76,6 +112,7 @@ void WriteOperation(TStream& stream, const TOpManagerField& op) {
   stream.WriteI32(static_cast<std::int32_t>(op.NcCurves.Count()) - 1);
   for (const auto& curve : op.NcCurves) WriteNcCurve(stream, *curve);
   stream.WriteI32(op.OpKind == OpKind::None ? op.KindAsRead : op.OpKind);
+  if (op.OpKind == OpKind::VCarve) WriteVCarveBlock(stream, op.VCarve);
 }
 
 TOpManager::~TOpManager() = default;
@@ -136,6 +173,8 @@ void TOpManager::SaveToStream(TStream& stream) {
 }
 
 std::string TOpManager::VersionNeeded() const {
+  for (const auto& op : Operations)
+    if (op->OpKind == OpKind::VCarve) return VCarveVersion;
   for (const auto& op : Operations)
     for (const auto& curve : op->NcCurves)
       if (WritesHeights(*curve)) return HeightsVersion;

@@ -11,8 +11,10 @@
 //     the parameter record
 //     the chain list (int32 count - 1, then the contours)
 //     int32 number of NC curves - 1, then the NC-curve records
-//     int32 the kind (1 to 4)
+//     int32 the kind (1 to 5)
+//     a V-carve (kind 5, streams "QZ-003" and later): its settings block, see TVCarveSettings
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -34,7 +36,32 @@ constexpr std::uint8_t Contour = 1;
 constexpr std::uint8_t Pocket = 2;
 constexpr std::uint8_t Drill = 3;
 constexpr std::uint8_t FourAxis = 4;
+constexpr std::uint8_t VCarve = 5;
 }  // namespace OpKind
+
+// The oldest project version tag that may hold a V-carve operation; a project holding one is written
+// with it, so that older readers refuse it instead of taking its settings block for the next operation.
+constexpr const char* VCarveVersion = "QZ-003";
+
+// What a V-carve keeps beside the parameter record (whose tool is the V-bit, whose DepthTotal is the
+// deepest the V goes and whose step-over and pocket type the floor pocket uses). The block after the
+// operation's kind, little-endian:
+//   int32    L, the bytes that follow (at least 12)
+//   float64  PruneTolerance (0: the default, DefaultPruneTolerance)
+//   int32    1: a clear tool record follows; 0: none (the floor is left)
+//   157+N    the clear tool (with flag 1)
+//   ...      the rest of the L bytes: kept as read and written back
+// A block cut short or whose length does not hold its fields is an invalid stream.
+struct TVCarveSettings {
+  double PruneTolerance = 0;
+  bool HasClearTool = false;
+  TDatiUtensile ClearTool;  // a flat tool that clears the floor where the V reaches its deepest
+  std::string Kept;         // bytes of a later version's block
+};
+constexpr double DefaultPruneTolerance = 0.02;
+inline double PruneToleranceOf(const TVCarveSettings& v) {
+  return std::isfinite(v.PruneTolerance) && v.PruneTolerance > 0 ? v.PruneTolerance : DefaultPruneTolerance;
+}
 
 class TOpManagerField {
  public:
@@ -49,6 +76,7 @@ class TOpManagerField {
   std::uint8_t OpKind = OpKind::None;
   // The kind as the file held it when it is none of the kinds above (OpKind is None then); written back.
   std::int32_t KindAsRead = 0;
+  TVCarveSettings VCarve;  // used by a V-carve only
   // Set when the operation is opened for editing; an operation under construction that never joined
   // the manager is discarded when the tool window hides.
   bool Accepted = false;
@@ -107,7 +135,8 @@ class TOpManager : public TMachiningStreamHook {
   // "LoadFromStream: Invalid stream." and adds nothing.
   void SaveToStream(TStream& stream) override;
   void LoadFromStream(TStream& stream, const std::string& version) override;
-  // HeightsVersion when an NC curve carries heights along its path, otherwise none.
+  // VCarveVersion when the list holds a V-carve, else HeightsVersion when an NC curve carries heights
+  // along its path, otherwise none.
   std::string VersionNeeded() const override;
 
   // Opens a project in place of the present one: load (which reads the project through the document)
@@ -124,7 +153,7 @@ class TOpManager : public TMachiningStreamHook {
 
 // Whether the kind is one this version calculates and posts.
 inline bool KnownOpKind(std::int32_t kind) {
-  return kind >= OpKind::Contour && kind <= OpKind::FourAxis;
+  return kind >= OpKind::Contour && kind <= OpKind::VCarve;
 }
 
 // Dest takes everything of src an operation saves, and its Accepted flag and pass lines; dest keeps its

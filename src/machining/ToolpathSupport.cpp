@@ -232,10 +232,16 @@ void NewOperationParams(TParametriOperazione& params, std::uint8_t kind, const T
   } else if (kind == OpKind::Drill) {
     params.CompSide = CompensationSide::None;
     params.CompOffset = 0;
+  } else if (kind == OpKind::VCarve) {
+    // The V follows the middle of the shape; the floor pocket, when there is one, steps over 40 %.
+    params.CompSide = CompensationSide::None;
+    params.CompOffset = 0;
+    params.StepOverPercent = 40;
   }
 }
 
-int ComputeToolpath(TOpManagerField& op, const TToolpathTolerances& tolerances, TEntryNotes* notes) {
+int ComputeToolpath(TOpManagerField& op, const TToolpathTolerances& tolerances, TEntryNotes* notes,
+                    std::vector<std::string>* warnings) {
   // Computed aside: a generator that refuses the chains or the parameters leaves the operation's curves
   // as they were.
   TListaCurveNci computed;
@@ -248,6 +254,9 @@ int ComputeToolpath(TOpManagerField& op, const TToolpathTolerances& tolerances, 
       break;
     case OpKind::Drill:
       DrillToolpath(op.Chains, op.Params, computed, notes);
+      break;
+    case OpKind::VCarve:
+      VCarveToolpath(op.Chains, op.Params, op.VCarve, computed, tolerances, notes, warnings);
       break;
     default:
       return 0;

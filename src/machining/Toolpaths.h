@@ -23,11 +23,10 @@
 #include "geometry/PolygonClipper.h"
 #include "machining/CurvaNci.h"
 #include "machining/EntryMoves.h"
+#include "machining/OpManager.h"
 #include "machining/ParametriOperazione.h"
 
 namespace vorlan {
-
-class TOpManagerField;
 
 // How closely the generated paths follow the exact offset.
 struct TToolpathTolerances {
@@ -80,6 +79,40 @@ void PocketToolpath(const TListaCatene& chains, const TParametriOperazione& para
 void DrillToolpath(const TListaCatene& chains, const TParametriOperazione& params, TListaCurveNci& curves,
                    TEntryNotes* notes = nullptr);
 
+// V-carve values the generator cannot use (the tool, its angle and flat, the depth, the clear tool).
+// Callers that refuse entry values refuse these the same way.
+class EVCarveParams : public EEntryParams {
+ public:
+  using EEntryParams::EEntryParams;
+};
+
+// How deep the V goes where the region is 2r wide: the V's radius at the top is depth * TanHalf plus the
+// flat's radius, so that its flanks just touch both walls; never deeper than MaxDepth (the operation's
+// deepest Z and the depth at which the V reaches the tool's diameter), where its radius is MaxRadius.
+struct TVCarveShape {
+  double TanHalf = 1;
+  double FlatRadius = 0;
+  double MaxDepth = 0;
+  double MaxRadius = 0;
+  double DepthAt(double radius) const;
+};
+TVCarveShape VCarveShapeOf(const TParametriOperazione& params);
+// What the V-carve cannot use, as a message; empty when the values are fine.
+std::string VCarveParamsProblem(const TParametriOperazione& params, const TVCarveSettings& settings);
+// The region a V-carve cuts: the closed chains read even-odd, as polygons with their outlines
+// counter-clockwise. Open chains are named in warnings and skipped.
+TPolygonSetXY VCarveRegion(const TListaCatene& chains, const TToolpathTolerances& tolerances = {},
+                           std::vector<std::string>* warnings = nullptr);
+
+// V-carve: the V-bit along the medial axis of the region at the depth of its shape (curves with a height
+// per vertex), in the order that keeps the moves between them short. Where the region is wider than
+// MaxRadius the V cuts along the walls shrunk by it at the deepest (curves at that Z), and with a clear
+// tool the floor inside is cleared first by its pocket (curves marked NcCurveAux::ClearTool). Values it
+// cannot use raise EVCarveParams and nothing is added to curves.
+void VCarveToolpath(const TListaCatene& chains, const TParametriOperazione& params, const TVCarveSettings& settings,
+                    TListaCurveNci& curves, const TToolpathTolerances& tolerances = {}, TEntryNotes* notes = nullptr,
+                    std::vector<std::string>* warnings = nullptr);
+
 // The parameters a new operation of the kind starts with, around the given tool: the compensation by
 // its radius (outside for a contour, inside for a pocket), a feed plane 5 above the top at 0, the tool's
 // own depth per pass and that depth as the final one, one side pass, and for a pocket zig-zag at 40 %
@@ -88,8 +121,10 @@ void NewOperationParams(TParametriOperazione& params, std::uint8_t kind, const T
 
 // Replaces the operation's NC curves by those of its kind computed from its chains and parameters.
 // Returns how many curves it made (four-axis operations keep theirs and give 0). When the generator
-// throws (EChainsCross, EEntryParams), the operation keeps the curves it had.
-int ComputeToolpath(TOpManagerField& op, const TToolpathTolerances& tolerances = {}, TEntryNotes* notes = nullptr);
+// throws (EChainsCross, EEntryParams), the operation keeps the curves it had. Chains the kind cannot use
+// and skips (a V-carve's open chains) are named in warnings.
+int ComputeToolpath(TOpManagerField& op, const TToolpathTolerances& tolerances = {}, TEntryNotes* notes = nullptr,
+                    std::vector<std::string>* warnings = nullptr);
 
 // The lengths of a toolpath in the plane: what is cut (paths at their heights) and what is moved
 // between cuts (from the end of each curve to the start of the next, and from hole to hole).

@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "machining/OpManager.h"
+#include "nc/ToolShape.h"
 #include "platform/AppConfig.h"
 #include "platform/Stream.h"
 
@@ -280,7 +281,7 @@ void TScriveGCode::AddBlock(const std::vector<std::string>& words) {
 }
 
 std::string TScriveGCode::Variable(std::string_view name) {
-  const TDatiUtensile* tool = PostingOperation ? &PostingOperation->Params.Tool : nullptr;
+  const TDatiUtensile* tool = PostingTool ? PostingTool : PostingOperation ? &PostingOperation->Params.Tool : nullptr;
   const TParametriOperazione* params = PostingOperation ? &PostingOperation->Params : nullptr;
   const TDatiUtensile none;
   const TParametriOperazione noParams;
@@ -289,8 +290,16 @@ std::string TScriveGCode::Variable(std::string_view name) {
 
   if (name == "tool") return ToolWord(tool->ToolNumber);
   if (name == "toolname") return CommentText(tool->ToolName);
-  if (name == "tool_info")
-    return Def.StartComment + "TLDIA=" + LengthText(LengthFormat, tool->Diameter) + Def.EndComment;
+  if (name == "tool_info") {
+    // A V-bit also tells its angle (and a flat tip its width): the simulation draws the cut as wide as
+    // the V is at its depth.
+    std::string info = "TLDIA=" + LengthText(LengthFormat, tool->Diameter);
+    if (tool->ToolType == ToolType::Conical && ValidConeAngle(tool->Angle)) {
+      info += " TLANG=" + LengthText(LengthFormat, tool->Angle);
+      if (tool->FlatDiameter > 0) info += " TLFLAT=" + LengthText(LengthFormat, tool->FlatDiameter);
+    }
+    return Def.StartComment + info + Def.EndComment;
+  }
   if (name == "speed") {
     // A laser takes the speed as power: above full power the control would clip it without a word.
     if (Def.PowerMax > 0 && (tool->SpindleSpeed < 0 || tool->SpindleSpeed > Def.PowerMax))
@@ -386,7 +395,7 @@ void TScriveGCode::ExpandTemplate(const std::vector<std::string>& lines, const T
 }
 
 std::string TScriveGCode::ToolFeedWord() {
-  return PostingOperation ? FWord(PostingOperation->Params.Tool.FeedRate) : std::string();
+  return PostingTool ? FWord(PostingTool->FeedRate) : std::string();
 }
 
 bool TScriveGCode::EndsWhereItStarts(const TAVertice& v) const {
@@ -534,17 +543,29 @@ void TScriveGCode::WriteZ(double z, bool feed) {
   const std::string n = NWord();
   const std::string g = GWord(feed ? Motion::Linear : Motion::Rapid);
   std::string f;
-  if (Def.DialectCode != PostDialect::ShopBot && PostingOperation) {
+  if (Def.DialectCode != PostDialect::ShopBot && PostingTool) {
     if (feed)
-      f = FWord(PostingOperation->Params.Tool.PlungeRate);
+      f = FWord(PostingTool->PlungeRate);
     else if (Def.DialectCode == PostDialect::Heidenhain)
       f = Def.RapidWord;
   }
   AddBlock({n, g, zWord, f});
 }
 
+// The tool a curve is cut with: a V-carving's floor is cleared by its clearing tool.
+void TScriveGCode::SetPostingOperation(const TOpManagerField* op) {
+  PostingOperation = op;
+  PostingTool = op ? &op->Params.Tool : nullptr;
+}
+
+static const TDatiUtensile& CurveTool(const TOpManagerField& op, const TCurvaNci& curve) {
+  const bool clears = op.OpKind == OpKind::VCarve && op.VCarve.HasClearTool && (curve.Aux & NcCurveAux::ClearTool);
+  return clears ? op.VCarve.ClearTool : op.Params.Tool;
+}
+
 bool TScriveGCode::BeginProgram(const TOpManagerField& op) {
   PostingOperation = &op;
+  PostingTool = op.NcCurves.Empty() ? &op.Params.Tool : &CurveTool(op, op.NcCurves[0]);
   ProgramLines.clear();
   SeqCurrent = Def.SeqStart;
   IncLastX = IncLastY = IncLastZ = 0;
@@ -552,17 +573,18 @@ bool TScriveGCode::BeginProgram(const TOpManagerField& op) {
   ResetModalMemory();
   if (op.NcCurves.Empty() || op.NcCurves[0].Count() == 0) return false;
   ExpandTemplate(Def.StartOfFile, op.NcCurves[0].Vertices.front());
-  CurrentToolNumber = op.Params.Tool.ToolNumber;
+  CurrentToolNumber = PostingTool->ToolNumber;
   return true;
 }
 
 void TScriveGCode::EndProgram(const TOpManagerField& op) {
+  if (PostingOperation != &op) PostingTool = &op.Params.Tool;
   PostingOperation = &op;
   ExpandTemplate(Def.EndOfFile, FirstVertex(op));
 }
 
 void TScriveGCode::ToolChangeIfNeeded(const TOpManagerField& op) {
-  if (op.Params.Tool.ToolNumber == CurrentToolNumber) return;
+  if (PostingTool->ToolNumber == CurrentToolNumber) return;
   ExpandTemplate(Def.ToolChange, FirstVertex(op));
   // A tool change may take the machine anywhere (a change position, the machine's home): the next
   // curve must not take the tool to be where the last one ended.
@@ -600,8 +622,25 @@ void TScriveGCode::WritePathCurve(const TOpManagerField& op, const TCurvaNci& cu
 
 void TScriveGCode::WritePath(const TOpManagerField& op) {
   PostingOperation = &op;
+  PostingTool = op.NcCurves.Empty() ? &op.Params.Tool : &CurveTool(op, op.NcCurves[0]);
+  // Two tools of one number would leave the floor to be cleared with the V-bit.
+  if (op.OpKind == OpKind::VCarve && op.VCarve.HasClearTool &&
+      op.VCarve.ClearTool.ToolNumber == op.Params.Tool.ToolNumber)
+    Fail("the clearing tool has the V-bit's number " + std::to_string(op.Params.Tool.ToolNumber) +
+         ": give it a number of its own");
   ToolChangeIfNeeded(op);
-  for (const auto& curve : op.NcCurves) WritePathCurve(op, *curve);
+  for (const auto& curve : op.NcCurves) {
+    const TDatiUtensile& tool = CurveTool(op, *curve);
+    if (&tool != PostingTool) {
+      // Up out of the work, then the other tool.
+      if (!Def.OmitZ) WriteZ(op.Params.ZRapid, false);
+      PostingTool = &tool;
+      ExpandTemplate(Def.ToolChange, curve->Vertices.empty() ? FirstVertex(op) : curve->Vertices.front());
+      CurrentToolNumber = tool.ToolNumber;
+      ForgetPosition();
+    }
+    WritePathCurve(op, *curve);
+  }
   if (!Def.OmitZ) WriteZ(op.Params.ZRapid, false);
 }
 
@@ -611,6 +650,7 @@ bool IsBoredHole(const TCurvaNci& curve) {
 
 void TScriveGCode::WriteDrill(const TOpManagerField& op) {
   PostingOperation = &op;
+  PostingTool = &op.Params.Tool;
   ToolChangeIfNeeded(op);
   std::vector<const TCurvaNci*> holes, bored;
   bool canned = false;
@@ -698,6 +738,7 @@ void TScriveGCode::CycleHoles(const TCurvaNci& curve, int cycle) {
 
 void TScriveGCode::WriteFourAxis(const TOpManagerField& op) {
   PostingOperation = &op;
+  PostingTool = &op.Params.Tool;
   for (const auto& curve : op.NcCurves) {
     for (const TAVertice& v : curve->Vertices) {
       double angle = std::atan2(v.Point.Y, v.Point.X);

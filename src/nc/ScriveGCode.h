@@ -23,6 +23,7 @@ namespace vorlan {
 
 class TAppConfig;
 class TCurvaNci;
+struct TDatiUtensile;
 class TOpManager;
 class TOpManagerField;
 
@@ -87,7 +88,7 @@ class TScriveGCode {
   void WriteFourAxis(const TOpManagerField& op);
 
   // The operation whose tool and parameters the template variables take, outside a posting.
-  void SetPostingOperation(const TOpManagerField* op) { PostingOperation = op; }
+  void SetPostingOperation(const TOpManagerField* op);
   // The tool the program has last changed to.
   std::int32_t CurrentTool() const { return CurrentToolNumber; }
 
@@ -116,6 +117,9 @@ class TScriveGCode {
   std::int32_t CurrentToolNumber = 0;
   std::string OutputFileName;
   const TOpManagerField* PostingOperation = nullptr;
+  // The tool the curves being written are cut with: the operation's own, or a V-carving's clearing tool
+  // for the curves that clear its floor.
+  const TDatiUtensile* PostingTool = nullptr;
   int OperationNumber = 0;  // 1-based, for messages
 
   struct TAxis {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "machining/OpManager.h"
+#include "nc/LeggeGCode.h"
 #include "nc/ScriveGCode.h"
 #include "platform/Stream.h"
 #include "support/NcTestSupport.h"
@@ -577,6 +578,97 @@ TEST(ScriveGCode, TheUsersLocaleDoesNotReachTheProgram) {
   std::setlocale(LC_ALL, saved.c_str());
   EXPECT_EQ(lines[0], "(TLDIA=6.5)");
   EXPECT_EQ(lines[5], "G3 X7.500 Y10.000 I7.500 J5.000");
+}
+
+// A V-bit's comment carries its angle (and a flat tip's width) after the diameter; any other tool, and a
+// conical one without a valid angle, keeps the diameter alone. The reader takes all of them back.
+TEST(ScriveGCode, ToolInformationOfAVBitCarriesItsAngle) {
+  struct TCase {
+    std::int32_t Type;
+    double Angle;
+    double Flat;
+    const char* Expected;
+  };
+  const TCase cases[] = {
+      {ToolType::Conical, 60, 0, "(TLDIA=6 TLANG=60)"},
+      {ToolType::Conical, 90, 0.2, "(TLDIA=6 TLANG=90 TLFLAT=0.2)"},
+      {ToolType::Conical, 0, 0, "(TLDIA=6)"},
+      {ToolType::Conical, 180, 0, "(TLDIA=6)"},
+      {ToolType::Flat, 60, 0, "(TLDIA=6)"},
+  };
+  for (const TCase& c : cases) {
+    auto op = ExampleContour();
+    op->Params.Tool.Diameter = 6;
+    op->Params.Tool.ToolType = c.Type;
+    op->Params.Tool.Angle = c.Angle;
+    op->Params.Tool.FlatDiameter = c.Flat;
+    const Lines lines = PostOneWith("[Start_of_file]\n1=[tool_info]\n", *op);
+    EXPECT_EQ(lines[0], c.Expected);
+    TLeggeGCode reader;
+    ASSERT_TRUE(reader.ParseLine(lines[0]));
+    EXPECT_EQ(reader.Block().Result, ReadResult::ToolInfo);
+    EXPECT_DOUBLE_EQ(reader.State().ToolDiameter, 6);
+    const bool cone = c.Type == ToolType::Conical && c.Angle > 0 && c.Angle < 180;
+    EXPECT_DOUBLE_EQ(reader.State().ToolAngle, cone ? c.Angle : 0) << c.Expected;
+    EXPECT_DOUBLE_EQ(reader.State().ToolFlatDiameter, c.Flat) << c.Expected;
+  }
+}
+
+// A V-carving's floor is cleared by its clearing tool: the program starts with that tool (its curves come
+// first), cuts them at its feeds, goes up, changes to the V-bit and carves the rest. Two tools of one
+// number would leave the floor to the V-bit: refused.
+TEST(ScriveGCode, AVCarvingChangesFromItsClearingToolToTheVBit) {
+  auto op = std::make_unique<TOpManagerField>(OpKind::VCarve);
+  TDatiUtensile& vbit = op->Params.Tool;
+  vbit.ToolNumber = 1;
+  vbit.ToolType = ToolType::Conical;
+  vbit.Angle = 60;
+  vbit.Diameter = 6;
+  vbit.FeedRate = 40;
+  vbit.PlungeRate = 20;
+  op->VCarve.HasClearTool = true;
+  TDatiUtensile& clear = op->VCarve.ClearTool;
+  clear.ToolNumber = 2;
+  clear.Diameter = 3;
+  clear.FeedRate = 300;
+  clear.PlungeRate = 100;
+  op->Params.ZRapid = 2;
+  auto floor = test::Curve(-2, {StraightVertex({0, 0}), StraightVertex({4, 0})});
+  floor->Aux |= NcCurveAux::ClearTool;
+  op->NcCurves.Add(std::move(floor));
+  auto v = test::Curve(-2, {StraightVertex({0, 0}), StraightVertex({4, 0})});
+  v->VertexZ = {0, -2};
+  op->NcCurves.Add(std::move(v));
+
+  const std::string ini = "[Start_of_file]\n1=[tool_info]\n2=[tool] M6\n[Tool_change]\n1=[tool_info]\n2=[tool] M6\n";
+  const Lines lines = PostOneWith(ini, *op);
+  const std::vector<std::string> expected{"(TLDIA=3)",
+                                          "T2 M6",
+                                          "G0 Z2.000",
+                                          "G0 X0.000 Y0.000",
+                                          "G1 Z-2.000 F100",
+                                          "G1 X4.000 Y0.000 F300",
+                                          "G0 Z2.000",
+                                          "(TLDIA=6 TLANG=60)",
+                                          "T1 M6",
+                                          "G0 Z2.000",
+                                          "G0 X0.000 Y0.000",
+                                          "G1 Z0.000 F20",
+                                          "G1 X4.000 Y0.000 Z-2.000 F40",
+                                          "G0 Z2.000"};
+  EXPECT_EQ(lines, expected);
+
+  // Without the clearing tool the same curves are the V-bit's alone.
+  op->VCarve.HasClearTool = false;
+  const Lines vOnly = PostOneWith(ini, *op);
+  EXPECT_EQ(vOnly[0], "(TLDIA=6 TLANG=60)");
+  EXPECT_EQ(std::count_if(vOnly.begin(), vOnly.end(), [](const std::string& l) { return l.find("M6") != l.npos; }), 1);
+
+  op->VCarve.HasClearTool = true;
+  clear.ToolNumber = 1;
+  TScriveGCode writer;
+  test::LoadDefinition(writer, ini);
+  EXPECT_THROW(writer.PostOne(*op), ENcWriteError);
 }
 
 TEST(ScriveGCode, TheProgramFileHasCrLfLineEnds) {

@@ -7,12 +7,14 @@
 #include <QAction>
 #include <QComboBox>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
 #include <QTest>
 
 #include <algorithm>
+#include <cmath>
 
 #include "editing/UndoRedo.h"
 #include "machining/OpManager.h"
@@ -509,6 +511,40 @@ TEST_F(Cam, TheSimulationPageStepsThroughTheOperationsAndNamesTheOneItPlays) {
   for (const QString& line : memo()) EXPECT_EQ(line, ".....");
   EXPECT_FALSE(next->isEnabled());
   EXPECT_FALSE(previous->isEnabled());
+}
+
+// Engrave makes a contour on the line: the page shows no compensation, and the path runs on the chain.
+TEST_F(Cam, EngraveMakesAContourOnTheLine) {
+  AddSquareChain(10, 10, 20);
+  auto* engrave = window.findChild<QAction*>("mnuCncEngrave");
+  ASSERT_NE(engrave, nullptr);
+  engrave->trigger();
+  TOpManagerField* op = window.PendingOperation();
+  ASSERT_NE(op, nullptr);
+  EXPECT_EQ(op->OpKind, OpKind::Contour);
+  EXPECT_EQ(op->Params.CompSide, CompensationSide::None);
+  EXPECT_FALSE(PartSides(op->Params));
+  EXPECT_EQ(InTools<QComboBox>("cboCCDir")->currentIndex(), 0);
+  // The line width gives the depth only with a V-bit.
+  InTools<QLineEdit>("txtConLineWidth")->setText("2");
+  EXPECT_EQ(InTools<QLabel>("lblConLineWidthInfo")->text(), "needs a V-bit: a conical tool with its angle");
+  op->Params.Tool.ToolType = ToolType::Conical;
+  op->Params.Tool.Angle = 60;
+  op->Params.Tool.Diameter = 6;
+  InTools<QLineEdit>("txtConTopStock")->setText("0");
+  InTools<QLineEdit>("txtConLineWidth")->setText("1");
+  EXPECT_EQ(InTools<QLineEdit>("txtConZDepthTot")->text(), "-0.866");
+  InTools<QLineEdit>("txtConLineWidth")->setText("7");
+  EXPECT_EQ(InTools<QLabel>("lblConLineWidthInfo")->text(), "wider than the V-bit cuts");
+  EXPECT_EQ(InTools<QLineEdit>("txtConZDepthTot")->text(), "-0.866");
+  QTest::mouseClick(InTools<QPushButton>("sbtConCalculate"), Qt::LeftButton);
+  ASSERT_FALSE(op->NcCurves.Empty());
+  EXPECT_NEAR(op->NcCurves.Last()->Z, -0.866, 1e-9);
+  for (const TAVertice& v : op->NcCurves[0].Vertices) {
+    const bool onSide = std::fabs(v.Point.X - 10) < 1e-6 || std::fabs(v.Point.X - 30) < 1e-6 ||
+                        std::fabs(v.Point.Y - 10) < 1e-6 || std::fabs(v.Point.Y - 30) < 1e-6;
+    EXPECT_TRUE(onSide) << v.Point.X << " " << v.Point.Y;
+  }
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "editing/ChainCommands.h"
 #include "editing/CommandTable.h"
 #include "machining/DepthPasses.h"
+#include "machining/Engrave.h"
 #include "machining/EntryMoves.h"
 #include "machining/OpManager.h"
 #include "platform/NumberText.h"
@@ -338,14 +339,21 @@ void TOperationPages::BuildContourPage() {
   grid->addWidget(KeepDownBox, 11, 1);
   grid->addWidget(Label(ContourPage, "lblKeepDown", "above the top between cuts"), 11, 2);
   connect(KeepDownCheck, &QCheckBox::toggled, KeepDownBox, &QWidget::setEnabled);
-  grid->addWidget(ConPass[0], 12, 0, 1, 3);
-  grid->addWidget(ConPass[1], 13, 0, 1, 3);
+  // Engraving with a V-bit: the width of the line gives the depth.
+  grid->addWidget(Label(ContourPage, "lblConLineWidth", "V-bit line width"), 12, 0);
+  LineWidthBox = Box(ContourPage, "txtConLineWidth", TNumberKeys::Positive);
+  grid->addWidget(LineWidthBox, 12, 1);
+  LineWidthInfo = Label(ContourPage, "lblConLineWidthInfo", "");
+  grid->addWidget(LineWidthInfo, 12, 2);
+  connect(LineWidthBox, &QLineEdit::textChanged, this, [this] { LineWidthChanged(); });
+  grid->addWidget(ConPass[0], 13, 0, 1, 3);
+  grid->addWidget(ConPass[1], 14, 0, 1, 3);
   HelpPicture = new QLabel(ContourPage);
   HelpPicture->setObjectName(QStringLiteral("imgConHelp"));
   HelpPicture->setFixedSize(120, 110);
   grid->addWidget(HelpPicture, 0, 2, 5, 1);
-  grid->addWidget(CalculateButtons(ContourPage, "sbtConCalculate", "sbtConAccept"), 14, 1, 1, 2);
-  grid->setRowStretch(14, 1);
+  grid->addWidget(CalculateButtons(ContourPage, "sbtConCalculate", "sbtConAccept"), 15, 1, 1, 2);
+  grid->setRowStretch(15, 1);
   connect(ConRoughCuts, &QSpinBox::valueChanged, this, [this] { RoughCutsRule(); });
   connect(ConFinishCuts, &QSpinBox::valueChanged, this, [this] { FinishCutsRule(); });
   connect(Method, &QComboBox::currentIndexChanged, this, [this] { MethodRule(); });
@@ -474,6 +482,8 @@ void TOperationPages::Forget(const TOpManagerField* op) {
 void TOperationPages::ShowParams(const TParametriOperazione& params, std::uint8_t kind) {
   Filling = true;
   ToolPg.ShowTool(params.Tool);
+  LineWidthBox->clear();
+  LineWidthInfo->clear();
   CCOffset->setText(Length(params.CompOffset));
   CCDir->setCurrentIndex(PartSides(params) && kind == OpKind::Contour   ? 3
                          : params.CompSide == CompensationSide::Outside ? 1
@@ -795,6 +805,27 @@ void TOperationPages::HeightChanged(bool pocket, int box) {
       {[this](LangKey key) { return Message(key); }, [this](double v) { return Context.Config().FormatLength(v); }},
       {Context.Config().SystemTol, Context.Config().ChainTol});
   if (changed) ShowPassLabels(pocket);
+}
+
+void TOperationPages::LineWidthChanged() {
+  if (Filling || !Operation) return;
+  LineWidthInfo->clear();
+  const std::optional<double> width = ParseNumberText(LineWidthBox->text().toStdString());
+  if (!width || !(*width > 0)) return;
+  const TDatiUtensile& tool = Operation->Params.Tool;
+  if (tool.ToolType != ToolType::Conical || !ValidConeAngle(tool.Angle)) {
+    LineWidthInfo->setText(QStringLiteral("needs a V-bit: a conical tool with its angle"));
+    return;
+  }
+  if (*width > tool.Diameter) {
+    LineWidthInfo->setText(QStringLiteral("wider than the V-bit cuts"));
+    return;
+  }
+  const std::optional<double> top = ParseNumberText(ConBoxes[1]->text().toStdString());
+  if (!top) return;
+  // The depth box takes it, and the passes follow as when it is typed.
+  const double depth = *top - EngraveDepth(tool, *width);
+  ConBoxes[2]->setText(QString::fromStdString(Context.Config().FormatLength(depth)));
 }
 
 void TOperationPages::ShowPassLabels(bool pocket) {

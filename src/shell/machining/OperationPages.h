@@ -120,6 +120,8 @@ class TOperationPages : public QObject {
   void MaskChanged();
   // A height box of the contour (pocket false) or pocket page changed.
   void HeightChanged(bool pocket, int box);
+  // A V-bit's line width typed: the depth at which the V is that wide.
+  void LineWidthChanged();
   void ShowPassLabels(bool pocket);
   void ShowHelpPicture(int image);
   QString Length(double value) const;
@@ -151,6 +153,8 @@ class TOperationPages : public QObject {
   QLineEdit* MaskTol = nullptr;
   // Contour page.
   QLineEdit* ConBoxes[5] = {};  // feed plane, top, depth, increment, stock
+  QLineEdit* LineWidthBox = nullptr;
+  QLabel* LineWidthInfo = nullptr;
   QSpinBox* ConRoughCuts = nullptr;
   QLineEdit* ConRoughSize = nullptr;
   QSpinBox* ConFinishCuts = nullptr;

@@ -27,11 +27,13 @@
 #include "editing/UndoRedo.h"
 #include "interaction/QZPrg2D.h"
 #include "interaction/QZViewport2D.h"
+#include "machining/Engrave.h"
 #include "machining/OpManager.h"
 #include "machining/OperationDefaults.h"
 #include "machining/TabPlacement.h"
 #include "machining/Toolpaths.h"
 #include "model/QZCmp2D.h"
+#include "nc/ToolShape.h"
 #include "platform/AppConfig.h"
 #include "platform/Stream.h"
 #include "platform/UserServices.h"
@@ -179,6 +181,8 @@ void TMachiningController::BuildMachiningMenu(QToolBar* toolbar) {
   add("mnuCncNew", "Delete all operations", [this] { NewMachining(); });
   menu->addSeparator();
   add("mnuCncContour", "Contour", [this] { CreateOperation(OpKind::Contour); });
+  // Engraving is a contour on the line of every chain, open or closed.
+  add("mnuCncEngrave", "Engrave", [this] { CreateOperation(OpKind::Contour, true); });
   add("mnuCncPocket", "Pocket", [this] { CreateOperation(OpKind::Pocket); });
   add("mnuCncDrill", "Drill", [this] { CreateOperation(OpKind::Drill); });
   menu->addSeparator();
@@ -388,7 +392,7 @@ double HoleRadius(const TOpManagerField& op) {
 
 }  // namespace
 
-void TMachiningController::CreateOperation(std::uint8_t kind) {
+void TMachiningController::CreateOperation(std::uint8_t kind, bool engrave) {
   Window.StopInteraction();
   TChainContext& chains = Context.Chains();
   if (chains.WorkingChains.Empty()) {
@@ -403,6 +407,7 @@ void TMachiningController::CreateOperation(std::uint8_t kind) {
   auto op = std::make_unique<TOpManagerField>(kind);
   NewOperationParams(op->Params, kind, ToolForNewOperation(kind, tool, ToolPg->Tools()));
   SideForChains(op->Params, kind, chains.WorkingChains);
+  if (engrave) EngraveParams(op->Params);
   CopyChains(op->Chains, chains.WorkingChains);
   PendingOp = std::move(op);
   Context.Operations().CurrentOperation = PendingOp.get();
@@ -444,7 +449,7 @@ bool TMachiningController::CalculateOperation() {
   if (!fallbacks.empty())
     Context.Services().MessageBox("Some cuts do not enter the material as asked:" + fallbacks,
                                   Lang(LangKey::WarningCaption), TMessageIcon::Information, TMessageButtons::Ok);
-  DrawNcCurves(Window.Viewport(), op->NcCurves, HoleRadius(*op));
+  DrawNcCurves(Window.Viewport(), op->NcCurves, HoleRadius(*op), ToolShapeOf(op->Params.Tool, op->Params.TopStock));
   if (op->NcCurves.Empty())
     Context.Services().MessageBox(Lang(LangKey::OperationNoToolpath), Lang(LangKey::WarningCaption),
                                   TMessageIcon::Warning, TMessageButtons::Ok);
@@ -469,7 +474,9 @@ bool TMachiningController::AcceptOperation() {
   TreeCnc->Retranslate();
   // The pages go, with their markers and the working copy.
   Window.ToolWin->HideNow();
-  if (accepted) DrawNcCurves(Window.Viewport(), accepted->NcCurves, HoleRadius(*accepted));
+  if (accepted)
+    DrawNcCurves(Window.Viewport(), accepted->NcCurves, HoleRadius(*accepted),
+                 ToolShapeOf(accepted->Params.Tool, accepted->Params.TopStock));
   return true;
 }
 
@@ -502,7 +509,7 @@ void TMachiningController::ShowToolpath(QTreeWidgetItem* item) {
   const TOpManagerField* op = TMachiningTreeView::OperationOf(item);
   if (!op) return;
   Window.StopInteraction();
-  DrawNcCurves(Window.Viewport(), op->NcCurves, HoleRadius(*op));
+  DrawNcCurves(Window.Viewport(), op->NcCurves, HoleRadius(*op), ToolShapeOf(op->Params.Tool, op->Params.TopStock));
 }
 
 namespace {

@@ -67,7 +67,8 @@ class TMachiningController {
   TPostRunner& PostRunner() const { return *PostRun; }
   // Null until the machining tab is built.
   TPostRunner* PostRunnerIfBuilt() const { return PostRun.get(); }
-  void CreateOperation(std::uint8_t kind);
+  // With engrave, a contour on the line of every chain, open or closed.
+  void CreateOperation(std::uint8_t kind, bool engrave = false);
   bool CalculateOperation();
   bool AcceptOperation();
   TOpManagerField* EditedOperation() const { return EditedOp; }
