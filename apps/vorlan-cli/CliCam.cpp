@@ -16,6 +16,7 @@
 #include "CliCommands.h"
 #include "geometry/Chains.h"
 #include "machining/DepthPasses.h"
+#include "machining/Engrave.h"
 #include "machining/OpManager.h"
 #include "machining/Toolpaths.h"
 #include "model/QZCmp2D.h"
@@ -37,7 +38,10 @@ struct TCamOptions {
   std::string Operation;
   std::string Side;
   double ToolDiameter = 0;
-  double Depth = 0;
+  std::optional<double> Depth;
+  // A V-bit: its included angle, and for engraving the width of the line it is to cut.
+  std::optional<double> ToolAngle;
+  std::optional<double> LineWidth;
   double Top = 0;
   std::optional<double> FeedPlane;
   double Step = 0;
@@ -57,7 +61,6 @@ struct TCamOptions {
   std::string Entry;
   std::optional<double> RampAngle;
   std::optional<double> HelixPercent;
-  std::optional<double> ToolAngle;
   std::optional<double> FlatDiameter;
   std::optional<double> ClearToolDiameter;
   std::optional<double> PruneTolerance;
@@ -72,10 +75,38 @@ std::string Number(double value) {
   return fmt::format("{}", value);
 }
 
+// The final Z of the operation: --depth, or for engraving with a V-bit the depth at which the V is as wide
+// as --line-width. An empty answer means it is fine.
+std::string FinalDepth(const TCamOptions& o, bool engrave, double& depth) {
+  if (o.LineWidth) {
+    if (!engrave) return "--line-width belongs to engraving";
+    if (!o.ToolAngle) return "--line-width needs a V-bit: give its --tool-angle";
+    if (o.Depth) return "give --depth or --line-width, not both";
+    if (!(*o.LineWidth > 0)) return "--line-width must be above 0, not " + Number(*o.LineWidth);
+    if (*o.LineWidth > o.ToolDiameter)
+      return "--line-width " + Number(*o.LineWidth) + " is wider than the V-bit cuts (--tool-diameter " +
+             Number(o.ToolDiameter) + ")";
+    TDatiUtensile vbit;
+    vbit.ToolType = ToolType::Conical;
+    vbit.Angle = *o.ToolAngle;
+    vbit.Diameter = o.ToolDiameter;
+    depth = o.Top - EngraveDepth(vbit, *o.LineWidth);
+    return {};
+  }
+  if (!o.Depth) return "--depth is required" + std::string(engrave ? " (or, with --tool-angle, --line-width)" : "");
+  depth = *o.Depth;
+  return {};
+}
+
 // The operation's parameters from the options; an empty answer means they are fine.
-std::string SetParameters(const TCamOptions& o, std::uint8_t kind, TParametriOperazione& p) {
+std::string SetParameters(const TCamOptions& o, std::uint8_t kind, bool engrave, TParametriOperazione& p) {
   if (!(o.ToolDiameter > 0)) return "--tool-diameter must be above 0";
-  if (!(o.Depth < o.Top)) return "--depth (the final Z) must lie below --top";
+  if (o.ToolAngle && !ValidConeAngle(*o.ToolAngle))
+    return "--tool-angle must lie above 0 and below 180 degrees, not " + Number(*o.ToolAngle);
+  if (o.ToolAngle && kind == OpKind::Drill) return "--tool-angle belongs to contours, pockets and engraving";
+  double depth = 0;
+  if (const std::string refused = FinalDepth(o, engrave, depth); !refused.empty()) return refused;
+  if (!(depth < o.Top)) return "--depth (the final Z) must lie below --top";
   const double feedPlane = o.FeedPlane.value_or(o.Top + 2);
   if (!(feedPlane > o.Top)) return "--feed-plane must lie above --top";
   if (o.Step < 0) return "--step must not be negative";
@@ -85,26 +116,32 @@ std::string SetParameters(const TCamOptions& o, std::uint8_t kind, TParametriOpe
   tool.Diameter = o.ToolDiameter;
   tool.ToolType = kind == OpKind::Drill ? ToolType::Drill : ToolType::Flat;
   tool.ToolName = fmt::format("{} {}", kind == OpKind::Drill ? "Drill" : "End mill", Number(o.ToolDiameter));
-  if (kind == OpKind::VCarve) {
-    if (!o.ToolAngle) return "--operation vcarve needs --tool-angle (the V-bit's included angle in degrees)";
+  if (o.ToolAngle) {
     tool.ToolType = ToolType::Conical;
     tool.Angle = *o.ToolAngle;
+    tool.ToolName = fmt::format("V-bit {} {}", Number(*o.ToolAngle), Number(o.ToolDiameter));
+  }
+  if (kind == OpKind::VCarve) {
+    if (!o.ToolAngle) return "--operation vcarve needs --tool-angle (the V-bit's included angle in degrees)";
     tool.FlatDiameter = o.FlatDiameter.value_or(0);
-    tool.ToolName = fmt::format("V-bit {} degrees", Number(*o.ToolAngle));
-  } else if (o.ToolAngle || o.FlatDiameter || o.ClearToolDiameter || o.PruneTolerance) {
-    return "--tool-angle, --flat-diameter, --clear-tool-diameter and --prune-tolerance belong to vcarve";
+  } else if (o.FlatDiameter || o.ClearToolDiameter || o.PruneTolerance) {
+    return "--flat-diameter, --clear-tool-diameter and --prune-tolerance belong to vcarve";
   }
   if (o.Feed) tool.FeedRate = *o.Feed;
   if (o.Plunge) tool.PlungeRate = *o.Plunge;
   if (o.Rpm) tool.SpindleSpeed = *o.Rpm;
   if (tool.FeedRate <= 0 || tool.PlungeRate <= 0) return "--feed and --plunge must be above 0";
   p.TopStock = o.Top;
-  p.DepthTotal = o.Depth;
+  p.DepthTotal = depth;
   p.ZRapid = feedPlane;
   p.DepthIncrement = o.Step;
   p.CompOffset = o.ToolDiameter / 2;
   p.RoughCuts = 1;
-  if (kind == OpKind::Contour) {
+  if (engrave) {
+    // Engraving is a contour on the line: every chain, open or closed, is cut along itself.
+    if (!o.Side.empty()) return "engraving cuts on the line: --side belongs to contours";
+    p.CompSide = CompensationSide::None;
+  } else if (kind == OpKind::Contour) {
     if (o.Side.empty() || o.Side == "part") {
       // Sides by nesting; an older reader sees "outside".
       p.CompSide = CompensationSide::Outside;
@@ -198,15 +235,18 @@ int RunCam(const TCamOptions& options) {
   if (options.Operation == "contour") kind = OpKind::Contour;
   if (options.Operation == "pocket") kind = OpKind::Pocket;
   if (options.Operation == "drill") kind = OpKind::Drill;
+  const bool engrave = options.Operation == "engrave";
+  if (engrave) kind = OpKind::Contour;
   if (options.Operation == "vcarve") kind = OpKind::VCarve;
-  if (kind == OpKind::None) return Fail("--operation is contour, pocket, drill or vcarve", 2);
+  if (kind == OpKind::None) return Fail("--operation is contour, pocket, drill, engrave or vcarve", 2);
   if (!options.Project.empty() && FileKindOfName(options.Project) != TFileKind::Project)
     return Fail("--project writes project files (.fwp) only, not \"" + options.Project + "\"", 2);
   if (options.Layer && (*options.Layer < 0 || *options.Layer >= TLayers::Count))
     return Fail("--layer is a layer number from 0 to 255", 2);
 
   auto op = std::make_unique<TOpManagerField>(kind);
-  if (const std::string refused = SetParameters(options, kind, op->Params); !refused.empty()) return Fail(refused, 2);
+  if (const std::string refused = SetParameters(options, kind, engrave, op->Params); !refused.empty())
+    return Fail(refused, 2);
   if (kind == OpKind::VCarve) {
     if (options.ClearToolDiameter) {
       TDatiUtensile& clear = op->VCarve.ClearTool;
@@ -276,7 +316,7 @@ int RunCam(const TCamOptions& options) {
   CopyChains(op->Chains, chains.WorkingChains);
 
   if (kind != OpKind::Drill) {
-    ComputePasses(*op, Number(options.Top), Number(options.Depth), Number(options.Step),
+    ComputePasses(*op, Number(options.Top), Number(op->Params.DepthTotal), Number(options.Step),
                   writer.Definition().SinglePass(),
                   {[](LangKey) { return std::string(); }, [](double v) { return Number(v); }},
                   {config->SystemTol, config->ChainTol});
@@ -320,6 +360,7 @@ int RunCam(const TCamOptions& options) {
   json["operation"] = options.Operation;
   json["chains"] = op->Chains.Count();
   json["passes"] = op->Params.PassCount + (op->Params.HasRemainder ? 1 : 0);
+  if (options.LineWidth) json["depth"] = std::round(op->Params.DepthTotal * 10000) / 10000;
   json["curves"] = op->NcCurves.Count();
   json["vertices"] = vertices;
   json["arcs"] = arcs;
@@ -387,7 +428,11 @@ void AddCamCommand(CLI::App& app, TCommands& commands) {
   auto o = std::make_shared<TCamOptions>();
   command->add_option("INPUT", o->Input, "Any drawing vorlan-cli info reads (trace an image first)")->required();
   command->add_option("OUT", o->Output, "The program file to write")->required();
-  command->add_option("--operation", o->Operation, "contour, pocket, drill or vcarve")->required();
+  command
+      ->add_option("--operation", o->Operation,
+                   "contour, pocket, drill, engrave (a contour on the line of every chain, open or closed) or vcarve "
+                   "(a V-bit along the middle of the closed chains' regions, as deep as their width asks)")
+      ->required();
   command->add_option("--side", o->Side,
                       "Contour compensation: part (default: outlines outside, holes inside, by nesting), outside, "
                       "inside or on");
@@ -396,7 +441,10 @@ void AddCamCommand(CLI::App& app, TCommands& commands) {
                     "the feed plane");
   command->add_option("--clearance", o->Clearance, "The height above --top of kept-down moves (default 1)");
   command->add_option("--tool-diameter", o->ToolDiameter, "The tool's diameter")->required();
-  command->add_option("--depth", o->Depth, "The absolute Z of the final depth, below --top")->required();
+  command->add_option("--depth", o->Depth, "The absolute Z of the final depth, below --top");
+  command->add_option("--tool-angle", o->ToolAngle, "The included angle of a V-bit in degrees (a conical tool)");
+  command->add_option("--line-width", o->LineWidth,
+                      "Engraving with a V-bit: the width of the line to cut, which gives the depth");
   command->add_option("--top", o->Top, "The Z of the top of the part (default 0)");
   command->add_option("--feed-plane", o->FeedPlane, "The Z of rapid moves (default top + 2)");
   command->add_option("--step", o->Step, "The depth of each pass (default: one pass); the peck of a peck cycle");
@@ -414,7 +462,6 @@ void AddCamCommand(CLI::App& app, TCommands& commands) {
                       "(default 3)");
   command->add_option("--helix-percent", o->HelixPercent,
                       "The entry helix's radius in percent of the tool diameter, above 0 (default 50)");
-  command->add_option("--tool-angle", o->ToolAngle, "vcarve: the V-bit's included angle in degrees");
   command->add_option("--flat-diameter", o->FlatDiameter, "vcarve: the diameter of the V-bit's flat tip (default 0)");
   command->add_option("--clear-tool-diameter", o->ClearToolDiameter,
                       "vcarve: a flat end mill of this diameter clears the floor where the V reaches --depth "

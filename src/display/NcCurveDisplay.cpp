@@ -1,5 +1,7 @@
 #include "display/NcCurveDisplay.h"
 
+#include <cmath>
+
 #include "geometry/Angles.h"
 #include "geometry/Vector2D.h"
 #include "interaction/QZViewport2D.h"
@@ -64,7 +66,8 @@ struct TTarget {
 }  // namespace
 
 void DrawNcCurveList(TCanvas& canvas, const TMatrix2D& view, const TRect2D& visual, const TRect2D& clip,
-                     TLayers& layers, int layerIndex, const TListaCurveNci& curves, double holeRadius) {
+                     TLayers& layers, int layerIndex, const TListaCurveNci& curves, double holeRadius,
+                     const TToolShape& tool) {
   const TTarget target{canvas, view, visual, clip, layers, layerIndex};
   TPenScope pen(layers.Item(layerIndex));
   const TCurvaNci* previous = nullptr;
@@ -97,6 +100,26 @@ void DrawNcCurveList(TCanvas& canvas, const TMatrix2D& view, const TRect2D& visu
     pen.Use(ColorRed, 2);
     for (std::size_t i = 1; i < v.size(); ++i)
       if (!moves(i)) target.Segment(v[i - 1].Point, v[i]);
+    if (heights && tool.Conical()) {
+      // Each edge is the outer tangent of the circles the V cuts at both ends (none when one holds the
+      // other).
+      pen.Use(NcGrooveColor, 1);
+      for (std::size_t i = 1; i < v.size(); ++i) {
+        if (v[i].Kind != VertexKind::Straight) continue;
+        const TPointXY& a = v[i - 1].Point;
+        const TPointXY& b = v[i].Point;
+        const double r0 = tool.RadiusAt(curve->VertexZ[i - 1]);
+        const double r1 = tool.RadiusAt(curve->VertexZ[i]);
+        const double d = DistanceXY(a, b);
+        if (!(r0 > 0 || r1 > 0) || d <= std::fabs(r0 - r1)) continue;
+        const double alpha = DirectionAngle(a, b);
+        const double beta = std::acos((r0 - r1) / d);
+        for (const double side : {alpha - beta, alpha + beta}) {
+          const TPointXY u{std::cos(side), std::sin(side)};
+          target.Segment(AddXY(a, ScaleXY(u, r0)), StraightVertex(AddXY(b, ScaleXY(u, r1))));
+        }
+      }
+    }
     pen.Use(NcDescentColor, 2);
     for (std::size_t i = 1; i < v.size(); ++i)
       if (moves(i)) target.Segment(v[i - 1].Point, v[i]);
@@ -104,7 +127,7 @@ void DrawNcCurveList(TCanvas& canvas, const TMatrix2D& view, const TRect2D& visu
   }
 }
 
-void DrawNcCurves(TQZViewport2D& view, const TListaCurveNci& curves, double holeRadius) {
+void DrawNcCurves(TQZViewport2D& view, const TListaCurveNci& curves, double holeRadius, const TToolShape& tool) {
   view.Repaint();
   TViewportSurface* surface = view.Surface();
   if (!surface) return;
@@ -114,9 +137,9 @@ void DrawNcCurves(TQZViewport2D& view, const TListaCurveNci& curves, double hole
   const int layer = drawing ? drawing->CurrentLayer : 0;
   const TRect2D clip = ScreenToRect2D(view.ClientRect());
   DrawNcCurveList(surface->OffscreenCanvas(), view.ViewMatrix(), view.VisualRect(), clip, layers, layer, curves,
-                  holeRadius);
+                  holeRadius, tool);
   DrawNcCurveList(surface->ScreenCanvas(), view.ViewMatrix(), view.VisualRect(), clip, layers, layer, curves,
-                  holeRadius);
+                  holeRadius, tool);
   surface->ScreenChanged();
 }
 

@@ -7,6 +7,7 @@
 
 #include "machining/CurvaNci.h"
 #include "model/Layer.h"
+#include "nc/ToolShape.h"
 #include "platform/Canvas.h"
 
 namespace vorlan {
@@ -15,13 +16,18 @@ class TQZViewport2D;
 
 // The colour of the segments that move in Z.
 constexpr TColor NcDescentColor = RGBColor(255, 140, 0);
+// The edges of the groove a V-bit cuts along a path that carries heights, one pixel wide.
+constexpr TColor NcGrooveColor = RGBColor(255, 220, 150);
 
 // Draws the curves on the canvas through the view matrix, in the style of the layer of layerIndex (left
-// as it was). holeRadius sizes the circles of drilling curves.
+// as it was). holeRadius sizes the circles of drilling curves. With a conical tool, the straight
+// segments of paths that carry heights also show the edges of their groove: as wide as the V is at the
+// heights of their ends, so that a V-carving shows its depth as the width it carves.
 void DrawNcCurveList(TCanvas& canvas, const TMatrix2D& view, const TRect2D& visual, const TRect2D& clip,
-                     TLayers& layers, int layerIndex, const TListaCurveNci& curves, double holeRadius);
+                     TLayers& layers, int layerIndex, const TListaCurveNci& curves, double holeRadius,
+                     const TToolShape& tool = {});
 
 // Repaints the view, then draws the curves on its off-screen image and on the screen.
-void DrawNcCurves(TQZViewport2D& view, const TListaCurveNci& curves, double holeRadius);
+void DrawNcCurves(TQZViewport2D& view, const TListaCurveNci& curves, double holeRadius, const TToolShape& tool = {});
 
 }  // namespace vorlan

@@ -17,6 +17,7 @@ TSimPaintOptions TSimViewDrawer::Options() const {
   TSimPaintOptions options;
   options.Solid = Simulator.Solid;
   options.ToolRadius = Simulator.ToolRadius();
+  options.Cone = Simulator.ToolShape();
   options.SimulTol = Simulator.SimulTol;
   options.SystemTol = Simulator.SystemTol;
   if (const TQZCmp2D* drawing = View.CADCmp2D()) {

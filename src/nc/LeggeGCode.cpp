@@ -120,6 +120,18 @@ constexpr std::array<bool, 26> KnownIsoLetter = [] {
   return known;
 }();
 
+// The number after key in a tool-information comment (digits and a point), 0 when the comment has
+// none: the angle of a V-bit and its flat tip follow the diameter there.
+double ToolInfoValue(std::string_view comment, std::string_view key) {
+  const std::size_t at = comment.find(key);
+  if (at == std::string_view::npos) return 0;
+  std::size_t end = at + key.size();
+  while (end < comment.size() && (IsDigit(comment[end]) || comment[end] == '.')) ++end;
+  double value = 0;
+  const std::size_t from = at + key.size();
+  return ConvertWhole(comment.substr(from, end - from), value) ? value : 0;
+}
+
 }  // namespace
 
 bool ReadNumberRun(std::string_view text, bool plus, double& value, std::size_t* used) {
@@ -226,6 +238,11 @@ bool TLeggeGCode::ParseLine(std::string_view text) {
       double d = 0;
       if (ConvertWhole(std::string_view(Work).substr(info, end - info), d)) {
         St.ToolDiameter = d;
+        // The rest of the same comment.
+        std::string_view comment = text.substr(std::min(text.find("TLDIA="), text.size()));
+        if (!Def.EndComment.empty()) comment = comment.substr(0, comment.find(Def.EndComment));
+        St.ToolAngle = ToolInfoValue(comment, "TLANG=");
+        St.ToolFlatDiameter = ToolInfoValue(comment, "TLFLAT=");
         Blk.Result = ReadResult::ToolInfo;
         read = true;
       }

@@ -97,6 +97,10 @@ struct TGCodeState {
   double R = 0;  // 0 when the line gives no radius
   double CycleR = 0;
   double ToolDiameter = 0;
+  // A V-bit's included angle in degrees and its flat tip, when the comment gives them ("TLANG=",
+  // "TLFLAT=" after the diameter); 0 for any other tool.
+  double ToolAngle = 0;
+  double ToolFlatDiameter = 0;
   double Feed = 0;  // the last feed read; not part of what a line reports
   // The modal state the time of a program depends on (ISO words only): the spindle speed S, feed per
   // turn (G95) or per minute (G94), the retract of drilling cycles to the height before the cycle (G98)

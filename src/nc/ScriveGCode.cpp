@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "machining/OpManager.h"
+#include "nc/ToolShape.h"
 #include "platform/AppConfig.h"
 #include "platform/Stream.h"
 
@@ -289,8 +290,16 @@ std::string TScriveGCode::Variable(std::string_view name) {
 
   if (name == "tool") return ToolWord(tool->ToolNumber);
   if (name == "toolname") return CommentText(tool->ToolName);
-  if (name == "tool_info")
-    return Def.StartComment + "TLDIA=" + LengthText(LengthFormat, tool->Diameter) + Def.EndComment;
+  if (name == "tool_info") {
+    // A V-bit also tells its angle (and a flat tip its width): the simulation draws the cut as wide as
+    // the V is at its depth.
+    std::string info = "TLDIA=" + LengthText(LengthFormat, tool->Diameter);
+    if (tool->ToolType == ToolType::Conical && ValidConeAngle(tool->Angle)) {
+      info += " TLANG=" + LengthText(LengthFormat, tool->Angle);
+      if (tool->FlatDiameter > 0) info += " TLFLAT=" + LengthText(LengthFormat, tool->FlatDiameter);
+    }
+    return Def.StartComment + info + Def.EndComment;
+  }
   if (name == "speed") {
     // A laser takes the speed as power: above full power the control would clip it without a word.
     if (Def.PowerMax > 0 && (tool->SpindleSpeed < 0 || tool->SpindleSpeed > Def.PowerMax))

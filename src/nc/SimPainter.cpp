@@ -59,6 +59,21 @@ std::vector<TPointXY> SweptLine(const TPointXY& from, const TPointXY& to, double
   return points;
 }
 
+std::vector<TPointXY> SweptTaper(const TPointXY& from, const TPointXY& to, double r0, double r1, double tol,
+                                 double systemTol) {
+  const double d = DistanceXY(from, to);
+  if (std::fabs(r0 - r1) <= systemTol) return SweptLine(from, to, std::max(r0, r1), tol, systemTol);
+  if (d <= std::fabs(r0 - r1)) return r0 > r1 ? SimCircle(from, r0, tol) : SimCircle(to, r1, tol);
+  // The outer tangents touch both circles at the angles alpha -+ beta, alpha the direction of the move.
+  const double alpha = DirectionAngle(from, to);
+  const double beta = std::acos((r0 - r1) / d);
+  std::vector<TPointXY> points{Polar(from, r0, alpha - beta), Polar(to, r1, alpha - beta)};
+  AppendArc(points, to, points.back(), 2 * beta, tol);  // the front of the end circle
+  points.push_back(Polar(from, r0, alpha + beta));
+  AppendArc(points, from, points.back(), 2 * Pi - 2 * beta, tol);  // the back of the start circle
+  return points;
+}
+
 std::vector<TPointXY> SweptArc(const TSimMove& arc, double r, double tol) {
   const double dir = arc.ArcKind > 0 ? 1 : -1;
   const double sweep = dir * SimArcSweep(arc.From, arc.To, arc.Centre, arc.ArcKind);
@@ -92,6 +107,7 @@ void PaintSimMove(TCanvas& canvas, const TMatrix2D& view, const TSimMove& move, 
   canvas.SetBrush({ColorSilver, TBrushStyle::Solid});
   const double r = options.ToolRadius;
   const bool solid = options.Solid && r > 0;
+  const bool cone = options.Solid && options.Cone.Conical();
   auto usePen = [&](TColor color, int width) {
     pen.Color = color;
     pen.Width = width;
@@ -107,17 +123,48 @@ void PaintSimMove(TCanvas& canvas, const TMatrix2D& view, const TSimMove& move, 
       break;
     case TSimMoveKind::Feed:
       usePen(ColorAqua, 1);
-      if (solid)
+      if (cone) {
+        const double r0 = options.Cone.RadiusAt(move.FromZ);
+        const double r1 = options.Cone.RadiusAt(move.ToZ);
+        if (r0 > 0 || r1 > 0)
+          fill(SweptTaper(move.From, move.To, r0, r1, options.SimulTol, options.SystemTol));
+        else
+          line({move.From, move.To});  // above the top a V cuts nothing
+      } else if (solid) {
         fill(SweptLine(move.From, move.To, r, options.SimulTol, options.SystemTol));
-      else
+      } else {
         line({move.From, move.To});
+      }
       break;
     case TSimMoveKind::Arc: {
       usePen(ColorAqua, 1);
-      if (solid) {
+      const double dir = move.ArcKind > 0 ? 1 : -1;
+      if (cone) {
+        // A V-bit's width follows the height along the arc: the arc in chords, each swept as it descends.
+        const std::vector<TPointXY> arc = SimArcPoints(
+            move.Centre, move.From, dir * SimArcSweep(move.From, move.To, move.Centre, move.ArcKind), options.SimulTol);
+        TPointXY a = move.From;
+        bool cut = false;
+        for (std::size_t k = 0; k < arc.size(); ++k) {
+          const TPointXY b = k + 1 == arc.size() ? move.To : arc[k];
+          const double z0 = move.FromZ + (move.ToZ - move.FromZ) * double(k) / arc.size();
+          const double z1 = move.FromZ + (move.ToZ - move.FromZ) * double(k + 1) / arc.size();
+          const double r0 = options.Cone.RadiusAt(z0);
+          const double r1 = options.Cone.RadiusAt(z1);
+          if (r0 > 0 || r1 > 0) {
+            fill(SweptTaper(a, b, r0, r1, options.SimulTol, options.SystemTol));
+            cut = true;
+          }
+          a = b;
+        }
+        if (!cut) {
+          std::vector<TPointXY> points{move.From};
+          points.insert(points.end(), arc.begin(), arc.end());
+          line(points);
+        }
+      } else if (solid) {
         fill(SweptArc(move, r, options.SimulTol));
       } else {
-        const double dir = move.ArcKind > 0 ? 1 : -1;
         std::vector<TPointXY> points{move.From};
         const std::vector<TPointXY> arc = SimArcPoints(
             move.Centre, move.From, dir * SimArcSweep(move.From, move.To, move.Centre, move.ArcKind), options.SimulTol);
@@ -130,8 +177,9 @@ void PaintSimMove(TCanvas& canvas, const TMatrix2D& view, const TSimMove& move, 
       usePen(ColorYellow, 2);
       line({move.From, move.To});
       usePen(ColorAqua, 1);
-      if (r > 0) {
-        const std::vector<TPointXY> circle = SimCircle(move.To, r, options.SimulTol);
+      const double hole = options.Cone.Conical() ? options.Cone.RadiusAt(move.ToZ) : r;
+      if (hole > 0) {
+        const std::vector<TPointXY> circle = SimCircle(move.To, hole, options.SimulTol);
         if (options.Solid)
           fill(circle);
         else

@@ -8,6 +8,7 @@
 
 #include "model/Layer.h"
 #include "nc/Simulatore2D.h"
+#include "nc/ToolShape.h"
 #include "platform/Canvas.h"
 
 namespace vorlan {
@@ -17,6 +18,8 @@ constexpr TColor ColorAqua = RGBColor(0, 255, 255);
 struct TSimPaintOptions {
   bool Solid = false;
   double ToolRadius = 0;
+  // A V-bit: the swept area is as wide as the V at the move's heights (ToolRadius its widest).
+  TToolShape Cone;
   double SimulTol = 0.1;
   double SystemTol = 0.0001;
   // The pen style of the simulation's layer; its colour and width are the simulation's own.
@@ -29,6 +32,10 @@ struct TSimPaintOptions {
 std::vector<TPointXY> SimArcPoints(const TPointXY& centre, const TPointXY& start, double sweep, double tol);
 // The area a tool of radius r sweeps along a straight move: a circle when the ends coincide.
 std::vector<TPointXY> SweptLine(const TPointXY& from, const TPointXY& to, double r, double tol, double systemTol);
+// The area a tool sweeps along a straight move while its radius changes evenly from r0 to r1 (a V-bit
+// going down or up): the hull of the circles at both ends, the larger circle when it holds the other.
+std::vector<TPointXY> SweptTaper(const TPointXY& from, const TPointXY& to, double r0, double r1, double tol,
+                                 double systemTol);
 // The area a tool of radius r sweeps along an arc move: a ring sector with half-circle caps; when the
 // arc's radius is not above r the inner side is the centre alone.
 std::vector<TPointXY> SweptArc(const TSimMove& arc, double r, double tol);

@@ -196,6 +196,11 @@ void TSimulatore2D::Interpret(int line) {
   if (result == ReadResult::ToolInfo) {
     SimOperation.Tool.Diameter = r.ToolDiameter;
     SimOperation.CompOffset = r.ToolDiameter / 2;
+    // A comment with an angle announces a V-bit; one without it a tool that cuts its own diameter.
+    const bool cone = ValidConeAngle(r.ToolAngle);
+    SimOperation.Tool.ToolType = cone ? ToolType::Conical : ToolType::Flat;
+    SimOperation.Tool.Angle = cone ? r.ToolAngle : 0;
+    SimOperation.Tool.FlatDiameter = cone ? r.ToolFlatDiameter : 0;
     // A new tool starts at the rapid plane. An incremental program goes on from where the last move
     // left the tool, so its position stays.
     // ToolZ stays: a comment moves nothing, and the next move starts where the tool really is.
@@ -252,6 +257,12 @@ void TSimulatore2D::Interpret(int line) {
     CurrentZ = r.Z;
     if (OnZChanged) OnZChanged(r.Z);
   }
+}
+
+TToolShape TSimulatore2D::ToolShape() const {
+  TToolShape shape = ToolShapeOf(SimOperation.Tool, TopZ);
+  shape.Radius = ToolRadius();
+  return shape;
 }
 
 void TSimulatore2D::ComputeExtents() {

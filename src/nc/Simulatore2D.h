@@ -18,6 +18,7 @@
 #include "nc/LeggeGCode.h"
 #include "nc/SimMove.h"
 #include "nc/SimTally.h"
+#include "nc/ToolShape.h"
 #include "platform/Canvas.h"
 
 namespace vorlan {
@@ -116,6 +117,10 @@ class TSimulatore2D {
   std::function<void()> OnExtentsDone;
 
   double ToolRadius() const { return SimOperation.CompOffset; }
+  // The simulated tool's cut: a V-bit's widens with the depth below TopZ, the top of the part (programs
+  // are written with Z 0 there).
+  TToolShape ToolShape() const;
+  double TopZ = 0;
 
  private:
   void Report(int line, std::string text);

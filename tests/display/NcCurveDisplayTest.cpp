@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "display/NcCurveDisplay.h"
 #include "support/RecordingCanvas.h"
@@ -69,6 +70,32 @@ TEST_F(NcCurveDisplay, SegmentsThatMoveInZAreOrangeAndTheRestOfTheCurveRed) {
   DrawNcCurveList(canvas, view, visual, ScreenToRect2D(client), layers, 0, curves, 1);
   EXPECT_EQ(Strokes(NcDescentColor, 2), 0);
   EXPECT_EQ(Strokes(ColorRed, 2), 3);
+}
+
+TEST_F(NcCurveDisplay, AVBitShowsTheEdgesOfItsGrooveAsWideAsTheVAtTheDepth) {
+  // A V path from the top down to 10 below it and level there: a 90-degree V is 10 wide each side at the
+  // bottom. The view draws one pixel a unit with Y down.
+  TCurvaNci& path = Add({StraightVertex({20, 50}), StraightVertex({60, 50}), StraightVertex({100, 50})});
+  path.VertexZ = {0, -10, -10};
+  TToolShape vbit;
+  vbit.Radius = 20;
+  vbit.HalfAngle = Pi / 4;
+  DrawNcCurveList(canvas, view, visual, ScreenToRect2D(client), layers, 0, curves, 1, vbit);
+  EXPECT_EQ(Strokes(NcGrooveColor, 1), 4);  // two edges of each segment
+  int atTen = 0;
+  for (const test::TCanvasCall& call : canvas.Calls) {
+    if (call.Pen.Color != NcGrooveColor) continue;
+    for (const TScreenPoint& p : call.Points)
+      if (p.X >= 60 && std::abs(std::abs(p.Y - 50) - 10) <= 1) ++atTen;
+  }
+  EXPECT_GE(atTen, 4);
+  // A cylinder, or a path without heights, has no groove edges.
+  canvas.Calls.clear();
+  DrawNcCurveList(canvas, view, visual, ScreenToRect2D(client), layers, 0, curves, 1);
+  EXPECT_EQ(Strokes(NcGrooveColor, 1), 0);
+  path.VertexZ.clear();
+  DrawNcCurveList(canvas, view, visual, ScreenToRect2D(client), layers, 0, curves, 1, vbit);
+  EXPECT_EQ(Strokes(NcGrooveColor, 1), 0);
 }
 
 TEST_F(NcCurveDisplay, HolesAreCirclesOfTheToolRadius) {

@@ -76,6 +76,15 @@ TEST(LeggeGCode, ArcsCyclesAndToolInformation) {
   EXPECT_DOUBLE_EQ(reader.State().ToolDiameter, 3);
   EXPECT_FALSE(reader.ParseLine("(TLDIA=)"));
   EXPECT_DOUBLE_EQ(reader.State().ToolDiameter, 3);
+
+  // A V-bit's angle and flat tip follow in the same comment; the next tool without them has none, and
+  // an angle in another comment of the line is not the tool's.
+  ASSERT_TRUE(reader.ParseLine("(TLDIA=6 TLANG=60 TLFLAT=0.5)"));
+  EXPECT_DOUBLE_EQ(reader.State().ToolAngle, 60);
+  EXPECT_DOUBLE_EQ(reader.State().ToolFlatDiameter, 0.5);
+  ASSERT_TRUE(reader.ParseLine("(TLDIA=3) (TLANG=90)"));
+  EXPECT_DOUBLE_EQ(reader.State().ToolAngle, 0);
+  EXPECT_DOUBLE_EQ(reader.State().ToolFlatDiameter, 0);
 }
 
 TEST(LeggeGCode, ConversationalDialect) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "machining/OpManager.h"
+#include "nc/LeggeGCode.h"
 #include "nc/ScriveGCode.h"
 #include "platform/Stream.h"
 #include "support/NcTestSupport.h"
@@ -577,6 +578,40 @@ TEST(ScriveGCode, TheUsersLocaleDoesNotReachTheProgram) {
   std::setlocale(LC_ALL, saved.c_str());
   EXPECT_EQ(lines[0], "(TLDIA=6.5)");
   EXPECT_EQ(lines[5], "G3 X7.500 Y10.000 I7.500 J5.000");
+}
+
+// A V-bit's comment carries its angle (and a flat tip's width) after the diameter; any other tool, and a
+// conical one without a valid angle, keeps the diameter alone. The reader takes all of them back.
+TEST(ScriveGCode, ToolInformationOfAVBitCarriesItsAngle) {
+  struct TCase {
+    std::int32_t Type;
+    double Angle;
+    double Flat;
+    const char* Expected;
+  };
+  const TCase cases[] = {
+      {ToolType::Conical, 60, 0, "(TLDIA=6 TLANG=60)"},
+      {ToolType::Conical, 90, 0.2, "(TLDIA=6 TLANG=90 TLFLAT=0.2)"},
+      {ToolType::Conical, 0, 0, "(TLDIA=6)"},
+      {ToolType::Conical, 180, 0, "(TLDIA=6)"},
+      {ToolType::Flat, 60, 0, "(TLDIA=6)"},
+  };
+  for (const TCase& c : cases) {
+    auto op = ExampleContour();
+    op->Params.Tool.Diameter = 6;
+    op->Params.Tool.ToolType = c.Type;
+    op->Params.Tool.Angle = c.Angle;
+    op->Params.Tool.FlatDiameter = c.Flat;
+    const Lines lines = PostOneWith("[Start_of_file]\n1=[tool_info]\n", *op);
+    EXPECT_EQ(lines[0], c.Expected);
+    TLeggeGCode reader;
+    ASSERT_TRUE(reader.ParseLine(lines[0]));
+    EXPECT_EQ(reader.Block().Result, ReadResult::ToolInfo);
+    EXPECT_DOUBLE_EQ(reader.State().ToolDiameter, 6);
+    const bool cone = c.Type == ToolType::Conical && c.Angle > 0 && c.Angle < 180;
+    EXPECT_DOUBLE_EQ(reader.State().ToolAngle, cone ? c.Angle : 0) << c.Expected;
+    EXPECT_DOUBLE_EQ(reader.State().ToolFlatDiameter, c.Flat) << c.Expected;
+  }
 }
 
 TEST(ScriveGCode, TheProgramFileHasCrLfLineEnds) {

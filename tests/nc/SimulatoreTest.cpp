@@ -218,6 +218,29 @@ TEST(Simulatore2D, ToolInformationAndHoles) {
   EXPECT_FLOAT_EQ(f.Sim.Extents().ZMax, 5);
 }
 
+TEST(Simulatore2D, ToolInformationOfAVBit) {
+  TSimFixture f({"(TLDIA=6 TLANG=60)", "G0 X0 Y0 Z2"});
+  f.Run();
+  TToolShape shape = f.Sim.ToolShape();
+  ASSERT_TRUE(shape.Conical());
+  EXPECT_DOUBLE_EQ(f.Sim.SimOperation.Tool.Angle, 60);
+  EXPECT_NEAR(shape.RadiusAt(-1), std::tan(Pi / 6), 1e-12);
+  EXPECT_DOUBLE_EQ(shape.RadiusAt(0), 0);     // at the top a V cuts nothing
+  EXPECT_DOUBLE_EQ(shape.RadiusAt(-100), 3);  // nor ever wider than the tool
+  f.Sim.TopZ = 5;                             // the depth counts from the top of the part
+  EXPECT_NEAR(f.Sim.ToolShape().RadiusAt(4), std::tan(Pi / 6), 1e-12);
+
+  // A flat tip widens the cut by itself; the next tool without an angle cuts its own radius again.
+  TSimFixture g({"(TLDIA=6 TLANG=90 TLFLAT=1)", "(TLDIA=4)"});
+  g.Sim.Step(0);
+  EXPECT_NEAR(g.Sim.ToolShape().RadiusAt(-1), 1.5, 1e-12);
+  g.Sim.Step(1);
+  shape = g.Sim.ToolShape();
+  EXPECT_FALSE(shape.Conical());
+  EXPECT_DOUBLE_EQ(shape.RadiusAt(-1), 2);
+  EXPECT_DOUBLE_EQ(g.Sim.SimOperation.Tool.Angle, 0);
+}
+
 TEST(Simulatore2D, ArcSegments) {
   EXPECT_EQ(SimArcSegments(10, 2 * Pi, 0.1), 23);  // step 2 acos(0.99)
   EXPECT_EQ(SimArcSegments(10, 1e-6, 0.1), 1);
@@ -272,6 +295,105 @@ TEST(SimPainter, SweptShapes) {
     const double d = std::min({DistanceXY(p, {0, 0}) - 9, 11 - DistanceXY(p, {0, 0})});
     EXPECT_GE(d, -1e-9);
   }
+}
+
+// The hull of two circles: every corner lies on one of them, the outline reaches past both, and a
+// circle that holds the other is the whole shape.
+TEST(SimPainter, SweptTaperIsTheHullOfTheEndCircles) {
+  struct TCase {
+    TPointXY From, To;
+    double R0, R1;
+  };
+  const TCase cases[] = {
+      {{0, 0}, {10, 0}, 0.5, 2}, {{0, 0}, {3, 4}, 2, 0}, {{1, 1}, {1.5, 1}, 3, 1}, {{0, 0}, {0, 5}, 1, 1}};
+  for (const TCase& c : cases) {
+    const auto hull = SweptTaper(c.From, c.To, c.R0, c.R1, 0.001, 0.0001);
+    ASSERT_GE(hull.size(), 3u);
+    for (const TPointXY& p : hull) {
+      const double on0 = std::fabs(DistanceXY(p, c.From) - c.R0);
+      const double on1 = std::fabs(DistanceXY(p, c.To) - c.R1);
+      EXPECT_LT(std::min(on0, on1), 1e-9);
+    }
+    // The outline is convex and turns counter-clockwise.
+    double area = 0;
+    for (std::size_t i = 0; i < hull.size(); ++i) {
+      const TPointXY& a = hull[i];
+      const TPointXY& b = hull[(i + 1) % hull.size()];
+      const TPointXY& n = hull[(i + 2) % hull.size()];
+      EXPECT_GE((b.X - a.X) * (n.Y - b.Y) - (b.Y - a.Y) * (n.X - b.X), -1e-9);
+      area += a.X * b.Y - b.X * a.Y;
+    }
+    EXPECT_GT(area, 0);
+  }
+  // The start circle holds the end one.
+  const auto big = SweptTaper({1, 1}, {1.5, 1}, 3, 1, 0.001, 0.0001);
+  for (const TPointXY& p : big) EXPECT_NEAR(DistanceXY(p, {1, 1}), 3, 1e-9);
+}
+
+// With a V-bit the solid drawing is as wide as the V at the move's heights: nothing above the top, the
+// width at the depth of a level move, a taper along a descending one, a ring along an arc.
+TEST(SimPainter, AVBitSweepsTheWidthOfItsVAtTheDepth) {
+  TSimPaintOptions options;
+  options.Solid = true;
+  options.ToolRadius = 3;
+  options.SimulTol = 0.001;
+  options.Cone.Radius = 3;
+  options.Cone.HalfAngle = Pi / 6;
+  const double t = std::tan(Pi / 6);
+  auto halfWidth = [](const test::TRecordingCanvas& canvas) {
+    double w = 0;
+    for (const auto& call : canvas.CallsOf("Polygon"))
+      for (const TScreenPoint& p : call.Points) w = std::max(w, std::fabs(double(p.Y)));
+    return w;
+  };
+  // Screen points are whole pixels: draw at 1000 pixels a unit.
+  TMatrix2D view = IdentityMatrix2D;
+  view.M[0][0] = view.M[1][1] = 1000;
+
+  TSimMove level;
+  level.Kind = TSimMoveKind::Feed;
+  level.To = {10, 0};
+  level.FromZ = level.ToZ = -2;
+  test::TRecordingCanvas canvas;
+  PaintSimMove(canvas, view, level, options);
+  ASSERT_EQ(canvas.CallsOf("Polygon").size(), 1u);
+  EXPECT_NEAR(halfWidth(canvas), 2000 * t, 1.5);
+
+  canvas.Clear();
+  TSimMove above = level;
+  above.FromZ = above.ToZ = 1;
+  PaintSimMove(canvas, view, above, options);
+  EXPECT_TRUE(canvas.CallsOf("Polygon").empty());
+  EXPECT_EQ(canvas.CallsOf("Polyline").size(), 1u);
+
+  canvas.Clear();
+  TSimMove descent = level;
+  descent.FromZ = 0;
+  descent.ToZ = -3;
+  PaintSimMove(canvas, view, descent, options);
+  ASSERT_EQ(canvas.CallsOf("Polygon").size(), 1u);
+  EXPECT_NEAR(halfWidth(canvas), 3000 * t, 1.5);
+  double startHalf = 0;
+  const auto taper = canvas.CallsOf("Polygon");
+  for (const TScreenPoint& p : taper[0].Points)
+    if (p.X <= 0) startHalf = std::max(startHalf, std::fabs(double(p.Y)));
+  EXPECT_LT(startHalf, 2);  // the V starts at a point on the top
+
+  canvas.Clear();
+  TSimMove arc;
+  arc.Kind = TSimMoveKind::Arc;
+  arc.From = {5, 0};
+  arc.To = {-5, 0};
+  arc.Centre = {0, 0};
+  arc.FromZ = arc.ToZ = -1;
+  PaintSimMove(canvas, view, arc, options);
+  ASSERT_FALSE(canvas.CallsOf("Polygon").empty());
+  for (const auto& call : canvas.CallsOf("Polygon"))
+    for (const TScreenPoint& p : call.Points) {
+      const double d = std::hypot(double(p.X), double(p.Y)) / 1000;
+      EXPECT_GT(d, 5 - t - 0.01);
+      EXPECT_LT(d, 5 + t + 0.01);
+    }
 }
 
 TEST(SimPainter, SolidOptionFillsAndPensFollowTheMoveKind) {
