@@ -463,7 +463,8 @@ void TOperationPages::ShowVCarve(const TOpManagerField& op) {
   const TDatiUtensile& clear = op.VCarve.ClearTool;
   VcClear->setChecked(op.VCarve.HasClearTool);
   VcClearDia->setText(Length(clear.Diameter));
-  VcClearNumber->setValue(clear.ToolNumber);
+  // A new end mill is offered the number after the V-bit's: the two must differ.
+  VcClearNumber->setValue(op.VCarve.HasClearTool ? clear.ToolNumber : params.Tool.ToolNumber + 1);
   VcClearPass->setText(Length(clear.PassZ));
   VcStepOver->setText(Length(params.StepOverPercent > 0 ? params.StepOverPercent : 40));
   Filling = false;
