@@ -26,6 +26,7 @@ void Report(benchmark::State& state, long long segments) {
 
 TParametriOperazione VBit(double depth) {
   TParametriOperazione p;
+  p.Tool.ToolNumber = 1;
   p.Tool.ToolType = ToolType::Conical;
   p.Tool.Angle = 60;
   p.Tool.Diameter = 12;
@@ -52,6 +53,33 @@ void MedialAxis100k(benchmark::State& state) {
   Report(state, Segments);
 }
 BENCHMARK(MedialAxis100k)->Unit(benchmark::kMillisecond);
+
+// The same number of segments as a traced picture gives them: 400 lobed shapes of 250 segments whose
+// corners sit on a 0.1 mm pixel grid, so that neighbouring segments are seldom nearly in line.
+void MedialAxis100kTraced(benchmark::State& state) {
+  TPolygonSetXY shapes;
+  long long segments = 0;
+  for (int row = 0; row < 20; ++row)
+    for (int col = 0; col < 20; ++col) {
+      TPolygonXY ring;
+      const TPointXY centre{30.0 * col, 30.0 * row};
+      for (int i = 0; i < 250; ++i) {
+        const double a = TwoPi * i / 250;
+        const double r = 12 + 2 * std::sin((3 + (row + col) % 5) * a);
+        ring.push_back(
+            {std::round((centre.X + r * std::cos(a)) * 10) / 10, std::round((centre.Y + r * std::sin(a)) * 10) / 10});
+      }
+      segments += 250;
+      shapes.push_back(std::move(ring));
+    }
+  const TPolygonSetXY region = BooleanPolygons(shapes, {}, TBooleanOp::Union);
+  for (auto _ : state) {
+    const std::vector<TAxisPath> axis = MedialAxis(region, {0.002, DefaultPruneTolerance});
+    benchmark::DoNotOptimize(axis.size());
+  }
+  Report(state, segments);
+}
+BENCHMARK(MedialAxis100kTraced)->Unit(benchmark::kMillisecond);
 
 void VCarveParagraph(benchmark::State& state) {
   const std::vector<std::string> lines{"Vorlan carves signs: lettering and logos cut with a V-bit whose depth",
@@ -108,6 +136,7 @@ void VCarveTracedLogo(benchmark::State& state) {
   settings.HasClearTool = true;
   settings.ClearTool.Diameter = 6;
   settings.ClearTool.PassZ = 3;
+  settings.ClearTool.ToolNumber = 2;
   for (auto _ : state) {
     TListaCurveNci curves;
     VCarveToolpath(chains, params, settings, curves);

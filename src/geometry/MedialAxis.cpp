@@ -228,7 +228,13 @@ double DistanceToBoundary(const TPointXY& p, const TPolygonSetXY& region) {
 }
 
 std::vector<TAxisPath> MedialAxis(const TPolygonSetXY& region, const TMedialAxisOptions& options) {
-  const TBoundary boundary = BoundaryOf(region);
+  // Long runs of nearly collinear segments (a finely flattened curve, a dense trace) are where the
+  // Voronoi library falls back to its slow exact arithmetic; they are thinned within half the tolerance
+  // first, and the union keeps the thinned rings from crossing where they ran closer than that.
+  const double thin = options.Tolerance / 2;
+  const TPolygonSetXY thinned =
+      thin > 0 ? BooleanPolygons(ThinPolygons(region, thin), {}, TBooleanOp::Union, TFillRule::NonZero) : region;
+  const TBoundary boundary = BoundaryOf(thinned);
   const TVoronoiDiagram diagram = SegmentVoronoi(boundary.Segments);
 
   TAxisGraph g;
