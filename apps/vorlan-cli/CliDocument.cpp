@@ -84,6 +84,8 @@ const char* OperationKindName(std::uint8_t kind) {
       return "drill";
     case OpKind::FourAxis:
       return "four-axis";
+    case OpKind::VCarve:
+      return "vcarve";
     default:
       return "unknown";  // kept from the file, never posted
   }

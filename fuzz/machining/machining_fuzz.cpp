@@ -1,5 +1,6 @@
 // Fuzz target: any bytes as a tool library file, a single tool record, a list of NC curves or a project's
-// operation list (each list in an old stream version, "QZ-001", or "QZ-002" whose curves may carry heights); the first
+// operation list (each list in an old stream version, "QZ-001", "QZ-002" whose curves may carry heights, or "QZ-003"
+// whose V-carves carry their settings block); the first
 // byte chooses which. A read must end with the data read or with ECADFileNotValid; a refused tool leaves its target as
 // it was and a refused curve is cleared. What was read must write a stream that reads back to the same stream, and the
 // page's caption and the contour functions must take whatever numbers were read.
@@ -133,7 +134,7 @@ void Operations(const std::string& bytes, const std::string& version) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   const std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
-  switch (data[0] % 8) {
+  switch (data[0] % 9) {
     case 0:
       ToolLibrary(bytes);
       break;
@@ -155,8 +156,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 6:
       NcCurves(bytes, HeightsVersion);  // curves that may carry heights
       break;
-    default:
+    case 7:
       Operations(bytes, HeightsVersion);
+      break;
+    default:
+      Operations(bytes, VCarveVersion);  // V-carves with their settings block
       break;
   }
   return 0;

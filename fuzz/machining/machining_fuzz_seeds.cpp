@@ -1,5 +1,6 @@
 // Writes seed inputs for machining_fuzz into a folder: a tool library, single tool records and NC
-// curves and operation lists in the stream versions (with curves that carry heights in "QZ-002"), each behind the byte
+// curves and operation lists in the stream versions (with curves that carry heights in "QZ-002" and a V-carve in
+// "QZ-003"), each behind the byte
 // that chooses its reader.
 
 #include <cstdio>
@@ -111,5 +112,18 @@ int main(int argc, char** argv) {
   TMemoryStream rampedList;
   ops.SaveToStream(rampedList);
   Seed(folder, "ramped-operations", 7, rampedList.Bytes());
+  // A V-carve with its end mill beside the others.
+  auto vcarve = std::make_unique<TOpManagerField>(OpKind::VCarve);
+  vcarve->Params.Tool = tools[2];
+  vcarve->VCarve.PruneTolerance = 0.05;
+  vcarve->VCarve.HasClearTool = true;
+  vcarve->VCarve.ClearTool = tools[0];
+  auto carved = std::make_unique<TCurvaNci>();
+  CopyNcCurve(*carved, ramp);
+  vcarve->NcCurves.Add(std::move(carved));
+  ops.AddOperation(std::move(vcarve));
+  TMemoryStream vcarveList;
+  ops.SaveToStream(vcarveList);
+  Seed(folder, "vcarve-operations", 8, vcarveList.Bytes());
   return 0;
 }

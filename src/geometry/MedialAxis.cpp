@@ -228,7 +228,13 @@ double DistanceToBoundary(const TPointXY& p, const TPolygonSetXY& region) {
 }
 
 std::vector<TAxisPath> MedialAxis(const TPolygonSetXY& region, const TMedialAxisOptions& options) {
-  const TBoundary boundary = BoundaryOf(region);
+  // Long runs of nearly collinear segments (a finely flattened curve, a dense trace) are where the
+  // Voronoi library falls back to its slow exact arithmetic; they are thinned within half the tolerance
+  // first. The union keeps the thinned rings from crossing where they ran closer than that, and gives
+  // rings that meet only at shared corners: the library takes segments that touch only at their ends.
+  const double thin = options.Tolerance / 2;
+  const TPolygonSetXY thinned = SimplePolygons(thin > 0 ? ThinPolygons(region, thin) : region);
+  const TBoundary boundary = BoundaryOf(thinned);
   const TVoronoiDiagram diagram = SegmentVoronoi(boundary.Segments);
 
   TAxisGraph g;

@@ -24,7 +24,8 @@ struct TAxisPath {
 };
 
 struct TMedialAxisOptions {
-  // Parabolic pieces (between a corner and a side) are followed within this.
+  // The boundary is thinned within half of this before the diagram is made, and the axis's curved
+  // pieces (between a corner and a side) are followed within it.
   double Tolerance = 0.002;
   // Branches that widen the cut by less than this are dropped; 0 keeps every branch.
   double PruneTolerance = 0;

@@ -126,6 +126,15 @@ TPolygonSetXY BooleanPolygons(const TPolygonSetXY& subject, const TPolygonSetXY&
   return FromPaths(result);
 }
 
+TPolygonSetXY SimplePolygons(const TPolygonSetXY& polygons, TFillRule fill) {
+  ClipperLib::Clipper clipper;
+  clipper.StrictlySimple(true);
+  clipper.AddPaths(ToPaths(polygons), ClipperLib::ptSubject, true);
+  Paths result;
+  clipper.Execute(ClipperLib::ctUnion, result, Fill(fill), Fill(fill));
+  return FromPaths(result);
+}
+
 TPolygonSetXY OffsetPolygons(const TPolygonSetXY& polygons, double delta, TJoinKind join, double arcTolerance,
                              double miterLimit) {
   ClipperLib::ClipperOffset offset(miterLimit, std::max(arcTolerance, 1.0 / ClipperScale) * ClipperScale);

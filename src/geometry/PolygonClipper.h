@@ -47,6 +47,11 @@ double PolygonArea(const TPolygonXY& polygon);
 TPolygonSetXY BooleanPolygons(const TPolygonSetXY& subject, const TPolygonSetXY& clip, TBooleanOp op,
                               TFillRule fill = TFillRule::NonZero);
 
+// The union of the polygons (read with the fill rule) as strictly simple rings: no ring touches itself
+// or another except at shared corners (never a corner on another ring's side), as a Voronoi diagram of
+// the sides needs them.
+TPolygonSetXY SimplePolygons(const TPolygonSetXY& polygons, TFillRule fill = TFillRule::NonZero);
+
 // Grows (delta > 0) or shrinks (delta < 0) the region the polygons bound. Round joins keep their
 // corners within arcTolerance of the true circle. What shrinks away is dropped and what separates comes
 // back as separate outlines; the result never crosses itself.

@@ -181,6 +181,10 @@ std::string VCarveParamsProblem(const TParametriOperazione& params, const TVCarv
     const TDatiUtensile& clear = settings.ClearTool;
     if (clear.ToolType != ToolType::Flat || !(clear.Diameter > 0 && std::isfinite(clear.Diameter)))
       return "The tool that clears the floor must be a flat end mill with a diameter above 0.";
+    // The program changes tools between them: the same number would cut the floor with the V-bit.
+    if (clear.ToolNumber == tool.ToolNumber)
+      return fmt::format("The end mill that clears the floor needs a tool number of its own (the V-bit is T{}).",
+                         tool.ToolNumber);
   }
   return {};
 }

@@ -154,6 +154,15 @@ TEST(MedialAxis, PruningDropsTheStepsOfAJaggedEdgeButKeepsRealCorners) {
   EXPECT_EQ(Leaves(MedialAxis(triangle, {0.002, 0.35})).size(), 2u);
 }
 
+// A hole whose corners touch the outline's sides (corners lying on another ring's side, which the
+// Voronoi library cannot take) still gives an axis whose radii are the distances.
+TEST(MedialAxis, RingsTouchingAtACornerOnASide) {
+  const TPolygonSetXY region{Rect(0, 0, 20, 20), {{10, 0}, {0, 10}, {10, 20}, {20, 10}}};
+  const std::vector<TAxisPath> axis = MedialAxis(region, {0.001, 0});
+  ASSERT_FALSE(axis.empty());
+  ExpectRadiiAreDistances(axis, region, 2e-3);
+}
+
 TEST(MedialAxis, CoordinatesBeyondTheGridAreRefused) {
   const TPolygonSetXY far{Rect(0, 0, 1e6, 10)};
   EXPECT_THROW(MedialAxis(far), EVoronoiInput);

@@ -320,6 +320,12 @@ TEST(VCarve, BadInputIsRefusedAndNothingIsComputed) {
   settings.HasClearTool = true;
   settings.ClearTool = VBit(60, 3);
   EXPECT_NE(VCarveParamsProblem(VParams(VBit(60, 6), 2), settings), "");
+  // An end mill with the V-bit's own number: the program could not change between them.
+  settings.ClearTool = TDatiUtensile();
+  settings.ClearTool.ToolNumber = 3;
+  EXPECT_NE(VCarveParamsProblem(VParams(VBit(60, 6), 2), settings).find("tool number of its own"), std::string::npos);
+  settings.ClearTool.ToolNumber = 4;
+  EXPECT_EQ(VCarveParamsProblem(VParams(VBit(60, 6), 2), settings), "");
 
   // The open chain is named and skipped; the square is carved.
   TOpManagerField op(OpKind::VCarve);

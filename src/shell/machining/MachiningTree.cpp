@@ -119,7 +119,10 @@ void TMachiningTreeView::Retranslate() {
 }
 
 std::string TMachiningTreeView::OperationCaption(const TOpManagerField& op) const {
-  const char* kind = op.OpKind == OpKind::Contour ? "twCnc10" : op.OpKind == OpKind::Pocket ? "twCnc20" : "twCnc30";
+  const char* kind = op.OpKind == OpKind::Contour  ? "twCnc10"
+                     : op.OpKind == OpKind::Pocket ? "twCnc20"
+                     : op.OpKind == OpKind::VCarve ? "twCnc50"
+                                                   : "twCnc30";
   const TDatiUtensile& tool = op.Params.Tool;
   return Language.LangMain(kind) + std::to_string(tool.ToolNumber) + " " + Language.LangMain("twCnc09") +
          Config.FormatLength(tool.Diameter) + " (" + tool.ToolName + ")";

@@ -132,6 +132,7 @@ TOperationPages::TOperationPages(TAppContext& context, TToolWindow& toolWindow, 
   BuildPocketPage();
   BuildDrillPage();
   BuildCammaPage();
+  BuildVCarvePage();
   // The tool page's diameter gives the compensation offset.
   connect(&ToolPg, &TToolPage::CompensationOffsetChanged, this, [this](const QString& text) {
     if (!Filling) CCOffset->setText(text);
@@ -436,6 +437,110 @@ void TOperationPages::BuildCammaPage() {
   layout->addStretch();
 }
 
+void TOperationPages::BuildVCarvePage() {
+  VCarvePage = Page("tabVCarve");
+  auto* grid = new QGridLayout(VCarvePage);
+  const char* names[3] = {"txtVcZRapid", "txtVcTopStock", "txtVcZDepthTot"};
+  const char* labels[3] = {"lblVcZRapid", "lblVcTopStock", "lblVcZDepthTot"};
+  const char* texts[3] = {"Feed plane", "Top of part", "Deepest Z"};
+  for (int b = 0; b < 3; ++b) {
+    grid->addWidget(Label(VCarvePage, labels[b], texts[b]), b, 0);
+    VcBoxes[b] = Box(VCarvePage, names[b], TNumberKeys::Signed);
+    grid->addWidget(VcBoxes[b], b, 1);
+  }
+  grid->addWidget(Label(VCarvePage, "lblVcFlat", "Flat tip diameter"), 3, 0);
+  VcFlat = Box(VCarvePage, "txtVcFlat", TNumberKeys::Positive);
+  grid->addWidget(VcFlat, 3, 1);
+  grid->addWidget(Label(VCarvePage, "lblVcPrune", "Ignore details below"), 4, 0);
+  VcPrune = Box(VCarvePage, "txtVcPrune", TNumberKeys::Positive);
+  grid->addWidget(VcPrune, 4, 1);
+  VcClear = Check(VCarvePage, "chkVcClear", "Clear the floor with an end mill");
+  grid->addWidget(VcClear, 5, 0, 1, 3);
+  grid->addWidget(Label(VCarvePage, "lblVcClearDia", "End mill diameter"), 6, 0);
+  VcClearDia = Box(VCarvePage, "txtVcClearDia", TNumberKeys::Positive);
+  grid->addWidget(VcClearDia, 6, 1);
+  grid->addWidget(Label(VCarvePage, "lblVcClearNumber", "Tool number"), 7, 0);
+  VcClearNumber = Spin(VCarvePage, "speVcClearNumber");
+  grid->addWidget(VcClearNumber, 7, 1);
+  grid->addWidget(Label(VCarvePage, "lblVcClearPass", "Depth per pass"), 8, 0);
+  VcClearPass = Box(VCarvePage, "txtVcClearPass", TNumberKeys::Positive);
+  grid->addWidget(VcClearPass, 8, 1);
+  grid->addWidget(Label(VCarvePage, "lblVcStepOver", "Step-over %"), 9, 0);
+  VcStepOver = Box(VCarvePage, "txtVcStepOver", TNumberKeys::Positive);
+  grid->addWidget(VcStepOver, 9, 1);
+  grid->addWidget(CalculateButtons(VCarvePage, "sbtVcCalculate", "sbtVcAccept"), 10, 1, 1, 2);
+  grid->setRowStretch(11, 1);
+  auto clearRule = [this] {
+    for (QWidget* w : std::initializer_list<QWidget*>{VcClearDia, VcClearNumber, VcClearPass, VcStepOver})
+      w->setEnabled(VcClear->isChecked());
+  };
+  connect(VcClear, &QCheckBox::toggled, this, clearRule);
+  clearRule();
+}
+
+void TOperationPages::ShowVCarve(const TOpManagerField& op) {
+  Filling = true;
+  const TParametriOperazione& params = op.Params;
+  const double heights[3] = {params.ZRapid, params.TopStock, params.DepthTotal};
+  for (int b = 0; b < 3; ++b) VcBoxes[b]->setText(Length(heights[b]));
+  VcFlat->setText(Length(params.Tool.FlatDiameter));
+  VcPrune->setText(Length(PruneToleranceOf(op.VCarve)));
+  const TDatiUtensile& clear = op.VCarve.ClearTool;
+  VcClear->setChecked(op.VCarve.HasClearTool);
+  VcClearDia->setText(Length(clear.Diameter));
+  // A new end mill is offered the number after the V-bit's: the two must differ.
+  VcClearNumber->setValue(op.VCarve.HasClearTool ? clear.ToolNumber : params.Tool.ToolNumber + 1);
+  VcClearPass->setText(Length(clear.PassZ));
+  VcStepOver->setText(Length(params.StepOverPercent > 0 ? params.StepOverPercent : 40));
+  Filling = false;
+}
+
+bool TOperationPages::ReadVCarve(TOpManagerField& op) {
+  bool ok = true;
+  auto number = [&](const QLineEdit* box) {
+    if (!ok) return 0.0;
+    const std::optional<double> value = ParseNumberField(box->text().toStdString());
+    if (!value) {
+      ok = false;
+      Context.Services().MessageBox(Message(LangKey::InvalidNumber) + " (" + box->objectName().toStdString() + ": \"" +
+                                        box->text().toStdString() + "\")",
+                                    Message(LangKey::WarningCaption), TMessageIcon::Warning, TMessageButtons::Ok);
+      return 0.0;
+    }
+    return *value;
+  };
+  const double flat = number(VcFlat);
+  const double prune = number(VcPrune);
+  const bool clear = VcClear->isChecked();
+  const double clearDiameter = clear ? number(VcClearDia) : op.VCarve.ClearTool.Diameter;
+  const double clearPass = clear ? number(VcClearPass) : op.VCarve.ClearTool.PassZ;
+  const double stepOver = clear ? number(VcStepOver) : op.Params.StepOverPercent;
+  if (!ok) return false;
+  op.Params.Tool.FlatDiameter = flat;
+  // The default is kept as 0, so that an operation that never changed it stays as it was stored.
+  op.VCarve.PruneTolerance = op.VCarve.PruneTolerance == 0 && prune == DefaultPruneTolerance ? 0 : prune;
+  op.VCarve.HasClearTool = clear;
+  if (clear) {
+    // The end mill runs at the V-bit's speeds unless the project holds its own.
+    TDatiUtensile& tool = op.VCarve.ClearTool;
+    if (tool.ToolName.empty()) {
+      const TDatiUtensile vbit = op.Params.Tool;
+      tool.SpindleSpeed = vbit.SpindleSpeed;
+      tool.SpindleDir = vbit.SpindleDir;
+      tool.FeedRate = vbit.FeedRate;
+      tool.PlungeRate = vbit.PlungeRate;
+      tool.Coolant = vbit.Coolant;
+    }
+    tool.ToolType = ToolType::Flat;
+    tool.Diameter = clearDiameter;
+    tool.ToolNumber = VcClearNumber->value();
+    tool.PassZ = clearPass;
+    tool.ToolName = "End mill " + Context.Config().FormatLength(clearDiameter);
+    op.Params.StepOverPercent = stepOver;
+  }
+  return true;
+}
+
 // ------------------------------------------------------------------------------------------- showing
 
 void TOperationPages::EditParams(TOpManagerField& op) {
@@ -458,12 +563,14 @@ void TOperationPages::EditParams(TOpManagerField& op) {
   };
   const TKindPages pages = op.OpKind == OpKind::Contour  ? TKindPages{"tabChain", "tabContour", "twContour"}
                            : op.OpKind == OpKind::Pocket ? TKindPages{"tabChain", "tabPocket", "twPocket"}
+                           : op.OpKind == OpKind::VCarve ? TKindPages{"tabChain", "tabVCarve", "twVCarve"}
                            : drilling                    ? TKindPages{"tabChainPt", "tabDrill", "twDrill"}
                                                          : TKindPages{"tabChain", "tabCamma", "twCamma"};
   if (op.OpKind == OpKind::Pocket) {
     CCDir->setCurrentIndex(2);
     CCDir->setEnabled(false);
-  } else if (op.OpKind == OpKind::FourAxis) {
+  } else if (op.OpKind == OpKind::FourAxis || op.OpKind == OpKind::VCarve) {
+    if (op.OpKind == OpKind::VCarve) ShowVCarve(op);
     CCDir->setCurrentIndex(0);
     CCDir->setEnabled(false);
   } else if (op.OpKind == OpKind::Contour) {
@@ -635,6 +742,8 @@ bool TOperationPages::ReadParams(TParametriOperazione& params, std::uint8_t kind
   } else if (kind == OpKind::Drill) {
     for (int b = 0; b < 4; ++b) heights[b] = number(DriBoxes[b]);
     heights[4] = number(DriPitch);
+  } else if (kind == OpKind::VCarve) {
+    for (int b = 0; b < 3; ++b) heights[b] = number(VcBoxes[b]);
   }
   if (!ok) return false;
   // The entry's values, checked where they are used: a refused value computes nothing.
@@ -683,7 +792,7 @@ bool TOperationPages::ReadParams(TParametriOperazione& params, std::uint8_t kind
   // The defaults are kept as 0, so that an operation that never changed them stays as it was stored.
   params.RampAngle = params.RampAngle == 0 && rampAngle == DefaultRampAngle ? 0 : rampAngle;
   params.HelixPercent = params.HelixPercent == 0 && helixPercent == DefaultHelixPercent ? 0 : helixPercent;
-  if (kind == OpKind::Contour || kind == OpKind::Pocket || kind == OpKind::Drill) {
+  if (kind == OpKind::Contour || kind == OpKind::Pocket || kind == OpKind::Drill || kind == OpKind::VCarve) {
     params.ZRapid = heights[0];
     params.TopStock = heights[1];
     params.DepthTotal = heights[2];

@@ -95,6 +95,11 @@ class TOperationPages : public QObject {
   QWidget* PocketPage = nullptr;
   QWidget* DrillPage = nullptr;
   QWidget* CammaPage = nullptr;
+  QWidget* VCarvePage = nullptr;
+
+  // The V-carve page's own values: the V-bit's flat tip into op.Params.Tool, the floor's clear tool and
+  // the pruning into op.VCarve. A box that holds no number gets a message and changes nothing.
+  bool ReadVCarve(TOpManagerField& op);
 
  protected:
   // Entering a height box of the contour page shows its help picture.
@@ -107,6 +112,8 @@ class TOperationPages : public QObject {
   void BuildPocketPage();
   void BuildDrillPage();
   void BuildCammaPage();
+  void BuildVCarvePage();
+  void ShowVCarve(const TOpManagerField& op);
 
   // The calculate button with the accept button beside it.
   QWidget* CalculateButtons(QWidget* page, const char* calculateName, const char* acceptName);
@@ -172,6 +179,16 @@ class TOperationPages : public QObject {
   QLabel* ConPass[2] = {};
   QLabel* HelpPicture = nullptr;
   int RememberedDepthCutOrder = 0;
+  // V-carve page.
+  QLineEdit* VcBoxes[3] = {};  // feed plane, top, deepest Z
+  QLineEdit* VcFlat = nullptr;
+  QLineEdit* VcPrune = nullptr;
+  QCheckBox* VcClear = nullptr;
+  QLineEdit* VcClearDia = nullptr;
+  QSpinBox* VcClearNumber = nullptr;
+  QLineEdit* VcClearPass = nullptr;
+  QLineEdit* VcStepOver = nullptr;
+
   // Pocket page.
   QLineEdit* PocBoxes[5] = {};
   QSpinBox* PocFinishCuts = nullptr;

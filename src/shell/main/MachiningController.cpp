@@ -62,7 +62,7 @@ constexpr const char* OffSuffix = " (Off)";
 // The context menu's entries in their order.
 constexpr const char* MenuEntries[] = {"mnuSelPost", "mnuEditParam", "mnuShowNci",  "mnuSimulate",
                                        "mnuOpOnOff", "mnuPostThis",  "mnuDeleteOp", "mnuNew",
-                                       "mnuContour", "mnuPocket",    "mnuDrill"};
+                                       "mnuContour", "mnuPocket",    "mnuDrill",    "mnuVCarve"};
 
 }  // namespace
 
@@ -124,6 +124,7 @@ void TMachiningController::BuildMachiningPages() {
   Window.ToolWin->AddSheet(OpPages->ContourPage, "Contour");
   Window.ToolWin->AddSheet(OpPages->PocketPage, "Pocket");
   Window.ToolWin->AddSheet(OpPages->DrillPage, "Drill");
+  Window.ToolWin->AddSheet(OpPages->VCarvePage, "V-carve");
   Window.ToolWin->AddSheet(OpPages->CammaPage, "Four-axis");
   PostSelect = new TPostSelectPanel(Context);
   Window.ToolWin->AddSheet(PostSelect, "Post-processor");
@@ -185,6 +186,7 @@ void TMachiningController::BuildMachiningMenu(QToolBar* toolbar) {
   add("mnuCncEngrave", "Engrave", [this] { CreateOperation(OpKind::Contour, true); });
   add("mnuCncPocket", "Pocket", [this] { CreateOperation(OpKind::Pocket); });
   add("mnuCncDrill", "Drill", [this] { CreateOperation(OpKind::Drill); });
+  add("mnuCncVCarve", "V-carve", [this] { CreateOperation(OpKind::VCarve); });
   menu->addSeparator();
   add("mnuEditNc", "Edit G-code file...", [this] { Window.EditNcFile(); });
   CncMenuAction = new QAction(CommandIcon("machining"), "Machining", &Window);
@@ -223,7 +225,7 @@ QStringList TMachiningController::MachiningMenuEntries(QTreeWidgetItem* item) co
     bool show = false;
     if (level < 0)
       show = entry == "mnuSelPost" || entry == "mnuNew" || entry == "mnuContour" || entry == "mnuPocket" ||
-             entry == "mnuDrill";
+             entry == "mnuDrill" || entry == "mnuVCarve";
     else if (level == 0)
       show = entry == "mnuSelPost";
     else if (level == 1)
@@ -264,9 +266,10 @@ void TMachiningController::MachiningTreeMenu(const QPoint& position) {
       const TOpManagerField* op = TMachiningTreeView::OperationOf(item);
       action->setEnabled(op && !op->Off);
       QObject::connect(action, &QAction::triggered, &Window, [this, item] { PostThis(item); });
-    } else if (entry == "mnuContour" || entry == "mnuPocket" || entry == "mnuDrill") {
+    } else if (entry == "mnuContour" || entry == "mnuPocket" || entry == "mnuDrill" || entry == "mnuVCarve") {
       const std::uint8_t kind = entry == "mnuContour"  ? OpKind::Contour
                                 : entry == "mnuPocket" ? OpKind::Pocket
+                                : entry == "mnuVCarve" ? OpKind::VCarve
                                                        : OpKind::Drill;
       QObject::connect(action, &QAction::triggered, &Window, [this, kind] { CreateOperation(kind); });
     } else if (entry == "mnuShowNci") {
@@ -418,7 +421,12 @@ bool TMachiningController::CalculateOperation() {
   TOpManagerField* op = OpPages->Shown();
   if (!op) return false;
   const TParametriOperazione before = op->Params;
+  const TVCarveSettings vcarveBefore = op->VCarve;
   if (!OpPages->ReadParams(op->Params, op->OpKind)) return false;
+  if (op->OpKind == OpKind::VCarve && !OpPages->ReadVCarve(*op)) {
+    op->Params = before;
+    return false;
+  }
   OpPages->RunPassCalculator();
   TListaCatene chainsBefore;
   CopyChains(chainsBefore, op->Chains);
@@ -427,8 +435,9 @@ bool TMachiningController::CalculateOperation() {
   TToolpathTolerances settings;
   settings.TabHeight = Context.Config().TabHeight;
   TEntryNotes entries;
+  std::vector<std::string> skipped;
   try {
-    ComputeToolpath(*op, settings, &entries);
+    ComputeToolpath(*op, settings, &entries, &skipped);
   } catch (const EChainsCross& e) {
     // Crossing chains cannot be sorted into parts and holes: the operation stays as it was.
     op->Params = before;
@@ -436,11 +445,19 @@ bool TMachiningController::CalculateOperation() {
     Context.Services().MessageBox(e.what(), Lang(LangKey::WarningCaption), TMessageIcon::Warning, TMessageButtons::Ok);
     return false;
   } catch (const EEntryParams& e) {
-    // Entry values the operation cannot use (a project may hold them): nothing is computed.
+    // Entry values the operation cannot use (a project may hold them), or a V-carve's tools: nothing is
+    // computed.
     op->Params = before;
+    op->VCarve = vcarveBefore;
     CopyChains(op->Chains, chainsBefore);
     Context.Services().MessageBox(e.what(), Lang(LangKey::WarningCaption), TMessageIcon::Warning, TMessageButtons::Ok);
     return false;
+  }
+  // Chains the operation cannot use (a V-carve's open chains) are named.
+  if (!skipped.empty()) {
+    std::string text = "Some chains were skipped:";
+    for (const std::string& line : skipped) text += "\n" + line;
+    Context.Services().MessageBox(text, Lang(LangKey::WarningCaption), TMessageIcon::Information, TMessageButtons::Ok);
   }
   // Entries that fell back (no room for a helix, no path for a ramp) are named.
   std::string fallbacks;
