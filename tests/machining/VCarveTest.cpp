@@ -344,7 +344,6 @@ struct TProject {
   TOpManager ops{ids};
   TQZCmp2D doc;
   TProject() { doc.SetMachiningHook(&ops); }
-  std::string Bytes() { return test::SavedBytes(doc); }
   void Open(const std::string& bytes) {
     ops.ReplaceOperations([&] {
       TMemoryStream in(bytes);
@@ -365,7 +364,7 @@ TEST(VCarve, StoredUnderTheNewerTagAndReadBackByteForByte) {
   ComputeToolpath(*op);
   ASSERT_FALSE(op->NcCurves.Empty());
   project.ops.AddOperation(std::move(op));
-  const std::string bytes = project.Bytes();
+  const std::string bytes = test::SavedBytes(project.doc);
   EXPECT_EQ(bytes.substr(0, 6), "QZ-003");
 
   TProject read;
@@ -377,7 +376,7 @@ TEST(VCarve, StoredUnderTheNewerTagAndReadBackByteForByte) {
   EXPECT_TRUE(back.VCarve.HasClearTool);
   EXPECT_EQ(back.VCarve.ClearTool, project.ops.Operation(0).VCarve.ClearTool);
   EXPECT_EQ(back.Params.Tool.FlatDiameter, 0.2);
-  EXPECT_EQ(read.Bytes(), bytes);
+  EXPECT_EQ(test::SavedBytes(read.doc), bytes);
 
   // A reader whose newest tag is "QZ-002" refuses it and keeps what it had.
   TProject older;
@@ -393,7 +392,7 @@ TEST(VCarve, StoredUnderTheNewerTagAndReadBackByteForByte) {
   // A block cut short anywhere leaves the drawing readable and the section unread.
   TMemoryStream opBytes;
   WriteOperation(opBytes, project.ops.Operation(0));
-  const std::string one = opBytes.Bytes();
+  const std::string one = test::SavedBytes(opBytes.doc);
   for (std::size_t cut : {one.size() - 1, one.size() - 40, one.size() - 150}) {
     TMemoryStream in(one.substr(0, cut));
     TGestioneID ids;
@@ -412,7 +411,7 @@ TEST(VCarve, StoredUnderTheNewerTagAndReadBackByteForByte) {
   // A project without a V-carve keeps the oldest tag.
   TProject plain;
   plain.ops.AddOperation(std::make_unique<TOpManagerField>(OpKind::Pocket));
-  EXPECT_EQ(plain.Bytes().substr(0, 6), "QZ-001");
+  EXPECT_EQ(test::SavedBytes(plain.doc).substr(0, 6), "QZ-001");
 }
 
 }  // namespace
