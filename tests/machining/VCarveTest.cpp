@@ -392,7 +392,7 @@ TEST(VCarve, StoredUnderTheNewerTagAndReadBackByteForByte) {
   // A block cut short anywhere leaves the drawing readable and the section unread.
   TMemoryStream opBytes;
   WriteOperation(opBytes, project.ops.Operation(0));
-  const std::string one = test::SavedBytes(opBytes.doc);
+  const std::string one = opBytes.Bytes();
   for (std::size_t cut : {one.size() - 1, one.size() - 40, one.size() - 150}) {
     TMemoryStream in(one.substr(0, cut));
     TGestioneID ids;
