@@ -218,7 +218,7 @@ void StartPointChainSelection(TQZPrg2D& program, TChainCommandSetup setup) {
 
 namespace {
 
-TCommandRow ChainRow(int id, const char* name, const char* icon, std::function<void(TCommandContext&)> start) {
+TCommandRow ChainRow(CommandId id, const char* name, const char* icon, std::function<void(TCommandContext&)> start) {
   // A chain command without the working chains (a program context that has none) does nothing.
   TCommandRow row = MakeCommandRow(id, name, icon, TCommandKind::Edit, "tbrChains", "sbtChains", "Chains",
                                    [start = std::move(start)](TCommandContext& c) {

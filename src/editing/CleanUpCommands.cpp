@@ -38,7 +38,7 @@ bool WindowSelect(const TCommandContext& c) {
   return c.Transforms && c.Transforms->WindowSelect;
 }
 
-TCommandRow Row(int id, const char* name, const char* icon, std::string_view hint, std::optional<PanelMode> mode,
+TCommandRow Row(CommandId id, const char* name, const char* icon, std::string_view hint, std::optional<PanelMode> mode,
                 std::function<void(TCommandContext&)> start) {
   const bool deleting = id == CommandId::DeleteSmall;
   TCommandRow row = MakeCommandRow(id, name, icon, TCommandKind::Edit, "tbrEdit", deleting ? "sbtDelete" : "sbtModify",

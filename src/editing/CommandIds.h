@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <ostream>
 
 namespace vorlan {
 
@@ -73,19 +74,29 @@ namespace vorlan {
   X(Pan, 9005)                 \
   X(Redraw, 9006)
 
-namespace CommandId {
-#define VORLAN_COMMAND_ID(name, id) inline constexpr int name = id;
-VORLAN_COMMAND_IDS(VORLAN_COMMAND_ID)
+enum class CommandId : int {
+#define VORLAN_COMMAND_ID(name, id) name = id,
+  VORLAN_COMMAND_IDS(VORLAN_COMMAND_ID)
 #undef VORLAN_COMMAND_ID
-}  // namespace CommandId
+};
+
+// The number of an id, as a control's data and the id groups above have it.
+constexpr int CommandNumber(CommandId id) {
+  return static_cast<int>(id);
+}
+
+inline std::ostream& operator<<(std::ostream& out, CommandId id) {
+  return out << CommandNumber(id);
+}
 
 // Every command id above, in its order.
-inline constexpr auto AllCommandIds = std::to_array<int>({
-#define VORLAN_COMMAND_ID(name, id) id,
+inline constexpr auto AllCommandIds = std::to_array<CommandId>({
+#define VORLAN_COMMAND_ID(name, id) CommandId::name,
     VORLAN_COMMAND_IDS(VORLAN_COMMAND_ID)
 #undef VORLAN_COMMAND_ID
 });
 
+// An enum lets two names share a value; the list above must not.
 constexpr bool CommandIdsUnique() {
   for (std::size_t i = 0; i < AllCommandIds.size(); ++i)
     for (std::size_t j = i + 1; j < AllCommandIds.size(); ++j)

@@ -21,14 +21,14 @@ namespace vorlan {
 
 namespace {
 
-TCommandRow DeleteRow(int id, const char* name, const char* icon, std::string_view hint, bool window) {
+TCommandRow DeleteRow(CommandId id, const char* name, const char* icon, std::string_view hint, bool window) {
   TCommandRow row = MakeCommandRow(id, name, icon, TCommandKind::Edit, "tbrEdit", "sbtDelete", "Delete",
                                    [window](TCommandContext& c) { StartDeleteCommand(c.Program, c.Panel, window); });
   row.HintKey = std::string(hint);
   return row;
 }
 
-TCommandRow ViewRow(int id, const char* name, const char* icon, const char* shortcut,
+TCommandRow ViewRow(CommandId id, const char* name, const char* icon, const char* shortcut,
                     std::function<void(TCommandContext&)> start) {
   TCommandRow row = MakeCommandRow(id, name, icon, TCommandKind::View, "tbrView", "", "", std::move(start));
   row.Shortcut = shortcut;
@@ -37,7 +37,7 @@ TCommandRow ViewRow(int id, const char* name, const char* icon, const char* shor
 
 }  // namespace
 
-TCommandRow MakeCommandRow(int id, const char* name, const char* icon, TCommandKind kind, const char* toolbar,
+TCommandRow MakeCommandRow(CommandId id, const char* name, const char* icon, TCommandKind kind, const char* toolbar,
                            const char* group, const char* groupText, std::function<void(TCommandContext&)> start) {
   TCommandRow row;
   row.Id = id;
@@ -108,8 +108,8 @@ void TCommandTable::Add(TCommandRow row) {
   // Two rows under one id would start one command from the other's button: a programming error that
   // must show at once, not a row that silently takes the other's place.
   if (const TCommandRow* taken = Find(row.Id))
-    throw std::invalid_argument("Command id " + std::to_string(row.Id) + " of " + row.Name + " is taken by " +
-                                taken->Name);
+    throw std::invalid_argument("Command id " + std::to_string(CommandNumber(row.Id)) + " of " + row.Name +
+                                " is taken by " + taken->Name);
   Table.push_back(std::move(row));
 }
 
@@ -117,20 +117,23 @@ std::string MenuOf(const TCommandRow& row) {
   if (row.Kind == TCommandKind::View || row.Group == "sbtAnalyze") return "View";
   if (row.Group == "sbtDelete") return "Edit";
   if (row.Toolbar == "tbrChains") return "Machining";
-  if (row.Id < 1000) {
+  if (CommandNumber(row.Id) < 1000) {
     // Constructions on other entities and the point patterns, beside the plain drawing commands.
-    static constexpr int constructions[] = {102, 103, 104, 203, 204, 205, 407, 408};
+    static constexpr CommandId constructions[] = {CommandId::PointGrid,        CommandId::BoltCircle,
+                                                  CommandId::PointsAlongChain, CommandId::LinePerpendicular,
+                                                  CommandId::LineTangent2Arcs, CommandId::LineTangentAngle,
+                                                  CommandId::CircleTangent1,   CommandId::CircleTangent2};
     return std::ranges::find(constructions, row.Id) != std::end(constructions) ? "Construct" : "Draw";
   }
   return "Modify";
 }
 
-const TCommandRow* TCommandTable::Find(int id) const {
+const TCommandRow* TCommandTable::Find(CommandId id) const {
   auto found = std::find_if(Table.begin(), Table.end(), [id](const TCommandRow& r) { return r.Id == id; });
   return found == Table.end() ? nullptr : &*found;
 }
 
-bool TCommandTable::Run(int id, TCommandContext& context) const {
+bool TCommandTable::Run(CommandId id, TCommandContext& context) const {
   const TCommandRow* row = Find(id);
   if (!row || !row->Start) return false;
   if (row->NeedsSelection && context.Program.Selection().empty()) return true;

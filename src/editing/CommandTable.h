@@ -42,7 +42,7 @@ enum class TCommandKind {
 };
 
 struct TCommandRow {
-  int Id = 0;
+  CommandId Id{};
   std::string Name;               // the control's object name and the key of its caption
   std::string HintKey;            // a message of section frmMain for the hint; empty: the caption
   std::string Icon;               // the file in the icon set
@@ -60,7 +60,7 @@ struct TCommandRow {
 };
 
 // A row with its place: the toolbar, and the drop-down button (with its caption) it is an entry of.
-TCommandRow MakeCommandRow(int id, const char* name, const char* icon, TCommandKind kind, const char* toolbar,
+TCommandRow MakeCommandRow(CommandId id, const char* name, const char* icon, TCommandKind kind, const char* toolbar,
                            const char* group, const char* groupText, std::function<void(TCommandContext&)> start);
 
 class TCommandTable {
@@ -70,13 +70,13 @@ class TCommandTable {
 
   // Adds a row at the end. An id the table holds already is refused (std::invalid_argument).
   void Add(TCommandRow row);
-  const TCommandRow* Find(int id) const;
+  const TCommandRow* Find(CommandId id) const;
   const std::vector<TCommandRow>& Rows() const { return Table; }
 
   // Runs the command as a click on its control does: a Create or Edit command first stops whatever
   // runs, sets the panel's mode and the object-snapping switch; then its start function runs, and a
   // selection it did not take is cleared. False (and nothing done) for an id that is not in the table.
-  bool Run(int id, TCommandContext& context) const;
+  bool Run(CommandId id, TCommandContext& context) const;
 
  private:
   std::vector<TCommandRow> Table;

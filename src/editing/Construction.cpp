@@ -113,7 +113,7 @@ void HidePanel(TInfoEdit& panel) {
   panel.SetPanelVisible(false);
 }
 
-TCommandRow ConstructionRow(int id, const char* name, const char* icon, std::optional<PanelMode> mode,
+TCommandRow ConstructionRow(CommandId id, const char* name, const char* icon, std::optional<PanelMode> mode,
                             const char* group, std::string_view hint, std::function<void(TCommandContext&)> start) {
   const std::string_view g = group;
   const char* groupText = g == "sbtLine" ? "Line" : "Circle and arc";

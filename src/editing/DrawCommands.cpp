@@ -41,7 +41,7 @@ void StartThreePoints(TQZPrg2D& program, bool arc) {
 }
 
 // A row of a creation command, placed in the Create toolbar.
-TCommandRow Row(int id, const char* name, const char* icon, std::optional<PanelMode> mode, const char* group,
+TCommandRow Row(CommandId id, const char* name, const char* icon, std::optional<PanelMode> mode, const char* group,
                 std::function<void(TCommandContext&)> start, std::string_view hint = "", const char* shortcut = "") {
   const std::string_view g = group;
   const char* groupText = g == "sbtPoint" ? "Point" : g == "sbtLine" ? "Line" : g == "sbtArc" ? "Circle and arc" : "";
@@ -112,13 +112,13 @@ std::vector<TCommandRow> DrawCommandRows() {
   };
 }
 
-std::optional<PanelMode> DrawCommandMode(int id) {
+std::optional<PanelMode> DrawCommandMode(CommandId id) {
   const TCommandRow* row = StandardCommands().Find(id);
   if (!row || row->Kind != TCommandKind::Create) return std::nullopt;
   return row->Mode;
 }
 
-bool StartDrawCommand(int id, TQZPrg2D& program, TInfoEdit& panel) {
+bool StartDrawCommand(CommandId id, TQZPrg2D& program, TInfoEdit& panel) {
   const TCommandRow* row = StandardCommands().Find(id);
   if (!row || row->Kind != TCommandKind::Create) return false;
   TCommandContext context{program, panel};

@@ -14,10 +14,10 @@ namespace vorlan {
 std::vector<TCommandRow> DrawCommandRows();
 
 // The panel mode a creation command shows; none for an id that is not one.
-std::optional<PanelMode> DrawCommandMode(int id);
+std::optional<PanelMode> DrawCommandMode(CommandId id);
 
 // Runs the creation command through the standard table; false (and nothing done) for an id that is not
 // a creation command.
-bool StartDrawCommand(int id, TQZPrg2D& program, TInfoEdit& panel);
+bool StartDrawCommand(CommandId id, TQZPrg2D& program, TInfoEdit& panel);
 
 }  // namespace vorlan

@@ -28,8 +28,9 @@ struct TModeDef {
   int Base;  // -1: unchanged
   int Values;
   bool Live;
-  bool RunsAgain;    // an edit of one of its values runs the mode's command again
-  int RerunCommand;  // the command the window runs for it; 0: the command reads the value itself
+  bool RunsAgain;  // an edit of one of its values runs the mode's command again
+  // The command the window runs for it; none: the command reads the value itself.
+  std::optional<CommandId> RerunCommand;
 };
 
 const std::vector<LangKey> Xy = {LangKey::ColumnX, LangKey::ColumnY};
@@ -40,7 +41,7 @@ const std::vector<TModeDef>& ModeTable() {
       // clang-format off
       {PanelMode::Point, LangKey::PointTitle, TRows::List,
        {LangKey::PointPosition},
-       Xy, 60, 0, 0, true, false, 0},
+       Xy, 60, 0, 0, true, false, std::nullopt},
       {PanelMode::PointGrid, LangKey::PointGridTitle, TRows::List,
        {LangKey::PointGridRowSpacing, LangKey::PointGridRowDistance, LangKey::PointGridPointsPerRow, LangKey::PointGridRows, LangKey::PointGridAngle},
        Value, 110, 5, 5, false, true, CommandId::PointGrid},
@@ -49,73 +50,73 @@ const std::vector<TModeDef>& ModeTable() {
        Value, 110, 10, 5, false, true, CommandId::BoltCircle},
       {PanelMode::Line, LangKey::LineTitle, TRows::List,
        {LangKey::LineStart, LangKey::LineEnd, LangKey::LineDelta, LangKey::LineLength, LangKey::LineAngle},
-       Xy, 60, 0, 0, true, false, 0},
+       Xy, 60, 0, 0, true, false, std::nullopt},
       {PanelMode::LinePolar, LangKey::LinePolarTitle, TRows::List,
        {LangKey::LinePolarLength, LangKey::LinePolarAngle},
        Value, 100, 15, 2, false, true, CommandId::LinePolar},
       {PanelMode::LineTangentAngle, LangKey::LineTangentAngleTitle, TRows::List,
        {LangKey::LinePolarLength, LangKey::LinePolarAngle},
-       Value, 100, 15, 2, false, true, 0},
+       Value, 100, 15, 2, false, true, std::nullopt},
       {PanelMode::LineTangent2Arcs, LangKey::LineTangent2ArcsTitle, TRows::None,
        {},
-       {}, 0, -1, 0, false, false, 0},
+       {}, 0, -1, 0, false, false, std::nullopt},
       {PanelMode::Rectangle, LangKey::RectangleTitle, TRows::List,
        {LangKey::RectangleFirstCorner, LangKey::RectangleOppositeCorner, LangKey::RectangleWidth, LangKey::RectangleHeight},
-       Xy, 60, 0, 0, true, false, 0},
+       Xy, 60, 0, 0, true, false, std::nullopt},
       {PanelMode::CircleCentrePoint, LangKey::CircleCentrePointTitle, TRows::List,
        {LangKey::CircleCentre, LangKey::CirclePoint, LangKey::CircleRadius},
-       Xy, 60, 0, 0, true, false, 0},
+       Xy, 60, 0, 0, true, false, std::nullopt},
       {PanelMode::CircleCentreDiameter, LangKey::CircleCentreDiameterTitle, TRows::List,
        {LangKey::CircleDiameter},
        Value, 100, 20, 1, false, true, CommandId::CircleCentreDiameter},
       {PanelMode::ThreePoints, LangKey::Arc3PointsTitle, TRows::List,
        {LangKey::ArcCentre, LangKey::ArcRadius, LangKey::ArcStartAngle, LangKey::ArcEndAngle},
-       Xy, 80, 0, 0, true, false, 0},
+       Xy, 80, 0, 0, true, false, std::nullopt},
       {PanelMode::ArcCentre, LangKey::ArcCentreTitle, TRows::List,
        {LangKey::ArcCentre, LangKey::ArcRadius, LangKey::ArcStartAngle, LangKey::ArcEndAngle},
-       Xy, 80, 0, 0, true, false, 0},
+       Xy, 80, 0, 0, true, false, std::nullopt},
       {PanelMode::ArcPolar, LangKey::ArcPolarTitle, TRows::List,
        {LangKey::ArcPolarRadius, LangKey::ArcPolarStartAngle, LangKey::ArcPolarEndAngle},
        Value, 100, 22, 3, false, true, CommandId::ArcPolar},
       {PanelMode::CircleTangent1, LangKey::CircleTangent1Title, TRows::Unchanged,
        {},
-       {}, 0, -1, 0, false, false, 0},
+       {}, 0, -1, 0, false, false, std::nullopt},
       {PanelMode::CircleTangent2, LangKey::CircleTangent2Title, TRows::List,
        {LangKey::CircleTangent2Radius},
-       Value, 100, 25, 1, false, true, 0},
+       Value, 100, 25, 1, false, true, std::nullopt},
       {PanelMode::Ellipse, LangKey::EllipseTitle, TRows::List,
        {LangKey::EllipseWidth, LangKey::EllipseHeight},
-       Value, 80, 0, 0, true, false, 0},
+       Value, 80, 0, 0, true, false, std::nullopt},
       {PanelMode::Polyline, LangKey::PolylineTitle, TRows::Buttons,
        {LangKey::PolylineUndoLast, LangKey::PolylineClose},
-       {}, 0, 0, 0, false, false, 0},
+       {}, 0, 0, 0, false, false, std::nullopt},
       {PanelMode::Spline, LangKey::SplineTitle, TRows::Buttons,
        {LangKey::SplineUndoLast, LangKey::SplineClose},
-       {}, 0, 0, 0, false, false, 0},
+       {}, 0, 0, 0, false, false, std::nullopt},
       {PanelMode::Fillet, LangKey::FilletTitle, TRows::List,
        {LangKey::FilletRadius},
-       Value, 100, 25, 1, false, true, 0},
+       Value, 100, 25, 1, false, true, std::nullopt},
       {PanelMode::Trim, LangKey::TrimTitle, TRows::None,
        {},
-       {}, 0, -1, 0, false, false, 0},
+       {}, 0, -1, 0, false, false, std::nullopt},
       {PanelMode::Break, LangKey::BreakTitle, TRows::None,
        {},
-       {}, 0, -1, 0, false, false, 0},
+       {}, 0, -1, 0, false, false, std::nullopt},
       {PanelMode::Divide, LangKey::DivideTitle, TRows::Unchanged,
        {},
-       {}, 0, -1, 0, false, false, 0},
+       {}, 0, -1, 0, false, false, std::nullopt},
       {PanelMode::Join, LangKey::JoinTitle, TRows::None,
        {},
-       {}, 0, -1, 0, false, false, 0},
+       {}, 0, -1, 0, false, false, std::nullopt},
       {PanelMode::Extend, LangKey::ExtendTitle, TRows::List,
        {LangKey::ExtendLength},
-       Value, 100, 26, 1, false, false, 0},
+       Value, 100, 26, 1, false, false, std::nullopt},
       {PanelMode::Simplify, LangKey::SimplifyTitle, TRows::List,
        {LangKey::SimplifyTolerance, LangKey::SimplifyPointsBefore, LangKey::SimplifyPointsAfter},
-       Value, 100, 28, 1, false, false, 0},
+       Value, 100, 28, 1, false, false, std::nullopt},
       {PanelMode::Distance, LangKey::DistanceTitle, TRows::List,
        {LangKey::LineStart, LangKey::LineEnd, LangKey::LineDelta, LangKey::LineLength, LangKey::LineAngle},
-       Xy, 60, 0, 0, true, false, 0},
+       Xy, 60, 0, 0, true, false, std::nullopt},
       // clang-format on
   };
   return table;
@@ -129,9 +130,9 @@ const TModeDef* FindMode(PanelMode mode) {
 
 }  // namespace
 
-std::optional<int> CommandRerunByMode(PanelMode mode) {
+std::optional<CommandId> CommandRerunByMode(PanelMode mode) {
   const TModeDef* def = FindMode(mode);
-  if (!def || def->RerunCommand == 0) return std::nullopt;
+  if (!def || !def->RerunCommand) return std::nullopt;
   return def->RerunCommand;
 }
 

@@ -152,6 +152,6 @@ class TInfoEdit {
 
 // The command a cell edit in the panel runs again: the typed line, circle and arc, and the point grid and
 // bolt circle being placed; none for the other modes.
-std::optional<int> CommandRerunByMode(PanelMode mode);
+std::optional<CommandId> CommandRerunByMode(PanelMode mode);
 
 }  // namespace vorlan

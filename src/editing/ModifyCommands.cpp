@@ -15,8 +15,8 @@ namespace {
 
 constexpr std::uint16_t PickAperture = 5;
 
-TCommandRow ModifyRow(int id, const char* name, const char* icon, std::optional<PanelMode> mode, std::string_view hint,
-                      std::function<void(TCommandContext&)> start) {
+TCommandRow ModifyRow(CommandId id, const char* name, const char* icon, std::optional<PanelMode> mode,
+                      std::string_view hint, std::function<void(TCommandContext&)> start) {
   TCommandRow row =
       MakeCommandRow(id, name, icon, TCommandKind::Edit, "tbrEdit", "sbtModify", "Modify", std::move(start));
   row.HintKey = std::string(hint);

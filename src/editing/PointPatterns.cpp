@@ -92,8 +92,8 @@ void StartPattern(TQZPrg2D& program, TPattern pattern) {
                                                                      std::move(pattern.Container)));
 }
 
-TCommandRow PatternRow(int id, const char* name, const char* icon, std::optional<PanelMode> mode, std::string_view hint,
-                       std::function<void(TCommandContext&)> start) {
+TCommandRow PatternRow(CommandId id, const char* name, const char* icon, std::optional<PanelMode> mode,
+                       std::string_view hint, std::function<void(TCommandContext&)> start) {
   TCommandRow row =
       MakeCommandRow(id, name, icon, TCommandKind::Create, "tbrCreate", "sbtPoint", "Point", std::move(start));
   row.HintKey = std::string(hint);

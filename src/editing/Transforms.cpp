@@ -600,12 +600,12 @@ void StartTransformCommand(TQZPrg2D& program, TInfoEdit& panel, TTransformSettin
 
 namespace {
 
-TCommandRow Row(int id, const char* name, const char* icon, const char* group, const char* groupText,
+TCommandRow Row(CommandId id, const char* name, const char* icon, const char* group, const char* groupText,
                 std::function<void(TCommandContext&)> start) {
   return MakeCommandRow(id, name, icon, TCommandKind::Edit, "tbrEdit", group, groupText, std::move(start));
 }
 
-TCommandRow TransformRow(int id, const char* name, const char* icon, TTransformKind kind) {
+TCommandRow TransformRow(CommandId id, const char* name, const char* icon, TTransformKind kind) {
   return Row(id, name, icon, "sbtXform", "Transform",
              [kind](TCommandContext& c) { StartTransformCommand(c.Program, c.Panel, c.Transforms, kind); });
 }

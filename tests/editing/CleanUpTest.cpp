@@ -27,7 +27,7 @@ struct CleanUp : test::ModifyFixture {
     transforms.WindowSelect = true;
     cleanUp.Explode.OnExploded = [this](const TExplodeCounts& c) { counts = c; };
   }
-  void Run(int id) {
+  void Run(CommandId id) {
     TCommandContext context{h.Prg, panel, nullptr, &transforms};
     context.CleanUp = &cleanUp;
     ASSERT_TRUE(StandardCommands().Run(id, context));

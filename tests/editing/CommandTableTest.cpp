@@ -13,9 +13,9 @@ namespace vorlan {
 namespace {
 
 TEST(CommandTable, EveryStandardRowHasItsOwnListedId) {
-  const std::set<int> listed(AllCommandIds.begin(), AllCommandIds.end());
+  const std::set<CommandId> listed(AllCommandIds.begin(), AllCommandIds.end());
   ASSERT_EQ(listed.size(), AllCommandIds.size()) << "an id is listed twice";
-  std::set<int> seen;
+  std::set<CommandId> seen;
   std::set<std::string> names;
   for (const TCommandRow& row : StandardCommands().Rows()) {
     SCOPED_TRACE(row.Name);
@@ -32,7 +32,7 @@ TEST(CommandTable, AddRefusesATakenIdAndKeepsTheFirstRow) {
   int first = 0;
   int second = 0;
   TCommandRow row;
-  row.Id = 4242;
+  row.Id = CommandId{4242};
   row.Name = "mnuFirst";
   row.Start = [&first](TCommandContext&) { ++first; };
   table.Add(row);
@@ -41,12 +41,12 @@ TEST(CommandTable, AddRefusesATakenIdAndKeepsTheFirstRow) {
   other.Start = [&second](TCommandContext&) { ++second; };
   EXPECT_THROW(table.Add(other), std::invalid_argument);
   ASSERT_EQ(table.Rows().size(), 1u);
-  ASSERT_NE(table.Find(4242), nullptr);
-  EXPECT_EQ(table.Find(4242)->Name, "mnuFirst");
+  ASSERT_NE(table.Find(CommandId{4242}), nullptr);
+  EXPECT_EQ(table.Find(CommandId{4242})->Name, "mnuFirst");
 
   // A copy of the standard table refuses each of its own ids again.
   TCommandTable standard = TCommandTable::Standard();
-  for (const int id : {CommandId::Point, CommandId::Fillet, CommandId::ChainPick, CommandId::ZoomAll}) {
+  for (const CommandId id : {CommandId::Point, CommandId::Fillet, CommandId::ChainPick, CommandId::ZoomAll}) {
     TCommandRow again;
     again.Id = id;
     again.Name = "mnuAgain";
@@ -59,7 +59,7 @@ TEST(CommandTable, AModeRunsAgainACommandThatShowsThatMode) {
   int reruns = 0;
   for (int m = 0; m <= 40; ++m) {
     const auto mode = static_cast<PanelMode>(m);
-    const std::optional<int> command = CommandRerunByMode(mode);
+    const std::optional<CommandId> command = CommandRerunByMode(mode);
     if (!command) continue;
     ++reruns;
     SCOPED_TRACE(m);

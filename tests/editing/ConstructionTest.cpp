@@ -199,7 +199,7 @@ TEST_F(Construction, TwoStepCommandsRefuseAnythingButAPrimitive) {
   members.push_back(Line(20, 20, 120, 20));
   Add(std::make_unique<TContainer2D>(-1, std::move(members)));
   const std::string before = Bytes();
-  for (const int id : {CommandId::LinePerpendicular, CommandId::CircleTangent1}) {
+  for (const CommandId id : {CommandId::LinePerpendicular, CommandId::CircleTangent1}) {
     h.Log.clear();
     Run(id);
     h.Click(60, 20);

@@ -21,7 +21,7 @@ namespace {
 struct Commands : ::testing::Test {
   Commands() { h.Prg.Undo = &undo; }
   TObject2D* Last() { return static_cast<TObject2D*>(h.Doc.ObjectList().LastObject()); }
-  void Run(int id) { ASSERT_TRUE(StartDrawCommand(id, h.Prg, panel)); }
+  void Run(CommandId id) { ASSERT_TRUE(StartDrawCommand(id, h.Prg, panel)); }
   test::TInteractionHarness h;
   test::TPanelTexts texts;
   TInfoEdit panel{true, texts.Language, texts.Formatter()};
@@ -35,7 +35,7 @@ void ExpectPoint(const TPoint2D& p, double x, double y) {
 
 TEST_F(Commands, EachCommandShowsItsModeAndStartsItsTaskWithObjectSnapping) {
   struct Row {
-    int Id;
+    CommandId Id;
     PanelMode Mode;
     const char* State;
   };
@@ -65,7 +65,7 @@ TEST_F(Commands, EachCommandShowsItsModeAndStartsItsTaskWithObjectSnapping) {
   }
   h.Prg.StopOperation();
   EXPECT_FALSE(StartDrawCommand(CommandId::Delete, h.Prg, panel));
-  EXPECT_FALSE(StartDrawCommand(0, h.Prg, panel));
+  EXPECT_FALSE(StartDrawCommand(CommandId{0}, h.Prg, panel));
   EXPECT_EQ(h.StateName(), "TCADIdleState");
 }
 

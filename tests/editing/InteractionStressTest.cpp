@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -102,7 +103,7 @@ class TStressSession {
       else
         h.ClickPixel(x, y);
     } else if (what < 55) {
-      const int id = Ids[Pick(static_cast<int>(Ids.size()))];
+      const CommandId id = Ids[Pick(static_cast<int>(Ids.size()))];
       out << "command " << id;
       TypeParameters();
       Run(id);
@@ -132,7 +133,7 @@ class TStressSession {
       if (h.Prg.IsBusy())
         h.Prg.SendUserEvent(UserCode::Done);
       else if (LastCommand)
-        Run(LastCommand);
+        Run(*LastCommand);
     } else if (what < 88) {
       out << "undo";
       h.Prg.StopOperation();  // as the window does: the command may hold what the undo takes away
@@ -268,7 +269,7 @@ class TStressSession {
     transforms.ScaleY = Values[Pick(6)];
   }
 
-  void Run(int id) {
+  void Run(CommandId id) {
     TypeTransformSettings();
     TCommandContext context{h.Prg, panel, &chains, &transforms};
     context.Text = &textPanels;
@@ -298,7 +299,7 @@ class TStressSession {
 
   std::mt19937 Random;
   TCommandTable Commands;
-  std::vector<int> Ids;
+  std::vector<CommandId> Ids;
   test::TInteractionHarness h;
   test::TPanelTexts texts;
   TInfoEdit panel{true, texts.Language, texts.Formatter()};
@@ -315,7 +316,7 @@ class TStressSession {
   }
   TOffsetSettings offset;
   TDrawingShape Initial;
-  int LastCommand = 0;
+  std::optional<CommandId> LastCommand;
   std::vector<std::string> Trail;
   std::size_t StepsBefore = 0;
   bool UndoneThisStep = false;

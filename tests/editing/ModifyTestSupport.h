@@ -55,7 +55,7 @@ struct ModifyFixture : ::testing::Test {
   // Applies what the pure function gave, as the states do.
   bool Apply(TEditOutcome outcome) { return FinishEdit(h.Prg, std::move(outcome)); }
   // Runs a command of the standard table as the window does.
-  void Run(int id) {
+  void Run(CommandId id) {
     TCommandContext context{h.Prg, panel};
     ASSERT_TRUE(StandardCommands().Run(id, context));
   }

@@ -156,7 +156,7 @@ struct PatternCommands : test::ModifyFixture {
   PatternCommands() {
     // As the window does: an edit of the panel runs the pattern again while it is being placed.
     panel.OnParameterEdited = [this](PanelMode mode) {
-      if (const std::optional<int> command = CommandRerunByMode(mode)) Run(*command);
+      if (const std::optional<CommandId> command = CommandRerunByMode(mode)) Run(*command);
     };
     h.Prg.OnIdle = [this] { panel.SetMode(PanelMode::None); };
   }

@@ -205,7 +205,7 @@ TEST(TransformedCopy, AsPolylineGivesTheProfileThroughTheMatrixAndOtherClassesGi
 
 // The commands on the interaction harness (one unit a pixel), with the undo manager and the panel.
 struct TransformCommand : test::ModifyFixture {
-  void Run(int id) {
+  void Run(CommandId id) {
     TCommandContext context{h.Prg, panel, nullptr, &settings};
     ASSERT_TRUE(StandardCommands().Run(id, context));
   }
@@ -553,7 +553,7 @@ TEST_F(TransformCommand, RandomSessionsOverEveryClassUndoToTheStart) {
   std::mt19937 random(7);
   auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
   auto coordinate = [&] { return std::uniform_real_distribution<double>(0, 200)(random); };
-  const int commands[] = {CommandId::Translate, CommandId::Rotate, CommandId::Mirror, CommandId::Scale};
+  const CommandId commands[] = {CommandId::Translate, CommandId::Rotate, CommandId::Mirror, CommandId::Scale};
   const double values[] = {0, 1, -2.5, 90, 0.1, 3};
   services.Messages.clear();
   int recorded = 0;

@@ -24,6 +24,7 @@
 #include "shell/machining/OperationPages.h"
 #include "shell/machining/ToolPage.h"
 #include "shell/main/AppContext.h"
+#include "shell/main/MachiningController.h"
 #include "shell/main/MainWindow.h"
 #include "shell/panels/ToolWindow.h"
 #include "shell/simulation/SimulatePanel.h"
@@ -447,8 +448,8 @@ TEST_F(Cam, TheMachiningMenuCreatesAndTheSimulateEntryPlaysTheAcceptedOperation)
   // The operation's program, as the configured definition writes it, plays on the simulation page
   // with nothing left unread; no program file is asked for.
   context.Config().Pst = "Fanuc_mm";
-  ASSERT_TRUE(window.SimulateOperation);
-  window.SimulateOperation(ops.Operation(0));
+  ASSERT_TRUE(window.Machining().SimulateOperation);
+  window.Machining().SimulateOperation(ops.Operation(0));
   EXPECT_EQ(window.ToolWindow().PanelTitleKey(), "twSimulate");
   TSimulatePanel& sim = window.SimulatePanel();
   ASSERT_GT(sim.Lines().size(), 10u);
@@ -460,7 +461,7 @@ TEST_F(Cam, TheMachiningMenuCreatesAndTheSimulateEntryPlaysTheAcceptedOperation)
   // Switched off, it has nothing to play.
   ops.Operation(0).Off = true;
   window.ToolWindow().HideNow();
-  window.SimulateOperation(ops.Operation(0));
+  window.Machining().SimulateOperation(ops.Operation(0));
   EXPECT_FALSE(window.ToolWindow().PanelShowing());
 }
 

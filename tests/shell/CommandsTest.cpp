@@ -63,8 +63,8 @@ TEST_F(WindowCommands, DrawLineCirclePolylineAndArcThenUndoTheLast) {
   EXPECT_EQ(window.InfoPanel().Mode(), PanelMode::None);  // the end of each command resets the panel
 
   // Newest first.
-  EXPECT_EQ(window.RecentCommands(), (std::vector<int>{CommandId::Arc3Points, CommandId::Polyline,
-                                                       CommandId::CircleCentrePoint, CommandId::LineEndPoints}));
+  EXPECT_EQ(window.RecentCommands(), (std::vector<CommandId>{CommandId::Arc3Points, CommandId::Polyline,
+                                                             CommandId::CircleCentrePoint, CommandId::LineEndPoints}));
 
   Action("sbtUndo")->trigger();
   EXPECT_EQ(doc.ObjectsCount(), 3);
@@ -78,10 +78,10 @@ TEST_F(WindowCommands, DrawLineCirclePolylineAndArcThenUndoTheLast) {
 
 TEST_F(WindowCommands, DropDownButtonsRememberTheirLastCommand) {
   QAction* arc = Action("sbtArc");
-  EXPECT_EQ(arc->data().toInt(), CommandId::CircleCentrePoint);
+  EXPECT_EQ(arc->data().toInt(), CommandNumber(CommandId::CircleCentrePoint));
   QAction* entry = Action("mnuCircle3Pt");
   entry->trigger();
-  EXPECT_EQ(arc->data().toInt(), CommandId::Circle3Points);
+  EXPECT_EQ(arc->data().toInt(), CommandNumber(CommandId::Circle3Points));
   EXPECT_EQ(arc->text(), entry->text());
   EXPECT_EQ(arc->toolTip(), entry->text());
   window.Program().StopOperation();
@@ -100,12 +100,12 @@ TEST_F(WindowCommands, TheRecentCommandsToolbarKeepsTenWithoutRepeats) {
   QCoreApplication::processEvents();
   EXPECT_EQ(window.GraphicView().mapTo(&window, QPoint(0, 0)), viewBefore);
 
-  const int ids[] = {CommandId::Point,         CommandId::LineEndPoints,        CommandId::LinePolar,
-                     CommandId::Rectangle,     CommandId::CircleCentrePoint,    CommandId::CircleCentreDiameter,
-                     CommandId::Circle3Points, CommandId::ArcCentrePointAngles, CommandId::ArcPolar,
-                     CommandId::Arc3Points,    CommandId::EllipseClosed};
-  for (int id : ids) window.RunCommand(id);
-  std::vector<int> recent = window.RecentCommands();
+  const CommandId ids[] = {CommandId::Point,         CommandId::LineEndPoints,        CommandId::LinePolar,
+                           CommandId::Rectangle,     CommandId::CircleCentrePoint,    CommandId::CircleCentreDiameter,
+                           CommandId::Circle3Points, CommandId::ArcCentrePointAngles, CommandId::ArcPolar,
+                           CommandId::Arc3Points,    CommandId::EllipseClosed};
+  for (CommandId id : ids) window.RunCommand(id);
+  std::vector<CommandId> recent = window.RecentCommands();
   ASSERT_EQ(recent.size(), 10u);
   EXPECT_EQ(recent.front(), CommandId::EllipseClosed);
   EXPECT_EQ(recent.back(), CommandId::LineEndPoints);  // the oldest went
@@ -169,7 +169,7 @@ TEST_F(WindowCommands, ObjectsAreDeletedByClickingAndByWindow) {
   ClickAt(45, 35);
   EXPECT_EQ(doc.ObjectsCount(), 1);
   EXPECT_NE(doc.GetObject(2), nullptr);
-  EXPECT_EQ(Action("sbtDelete")->data().toInt(), CommandId::WindowDelete);
+  EXPECT_EQ(Action("sbtDelete")->data().toInt(), CommandNumber(CommandId::WindowDelete));
 
   Action("sbtUndo")->trigger();
   EXPECT_EQ(doc.ObjectsCount(), 2);

@@ -281,7 +281,7 @@ TEST(CommandTableRow, ATestOnlyRowAppearsEverywhereTheWindowListsCommands) {
   TAppContext context{services, user.Path().string(), VORLAN_PROGRAM_DIR};
   int started = 0;
   TCommandRow own;
-  own.Id = 4242;
+  own.Id = CommandId{4242};
   own.Name = "mnuTestOnly";
   own.Icon = "point";
   own.Shortcut = "Ctrl+Shift+T";
@@ -292,7 +292,7 @@ TEST(CommandTableRow, ATestOnlyRowAppearsEverywhereTheWindowListsCommands) {
   own.Start = [&started](TCommandContext&) { ++started; };
   context.Commands().Add(own);
   TCommandRow button = own;
-  button.Id = 4243;
+  button.Id = CommandId{4243};
   button.Name = "sbtTestOnly";
   button.Group.clear();
   button.Shortcut.clear();
@@ -315,7 +315,7 @@ TEST(CommandTableRow, ATestOnlyRowAppearsEverywhereTheWindowListsCommands) {
   EXPECT_EQ(window.InfoPanel().Mode(), PanelMode::Point);
   ownButton->trigger();
   EXPECT_EQ(started, 2);
-  EXPECT_EQ(window.RecentCommands(), (std::vector<int>{4243, 4242}));
+  EXPECT_EQ(window.RecentCommands(), (std::vector<CommandId>{CommandId{4243}, CommandId{4242}}));
   window.findChild<QToolBar*>("tbrMRU")->actions().back()->trigger();
   EXPECT_EQ(started, 3);
 }

@@ -133,12 +133,12 @@ TEST_F(MainWindowMenus, TrimFromTheModifyMenuBecomesTheButtonsCommandAndTheFirst
   Entries(Menu("mnuBarModify"), modify);
   ASSERT_NE(std::find(modify.begin(), modify.end(), trim), modify.end());
   trim->trigger();
-  EXPECT_EQ(Action("sbtModify")->data().toInt(), CommandId::Trim);
+  EXPECT_EQ(Action("sbtModify")->data().toInt(), CommandNumber(CommandId::Trim));
   EXPECT_EQ(Action("sbtModify")->text(), trim->text());
   EXPECT_EQ(window.RecentCommands().front(), CommandId::Trim);
   window.Program().StopOperation();
-  Action("sbtModify")->trigger();                                         // the button runs Trim now
-  EXPECT_EQ(window.RecentCommands(), std::vector<int>{CommandId::Trim});  // not a second Trim
+  Action("sbtModify")->trigger();                                               // the button runs Trim now
+  EXPECT_EQ(window.RecentCommands(), std::vector<CommandId>{CommandId::Trim});  // not a second Trim
   EXPECT_TRUE(window.Program().IsBusy());
 }
 
@@ -274,7 +274,7 @@ TEST(MainWindowMenuWalk, EveryEntryOfTheMenuBarRunsWithoutHarm) {
   int started = 0;
   for (QAction* action : entries) {
     SCOPED_TRACE(action->objectName().toStdString());
-    const int id = action->data().isValid() ? action->data().toInt() : 0;
+    const CommandId id{action->data().isValid() ? action->data().toInt() : 0};
     if (action->isEnabled()) action->trigger();
     QApplication::processEvents();
     // A command of the table either runs, shows its panel, or (an instant one) is done and remembered.

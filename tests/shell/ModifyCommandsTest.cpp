@@ -44,25 +44,25 @@ struct ModifyMenu : test::TWindowTest {
 
 TEST_F(ModifyMenu, AChosenEntryBecomesTheButtonsCommandAndARecentCommandOnce) {
   QAction* modify = Action("sbtModify");
-  EXPECT_EQ(modify->data().toInt(), CommandId::Fillet);  // the first entry until another is chosen
+  EXPECT_EQ(modify->data().toInt(), CommandNumber(CommandId::Fillet));  // the first entry until another is chosen
   Action("mnuTrim")->trigger();
   EXPECT_EQ(State(), "TCAD2DSeleziona2Ogg");
   EXPECT_EQ(window.InfoPanel().Mode(), PanelMode::Trim);
-  EXPECT_EQ(modify->data().toInt(), CommandId::Trim);
+  EXPECT_EQ(modify->data().toInt(), CommandNumber(CommandId::Trim));
   EXPECT_EQ(modify->toolTip().toStdString(), context.Language().LangMain(MainHint::Trim));
-  EXPECT_EQ(window.RecentCommands(), std::vector<int>{CommandId::Trim});
+  EXPECT_EQ(window.RecentCommands(), std::vector<CommandId>{CommandId::Trim});
   QTest::keyClick(&window, Qt::Key_Escape);
 
   Action("mnuTrim")->trigger();
   QTest::keyClick(&window, Qt::Key_Escape);
   modify->trigger();  // the button now runs Trim
   EXPECT_EQ(State(), "TCAD2DSeleziona2Ogg");
-  EXPECT_EQ(window.RecentCommands(), std::vector<int>{CommandId::Trim});
+  EXPECT_EQ(window.RecentCommands(), std::vector<CommandId>{CommandId::Trim});
 
   Action("mnuExtend")->trigger();
   EXPECT_EQ(window.InfoPanel().Mode(), PanelMode::Extend);
   EXPECT_EQ(State(), "TQZ2D_Select1Object");
-  EXPECT_EQ(window.RecentCommands(), (std::vector<int>{CommandId::Extend, CommandId::Trim}));
+  EXPECT_EQ(window.RecentCommands(), (std::vector<CommandId>{CommandId::Extend, CommandId::Trim}));
 }
 
 TEST_F(ModifyMenu, TrimAndFilletByClicksThenUndoBoth) {

@@ -74,7 +74,7 @@ TEST_F(TransformMenu, EachEntryShowsItsPanelWhichGoesWithTheCommand) {
     EXPECT_TRUE(Find<QToolBar>("tbrEdit")->isEnabled());
     EXPECT_EQ(State(), "TCADIdleState");
   }
-  EXPECT_EQ(Find("sbtXform")->data().toInt(), CommandId::Scale);  // the last chosen
+  EXPECT_EQ(Find("sbtXform")->data().toInt(), CommandNumber(CommandId::Scale));  // the last chosen
   EXPECT_EQ(window.RecentCommands().front(), CommandId::Scale);
   QStringList modify, analyse;
   for (QAction* action : Find("sbtModify")->menu()->actions()) modify << action->objectName();

@@ -86,7 +86,7 @@ TOpManagerField* TMachiningTreeView::OperationOf(const QTreeWidgetItem* item) {
   if (!item) return nullptr;
   if (Level(item) == 2) item = item->parent();
   if (Level(item) != 1) return nullptr;
-  return static_cast<TOpManagerField*>(item->data(0, Qt::UserRole).value<void*>());
+  return item->data(0, Qt::UserRole).value<TOpManagerField*>();
 }
 
 QTreeWidgetItem* TMachiningTreeView::ItemOf(const TOpManagerField& op) const {
@@ -131,7 +131,7 @@ void TMachiningTreeView::AddOperationNode(TOpManagerField& op) {
   auto* item = new QTreeWidgetItem(root);
   item->setText(0, Text(OperationCaption(op)));
   item->setToolTip(0, item->text(0));  // the tree may elide a long caption
-  item->setData(0, Qt::UserRole, QVariant::fromValue(static_cast<void*>(&op)));
+  item->setData(0, Qt::UserRole, QVariant::fromValue(&op));
   item->setData(0, LevelRole, 1);
   item->setFlags(item->flags() | Qt::ItemIsEditable);
   item->setIcon(0, NodeIcon(1));

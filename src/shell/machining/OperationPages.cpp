@@ -136,13 +136,13 @@ void TOperationPages::BuildChainPage() {
   auto* group = new QGroupBox(QStringLiteral("Chains"), ChainPage);
   group->setObjectName(QStringLiteral("grpChain"));
   auto* grid = new QGridLayout(group);
-  const std::pair<const char*, int> buttons[] = {{"sbtChain", CommandId::ChainPick},
-                                                 {"sbtChainAll", CommandId::ChainAll},
-                                                 {"sbtChainSel", CommandId::ChainSelect},
-                                                 {"sbtChainWSel", CommandId::ChainWindow},
-                                                 {"sbtChainRev", CommandId::ChainReverse},
-                                                 {"sbtDelLastChain", CommandId::ChainDeleteLast},
-                                                 {"sbtDelAllChains", CommandId::ChainDeleteAll}};
+  const std::pair<const char*, CommandId> buttons[] = {{"sbtChain", CommandId::ChainPick},
+                                                       {"sbtChainAll", CommandId::ChainAll},
+                                                       {"sbtChainSel", CommandId::ChainSelect},
+                                                       {"sbtChainWSel", CommandId::ChainWindow},
+                                                       {"sbtChainRev", CommandId::ChainReverse},
+                                                       {"sbtDelLastChain", CommandId::ChainDeleteLast},
+                                                       {"sbtDelAllChains", CommandId::ChainDeleteAll}};
   int i = 0;
   for (auto [name, id] : buttons) {
     QPushButton* button = Button(group, name, name + 3);
@@ -229,11 +229,11 @@ void TOperationPages::BuildChainPointPage() {
   auto* group = new QGroupBox(QStringLiteral("Point chains"), ChainPointPage);
   group->setObjectName(QStringLiteral("grpChainPoints"));
   auto* grid = new QGridLayout(group);
-  const std::pair<const char*, int> buttons[] = {{"sbtChainPt", CommandId::ChainSelectPoints},
-                                                 {"sbtChainSelArcs", CommandId::ChainSelectArcs},
-                                                 {"sbtChainSelAllArcs", CommandId::ChainAllArcs},
-                                                 {"sbtChainAllPt", CommandId::ChainAllPoints},
-                                                 {"sbtChainDelPt", CommandId::ChainDeleteAll}};
+  const std::pair<const char*, CommandId> buttons[] = {{"sbtChainPt", CommandId::ChainSelectPoints},
+                                                       {"sbtChainSelArcs", CommandId::ChainSelectArcs},
+                                                       {"sbtChainSelAllArcs", CommandId::ChainAllArcs},
+                                                       {"sbtChainAllPt", CommandId::ChainAllPoints},
+                                                       {"sbtChainDelPt", CommandId::ChainDeleteAll}};
   int i = 0;
   for (auto [name, id] : buttons) {
     QPushButton* button = Button(group, name, name + 3);

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "display/ChainDisplay.h"
+#include "editing/CommandIds.h"
 #include "platform/LanguageKeys.h"
 
 class QCheckBox;
@@ -57,7 +58,7 @@ class TOperationPages : public QObject {
   void Forget(const TOpManagerField* op);
 
   // Run a chain command of the command table (the chain buttons).
-  std::function<void(int commandId)> RunCommand;
+  std::function<void(CommandId commandId)> RunCommand;
   // Shows the working chains again (after a change of the compensation side).
   std::function<void(const TChainDisplayOptions&)> RefreshChains;
   // The chain-page scroll bar moved; the drilling-order buttons (1 to 4) were toggled.

@@ -28,11 +28,11 @@ constexpr int MaxRecentCommands = 10;
 
 TCommandController::TCommandController(TMainWindow& window, TAppContext& context) : Window(window), Context(context) {}
 
-QAction* TCommandController::CommandAction(int id) {
+QAction* TCommandController::CommandAction(CommandId id) {
   const TCommandRow& row = *Context.Commands().Find(id);
   auto* action = new QAction(CommandIcon(row.Icon.c_str()), QString::fromStdString(row.Name), &Window);
   action->setObjectName(QString::fromStdString(row.Name));
-  action->setData(id);
+  action->setData(CommandNumber(id));
   if (!row.Shortcut.empty()) {
     QList<QKeySequence> keys{
         QKeySequence::fromString(QString::fromStdString(row.Shortcut), QKeySequence::PortableText)};
@@ -45,7 +45,7 @@ QAction* TCommandController::CommandAction(int id) {
 }
 
 QString TCommandController::CommandHint(const QAction& action) const {
-  const TCommandRow* row = Context.Commands().Find(action.data().toInt());
+  const TCommandRow* row = Context.Commands().Find(CommandId{action.data().toInt()});
   if (row && !row->HintKey.empty()) return QString::fromStdString(Context.Language().LangMain(row->HintKey));
   return action.text().remove(QLatin1Char('&'));
 }
@@ -55,7 +55,7 @@ QAction* TCommandController::AddDropDown(QToolBar* toolbar, const std::string& n
   button->setObjectName(QString::fromStdString(name));
   button->setMenu(new QMenu(&Window));
   QObject::connect(button, &QAction::triggered, &Window, [this, button] {
-    if (button->data().isValid()) RunCommand(button->data().toInt());
+    if (button->data().isValid()) RunCommand(CommandId{button->data().toInt()});
   });
   toolbar->addAction(button);
   if (auto* tool = qobject_cast<QToolButton*>(toolbar->widgetForAction(button)))
@@ -63,7 +63,7 @@ QAction* TCommandController::AddDropDown(QToolBar* toolbar, const std::string& n
   return button;
 }
 
-void TCommandController::AddDropDownEntry(QAction* button, int id) {
+void TCommandController::AddDropDownEntry(QAction* button, CommandId id) {
   QAction* entry = CommandAction(id);
   button->menu()->addAction(entry);
   // The first entry is the button's command until another one is chosen.
@@ -77,11 +77,11 @@ void TCommandController::AddDropDownEntry(QAction* button, int id) {
     button->setIcon(entry->icon());
     button->setToolTip(CommandHint(*entry));
     button->setData(entry->data());
-    RunCommand(entry->data().toInt());
+    RunCommand(CommandId{entry->data().toInt()});
   });
 }
 
-void TCommandController::AddCommandButton(QToolBar* toolbar, int id) {
+void TCommandController::AddCommandButton(QToolBar* toolbar, CommandId id) {
   QAction* action = CommandAction(id);
   QObject::connect(action, &QAction::triggered, &Window, [this, id] { RunCommand(id); });
   toolbar->addAction(action);
@@ -111,7 +111,7 @@ void TCommandController::BuildTableCommands() {
   }
 }
 
-void TCommandController::RunCommand(int id) {
+void TCommandController::RunCommand(CommandId id) {
   const TCommandRow* row = Context.Commands().Find(id);
   if (!row) return;
   // One panel command at a time, whichever way the next one is started (toolbar, menu bar, shortcut,
@@ -120,7 +120,7 @@ void TCommandController::RunCommand(int id) {
   StartTableCommand(id);
 }
 
-void TCommandController::StartTableCommand(int id) {
+void TCommandController::StartTableCommand(CommandId id) {
   const TCommandRow* row = Context.Commands().Find(id);
   if (!row) return;
   if (row->Kind != TCommandKind::View) {
@@ -154,7 +154,7 @@ void TCommandController::ReserveRecentCommandsRoom() {
   QObject::connect(RecentToolbar, &QToolBar::orientationChanged, &Window, reserve);
 }
 
-void TCommandController::MRUAdd(int id, const QIcon& image, const QString& hint, std::function<void()> command) {
+void TCommandController::MRUAdd(CommandId id, const QIcon& image, const QString& hint, std::function<void()> command) {
   // A button may be removed while its own click runs (the command repeated from this toolbar): the
   // toolbar lets go of its widget later, and the action goes the same way.
   auto remove = [this](QAction* action) {
@@ -162,20 +162,20 @@ void TCommandController::MRUAdd(int id, const QIcon& image, const QString& hint,
     action->deleteLater();
   };
   for (QAction* action : RecentToolbar->actions())
-    if (action->data().toInt() == id) remove(action);
+    if (action->data().toInt() == CommandNumber(id)) remove(action);
   QList<QAction*> actions = RecentToolbar->actions();
   if (actions.size() > MaxRecentCommands - 1) remove(actions.back());
   auto* button = new QAction(image, hint, RecentToolbar);
   button->setToolTip(hint);
-  button->setData(id);
+  button->setData(CommandNumber(id));
   QObject::connect(button, &QAction::triggered, &Window, [command = std::move(command)] { command(); });
   actions = RecentToolbar->actions();
   RecentToolbar->insertAction(actions.isEmpty() ? nullptr : actions.front(), button);
 }
 
-std::vector<int> TCommandController::RecentCommands() const {
-  std::vector<int> ids;
-  for (QAction* action : RecentToolbar->actions()) ids.push_back(action->data().toInt());
+std::vector<CommandId> TCommandController::RecentCommands() const {
+  std::vector<CommandId> ids;
+  for (QAction* action : RecentToolbar->actions()) ids.push_back(CommandId{action->data().toInt()});
   return ids;
 }
 

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "editing/CommandIds.h"
+
 class QAction;
 class QIcon;
 class QToolBar;
@@ -30,22 +32,22 @@ class TCommandController {
   void SetRecentToolbar(QToolBar* toolbar) { RecentToolbar = toolbar; }
   void BuildTableCommands();
 
-  void RunCommand(int id);
+  void RunCommand(CommandId id);
   // A command of the table, started without ending the panel on screen (the pages' own chain buttons).
-  void StartTableCommand(int id);
-  void MRUAdd(int id, const QIcon& image, const QString& hint, std::function<void()> command);
+  void StartTableCommand(CommandId id);
+  void MRUAdd(CommandId id, const QIcon& image, const QString& hint, std::function<void()> command);
   // Keeps room for the recent-commands toolbar before its first button.
   void ReserveRecentCommandsRoom();
-  std::vector<int> RecentCommands() const;
+  std::vector<CommandId> RecentCommands() const;
   void RepeatLastCommand();
 
  private:
   QToolBar* CommandToolbar(const std::string& name);
-  QAction* CommandAction(int id);
+  QAction* CommandAction(CommandId id);
   QString CommandHint(const QAction& action) const;
   QAction* AddDropDown(QToolBar* toolbar, const std::string& name, const std::string& text);
-  void AddDropDownEntry(QAction* button, int id);
-  void AddCommandButton(QToolBar* toolbar, int id);
+  void AddDropDownEntry(QAction* button, CommandId id);
+  void AddCommandButton(QToolBar* toolbar, CommandId id);
 
   TMainWindow& Window;
   TAppContext& Context;

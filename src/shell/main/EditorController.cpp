@@ -14,6 +14,7 @@
 #include "shell/editor/Ledrapad.h"
 #include "shell/machining/PostRunner.h"
 #include "shell/main/AppContext.h"
+#include "shell/main/MachiningController.h"
 #include "shell/main/MainWindow.h"
 #include "shell/simulation/SimPlayer.h"
 #include "shell/simulation/SimulatePanel.h"
@@ -57,7 +58,7 @@ void TEditorController::EditNcFile() {
   const std::string extension = definition.FileExtension.empty() ? "nc" : definition.FileExtension;
   const std::string filter = "GCode files (*." + extension + ")|*." + extension + "|All files (*.*)|*";
   // The writer's last program is proposed in the NC folder.
-  TPostRunner* postRunner = Window.PostRun.get();
+  TPostRunner* postRunner = Window.MachiningCtl->PostRunnerIfBuilt();
   const std::string last = postRunner ? fs::path(postRunner->Writer().OutputFile()).filename().string() : std::string();
   const std::string initial = last.empty()                 ? config.FilePathCnc
                               : config.FilePathCnc.empty() ? last

@@ -25,6 +25,7 @@
 #include "shell/main/AppContext.h"
 #include "shell/main/FileController.h"
 #include "shell/main/GraphicView.h"
+#include "shell/main/MachiningController.h"
 #include "shell/main/MainWindow.h"
 #include "shell/panels/OpenPanel.h"
 #include "shell/panels/ToolWindow.h"
@@ -115,8 +116,8 @@ void TFileController::Build() {
     const TListaCatene& chains = window.context.Chains().WorkingChains;
     TViewportSurface* surface = window.Viewport().Surface();
     if (chains.Empty() || !surface || !window.LocalCad) return;
-    const TChainDisplayOptions display =
-        window.OpPages && window.OpPages->Shown() ? window.OpPages->Display(false) : TChainDisplayOptions{};
+    TOperationPages* pages = window.MachiningCtl ? window.MachiningCtl->OperationPagesIfBuilt() : nullptr;
+    const TChainDisplayOptions display = pages && pages->Shown() ? pages->Display(false) : TChainDisplayOptions{};
     DrawChainList(surface->OffscreenCanvas(), window.Viewport().ViewMatrix(), window.Viewport().VisualRect(),
                   ScreenToRect2D(window.Viewport().ClientRect()), window.LocalCad->Layers,
                   window.LocalCad->CurrentLayer, chains, display);

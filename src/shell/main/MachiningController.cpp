@@ -46,6 +46,7 @@
 #include "shell/main/ApplyLanguage.h"
 #include "shell/main/CommandController.h"
 #include "shell/main/Icons.h"
+#include "shell/main/MachiningController.h"
 #include "shell/main/MainWindow.h"
 #include "shell/panels/SettingsPanel.h"
 #include "shell/panels/ToolWindow.h"
@@ -63,8 +64,17 @@ constexpr const char* MenuEntries[] = {"mnuSelPost", "mnuEditParam", "mnuShowNci
 
 }  // namespace
 
-void TMainWindow::BuildMachiningTab() {
-  auto* tabs = findChild<QTabWidget*>("pgCtrGeoCnc");
+TMachiningController::TMachiningController(TMainWindow& window, TAppContext& context)
+    : Window(window), Context(context) {}
+
+TMachiningController::~TMachiningController() = default;
+
+std::string TMachiningController::Lang(LangKey key) const {
+  return Context.Language().LangString(key);
+}
+
+void TMachiningController::BuildMachiningTab() {
+  auto* tabs = Window.findChild<QTabWidget*>("pgCtrGeoCnc");
   auto* page = new QWidget(tabs);
   page->setObjectName("tabCnc");
   auto* layout = new QVBoxLayout(page);
@@ -77,73 +87,74 @@ void TMainWindow::BuildMachiningTab() {
   buttons->addWidget(changePst);
   buttons->addWidget(runPst);
   layout->addLayout(buttons);
-  TreeCnc = new TMachiningTreeView(context.Language(), context.Config(), page);
+  TreeCnc = new TMachiningTreeView(Context.Language(), Context.Config(), page);
   layout->addWidget(TreeCnc, 1);
   tabs->addTab(page, "Machining");
 
-  TOpManager& ops = context.Operations();
+  TOpManager& ops = Context.Operations();
   ops.SetTree(TreeCnc);
   // Operations already in the manager (a window built again in the same run) get their nodes.
   for (std::size_t i = 0; i < ops.Count(); ++i) TreeCnc->AddOperationNode(ops.Operation(i));
-  LocalCad->SetMachiningHook(&ops);
-  connect(TreeCnc, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) { MachiningTreeMenu(p); });
-  connect(changePst, &QPushButton::clicked, this, [this] { ChoosePostProcessor(); });
-  connect(runPst, &QPushButton::clicked, this, [this] { PostAll(); });
-  PostRun = std::make_unique<TPostRunner>(context);
-  PostRun->OpenInEditor = [this](const std::string& file) { return OpenInGCodeEditor(file); };
-  PostRun->ProjectFileName = [this] { return CurrentFileName(); };
+  Window.LocalCad->SetMachiningHook(&ops);
+  QObject::connect(TreeCnc, &QWidget::customContextMenuRequested, &Window,
+                   [this](const QPoint& p) { MachiningTreeMenu(p); });
+  QObject::connect(changePst, &QPushButton::clicked, &Window, [this] { ChoosePostProcessor(); });
+  QObject::connect(runPst, &QPushButton::clicked, &Window, [this] { PostAll(); });
+  PostRun = std::make_unique<TPostRunner>(Context);
+  PostRun->OpenInEditor = [this](const std::string& file) { return Window.OpenInGCodeEditor(file); };
+  PostRun->ProjectFileName = [this] { return Window.CurrentFileName(); };
   // A double click opens the operation for editing, as mnuEditParam does.
-  connect(TreeCnc, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item, int) {
+  QObject::connect(TreeCnc, &QTreeWidget::itemDoubleClicked, &Window, [this](QTreeWidgetItem* item, int) {
     if (TMachiningTreeView::OperationOf(item)) EditOperation(item);
   });
-  connect(TreeCnc, &QTreeWidget::itemChanged, this, [](QTreeWidgetItem* item, int) {
+  QObject::connect(TreeCnc, &QTreeWidget::itemChanged, &Window, [](QTreeWidgetItem* item, int) {
     // An operation's text is the user's to change; nothing else follows from it.
     (void)item;
   });
 }
 
-void TMainWindow::BuildMachiningPages() {
-  ToolPg = new TToolPage(context);
-  ToolWin->AddSheet(ToolPg, "Tool");
-  OpPages = new TOperationPages(context, *ToolWin, *ToolPg);
-  ToolWin->AddSheet(OpPages->ChainPage, "Chains");
-  ToolWin->AddSheet(OpPages->ChainPointPage, "Points");
-  ToolWin->AddSheet(OpPages->ContourPage, "Contour");
-  ToolWin->AddSheet(OpPages->PocketPage, "Pocket");
-  ToolWin->AddSheet(OpPages->DrillPage, "Drill");
-  ToolWin->AddSheet(OpPages->CammaPage, "Four-axis");
-  PostSelect = new TPostSelectPanel(context);
-  ToolWin->AddSheet(PostSelect, "Post-processor");
-  PostSelect->OnClose = [this] { ToolWin->HidePanel(); };
+void TMachiningController::BuildMachiningPages() {
+  ToolPg = new TToolPage(Context);
+  Window.ToolWin->AddSheet(ToolPg, "Tool");
+  OpPages = new TOperationPages(Context, *Window.ToolWin, *ToolPg);
+  Window.ToolWin->AddSheet(OpPages->ChainPage, "Chains");
+  Window.ToolWin->AddSheet(OpPages->ChainPointPage, "Points");
+  Window.ToolWin->AddSheet(OpPages->ContourPage, "Contour");
+  Window.ToolWin->AddSheet(OpPages->PocketPage, "Pocket");
+  Window.ToolWin->AddSheet(OpPages->DrillPage, "Drill");
+  Window.ToolWin->AddSheet(OpPages->CammaPage, "Four-axis");
+  PostSelect = new TPostSelectPanel(Context);
+  Window.ToolWin->AddSheet(PostSelect, "Post-processor");
+  PostSelect->OnClose = [this] { Window.ToolWin->HidePanel(); };
   // The tree's root names the definition in use.
   PostSelect->OnPostChosen = [this](const std::string&) { TreeCnc->Retranslate(); };
   PostSelect->OnEdit = [this] { EditPostProcessor(); };
-  OpPages->CutsInOnePass = [this] { return ConfiguredPostCutsInOnePass(context); };
-  OpPages->RunCommand = [this](int id) {
-    Commands->StartTableCommand(id);
+  OpPages->CutsInOnePass = [this] { return ConfiguredPostCutsInOnePass(Context); };
+  OpPages->RunCommand = [this](CommandId id) {
+    Window.Commands->StartTableCommand(id);
     // The commands that need no picks are done already; tabs on chains they took away go with them.
     DropTabsOfMissingChains();
     OpPages->UpdateChainInfo();
     OpPages->SyncStartScroll();
   };
   OpPages->RefreshChains = [this](const TChainDisplayOptions& display) {
-    DrawChains(Viewport(), context.Chains().WorkingChains, display);
+    DrawChains(Window.Viewport(), Context.Chains().WorkingChains, display);
   };
   OpPages->OnStartScroll = [this](int position) {
-    ChainStartScrollCommand(context.Chains(), Viewport(), position, OpPages->Display(false));
+    ChainStartScrollCommand(Context.Chains(), Window.Viewport(), position, OpPages->Display(false));
   };
   OpPages->OnDrillOrder = [this](int button, bool on) {
-    DrillOrderCommand(context.Chains(), Viewport(), button, on, OpPages->Display(true));
+    DrillOrderCommand(Context.Chains(), Window.Viewport(), button, on, OpPages->Display(true));
   };
   OpPages->OnCalculate = [this] { CalculateOperation(); };
   OpPages->OnAccept = [this] { AcceptOperation(); };
   OpPages->OnTabs = [this] { ShowTabDialog(); };
   // The pages of an operation go with the panel, and so does an operation that was never accepted.
-  ToolWin->AddCleanUp([this] {
+  Window.ToolWin->AddCleanUp([this] {
     HideOperationTabs();
     if (PendingOp) {
       OpPages->Forget(PendingOp.get());
-      if (context.Operations().CurrentOperation == PendingOp.get()) context.Operations().CurrentOperation = nullptr;
+      if (Context.Operations().CurrentOperation == PendingOp.get()) Context.Operations().CurrentOperation = nullptr;
       PendingOp.reset();
     }
     // The working copy of an operation of the manager goes unapplied: closing the pages is Cancel.
@@ -153,16 +164,16 @@ void TMainWindow::BuildMachiningPages() {
     }
     EditedOp = nullptr;
   });
-  ToolWin->AddCleanUp([this] { Viewport().Repaint(); });
+  Window.ToolWin->AddCleanUp([this] { Window.Viewport().Repaint(); });
 }
 
-void TMainWindow::BuildMachiningMenu(QToolBar* toolbar) {
-  auto* menu = new QMenu(this);
+void TMachiningController::BuildMachiningMenu(QToolBar* toolbar) {
+  auto* menu = new QMenu(&Window);
   menu->setObjectName("popCnc");
   auto add = [this, menu](const char* name, const char* text, std::function<void()> run) {
     QAction* action = menu->addAction(QString::fromLatin1(text));
     action->setObjectName(name);
-    if (run) connect(action, &QAction::triggered, this, [run = std::move(run)] { run(); });
+    if (run) QObject::connect(action, &QAction::triggered, &Window, [run = std::move(run)] { run(); });
     return action;
   };
   add("mnuCncNew", "Delete all operations", [this] { NewMachining(); });
@@ -171,8 +182,8 @@ void TMainWindow::BuildMachiningMenu(QToolBar* toolbar) {
   add("mnuCncPocket", "Pocket", [this] { CreateOperation(OpKind::Pocket); });
   add("mnuCncDrill", "Drill", [this] { CreateOperation(OpKind::Drill); });
   menu->addSeparator();
-  add("mnuEditNc", "Edit G-code file...", [this] { EditNcFile(); });
-  CncMenuAction = new QAction(CommandIcon("machining"), "Machining", this);
+  add("mnuEditNc", "Edit G-code file...", [this] { Window.EditNcFile(); });
+  CncMenuAction = new QAction(CommandIcon("machining"), "Machining", &Window);
   CncMenuAction->setObjectName("sbtCnc");
   CncMenuAction->setMenu(menu);
   toolbar->addAction(CncMenuAction);
@@ -180,11 +191,11 @@ void TMainWindow::BuildMachiningMenu(QToolBar* toolbar) {
     button->setPopupMode(QToolButton::InstantPopup);
 }
 
-void TMainWindow::SetMachiningOn(bool on) {
+void TMachiningController::SetMachiningOn(bool on) {
   MachiningShown = on;
   if (CncMenuAction) CncMenuAction->setVisible(on);
-  if (auto* menu = findChild<QMenu*>("mnuBarMachining")) menu->menuAction()->setVisible(on);
-  if (auto* tabs = findChild<QTabWidget*>("pgCtrGeoCnc")) {
+  if (auto* menu = Window.findChild<QMenu*>("mnuBarMachining")) menu->menuAction()->setVisible(on);
+  if (auto* tabs = Window.findChild<QTabWidget*>("pgCtrGeoCnc")) {
     for (int i = 0; i < tabs->count(); ++i) {
       if (tabs->widget(i)->objectName() != "tabCnc") continue;
       tabs->setTabEnabled(i, on);
@@ -195,12 +206,12 @@ void TMainWindow::SetMachiningOn(bool on) {
     }
   }
   for (const char* name : {"sbtChangePst", "sbtRunPst", "txtSimulTol"})
-    if (auto* widget = findChild<QWidget*>(name)) widget->setEnabled(on);
-  if (ToolWin)
-    if (auto* box = ToolWin->findChild<QWidget*>("txtSimulTol")) box->setEnabled(on);
+    if (auto* widget = Window.findChild<QWidget*>(name)) widget->setEnabled(on);
+  if (Window.ToolWin)
+    if (auto* box = Window.ToolWin->findChild<QWidget*>("txtSimulTol")) box->setEnabled(on);
 }
 
-QStringList TMainWindow::MachiningMenuEntries(QTreeWidgetItem* item) const {
+QStringList TMachiningController::MachiningMenuEntries(QTreeWidgetItem* item) const {
   QStringList shown;
   const int level = item ? TMachiningTreeView::Level(item) : -1;
   for (const char* name : MenuEntries) {
@@ -221,13 +232,13 @@ QStringList TMainWindow::MachiningMenuEntries(QTreeWidgetItem* item) const {
   return shown;
 }
 
-void TMainWindow::MachiningTreeMenu(const QPoint& position) {
+void TMachiningController::MachiningTreeMenu(const QPoint& position) {
   QTreeWidgetItem* item = TreeCnc->itemAt(position);
   if (item) TreeCnc->setCurrentItem(item);
   const QStringList shown = MachiningMenuEntries(item);
-  QMenu menu(this);
+  QMenu menu(&Window);
   auto caption = [this](const char* name) {
-    const std::string text = context.Language().LangMain(std::string(name) + ".Caption");
+    const std::string text = Context.Language().LangMain(std::string(name) + ".Caption");
     return QString::fromStdString(text.empty() ? name : text);
   };
   for (const char* name : MenuEntries) {
@@ -236,31 +247,31 @@ void TMainWindow::MachiningTreeMenu(const QPoint& position) {
     action->setObjectName(name);
     const std::string entry = name;
     if (entry == "mnuEditParam")
-      connect(action, &QAction::triggered, this, [this, item] { EditOperation(item); });
+      QObject::connect(action, &QAction::triggered, &Window, [this, item] { EditOperation(item); });
     else if (entry == "mnuDeleteOp")
-      connect(action, &QAction::triggered, this, [this, item] { DeleteOperation(item); });
+      QObject::connect(action, &QAction::triggered, &Window, [this, item] { DeleteOperation(item); });
     else if (entry == "mnuOpOnOff")
-      connect(action, &QAction::triggered, this, [this, item] { SwitchOperation(item); });
+      QObject::connect(action, &QAction::triggered, &Window, [this, item] { SwitchOperation(item); });
     else if (entry == "mnuNew")
-      connect(action, &QAction::triggered, this, [this] { NewMachining(); });
+      QObject::connect(action, &QAction::triggered, &Window, [this] { NewMachining(); });
     else if (entry == "mnuSelPost")
-      connect(action, &QAction::triggered, this, [this] { ChoosePostProcessor(); });
+      QObject::connect(action, &QAction::triggered, &Window, [this] { ChoosePostProcessor(); });
     else if (entry == "mnuPostThis") {
       const TOpManagerField* op = TMachiningTreeView::OperationOf(item);
       action->setEnabled(op && !op->Off);
-      connect(action, &QAction::triggered, this, [this, item] { PostThis(item); });
+      QObject::connect(action, &QAction::triggered, &Window, [this, item] { PostThis(item); });
     } else if (entry == "mnuContour" || entry == "mnuPocket" || entry == "mnuDrill") {
       const std::uint8_t kind = entry == "mnuContour"  ? OpKind::Contour
                                 : entry == "mnuPocket" ? OpKind::Pocket
                                                        : OpKind::Drill;
-      connect(action, &QAction::triggered, this, [this, kind] { CreateOperation(kind); });
+      QObject::connect(action, &QAction::triggered, &Window, [this, kind] { CreateOperation(kind); });
     } else if (entry == "mnuShowNci") {
-      connect(action, &QAction::triggered, this, [this, item] { ShowToolpath(item); });
+      QObject::connect(action, &QAction::triggered, &Window, [this, item] { ShowToolpath(item); });
     } else if (entry == "mnuSimulate") {
       // The simulation page installs SimulateOperation; an operation that is off has no program to play.
       const TOpManagerField* playable = TMachiningTreeView::OperationOf(item);
       action->setEnabled(SimulateOperation && playable && !playable->Off);
-      connect(action, &QAction::triggered, this, [this, item] {
+      QObject::connect(action, &QAction::triggered, &Window, [this, item] {
         if (const TOpManagerField* op = TMachiningTreeView::OperationOf(item); op && SimulateOperation)
           SimulateOperation(*op);
       });
@@ -271,13 +282,13 @@ void TMainWindow::MachiningTreeMenu(const QPoint& position) {
   menu.exec(TreeCnc->viewport()->mapToGlobal(position));
 }
 
-void TMainWindow::EditOperation(QTreeWidgetItem* item) {
+void TMachiningController::EditOperation(QTreeWidgetItem* item) {
   TOpManagerField* op = TMachiningTreeView::OperationOf(item);
   if (!op) return;
-  StopInteraction();
+  Window.StopInteraction();
   // The pages on screen (maybe another operation's) close first, taking their markers with them.
-  if (ToolWin->PanelShowing()) ToolWin->HideNow();
-  TOpManager& ops = context.Operations();
+  if (Window.ToolWin->PanelShowing()) Window.ToolWin->HideNow();
+  TOpManager& ops = Context.Operations();
   ops.CurrentOperation = op;
   op->TreeNode = TreeCnc->ItemOf(*op);
   // The pages work on a copy; the operation changes only when the copy is accepted.
@@ -287,22 +298,22 @@ void TMainWindow::EditOperation(QTreeWidgetItem* item) {
   ShowOperationTabs(*EditCopy);
 }
 
-void TMainWindow::DeleteOperation(QTreeWidgetItem* item) {
+void TMachiningController::DeleteOperation(QTreeWidgetItem* item) {
   if (TMachiningTreeView::Level(item) != 1) return;
   TOpManagerField* op = TMachiningTreeView::OperationOf(item);
-  TOpManager& ops = context.Operations();
+  TOpManager& ops = Context.Operations();
   const int index = ops.IndexOf(op);
   if (index < 0) return;
-  StopInteraction();
+  Window.StopInteraction();
   // Its pages go first (with their markers): they must not keep showing an operation that is gone.
-  if (EditedOp == op || OpPages->Shown() == op) ToolWin->HideNow();
+  if (EditedOp == op || OpPages->Shown() == op) Window.ToolWin->HideNow();
   RecordOperationsStep();
   ops.DeleteOperation(std::size_t(index));
   ops.CurrentOperation = nullptr;
-  Viewport().Repaint();
+  Window.Viewport().Repaint();
 }
 
-void TMainWindow::SwitchOperation(QTreeWidgetItem* item) {
+void TMachiningController::SwitchOperation(QTreeWidgetItem* item) {
   if (TMachiningTreeView::Level(item) != 1) return;
   TOpManagerField* op = TMachiningTreeView::OperationOf(item);
   if (!op) return;
@@ -311,57 +322,57 @@ void TMainWindow::SwitchOperation(QTreeWidgetItem* item) {
   TreeCnc->ShowOnOff(*op);
 }
 
-void TMainWindow::NewMachining() {
-  TOpManager& ops = context.Operations();
+void TMachiningController::NewMachining() {
+  TOpManager& ops = Context.Operations();
   if (ops.Empty()) return;
   const TMessageResult answer =
-      context.Services().MessageBox(Lang(LangKey::DeleteAllOperationsQuestion), Lang(LangKey::WarningCaption),
+      Context.Services().MessageBox(Lang(LangKey::DeleteAllOperationsQuestion), Lang(LangKey::WarningCaption),
                                     TMessageIcon::Warning, TMessageButtons::YesNo);
   if (answer != TMessageResult::Yes) return;
-  StopInteraction();
+  Window.StopInteraction();
   // The pages close as they always do, so that their tab markers go with them.
-  if (OpPages->Shown()) ToolWin->HideNow();
+  if (OpPages->Shown()) Window.ToolWin->HideNow();
   RecordOperationsStep();
   ops.DeleteAllOperations();
-  Viewport().Repaint();
+  Window.Viewport().Repaint();
 }
 
-void TMainWindow::ChoosePostProcessor() {
-  StopInteraction();
-  if (ToolWin->PanelShowing()) ToolWin->HideNow();
-  SetStatus(Lang(LangKey::ChoosePostHint));
+void TMachiningController::ChoosePostProcessor() {
+  Window.StopInteraction();
+  if (Window.ToolWin->PanelShowing()) Window.ToolWin->HideNow();
+  Window.SetStatus(Lang(LangKey::ChoosePostHint));
   PostSelect->Fill();
-  ToolWin->ShowPanel({"tabPostSel"}, "twPostSel", 254, 352);
+  Window.ToolWin->ShowPanel({"tabPostSel"}, "twPostSel", 254, 352);
 }
 
-void TMainWindow::EditPostProcessor() {
-  TPstEditDialog editor(context, this);
+void TMachiningController::EditPostProcessor() {
+  TPstEditDialog editor(Context, &Window);
   editor.exec();
   // Save as may have made another definition the configured one.
   PostSelect->Fill();
   TreeCnc->Retranslate();
 }
 
-bool TMainWindow::AskForPostChoice() {
-  if (context.Config().PstChosen) return false;
+bool TMachiningController::AskForPostChoice() {
+  if (Context.Config().PstChosen) return false;
   ChoosePostProcessor();
-  SetStatus(Lang(LangKey::ChoosePostFirst));
+  Window.SetStatus(Lang(LangKey::ChoosePostFirst));
   return true;
 }
 
-bool TMainWindow::PostAll() {
-  StopInteraction();
+bool TMachiningController::PostAll() {
+  Window.StopInteraction();
   if (AskForPostChoice()) return false;
-  return PostRun->Run(context.Operations(), nullptr);
+  return PostRun->Run(Context.Operations(), nullptr);
 }
 
-bool TMainWindow::PostThis(QTreeWidgetItem* item) {
+bool TMachiningController::PostThis(QTreeWidgetItem* item) {
   if (TMachiningTreeView::Level(item) != 1) return false;
   TOpManagerField* op = TMachiningTreeView::OperationOf(item);
   if (!op || op->Off) return false;
-  StopInteraction();
+  Window.StopInteraction();
   if (AskForPostChoice()) return false;
-  TOpManager& ops = context.Operations();
+  TOpManager& ops = Context.Operations();
   ops.CurrentOperation = op;
   op->TreeNode = item;
   return PostRun->Run(ops, op);
@@ -377,28 +388,28 @@ double HoleRadius(const TOpManagerField& op) {
 
 }  // namespace
 
-void TMainWindow::CreateOperation(std::uint8_t kind) {
-  StopInteraction();
-  TChainContext& chains = context.Chains();
+void TMachiningController::CreateOperation(std::uint8_t kind) {
+  Window.StopInteraction();
+  TChainContext& chains = Context.Chains();
   if (chains.WorkingChains.Empty()) {
-    context.Services().MessageBox(Lang(LangKey::CollectChainsFirst), Lang(LangKey::WarningCaption),
+    Context.Services().MessageBox(Lang(LangKey::CollectChainsFirst), Lang(LangKey::WarningCaption),
                                   TMessageIcon::Warning, TMessageButtons::Ok);
     return;
   }
   TDatiUtensile tool = ToolPg->CurrentTool();
   if (!ToolPg->ReadToolPanel(tool)) return;
   // The panel showing now (maybe another operation being made) goes first.
-  if (ToolWin->PanelShowing()) ToolWin->HideNow();
+  if (Window.ToolWin->PanelShowing()) Window.ToolWin->HideNow();
   auto op = std::make_unique<TOpManagerField>(kind);
   NewOperationParams(op->Params, kind, ToolForNewOperation(kind, tool, ToolPg->Tools()));
   SideForChains(op->Params, kind, chains.WorkingChains);
   CopyChains(op->Chains, chains.WorkingChains);
   PendingOp = std::move(op);
-  context.Operations().CurrentOperation = PendingOp.get();
+  Context.Operations().CurrentOperation = PendingOp.get();
   OpPages->EditParams(*PendingOp);
 }
 
-bool TMainWindow::CalculateOperation() {
+bool TMachiningController::CalculateOperation() {
   TOpManagerField* op = OpPages->Shown();
   if (!op) return false;
   const TParametriOperazione before = op->Params;
@@ -407,9 +418,9 @@ bool TMainWindow::CalculateOperation() {
   TListaCatene chainsBefore;
   CopyChains(chainsBefore, op->Chains);
   // The operation takes a copy of the working chains, as storing it does.
-  CopyChains(op->Chains, context.Chains().WorkingChains);
+  CopyChains(op->Chains, Context.Chains().WorkingChains);
   TToolpathTolerances settings;
-  settings.TabHeight = context.Config().TabHeight;
+  settings.TabHeight = Context.Config().TabHeight;
   TEntryNotes entries;
   try {
     ComputeToolpath(*op, settings, &entries);
@@ -417,13 +428,13 @@ bool TMainWindow::CalculateOperation() {
     // Crossing chains cannot be sorted into parts and holes: the operation stays as it was.
     op->Params = before;
     CopyChains(op->Chains, chainsBefore);
-    context.Services().MessageBox(e.what(), Lang(LangKey::WarningCaption), TMessageIcon::Warning, TMessageButtons::Ok);
+    Context.Services().MessageBox(e.what(), Lang(LangKey::WarningCaption), TMessageIcon::Warning, TMessageButtons::Ok);
     return false;
   } catch (const EEntryParams& e) {
     // Entry values the operation cannot use (a project may hold them): nothing is computed.
     op->Params = before;
     CopyChains(op->Chains, chainsBefore);
-    context.Services().MessageBox(e.what(), Lang(LangKey::WarningCaption), TMessageIcon::Warning, TMessageButtons::Ok);
+    Context.Services().MessageBox(e.what(), Lang(LangKey::WarningCaption), TMessageIcon::Warning, TMessageButtons::Ok);
     return false;
   }
   // Entries that fell back (no room for a helix, no path for a ramp) are named.
@@ -431,19 +442,19 @@ bool TMainWindow::CalculateOperation() {
   for (const TEntryNote& note : entries)
     if (!note.Reason.empty()) fallbacks += "\n" + note.Feature + ": " + EntryName(note.Kind) + ", " + note.Reason;
   if (!fallbacks.empty())
-    context.Services().MessageBox("Some cuts do not enter the material as asked:" + fallbacks,
+    Context.Services().MessageBox("Some cuts do not enter the material as asked:" + fallbacks,
                                   Lang(LangKey::WarningCaption), TMessageIcon::Information, TMessageButtons::Ok);
-  DrawNcCurves(Viewport(), op->NcCurves, HoleRadius(*op));
+  DrawNcCurves(Window.Viewport(), op->NcCurves, HoleRadius(*op));
   if (op->NcCurves.Empty())
-    context.Services().MessageBox(Lang(LangKey::OperationNoToolpath), Lang(LangKey::WarningCaption),
+    Context.Services().MessageBox(Lang(LangKey::OperationNoToolpath), Lang(LangKey::WarningCaption),
                                   TMessageIcon::Warning, TMessageButtons::Ok);
   return true;
 }
 
-bool TMainWindow::AcceptOperation() {
+bool TMachiningController::AcceptOperation() {
   TOpManagerField* op = OpPages->Shown();
   if (!op || !CalculateOperation()) return false;
-  TOpManager& ops = context.Operations();
+  TOpManager& ops = Context.Operations();
   TOpManagerField* accepted = nullptr;
   if (PendingOp && PendingOp.get() == op) {
     RecordOperationsStep();
@@ -457,21 +468,21 @@ bool TMainWindow::AcceptOperation() {
   // The tool or its number may have changed the caption.
   TreeCnc->Retranslate();
   // The pages go, with their markers and the working copy.
-  ToolWin->HideNow();
-  if (accepted) DrawNcCurves(Viewport(), accepted->NcCurves, HoleRadius(*accepted));
+  Window.ToolWin->HideNow();
+  if (accepted) DrawNcCurves(Window.Viewport(), accepted->NcCurves, HoleRadius(*accepted));
   return true;
 }
 
-void TMainWindow::RecordOperationsStep() {
+void TMachiningController::RecordOperationsStep() {
   TMemoryStream bytes;
-  context.Operations().SaveToStream(bytes);
+  Context.Operations().SaveToStream(bytes);
   // Undo and redo both swap the list with the one the step holds: each leaves the other behind for the
   // way back.
   auto held = std::make_shared<std::string>(bytes.TakeBytes());
   auto swap = [this, held] {
     // Pages that show an operation must not outlive it.
-    if (OpPages->Shown()) ToolWin->HideNow();
-    TOpManager& ops = context.Operations();
+    if (OpPages->Shown()) Window.ToolWin->HideNow();
+    TOpManager& ops = Context.Operations();
     TMemoryStream current;
     ops.SaveToStream(current);
     ops.DeleteAllOperations();
@@ -482,16 +493,16 @@ void TMainWindow::RecordOperationsStep() {
       // The list was written by this run; it reads back.
     }
     *held = current.TakeBytes();
-    UpdateCommandStates();
+    Window.UpdateCommandStates();
   };
-  UndoManager().RecordAction(swap, swap);
+  Window.UndoManager().RecordAction(swap, swap);
 }
 
-void TMainWindow::ShowToolpath(QTreeWidgetItem* item) {
+void TMachiningController::ShowToolpath(QTreeWidgetItem* item) {
   const TOpManagerField* op = TMachiningTreeView::OperationOf(item);
   if (!op) return;
-  StopInteraction();
-  DrawNcCurves(Viewport(), op->NcCurves, HoleRadius(*op));
+  Window.StopInteraction();
+  DrawNcCurves(Window.Viewport(), op->NcCurves, HoleRadius(*op));
 }
 
 namespace {
@@ -504,56 +515,56 @@ std::vector<std::string> TabLines(const TListaTab& tabs, const TAppConfig& confi
 
 }  // namespace
 
-void TMainWindow::ShowOperationTabs(TOpManagerField& op) {
+void TMachiningController::ShowOperationTabs(TOpManagerField& op) {
   if (op.OpKind != OpKind::Contour || op.Params.Tabs.Empty()) return;
   TListaTab& tabs = op.Params.Tabs;
-  RemoveTabMarkers(*LocalCad, tabs);
-  ReprojectTabs(tabs, context.Chains().WorkingChains);
-  DrawTabs(*LocalCad, tabs, context.Chains().WorkingChains, &context.Fonts());
-  Viewport().Repaint();
+  RemoveTabMarkers(*Window.LocalCad, tabs);
+  ReprojectTabs(tabs, Context.Chains().WorkingChains);
+  DrawTabs(*Window.LocalCad, tabs, Context.Chains().WorkingChains, &Context.Fonts());
+  Window.Viewport().Repaint();
 }
 
-void TMainWindow::HideOperationTabs() {
+void TMachiningController::HideOperationTabs() {
   // Placing tabs holds the operation's list: the task ends before the operation may go.
-  if (dynamic_cast<TMuoveDinamico*>(LocalPrg->CurrentState())) StopInteraction();
+  if (dynamic_cast<TMuoveDinamico*>(Window.LocalPrg->CurrentState())) Window.StopInteraction();
   if (TabDlg) {
     TabDlg->OnClose = nullptr;
     TabDlg->hide();
   }
-  if (TOpManagerField* op = OpPages->Shown()) RemoveTabMarkers(*LocalCad, op->Params.Tabs);
+  if (TOpManagerField* op = OpPages->Shown()) RemoveTabMarkers(*Window.LocalCad, op->Params.Tabs);
 }
 
-void TMainWindow::DropTabsOfMissingChains() {
+void TMachiningController::DropTabsOfMissingChains() {
   TOpManagerField* op = OpPages->Shown();
   if (!op || op->Params.Tabs.Empty()) return;
   TListaTab& tabs = op->Params.Tabs;
   bool dropped = false;
   for (std::size_t i = tabs.Count(); i-- > 0;) {
-    if (ChainByID(context.Chains().WorkingChains, tabs.Tabs[i].ChainID)) continue;
-    DeleteTab(*LocalCad, tabs, i);
+    if (ChainByID(Context.Chains().WorkingChains, tabs.Tabs[i].ChainID)) continue;
+    DeleteTab(*Window.LocalCad, tabs, i);
     dropped = true;
   }
   if (!dropped) return;
   if (TabDlg && TabDlg->isVisible())
-    TabDlg->Fill(TabLines(tabs, context.Config()), tabs.TabWidth, context.Config().TabHeight);
-  Viewport().Repaint();
+    TabDlg->Fill(TabLines(tabs, Context.Config()), tabs.TabWidth, Context.Config().TabHeight);
+  Window.Viewport().Repaint();
 }
 
-void TMainWindow::ShowTabDialog() {
+void TMachiningController::ShowTabDialog() {
   TOpManagerField* op = OpPages->Shown();
   if (!op || op->OpKind != OpKind::Contour) return;
-  if (!TabDlg) TabDlg = new TTabDialog(this);
-  ApplyLanguage(*TabDlg, context.Language(), context.Services());
+  if (!TabDlg) TabDlg = new TTabDialog(&Window);
+  ApplyLanguage(*TabDlg, Context.Language(), Context.Services());
   TabDlg->setWindowTitle(TabDlg->windowTitle() + " in development...");
   TListaTab& tabs = op->Params.Tabs;
   if (tabs.TabWidth <= 0) tabs.TabWidth = 1;
-  TabDlg->Fill(TabLines(tabs, context.Config()), tabs.TabWidth, context.Config().TabHeight);
+  TabDlg->Fill(TabLines(tabs, Context.Config()), tabs.TabWidth, Context.Config().TabHeight);
 
   TabDlg->OnPlace = [this, op] {
-    StopInteraction();
-    TChainContext& chains = context.Chains();
+    Window.StopInteraction();
+    TChainContext& chains = Context.Chains();
     if (chains.WorkingChains.Empty()) {
-      context.Services().MessageBox(Lang(LangKey::SelectChainForTabs), Lang(LangKey::WarningCaption),
+      Context.Services().MessageBox(Lang(LangKey::SelectChainForTabs), Lang(LangKey::WarningCaption),
                                     TMessageIcon::Warning, TMessageButtons::Ok);
       return;
     }
@@ -561,44 +572,44 @@ void TMainWindow::ShowTabDialog() {
     param->Width = op->Params.Tabs.TabWidth;
     param->Tabs = &op->Params.Tabs;
     param->Chains = &chains.WorkingChains;
-    param->Fonts = &context.Fonts();
+    param->Fonts = &Context.Fonts();
     param->OnTabAdded = [this](const TDatiTab& tab) {
-      if (TabDlg) TabDlg->AddLine(TabListLine(tab, context.Config()));
+      if (TabDlg) TabDlg->AddLine(TabListLine(tab, Context.Config()));
     };
-    StartTabPlacement(Program(), std::move(param));
+    StartTabPlacement(Window.Program(), std::move(param));
   };
   TabDlg->OnWidthChanged = [this, op](double width) {
-    StopInteraction();
+    Window.StopInteraction();
     TListaTab& list = op->Params.Tabs;
     list.TabWidth = width;
-    RemoveTabMarkers(*LocalCad, list);
-    DrawTabs(*LocalCad, list, context.Chains().WorkingChains, &context.Fonts());
-    Viewport().Repaint();
+    RemoveTabMarkers(*Window.LocalCad, list);
+    DrawTabs(*Window.LocalCad, list, Context.Chains().WorkingChains, &Context.Fonts());
+    Window.Viewport().Repaint();
     OpPages->RefreshChains(OpPages->Display(false));
   };
-  TabDlg->OnHeightChanged = [this](double height) { context.Config().TabHeight = height; };
+  TabDlg->OnHeightChanged = [this](double height) { Context.Config().TabHeight = height; };
   TabDlg->OnSelect = [this, op](int index) {
-    StopInteraction();
+    Window.StopInteraction();
     const TListaTab& list = op->Params.Tabs;
     if (index < 0 || static_cast<std::size_t>(index) >= list.Count()) return;
-    if (TObject2D* marker = LocalCad->GetObject(list.Tabs[static_cast<std::size_t>(index)].Marker))
-      Viewport().DrawObjectNow(*marker, true);
+    if (TObject2D* marker = Window.LocalCad->GetObject(list.Tabs[static_cast<std::size_t>(index)].Marker))
+      Window.Viewport().DrawObjectNow(*marker, true);
   };
   TabDlg->OnDelete = [this, op](int index) {
     if (index < 0) return;
-    DeleteTab(*LocalCad, op->Params.Tabs, static_cast<std::size_t>(index));
-    Viewport().Repaint();
+    DeleteTab(*Window.LocalCad, op->Params.Tabs, static_cast<std::size_t>(index));
+    Window.Viewport().Repaint();
     OpPages->RefreshChains(OpPages->Display(false));
   };
   TabDlg->OnDeleteAll = [this, op] {
-    DeleteAllTabs(*LocalCad, op->Params.Tabs);
-    Viewport().Repaint();
+    DeleteAllTabs(*Window.LocalCad, op->Params.Tabs);
+    Window.Viewport().Repaint();
     OpPages->RefreshChains(OpPages->Display(false));
   };
-  TabDlg->OnClose = [this] { StopInteraction(); };
+  TabDlg->OnClose = [this] { Window.StopInteraction(); };
 
   // Beside the tool window, 16 pixels in from its left edge.
-  const QPoint corner = ToolWin->mapToGlobal(QPoint(16, 0));
+  const QPoint corner = Window.ToolWin->mapToGlobal(QPoint(16, 0));
   TabDlg->move(corner);
   TabDlg->show();
   TabDlg->raise();

@@ -35,6 +35,8 @@
 #include "shell/main/FileController.h"
 #include "shell/main/GraphicView.h"
 #include "shell/main/Icons.h"
+#include "shell/main/MachiningController.h"
+#include "shell/main/SimulationController.h"
 #include "shell/panels/SettingsPanel.h"
 #include "shell/panels/ToolWindow.h"
 #include "shell/simulation/GlViewWindow.h"
@@ -46,6 +48,8 @@ TMainWindow::TMainWindow(TAppContext& appContext, QWidget* parent) : QMainWindow
   EditorCtl = std::make_unique<TEditorController>(*this, context);
   Files = std::make_unique<TFileController>(*this, context);
   Commands = std::make_unique<TCommandController>(*this, context);
+  MachiningCtl = std::make_unique<TMachiningController>(*this, context);
+  SimulationCtl = std::make_unique<TSimulationController>(*this, context);
   setObjectName("frmMain");
   setWindowTitle(QString::fromStdString(ProgramTitle));
   resize(1100, 760);
@@ -71,12 +75,12 @@ TMainWindow::TMainWindow(TAppContext& appContext, QWidget* parent) : QMainWindow
   BuildInteraction();
   BuildDock();
   // The 3D view is made before the tool window, whose simulation page it serves.
-  BuildView3D();
-  BuildMachiningTab();
+  SimulationCtl->BuildView3D();
+  MachiningCtl->BuildMachiningTab();
   BuildPanels();
-  BuildMachiningPages();
+  MachiningCtl->BuildMachiningPages();
   Files->Build();
-  BuildSimulate();
+  SimulationCtl->BuildSimulate();
   BuildMenuBar();
   context.Step("commands");
   ApplyLanguage(*this, context.Language(), context.Services());
@@ -116,8 +120,8 @@ TMainWindow::TMainWindow(TAppContext& appContext, QWidget* parent) : QMainWindow
 TMainWindow::~TMainWindow() {
   // The simulators that feed the 3D view may outlive its path by a moment; they stop feeding it first.
   emit View3DShownChanged(false);
-  if (SimCmds) SimulatePanel().OnLimitsShown = nullptr;
-  EndSimulations();
+  if (SimulationCtl->SimulateBuilt()) SimulatePanel().OnLimitsShown = nullptr;
+  SimulationCtl->EndSimulations();
   // The operations outlive the window; their tree goes with it.
   context.Operations().SetTree(nullptr);
   for (std::size_t i = 0; i < context.Operations().Count(); ++i) context.Operations().Operation(i).TreeNode = nullptr;
@@ -184,7 +188,7 @@ void TMainWindow::BuildCommands() {
   AddCommand(file, "sbtSave", "save", "Save", QKeySequence(Qt::CTRL | Qt::Key_S), [this] { SaveProject(); });
   AddCommand(file, "sbtVect", "vectorize", "Vectorize", QKeySequence(), [this] { VectorizeCommand(); });
   AddCommand(file, "sbtSetting", "settings", "Settings", QKeySequence(), [this] { ShowSettings(); });
-  BuildMachiningMenu(file);
+  MachiningCtl->BuildMachiningMenu(file);
 
   // The toolbars of the command table, in this order; a row may name a toolbar of its own.
   addToolBar("View")->setObjectName("tbrView");
@@ -272,17 +276,123 @@ bool TMainWindow::AskToSaveChanges() {
 }
 
 // The commands of the command table.
-void TMainWindow::RunCommand(int id) {
+void TMainWindow::RunCommand(CommandId id) {
   Commands->RunCommand(id);
 }
-void TMainWindow::MRUAdd(int id, const QIcon& image, const QString& hint, std::function<void()> command) {
+void TMainWindow::MRUAdd(CommandId id, const QIcon& image, const QString& hint, std::function<void()> command) {
   Commands->MRUAdd(id, image, hint, std::move(command));
 }
-std::vector<int> TMainWindow::RecentCommands() const {
+std::vector<CommandId> TMainWindow::RecentCommands() const {
   return Commands->RecentCommands();
 }
 void TMainWindow::RepeatLastCommand() {
   Commands->RepeatLastCommand();
+}
+
+// The machining part.
+TMachiningTreeView& TMainWindow::MachiningTree() const {
+  return MachiningCtl->MachiningTree();
+}
+TOperationPages& TMainWindow::OperationPages() const {
+  return MachiningCtl->OperationPages();
+}
+TToolPage& TMainWindow::ToolPage() const {
+  return MachiningCtl->ToolPage();
+}
+void TMainWindow::SetMachiningOn(bool on) {
+  MachiningCtl->SetMachiningOn(on);
+}
+bool TMainWindow::MachiningOn() const {
+  return MachiningCtl->MachiningOn();
+}
+void TMainWindow::MachiningTreeMenu(const QPoint& position) {
+  MachiningCtl->MachiningTreeMenu(position);
+}
+QStringList TMainWindow::MachiningMenuEntries(QTreeWidgetItem* item) const {
+  return MachiningCtl->MachiningMenuEntries(item);
+}
+void TMainWindow::EditOperation(QTreeWidgetItem* item) {
+  MachiningCtl->EditOperation(item);
+}
+void TMainWindow::DeleteOperation(QTreeWidgetItem* item) {
+  MachiningCtl->DeleteOperation(item);
+}
+void TMainWindow::SwitchOperation(QTreeWidgetItem* item) {
+  MachiningCtl->SwitchOperation(item);
+}
+void TMainWindow::NewMachining() {
+  MachiningCtl->NewMachining();
+}
+void TMainWindow::ChoosePostProcessor() {
+  MachiningCtl->ChoosePostProcessor();
+}
+bool TMainWindow::AskForPostChoice() {
+  return MachiningCtl->AskForPostChoice();
+}
+bool TMainWindow::PostAll() {
+  return MachiningCtl->PostAll();
+}
+void TMainWindow::EditPostProcessor() {
+  MachiningCtl->EditPostProcessor();
+}
+bool TMainWindow::PostThis(QTreeWidgetItem* item) {
+  return MachiningCtl->PostThis(item);
+}
+TPostRunner& TMainWindow::PostRunner() const {
+  return MachiningCtl->PostRunner();
+}
+void TMainWindow::CreateOperation(std::uint8_t kind) {
+  MachiningCtl->CreateOperation(kind);
+}
+bool TMainWindow::CalculateOperation() {
+  return MachiningCtl->CalculateOperation();
+}
+bool TMainWindow::AcceptOperation() {
+  return MachiningCtl->AcceptOperation();
+}
+TOpManagerField* TMainWindow::EditedOperation() const {
+  return MachiningCtl->EditedOperation();
+}
+void TMainWindow::ShowToolpath(QTreeWidgetItem* item) {
+  MachiningCtl->ShowToolpath(item);
+}
+TOpManagerField* TMainWindow::PendingOperation() const {
+  return MachiningCtl->PendingOperation();
+}
+void TMainWindow::ShowTabDialog() {
+  MachiningCtl->ShowTabDialog();
+}
+TTabDialog* TMainWindow::TabDialog() const {
+  return MachiningCtl->TabDialog();
+}
+
+// The simulation and the 3D view.
+bool TMainWindow::SimulateProgram(const std::string& fileName) {
+  return SimulationCtl->SimulateProgram(fileName);
+}
+bool TMainWindow::SimulateProgramLines(std::vector<std::string> lines, const std::string& name) {
+  return SimulationCtl->SimulateProgramLines(std::move(lines), name);
+}
+TSimulatePanel& TMainWindow::SimulatePanel() const {
+  return SimulationCtl->SimulatePanel();
+}
+TSimPlayer& TMainWindow::SimulationPlayer() const {
+  return SimulationCtl->SimulationPlayer();
+}
+TGlViewWindow& TMainWindow::View3D() const {
+  return SimulationCtl->View3D();
+}
+void TMainWindow::SetView3DShown(bool shown) {
+  SimulationCtl->SetView3DShown(shown);
+}
+bool TMainWindow::View3DShown() const {
+  return SimulationCtl->View3DShown();
+}
+void TMainWindow::ShowExtentsBox(bool on, const TSimExtents& extents) {
+  SimulationCtl->ShowExtentsBox(on, extents);
+}
+void TMainWindow::Attach3DBox(QCheckBox& box, TSimulatore2D& simulator) {
+  SimulationCtl->Attach3DBox(box, simulator);
 }
 
 std::string TMainWindow::Lang(LangKey key) const {
@@ -318,7 +428,7 @@ void TMainWindow::closeEvent(QCloseEvent* event) {
   context.Step("editor closed");
   if (ToolWin) ToolWin->HideNow();
   if (AboutBox) AboutBox->close();
-  if (View3DWin) SetView3DShown(false);
+  if (SimulationCtl->View3DIfBuilt()) SetView3DShown(false);
   context.Config().ToolbarLayout = saveState().toBase64().toStdString();
   // A failed save is reported by the context; the window closes all the same, since the user can do
   // nothing about it here and the settings of this run are lost either way.

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "editing/CommandIds.h"
 #include "files/DocumentFiles.h"
 #include "interaction/QZPrg2D.h"
 #include "machining/OpManager.h"
@@ -37,6 +38,8 @@ class TAppContext;
 class TEditorController;
 class TFileController;
 class TCommandController;
+class TMachiningController;
+class TSimulationController;
 class TCoordDialog;
 class TGridDialog;
 class TLayerDialog;
@@ -56,7 +59,6 @@ class TMachiningTreeView;
 class TOperationPages;
 class TToolPage;
 class TPostRunner;
-class TPostSelectPanel;
 class TSimulatePanel;
 class TSimulatore2D;
 struct TSimExtents;
@@ -64,7 +66,6 @@ class TGlViewWindow;
 class TSimPlayer;
 class TLedrapad;
 class TTabDialog;
-struct TSimulateCommands;
 struct TMainWindowDock;
 
 class TMainWindow : public QMainWindow {
@@ -72,6 +73,8 @@ class TMainWindow : public QMainWindow {
   friend class TEditorController;
   friend class TFileController;
   friend class TCommandController;
+  friend class TMachiningController;
+  friend class TSimulationController;
 
  public:
   explicit TMainWindow(TAppContext& context, QWidget* parent = nullptr);
@@ -106,7 +109,7 @@ class TMainWindow : public QMainWindow {
   // The 3D view of the simulation (SimulationController.cpp): one window for the life of the program, shown
   // and hidden by the "3D" check boxes. Hiding it (also by its close button) unchecks every box, hides the
   // extents box and empties the path.
-  TGlViewWindow& View3D() const { return *View3DWin; }
+  TGlViewWindow& View3D() const;
   void SetView3DShown(bool shown);
   bool View3DShown() const;
   // The extents box of the 3D view, at the extents given (a limits button).
@@ -187,21 +190,21 @@ class TMainWindow : public QMainWindow {
 
   // A command of the command table by id (its controller, CommandController.cpp): the drawing and editing commands
   // join the recent-commands toolbar; all are started as the table says. Other ids do nothing.
-  void RunCommand(int id);
+  void RunCommand(CommandId id);
   // Puts a button at the front of the recent-commands toolbar: one with the same id goes, and the
   // last when more than nine remain.
-  void MRUAdd(int id, const QIcon& image, const QString& hint, std::function<void()> command);
+  void MRUAdd(CommandId id, const QIcon& image, const QString& hint, std::function<void()> command);
   // The ids on the recent-commands toolbar, newest first.
-  std::vector<int> RecentCommands() const;
+  std::vector<CommandId> RecentCommands() const;
   // Enter while nothing runs: the first recent command again.
   void RepeatLastCommand();
   // The machining part (MachiningController.cpp): the tree of operations, the operation pages, the
   // machining menu, and the switch that shows or hides all of it.
-  TMachiningTreeView& MachiningTree() const { return *TreeCnc; }
-  TOperationPages& OperationPages() const { return *OpPages; }
-  TToolPage& ToolPage() const { return *ToolPg; }
+  TMachiningTreeView& MachiningTree() const;
+  TOperationPages& OperationPages() const;
+  TToolPage& ToolPage() const;
   void SetMachiningOn(bool on);
-  bool MachiningOn() const { return MachiningShown; }
+  bool MachiningOn() const;
   // The context menu of the machining tree at a point of its viewport; the entries a node offers.
   void MachiningTreeMenu(const QPoint& position);
   QStringList MachiningMenuEntries(QTreeWidgetItem* item) const;
@@ -221,7 +224,7 @@ class TMainWindow : public QMainWindow {
   // sbtPstEdit: the post-processor editor on the configured definition, modal.
   void EditPostProcessor();
   bool PostThis(QTreeWidgetItem* item);
-  TPostRunner& PostRunner() const { return *PostRun; }
+  TPostRunner& PostRunner() const;
   // Creating operations and their toolpaths (MachiningController.cpp). mnuContour, mnuPocket, mnuDrill and
   // their machining-menu twins: a new operation of the kind from the working chains with the tool
   // page's tool, shown on its pages; it joins the manager only when accepted.
@@ -234,17 +237,17 @@ class TMainWindow : public QMainWindow {
   // operation on the pages what the copy holds. Either is a step of the undo history.
   bool AcceptOperation();
   // The operation of the manager whose pages are open (its working copy is on the pages), or none.
-  TOpManagerField* EditedOperation() const { return EditedOp; }
+  TOpManagerField* EditedOperation() const;
   // mnuShowNci: the node's toolpath over the drawing.
   void ShowToolpath(QTreeWidgetItem* item);
   // The operation being made, until it is accepted or the tool window hides.
-  TOpManagerField* PendingOperation() const { return PendingOp.get(); }
+  TOpManagerField* PendingOperation() const;
   // sbtCncTab: the tab dialog of the contour operation on the pages, on top of the window.
   void ShowTabDialog();
-  TTabDialog* TabDialog() const { return TabDlg; }
-  // mnuSimulate plays an operation's toolpath in the simulator; the entry stays disabled while this is
-  // not set.
-  std::function<void(const TOpManagerField&)> SimulateOperation;
+  TTabDialog* TabDialog() const;
+  // The controllers of the machining part and of the simulation (the methods above hand over to them).
+  TMachiningController& Machining() const { return *MachiningCtl; }
+  TSimulationController& Simulation() const { return *SimulationCtl; }
 
   // The menu bar and the rest of the window's menus (MainWindowMenus.cpp).
   // F1: the user guide of the program folder (help/index.html) in the desktop's browser, or in a help
@@ -306,12 +309,6 @@ class TMainWindow : public QMainWindow {
   void GeometryTreeMenu(const QPoint& position);
   void BuildPanels();
   void ApplyConfiguredView();
-  void BuildMachiningTab();
-  void BuildMachiningPages();
-  void BuildMachiningMenu(QToolBar* toolbar);
-  void BuildSimulate();
-  void BuildView3D();
-  void EndSimulations();
 
   TAppContext& context;
   std::unique_ptr<TQZCmp2D> LocalCad;
@@ -332,35 +329,16 @@ class TMainWindow : public QMainWindow {
   QToolButton* layerButton = nullptr;
   QToolButton* snapButton = nullptr;
   QToolButton* coordButton = nullptr;
-  TMachiningTreeView* TreeCnc = nullptr;
-  TOperationPages* OpPages = nullptr;
-  TToolPage* ToolPg = nullptr;
-  TPostSelectPanel* PostSelect = nullptr;
-  TTabDialog* TabDlg = nullptr;
-  TGlViewWindow* View3DWin = nullptr;
-  // The markers of the tabs of the operation on the pages: drawn when its pages open (the tabs projected
-  // again onto the chains as they are), gone with the pages.
-  void ShowOperationTabs(TOpManagerField& op);
-  void HideOperationTabs();
-  // The undo steps of the operations: the list as it was before a change, a delete or an add.
-  void RecordOperationsStep();
-  // The tabs of the shown operation on chains the working chains no longer hold go, markers and all.
-  void DropTabsOfMissingChains();
-  std::unique_ptr<TPostRunner> PostRun;
-  std::unique_ptr<TOpManagerField> PendingOp;
-  std::unique_ptr<TOpManagerField> EditCopy;
-  TOpManagerField* EditedOp = nullptr;
-  QAction* CncMenuAction = nullptr;
+  std::unique_ptr<TMachiningController> MachiningCtl;
   QDialog* AboutBox = nullptr;
   QMenu* PopupDestro = nullptr;
-  bool MachiningShown = false;
   std::string ProgramTitle = "Vorlan";
   std::unique_ptr<TEditorController> EditorCtl;
   // Last, so that they go before the document they refer to.
   std::unique_ptr<TMainWindowDock, void (*)(TMainWindowDock*)> Dock{nullptr, nullptr};
   std::unique_ptr<TFileController> Files;
   std::unique_ptr<TCommandController> Commands;
-  std::unique_ptr<TSimulateCommands, void (*)(TSimulateCommands*)> SimCmds{nullptr, nullptr};
+  std::unique_ptr<TSimulationController> SimulationCtl;
 };
 
 }  // namespace vorlan

@@ -115,7 +115,7 @@ void TMainWindow::BuildDock() {
   LocalPrg->Undo = &d.Undo;
   d.Panel.OnUserEvent = [this](UserCode code) { LocalPrg->SendUserEvent(code); };
   d.Panel.OnParameterEdited = [this](PanelMode mode) {
-    if (const std::optional<int> command = CommandRerunByMode(mode)) RunCommand(*command);
+    if (const std::optional<CommandId> command = CommandRerunByMode(mode)) RunCommand(*command);
   };
 }
 

@@ -22,6 +22,7 @@
 #include "shell/main/ElidedLabel.h"
 #include "shell/main/GraphicView.h"
 #include "shell/main/Icons.h"
+#include "shell/main/MachiningController.h"
 #include "shell/main/MainWindow.h"
 #include "shell/panels/ToolWindow.h"
 
@@ -95,9 +96,10 @@ void TMainWindow::BuildInteraction() {
   prg.OnEndOperation = [this](const TCADStateClass*, TCADPrgParam*) {
     ApplyCursor(SnapCursor::Cross);
     // After a chain command, the operation pages show the new chains' numbers and the scroll bar.
-    if (OpPages && ToolWin && ToolWin->PanelShowing() && OpPages->Shown()) {
-      OpPages->UpdateChainInfo();
-      OpPages->SyncStartScroll();
+    TOperationPages* pages = MachiningCtl ? MachiningCtl->OperationPagesIfBuilt() : nullptr;
+    if (pages && ToolWin && ToolWin->PanelShowing() && pages->Shown()) {
+      pages->UpdateChainInfo();
+      pages->SyncStartScroll();
     }
   };
   prg.OnStopOperation = [this](const TCADStateClass*, TCADPrgParam*) { ApplyCursor(SnapCursor::Cross); };

@@ -22,7 +22,9 @@
 #include "shell/main/AppContext.h"
 #include "shell/main/ApplyLanguage.h"
 #include "shell/main/GeometryTreeView.h"
+#include "shell/main/MachiningController.h"
 #include "shell/main/MainWindow.h"
+#include "shell/main/SimulationController.h"
 #include "shell/panels/CleanUpPanels.h"
 #include "shell/panels/ConstructionPanels.h"
 #include "shell/panels/OffsetPanel.h"
@@ -174,7 +176,7 @@ void TMainWindow::ApplyConfiguredView() {
   view.IsMM = config.UnitIsMM;
   LocalCad->SetDefaultLayersColor(config.DefLayersColor);
   view.Repaint();
-  if (View3DWin) View3DWin->ApplyConfiguration();
+  if (TGlViewWindow* view3D = SimulationCtl->View3DIfBuilt()) view3D->ApplyConfiguration();
   UpdateLayerIndicator();
 }
 
@@ -183,8 +185,8 @@ bool TMainWindow::SwitchLanguage(const std::string& name) {
   // Every window takes the new texts at once; texts the new file lacks keep what they showed.
   ApplyLanguage(*this, context.Language(), context.Services());
   if (context.Language().File())
-    ApplyLanguage({ToolWin, LayerDlg, &LayerDlg->AttrDialog(), GridDlg, CoordDlg, View3DWin}, context.Language(),
-                  context.Services());
+    ApplyLanguage({ToolWin, LayerDlg, &LayerDlg->AttrDialog(), GridDlg, CoordDlg, SimulationCtl->View3DIfBuilt()},
+                  context.Language(), context.Services());
   SetSnapMode(SnapModeIndex());
   if (auto* tabs = findChild<QTabWidget*>("pgCtrGeoCnc")) {
     // The machining tab says that it is switched off.
@@ -192,7 +194,7 @@ bool TMainWindow::SwitchLanguage(const std::string& name) {
       if (tabs->widget(i)->objectName() == "tabCnc" && !tabs->isTabEnabled(i) && !tabs->tabText(i).endsWith(" (Off)"))
         tabs->setTabText(i, tabs->tabText(i) + " (Off)");
   }
-  if (TreeCnc) TreeCnc->Retranslate();
+  if (TMachiningTreeView* tree = MachiningCtl->MachiningTreeIfBuilt()) tree->Retranslate();
   UpdateLayerIndicator();
   return found;
 }

@@ -22,7 +22,9 @@
 #include "shell/machining/PostRunner.h"
 #include "shell/main/AppContext.h"
 #include "shell/main/EditorController.h"
+#include "shell/main/MachiningController.h"
 #include "shell/main/MainWindow.h"
+#include "shell/main/SimulationController.h"
 #include "shell/panels/ToolWindow.h"
 #include "shell/simulation/GlViewWindow.h"
 #include "shell/simulation/SimPlayer.h"
@@ -33,12 +35,6 @@ namespace vorlan {
 // The simulation page's width and height in the tool window.
 constexpr int SimulateWidth = 360;
 constexpr int SimulateHeight = 560;
-
-struct TSimulateCommands {
-  // The one simulator of the window, which the simulation page and the G-code editor drive in turn.
-  std::unique_ptr<TSimPlayer> Player;
-  TSimulatePanel* Panel = nullptr;
-};
 
 namespace {
 
@@ -59,110 +55,109 @@ std::vector<std::string> SplitProgram(const std::string& text) {
 
 }  // namespace
 
-void TMainWindow::BuildSimulate() {
-  SimCmds = {new TSimulateCommands, [](TSimulateCommands* c) { delete c; }};
-  SimCmds->Player = std::make_unique<TSimPlayer>(context, Viewport());
-  SimCmds->Panel = new TSimulatePanel(context, *SimCmds->Player);
-  ToolWin->AddSheet(SimCmds->Panel, "Simulation");
+TSimulationController::TSimulationController(TMainWindow& window, TAppContext& context)
+    : Window(window), Context(context) {}
+
+TSimulationController::~TSimulationController() = default;
+
+void TSimulationController::BuildSimulate() {
+  Player = std::make_unique<TSimPlayer>(Context, Window.Viewport());
+  Panel = new TSimulatePanel(Context, *Player);
+  Window.ToolWin->AddSheet(Panel, "Simulation");
   // Its "3D" box shows the 3D view, which its limits show the extents box in.
-  Attach3DBox(*SimCmds->Panel->Sim3DBox(), SimCmds->Panel->Simulator());
-  SimCmds->Panel->OnLimitsShown = [this](bool on, const TSimExtents& extents) { ShowExtentsBox(on, extents); };
+  Attach3DBox(*Panel->Sim3DBox(), Panel->Simulator());
+  Panel->OnLimitsShown = [this](bool on, const TSimExtents& extents) { ShowExtentsBox(on, extents); };
   // Whenever the page goes, play stops and the session ends.
-  ToolWin->AddCleanUp([this] { SimCmds->Panel->Close(); });
-  if (auto* file = findChild<QToolBar*>("tbrFile"))
-    AddCommand(file, "sbtSimProgram", "simulate", "Simulate program", QKeySequence(), [this] { SimulateProgram(""); });
+  Window.ToolWin->AddCleanUp([this] { Panel->Close(); });
+  if (auto* file = Window.findChild<QToolBar*>("tbrFile"))
+    Window.AddCommand(file, "sbtSimProgram", "simulate", "Simulate program", QKeySequence(),
+                      [this] { SimulateProgram(""); });
   // The machining tree's Simulate entry plays one operation as the configured definition writes it.
-  SimulateOperation = [this](const TOpManagerField& op) {
-    SimulateProgramLines(PostRun->ProgramOf(context.Operations(), op), TreeCnc->OperationCaption(op));
+  TMachiningController& machining = Window.Machining();
+  machining.SimulateOperation = [this, &machining](const TOpManagerField& op) {
+    SimulateProgramLines(machining.PostRunner().ProgramOf(Context.Operations(), op),
+                         machining.MachiningTree().OperationCaption(op));
   };
 }
 
-TSimulatePanel& TMainWindow::SimulatePanel() const {
-  return *SimCmds->Panel;
-}
-
-TSimPlayer& TMainWindow::SimulationPlayer() const {
-  return *SimCmds->Player;
-}
-
-bool TMainWindow::SimulateProgram(const std::string& fileName) {
+bool TSimulationController::SimulateProgram(const std::string& fileName) {
   std::string file = fileName;
   if (file.empty()) {
     const std::string filter =
-        Lang(LangKey::GCodePrograms) +
+        Window.Lang(LangKey::GCodePrograms) +
         " (*.nc;*.tap;*.ngc;*.cnc;*.h;*.xxl;*.sbp;*.iso)|*.nc;*.tap;*.ngc;*.cnc;*.h;*.xxl;*.sbp;*.iso|" +
-        Lang(LangKey::AllFiles) + " (*)|*";
-    file =
-        context.Services().OpenFileDialog(Lang(LangKey::ChooseProgramToSimulate), filter, context.Config().FilePathCnc);
+        Window.Lang(LangKey::AllFiles) + " (*)|*";
+    file = Context.Services().OpenFileDialog(Window.Lang(LangKey::ChooseProgramToSimulate), filter,
+                                             Context.Config().FilePathCnc);
     if (file.empty()) return false;
   }
   std::string text;
   try {
     text = ReadWholeFile(file);
   } catch (const EStreamError& e) {
-    context.Services().MessageBox(Lang(LangKey::ProgramNotRead) + "\n" + e.what(), Lang(LangKey::WarningCaption),
-                                  TMessageIcon::Warning, TMessageButtons::Ok);
+    Context.Services().MessageBox(Window.Lang(LangKey::ProgramNotRead) + "\n" + e.what(),
+                                  Window.Lang(LangKey::WarningCaption), TMessageIcon::Warning, TMessageButtons::Ok);
     return false;
   }
   return SimulateProgramLines(SplitProgram(text), std::filesystem::path(file).filename().string());
 }
 
-bool TMainWindow::SimulateProgramLines(std::vector<std::string> lines, const std::string& name) {
+bool TSimulationController::SimulateProgramLines(std::vector<std::string> lines, const std::string& name) {
   if (lines.empty()) return false;
   // Another panel's command is finished first, as any command that shows the tool window does.
-  if (ToolWin->PanelShowing()) ToolWin->HideNow();
-  if (!SimCmds->Panel->Open(std::move(lines), name, LocalCad->CurrentLayer)) return false;
-  ToolWin->ShowPanel({"tabSimulate"}, "twSimulate", SimulateWidth, SimulateHeight);
-  SetStatus(Lang(LangKey::Simulating) + " " + name);
+  if (Window.ToolWin->PanelShowing()) Window.ToolWin->HideNow();
+  if (!Panel->Open(std::move(lines), name, Window.LocalCad->CurrentLayer)) return false;
+  Window.ToolWin->ShowPanel({"tabSimulate"}, "twSimulate", SimulateWidth, SimulateHeight);
+  Window.SetStatus(Window.Lang(LangKey::Simulating) + " " + name);
   return true;
 }
 
-void TMainWindow::EndSimulations() {
+void TSimulationController::EndSimulations() {
   // The editor and the simulation page let go of the simulator while it is still there.
-  EditorCtl->Release();
-  if (SimCmds) SimulatePanel().Close();
+  Window.EditorCtl->Release();
+  if (Panel) SimulatePanel().Close();
 }
 
-void TMainWindow::BuildView3D() {
-  View3DWin = new TGlViewWindow(context, this);
+void TSimulationController::BuildView3D() {
+  View3DWin = new TGlViewWindow(Context, &Window);
   View3DWin->hide();
   // Closed by its own button or from here: every box follows.
-  connect(View3DWin, &TGlViewWindow::Closed, this, [this] { emit View3DShownChanged(false); });
+  QObject::connect(View3DWin, &TGlViewWindow::Closed, &Window, [this] { emit Window.View3DShownChanged(false); });
 }
 
-bool TMainWindow::View3DShown() const {
+bool TSimulationController::View3DShown() const {
   return View3DWin->isVisible();
 }
 
-void TMainWindow::SetView3DShown(bool shown) {
+void TSimulationController::SetView3DShown(bool shown) {
   if (shown) {
     View3DWin->show();
     View3DWin->raise();
-    emit View3DShownChanged(true);
+    emit Window.View3DShownChanged(true);
   } else if (View3DWin->isVisible()) {
     View3DWin->close();  // its Closed signal tells the boxes
   } else {
-    emit View3DShownChanged(false);
+    emit Window.View3DShownChanged(false);
   }
 }
 
-void TMainWindow::ShowExtentsBox(bool on, const TSimExtents& extents) {
+void TSimulationController::ShowExtentsBox(bool on, const TSimExtents& extents) {
   if (on)
     View3DWin->Path().ShowBox(extents);
   else
     View3DWin->Path().HideBox();
 }
 
-void TMainWindow::Attach3DBox(QCheckBox& box, TSimulatore2D& simulator) {
+void TSimulationController::Attach3DBox(QCheckBox& box, TSimulatore2D& simulator) {
   TSimPath3D& path = View3DWin->Path();
   if (View3DShown()) simulator.AddSink(path);
   {
     const QSignalBlocker quiet(&box);
     box.setChecked(simulator.Feeds(path));
   }
-  connect(&box, &QCheckBox::toggled, this, [this](bool on) { SetView3DShown(on); });
+  QObject::connect(&box, &QCheckBox::toggled, &Window, [this](bool on) { SetView3DShown(on); });
   // The box is the context: when it goes, so does the connection, and the simulator with it.
-  connect(this, &TMainWindow::View3DShownChanged, &box, [&box, &simulator, &path](bool shown) {
+  QObject::connect(&Window, &TMainWindow::View3DShownChanged, &box, [&box, &simulator, &path](bool shown) {
     const QSignalBlocker quiet(&box);
     box.setChecked(shown);
     if (shown)

@@ -1,0 +1,60 @@
+#pragma once
+// The main window's simulation: the simulation page of the tool window, where the one simulator of the
+// window plays a G-code program (a file, or an operation as the configured definition writes it) over
+// the drawing, and the 3D view of the simulation with the "3D" check boxes that show and hide it and
+// the simulators that feed its path while it is shown. The main window owns it.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class QCheckBox;
+
+namespace vorlan {
+
+class TAppContext;
+class TMainWindow;
+class TGlViewWindow;
+class TSimPlayer;
+class TSimulatePanel;
+class TSimulatore2D;
+struct TSimExtents;
+
+class TSimulationController {
+ public:
+  TSimulationController(TMainWindow& window, TAppContext& context);
+  ~TSimulationController();
+
+  TSimulationController(const TSimulationController&) = delete;
+  TSimulationController& operator=(const TSimulationController&) = delete;
+
+  // The simulation page on the tool window and its command; the 3D view (made before the tool window,
+  // whose simulation page it serves).
+  void BuildSimulate();
+  void BuildView3D();
+  // Null until the 3D view is built.
+  TGlViewWindow* View3DIfBuilt() const { return View3DWin; }
+  bool SimulateBuilt() const { return Panel != nullptr; }
+
+  bool SimulateProgram(const std::string& fileName);
+  bool SimulateProgramLines(std::vector<std::string> lines, const std::string& name);
+  TSimulatePanel& SimulatePanel() const { return *Panel; }
+  TSimPlayer& SimulationPlayer() const { return *Player; }
+  TGlViewWindow& View3D() const { return *View3DWin; }
+  void SetView3DShown(bool shown);
+  bool View3DShown() const;
+  void ShowExtentsBox(bool on, const TSimExtents& extents);
+  void Attach3DBox(QCheckBox& box, TSimulatore2D& simulator);
+  // The editor and the simulation page let go of the simulator while it is still there.
+  void EndSimulations();
+
+ private:
+  TMainWindow& Window;
+  TAppContext& Context;
+  TGlViewWindow* View3DWin = nullptr;
+  // The one simulator of the window, which the simulation page and the G-code editor drive in turn.
+  std::unique_ptr<TSimPlayer> Player;
+  TSimulatePanel* Panel = nullptr;
+};
+
+}  // namespace vorlan
