@@ -83,6 +83,7 @@ TMachineDock::TMachineDock(TAppContext& context, QWidget* parent) : QDockWidget(
   Timer->setInterval(PumpIntervalMs);
   connect(Timer, &QTimer::timeout, this, [this] { Pump(); });
   FillPorts();
+  StateLabel->setText("Not connected");
   UpdateControls();
 }
 
@@ -288,7 +289,8 @@ QWidget* TMachineDock::BuildProgram() {
   choose->addWidget(posted);
   choose->addWidget(file);
   layout->addLayout(choose);
-  CheckBox = new QCheckBox("Check only ($C): the machine does not move; every bad line is listed", ProgramPage);
+  CheckBox = new QCheckBox("Check only ($C)", ProgramPage);
+  CheckBox->setToolTip("GRBL's check mode: the machine does not move, and every line it refuses is listed");
   CheckBox->setObjectName("chkMachineCheck");
   layout->addWidget(CheckBox);
   auto* run = new QHBoxLayout;
@@ -614,7 +616,6 @@ void TMachineDock::ShowStatus(const TGrblStatus& status) {
                                 .arg((*status.Overrides)[0])
                                 .arg((*status.Overrides)[1])
                                 .arg((*status.Overrides)[2]));
-  if (status.WorkPos && Streamer && Streamer->Active() && OnWorkPosition) OnWorkPosition(*status.WorkPos);
 }
 
 void TMachineDock::ShowProgress() {

@@ -76,8 +76,6 @@ class TMachineDock : public QDockWidget {
 
   // The posted program (the project's program file); empty when none was posted.
   std::function<std::string()> PostedProgram;
-  // The reported work position while a program streams, for the simulation to follow.
-  std::function<void(const TGrblXYZ& work)> OnWorkPosition;
   // How long to wait for GRBL's answer after opening the port.
   std::chrono::milliseconds AnswerTimeout{5000};
 
