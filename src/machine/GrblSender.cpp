@@ -80,10 +80,16 @@ void TGrblSender::Handle(const std::string& line) {
   const TGrblMessage message = ParseGrblLine(line);
   switch (message.Kind) {
     case TGrblMessageKind::Welcome:
-      // A reset: whatever was waiting for an answer will not get one.
+      // A reset: whatever was waiting for an answer will not get one. A stream that was still running
+      // has lost its lines; one that had ended lets go, so that its unanswered lines take no answers meant
+      // for the console.
       VersionValue = message.Text;
       Greeted = true;
       ConsolePending = 0;
+      if (Streamer) {
+        if (Streamer->Active()) Streamer->Fail("the controller was reset");
+        Streamer = nullptr;
+      }
       if (Events.Welcome) Events.Welcome(message.Text);
       break;
     case TGrblMessageKind::Ok:

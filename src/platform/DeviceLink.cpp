@@ -133,7 +133,10 @@ TDeviceLink::~TDeviceLink() {
 
 bool TDeviceLink::Write(std::string_view bytes, int timeoutMs) {
   while (!bytes.empty() && !LostValue) {
-    const ssize_t n = ::write(Fd, bytes.data(), bytes.size());
+    // A network bridge that went away must not end the program with SIGPIPE: on a socket the write says
+    // so as an error instead (ENOTSOCK: a serial port, written as a file).
+    ssize_t n = ::send(Fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (n < 0 && errno == ENOTSOCK) n = ::write(Fd, bytes.data(), bytes.size());
     if (n > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(n));
       continue;

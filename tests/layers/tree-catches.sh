@@ -38,7 +38,7 @@ expected='src/editing/Trim.cpp:2: a language text by its number; name it in plat
 src/files/Dxf.cpp:1: a language text by its number; name it in platform/LanguageKeys.h
 src/interaction/Prg.h:1: an untyped pointer for an object; give it its type
 src/shell/machining/Tree.cpp:2: an untyped pointer for an object; give it its type
-src/shell/Panels.cpp: a source file of shell/ outside its rooms (main/, panels/, machining/, simulation/, editor/, dialogs/)
+src/shell/Panels.cpp: a source file of shell/ outside its rooms (main/, panels/, machining/, simulation/, editor/, machine/, dialogs/)
 tests/files/VectorizeTest.cpp:1: a timing assertion in a test; measure it in bench/
 tests/shell/OpenTest.cpp:1: a timing assertion in a test; measure it in bench/
 tests/shell/ViewTest.cpp, tests/support/WindowFixture.h: both define ClickAt(TMainWindow& window, double x, double y); keep one, in tests/support

@@ -14,7 +14,7 @@
 #include <sstream>
 #include <string>
 
-#include "machine/GrblResponder.h"
+#include "support/GrblResponder.h"
 #include "platform/Process.h"
 
 namespace vorlan {

@@ -11,8 +11,8 @@
 #include <string>
 #include <thread>
 
-#include "machine/GrblResponder.h"
 #include "machine/GrblSender.h"
+#include "support/GrblResponder.h"
 
 namespace vorlan {
 namespace {
@@ -228,6 +228,19 @@ TEST(GrblSender, ACablePulledWhileStreamingIsReportedAndAnotherPortConnects) {
     EXPECT_FALSE(sender.Pump(0));
     EXPECT_EQ(lost, 1) << "reported once";
   }
+}
+
+TEST(GrblSender, ANetworkBridgeThatWentAwayIsALostLinkNotTheProgramsEnd) {
+  TPair pair;
+  TGrblResponder responder(pair.Far);
+  TGrblSender sender(*pair.Link);
+  responder.Greet();
+  ASSERT_TRUE(sender.Handshake(2000));
+  ::close(pair.Far);
+  pair.Far = -1;
+  // Writing to a socket whose peer closed raises SIGPIPE unless the link asks not to.
+  EXPECT_FALSE(sender.SendLine("$X") && sender.SendRealtime(GrblRealtime::StatusQuery));
+  EXPECT_TRUE(sender.Lost());
 }
 
 TEST(DeviceLink, NamesWhyAPortCannotBeOpened) {

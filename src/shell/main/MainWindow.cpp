@@ -26,6 +26,7 @@
 #include "shell/dialogs/GridDialog.h"
 #include "shell/dialogs/LayerDialog.h"
 #include "shell/editor/Ledrapad.h"
+#include "shell/machine/MachineDock.h"
 #include "shell/machining/OperationPages.h"
 #include "shell/machining/PostRunner.h"
 #include "shell/main/AppContext.h"
@@ -84,6 +85,10 @@ TMainWindow::TMainWindow(TAppContext& appContext, QWidget* parent) : QMainWindow
   MachiningCtl->BuildMachiningPages();
   Files->Build();
   SimulationCtl->BuildSimulate();
+  MachineDockWin = new TMachineDock(context, this);
+  addDockWidget(Qt::RightDockWidgetArea, MachineDockWin);
+  MachineDockWin->hide();
+  MachineDockWin->PostedProgram = [this] { return MachiningCtl->PostRunner().Writer().OutputFile(); };
   BuildMenuBar();
   context.Step("commands");
   ApplyLanguage(*this, context.Language(), context.Services());
@@ -429,6 +434,11 @@ void TMainWindow::closeEvent(QCloseEvent* event) {
     return;
   }
   context.Step("editor closed");
+  // A machine that runs is stopped, after asking; No keeps everything as it is.
+  if (!MachineDockWin->ConfirmClose()) {
+    event->ignore();
+    return;
+  }
   if (ToolWin) ToolWin->HideNow();
   if (AboutBox) AboutBox->close();
   if (SimulationCtl->View3DIfBuilt()) SetView3DShown(false);

@@ -40,6 +40,7 @@ class TFileController;
 class TCommandController;
 class TMachiningController;
 class TSimulationController;
+class TMachineDock;
 class TCoordDialog;
 class TGridDialog;
 class TLayerDialog;
@@ -252,6 +253,8 @@ class TMainWindow : public QMainWindow {
   // The controllers of the machining part and of the simulation (the methods above hand over to them).
   TMachiningController& Machining() const { return *MachiningCtl; }
   TSimulationController& Simulation() const { return *SimulationCtl; }
+  // The "Machine" dock: the GRBL sender (shell/machine), hidden until the Machine command shows it.
+  TMachineDock& MachineDock() const { return *MachineDockWin; }
 
   // The menu bar and the rest of the window's menus (MainWindowMenus.cpp).
   // F1: the user guide of the program folder (help/index.html) in the desktop's browser, or in a help
@@ -335,6 +338,7 @@ class TMainWindow : public QMainWindow {
   QToolButton* coordButton = nullptr;
   std::unique_ptr<TMachiningController> MachiningCtl;
   QDialog* AboutBox = nullptr;
+  TMachineDock* MachineDockWin = nullptr;
   QMenu* PopupDestro = nullptr;
   std::string ProgramTitle = "Vorlan";
   std::unique_ptr<TEditorController> EditorCtl;

@@ -23,6 +23,7 @@
 #include "interaction/ViewTasks.h"
 #include "platform/UserServices.h"
 #include "shell/dialogs/HelpWindow.h"
+#include "shell/machine/MachineDock.h"
 #include "shell/main/AppContext.h"
 #include "shell/main/GraphicView.h"
 #include "shell/main/Icons.h"
@@ -161,6 +162,15 @@ void TMainWindow::BuildMenuBar() {
   addMachining("mnuPostAllBar", "Post", [this] { PostAll(); });
   addMachining("mnuPstEditBar", "Edit post-processor", [this] { EditPostProcessor(); });
   addNamed(machining, "sbtSimProgram");
+  // The machine: the sender's dock, shown and hidden from the Machining and the View menu.
+  QAction* machine = MachineDockWin->toggleViewAction();
+  machine->setObjectName("mnuMachine");
+  machine->setText("Machine");
+  machine->setIcon(CommandIcon("simulate"));
+  machining->addSeparator();
+  machining->addAction(machine);
+  view->addSeparator();
+  view->addAction(machine);
 
   // Help: the user guide and the About box.
   auto* guide = new QAction(CommandIcon("help"), "User guide", this);

@@ -37,8 +37,10 @@ class TGrblResponder {
   std::size_t Resets = 0;
   std::size_t FeedHolds = 0;
   std::size_t CycleStarts = 0;
+  std::size_t JogCancels = 0;
+  std::string Realtimes;            // every real-time byte but the status query, in order
   std::size_t LinesAfterError = 0;  // lines that arrived after it answered an error
-  std::string State = "Idle";       // Idle, Run, Hold:1, Hold:0, Alarm
+  std::string State = "Idle";       // Idle, Run, Jog, Hold:1, Hold:0, Alarm, Check
   std::string Welcome = "Grbl 1.1h ['$' for help]";
 
  private:

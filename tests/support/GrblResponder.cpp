@@ -1,6 +1,7 @@
-#include "machine/GrblResponder.h"
+#include "support/GrblResponder.h"
 
 #include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,7 +11,9 @@ namespace vorlan::test {
 void TGrblResponder::Send(const std::string& text) {
   std::size_t done = 0;
   while (done < text.size()) {
-    const ssize_t n = ::write(Fd, text.data() + done, text.size() - done);
+    // The sender may have closed its end: that is no reason for SIGPIPE.
+    ssize_t n = ::send(Fd, text.data() + done, text.size() - done, MSG_NOSIGNAL);
+    if (n < 0 && errno == ENOTSOCK) n = ::write(Fd, text.data() + done, text.size() - done);
     if (n > 0) {
       done += static_cast<std::size_t>(n);
     } else if (n < 0 && errno != EINTR && errno != EAGAIN) {
@@ -24,6 +27,7 @@ void TGrblResponder::Greet() {
 }
 
 void TGrblResponder::Realtime(unsigned char byte) {
+  if (byte != '?') Realtimes += static_cast<char>(byte);
   switch (byte) {
     case '?': {
       const std::size_t free = Rx.size() > 128 ? 0 : 128 - Rx.size();
@@ -46,8 +50,13 @@ void TGrblResponder::Realtime(unsigned char byte) {
       State = State == "Run" ? "Alarm" : "Idle";
       Greet();
       break;
+    case 0x85:
+      // A jog is cancelled: what is left of it is dropped from the buffer.
+      ++JogCancels;
+      if (State == "Jog") State = "Idle";
+      break;
     default:
-      break;  // overrides and jog cancel: nothing to do here
+      break;  // overrides: nothing to do here
   }
 }
 
@@ -74,7 +83,7 @@ void TGrblResponder::Step(int timeoutMs) {
   const std::size_t end = Rx.find('\n');
   if (end == std::string::npos) {
     if (Lines.size() < ExpectLines && !ErrorSent) ++RanEmpty;
-    if (State == "Run") State = "Idle";
+    if (State == "Run" || State == "Jog") State = "Idle";
     return;
   }
   std::string line = Rx.substr(0, end);
@@ -93,7 +102,7 @@ void TGrblResponder::Step(int timeoutMs) {
     }
     return;
   }
-  if (State != "Check") State = "Run";
+  if (State != "Check") State = line.rfind("$J=", 0) == 0 ? "Jog" : "Run";
   if (Lines.size() == AlarmAtLine) {
     State = "Alarm";
     Send("ALARM:" + std::to_string(AlarmCode) + "\r\n");
