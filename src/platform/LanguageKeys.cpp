@@ -12,7 +12,6 @@ constexpr TLanguageKey Keys[] = {
         VORLAN_MAIN_HINTS(VORLAN_MAIN_ROW)
 #undef VORLAN_MAIN_ROW
             {"frmMain", "230"},
-    {"frmMain", "309"},
     {"frmMain", "twGeo00"},
     {"frmMain", "twGeo10"},
     {"frmMain", "twGeo20"},

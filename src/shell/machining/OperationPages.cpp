@@ -495,20 +495,23 @@ void TOperationPages::ShowVCarve(const TOpManagerField& op) {
   Filling = false;
 }
 
+double TOperationPages::ReadNumberBox(const QLineEdit* box, bool& ok) {
+  // After the first bad box the others are not looked at, so the user hears of one at a time.
+  if (!ok) return 0.0;
+  const std::optional<double> value = ParseNumberField(box->text().toStdString());
+  if (!value) {
+    ok = false;
+    Context.Services().MessageBox(Message(LangKey::InvalidNumber) + " (" + box->objectName().toStdString() + ": \"" +
+                                      box->text().toStdString() + "\")",
+                                  Message(LangKey::WarningCaption), TMessageIcon::Warning, TMessageButtons::Ok);
+    return 0.0;
+  }
+  return *value;
+}
+
 bool TOperationPages::ReadVCarve(TOpManagerField& op) {
   bool ok = true;
-  auto number = [&](const QLineEdit* box) {
-    if (!ok) return 0.0;
-    const std::optional<double> value = ParseNumberField(box->text().toStdString());
-    if (!value) {
-      ok = false;
-      Context.Services().MessageBox(Message(LangKey::InvalidNumber) + " (" + box->objectName().toStdString() + ": \"" +
-                                        box->text().toStdString() + "\")",
-                                    Message(LangKey::WarningCaption), TMessageIcon::Warning, TMessageButtons::Ok);
-      return 0.0;
-    }
-    return *value;
-  };
+  auto number = [&](const QLineEdit* box) { return ReadNumberBox(box, ok); };
   const double flat = number(VcFlat);
   const double prune = number(VcPrune);
   const bool clear = VcClear->isChecked();
@@ -698,18 +701,7 @@ QWidget* TOperationPages::CalculateButtons(QWidget* page, const char* calculateN
 bool TOperationPages::ReadParams(TParametriOperazione& params, std::uint8_t kind) {
   // Every box is read before anything is stored, so a bad one leaves the parameters whole.
   bool ok = true;
-  auto number = [&](const QLineEdit* box) {
-    if (!ok) return 0.0;
-    const std::optional<double> value = ParseNumberField(box->text().toStdString());
-    if (!value) {
-      ok = false;
-      Context.Services().MessageBox(Message(LangKey::InvalidNumber) + " (" + box->objectName().toStdString() + ": \"" +
-                                        box->text().toStdString() + "\")",
-                                    Message(LangKey::WarningCaption), TMessageIcon::Warning, TMessageButtons::Ok);
-      return 0.0;
-    }
-    return *value;
-  };
+  auto number = [&](const QLineEdit* box) { return ReadNumberBox(box, ok); };
   TDatiUtensile tool = params.Tool;
   if (!ToolPg.ReadToolPanel(tool)) return false;
   const double compOffset = number(CCOffset);

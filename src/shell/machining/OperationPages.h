@@ -106,6 +106,8 @@ class TOperationPages : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The number in a box; a bad one is said once and clears ok.
+  double ReadNumberBox(const QLineEdit* box, bool& ok);
   void BuildChainPage();
   void BuildChainPointPage();
   void BuildContourPage();
