@@ -12,10 +12,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "machine/GrblStreamer.h"
+#include "platform/Stream.h"
 #include "shell/machine/MachineDock.h"
+#include "shell/main/SimulationController.h"
+#include "shell/simulation/SimulatePanel.h"
 #include "support/GrblResponder.h"
 #include "support/shell/WindowFixture.h"
 
@@ -243,6 +247,58 @@ TEST_F(TMachineDockTest, ALostLinkStopsTheStreamSaysSoAndConnectingAgainWorks) {
   EXPECT_TRUE(dock.StartStream(WriteProgram(Program(5)), false));
   RunStream();
   EXPECT_EQ(dock.CurrentStream()->State(), TStreamState::Finished);
+}
+
+TEST_F(TMachineDockTest, TheOpenSimulationPageFollowsTheRunningProgram) {
+  ShowWindow();
+  std::filesystem::create_directories(user.Path() / "pst");
+  WriteFileAtomically(user.File("pst/Plain.pst"), "[ArcDef]\nArcCenter=1\n");
+  context.Config().Pst = "Plain";
+  Connect();
+  TSimulationController& simulation = window.Simulation();
+  TSimulatePanel& page = simulation.SimulatePanel();
+  auto* play = page.findChild<QPushButton*>("sbtPlay");
+  ASSERT_NE(play, nullptr);
+
+  // With the page closed, running a program does not open it.
+  ASSERT_TRUE(dock.StartStream(WriteProgram(Program(3)), false));
+  RunStream();
+  Turns(2);  // the machine comes to rest
+  EXPECT_FALSE(simulation.SimulationPlayer().Drives(&page));
+
+  // The page open on another program: the one the machine runs takes its place and plays as far as the
+  // controller has answered.
+  const std::string other = user.File("other.nc");
+  WriteFileAtomically(other, "G0 X50 Y50\n");
+  ASSERT_TRUE(simulation.SimulateProgram(other));
+  ASSERT_TRUE(dock.StartStream(WriteProgram(Program(40)), false)) << dock.Message().toStdString();
+  EXPECT_TRUE(page.Following());
+  ASSERT_EQ(page.Lines().size(), 41u);
+  EXPECT_EQ(page.Lines()[1], "G1 X1 Y1 F600");
+  EXPECT_FALSE(play->isEnabled()) << "the simulation goes where the machine goes";
+  Turns(12);
+  // A slow machine: what it reports stays put while the lines wait in its buffer.
+  responder->Stalled = true;
+  Turns(3);
+  const std::size_t line = dock.CurrentStream()->LastAnsweredSourceLine();
+  ASSERT_GT(line, 2u);
+  ASSERT_LT(line, 41u);
+  EXPECT_EQ(page.Simulator().LineIndex, int(line));
+  EXPECT_EQ(page.CurrentLine(), int(line) - 1);
+  // File line n runs G1 X(n-1) Y((n-1) % 7).
+  const double x = double(line - 1), y = double((line - 1) % 7);
+  EXPECT_EQ(page.Simulator().Position.Point.X, x);
+  EXPECT_EQ(page.Simulator().Position.Point.Y, y);
+  EXPECT_EQ(page.MachineText(),
+            QStringLiteral("Machine at line %1: X %2   Y %3   Z -0.500").arg(line).arg(x, 0, 'f', 3).arg(y, 0, 'f', 3));
+
+  responder->Stalled = false;
+  RunStream();
+  ASSERT_EQ(dock.CurrentStream()->State(), TStreamState::Finished);
+  EXPECT_EQ(page.Simulator().Position.Point.X, 40);
+  EXPECT_FALSE(page.Following());
+  EXPECT_TRUE(page.MachineText().isEmpty());
+  EXPECT_TRUE(play->isEnabled());
 }
 
 }  // namespace

@@ -450,6 +450,7 @@ bool TMachineDock::Connect(const std::string& port, int baud) {
 }
 
 void TMachineDock::ConnectLink(std::unique_ptr<TDeviceLink> link) {
+  EndFollowing();
   Sender.reset();
   NextStreamer.reset();
   Streamer.reset();
@@ -514,12 +515,32 @@ void TMachineDock::Pump() {
   }
   if (Streamer && StreamWasActive) {
     ShowProgress();
+    Follow();
     if (!Streamer->Active()) {
       StreamWasActive = false;
+      EndFollowing();
       StreamEnded();
     }
   }
   UpdateControls();
+}
+
+void TMachineDock::Follow() {
+  if (!Following || !Sender) return;
+  const std::size_t line = Streamer->LastAnsweredSourceLine();
+  const std::optional<TGrblXYZ>& pos = Sender->LastStatus().WorkPos;
+  const bool moved = pos.has_value() != FollowedPos.has_value() ||
+                     (pos && (pos->X != FollowedPos->X || pos->Y != FollowedPos->Y || pos->Z != FollowedPos->Z));
+  if (line == FollowedLine && !moved) return;
+  FollowedLine = line;
+  FollowedPos = pos;
+  if (FollowMove) FollowMove(line, pos);
+}
+
+void TMachineDock::EndFollowing() {
+  if (!Following) return;
+  Following = false;
+  if (FollowEnd) FollowEnd();
 }
 
 void TMachineDock::HandleLost() {
@@ -534,6 +555,7 @@ void TMachineDock::HandleLost() {
 
 void TMachineDock::CloseLink() {
   Timer->stop();
+  EndFollowing();
   Sender.reset();
   Link.reset();
   Answered = false;
@@ -734,6 +756,10 @@ bool TMachineDock::StartStream(const std::string& fileName, bool checkMode) {
     Sender->Stream(*streamer);
     Streamer = std::move(streamer);
     StreamWasActive = true;
+    Following = true;
+    FollowedLine = 0;
+    FollowedPos.reset();
+    if (FollowStart) FollowStart(fileName);
     Say("Running " + QString::fromStdString(std::filesystem::path(fileName).filename().string()), false);
   }
   Log("Sending " + QString::fromStdString(fileName) + (checkMode ? " in check mode" : ""));

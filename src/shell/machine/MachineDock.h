@@ -79,6 +79,13 @@ class TMachineDock : public QDockWidget {
   // How long to wait for GRBL's answer after opening the port.
   std::chrono::milliseconds AnswerTimeout{5000};
 
+  // The simulation follows the machine through these: a program starts to run (not a check), the
+  // controller has answered up to a line of it (1-based, in the file) with the machine at its reported
+  // work position, the program has ended (finished, stopped, failed or the link lost).
+  std::function<void(const std::string& fileName)> FollowStart;
+  std::function<void(std::size_t sourceLine, const std::optional<TGrblXYZ>& workPos)> FollowMove;
+  std::function<void()> FollowEnd;
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -99,6 +106,8 @@ class TMachineDock : public QDockWidget {
   void ShowStatus(const TGrblStatus& status);
   void StreamEnded();
   void ShowProgress();
+  void Follow();
+  void EndFollowing();
   void UpdateControls();
   void Log(const QString& line);
   void Say(const QString& text, bool problem);
@@ -116,6 +125,10 @@ class TMachineDock : public QDockWidget {
   bool CheckPending = false;  // waiting for check mode before the stream starts
   bool CheckStream = false;   // the stream runs in check mode
   bool StreamWasActive = false;
+  // What the simulation was last told while it follows the machine.
+  bool Following = false;
+  std::size_t FollowedLine = 0;
+  std::optional<TGrblXYZ> FollowedPos;
   std::string StreamFile;
   std::chrono::steady_clock::time_point ConnectStarted;
   std::chrono::steady_clock::time_point StreamStarted;

@@ -86,6 +86,7 @@ TMainWindow::TMainWindow(TAppContext& appContext, QWidget* parent) : QMainWindow
   addDockWidget(Qt::RightDockWidgetArea, MachineDockWin);
   MachineDockWin->hide();
   MachineDockWin->PostedProgram = [this] { return MachiningCtl->PostRunner().Writer().OutputFile(); };
+  SimulationCtl->FollowMachine(*MachineDockWin);
   BuildMenuBar();
   context.Step("commands");
   ApplyLanguage(*this, context.Language(), context.Services());
@@ -126,6 +127,10 @@ TMainWindow::~TMainWindow() {
   // The simulators that feed the 3D view may outlive its path by a moment; they stop feeding it first.
   emit View3DShownChanged(false);
   if (SimulationCtl->SimulateBuilt()) SimulatePanel().OnLimitsShown = nullptr;
+  // The machine dock goes after the controllers: it tells the simulation nothing more.
+  MachineDockWin->FollowStart = nullptr;
+  MachineDockWin->FollowMove = nullptr;
+  MachineDockWin->FollowEnd = nullptr;
   SimulationCtl->EndSimulations();
   // The operations outlive the window; their tree goes with it.
   context.Operations().SetTree(nullptr);
