@@ -16,8 +16,11 @@
 #include <fstream>
 
 #include "machine/GrblStreamer.h"
+#include "nc/PostProcessor.h"
 #include "platform/Stream.h"
 #include "shell/machine/MachineDock.h"
+#include "shell/machining/PostRunner.h"
+#include "shell/main/MachiningController.h"
 #include "shell/main/SimulationController.h"
 #include "shell/simulation/SimulatePanel.h"
 #include "support/GrblResponder.h"
@@ -247,6 +250,46 @@ TEST_F(TMachineDockTest, ALostLinkStopsTheStreamSaysSoAndConnectingAgainWorks) {
   EXPECT_TRUE(dock.StartStream(WriteProgram(Program(5)), false));
   RunStream();
   EXPECT_EQ(dock.CurrentStream()->State(), TStreamState::Finished);
+}
+
+TEST_F(TMachineDockTest, WhatIsLeftIsTheEstimateOfTheLinesNotYetAnswered) {
+  std::filesystem::create_directories(user.Path() / "pst");
+  WriteFileAtomically(user.File("pst/Plain.pst"), "[Feed]\nRapidFeedrate=1000\n");
+  context.Config().Pst = "Plain";
+  Connect();
+  // Ten rapids of 100 mm after a first line: 6 s each as the configured definition times them.
+  std::string text = "G21 G90\n";
+  for (int i = 1; i <= 10; ++i) text += "G0 X" + std::to_string(100 * i) + "\n";
+  const std::string file = WriteProgram(text);
+  // The machine has answered part of the program and is slow to take more.
+  auto runPart = [&] {
+    EXPECT_TRUE(dock.StartStream(file, false)) << dock.Message().toStdString();
+    Turns(4);
+    responder->Stalled = true;
+    Turns(2);
+    const std::size_t line = dock.CurrentStream()->LastAnsweredSourceLine();
+    EXPECT_GT(line, 1u);
+    EXPECT_LT(line, 11u);
+    return 11 - line;  // the rapids not yet answered
+  };
+  auto left = [](std::size_t seconds) {
+    return QStringLiteral(", %1:%2 left").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+  };
+  const std::size_t waiting = runPart();
+  EXPECT_TRUE(Text("lblStreamProgress").endsWith(left(6 * waiting))) << Text("lblStreamProgress").toStdString();
+  responder->Stalled = false;
+  RunStream();
+  Turns(2);
+  EXPECT_TRUE(Text("lblStreamProgress").endsWith(left(0))) << Text("lblStreamProgress").toStdString();
+
+  // Posted with a definition of faster rapids: the program is timed with the definition it was written for.
+  TScriveGCode& writer = window.Machining().PostRunner().Writer();
+  TPostProcessor fast;
+  fast.RapidFeedrate = 6000;
+  writer.SetDefinition(fast);
+  writer.SetOutputFile(file);
+  const std::size_t postedWaiting = runPart();
+  EXPECT_TRUE(Text("lblStreamProgress").endsWith(left(postedWaiting))) << Text("lblStreamProgress").toStdString();
 }
 
 TEST_F(TMachineDockTest, TheOpenSimulationPageFollowsTheRunningProgram) {

@@ -25,6 +25,8 @@
 #include <filesystem>
 
 #include "nc/GrblWords.h"
+#include "nc/PostProcessor.h"
+#include "nc/TimeEstimate.h"
 #include "platform/Stream.h"
 #include "platform/UserServices.h"
 #include "shell/main/AppContext.h"
@@ -646,9 +648,11 @@ void TMachineDock::ShowProgress() {
   const int percent = total ? static_cast<int>(done * 100 / total) : 100;
   ProgressBar->setValue(percent);
   const double elapsed = std::chrono::duration<double>(Clock::now() - StreamStarted).count();
-  // What is left, in proportion to what took how long so far.
-  const QString left =
-      done ? Duration(elapsed * static_cast<double>(total - done) / static_cast<double>(done)) : QStringLiteral("?");
+  const double seconds = SecondsLeft();
+  // Without an estimate, what is left is in proportion to what took how long so far.
+  const QString left = seconds >= 0 ? Duration(seconds)
+                       : done       ? Duration(elapsed * static_cast<double>(total - done) / static_cast<double>(done))
+                                    : QStringLiteral("?");
   ProgressLabel->setText(QStringLiteral("Line %1: %2 of %3 lines (%4%), %5 elapsed, %6 left")
                              .arg(Streamer->LastAnsweredSourceLine())
                              .arg(done)
@@ -656,6 +660,32 @@ void TMachineDock::ShowProgress() {
                              .arg(percent)
                              .arg(Duration(elapsed))
                              .arg(Streamer->Active() ? left : QStringLiteral("0:00")));
+}
+
+void TMachineDock::EstimateTime(const std::string& fileName, const std::string& text) {
+  LineMinutes.clear();
+  // The machine does not move in check mode: the time of a check is no machining time.
+  if (CheckStream) return;
+  const TPostProcessor* posted = PostedDefinition ? PostedDefinition(fileName) : nullptr;
+  TPostProcessor configured;
+  if (!posted) {
+    // A configured definition that is missing or cannot be read times the program with the defaults:
+    // an estimate only, nothing to stop the program for.
+    try {
+      configured.LoadPostFile(PostFileName(Context.UserFolder(), Context.Config().Pst), Context.Config().SystemTol);
+    } catch (const std::exception&) {
+      configured = TPostProcessor();
+    }
+  }
+  LineMinutes = EstimateLineMinutes(posted ? *posted : configured, text, Context.Config().SystemTol);
+  if (LineMinutes.empty() || !(LineMinutes.back() > 0)) LineMinutes.clear();
+}
+
+double TMachineDock::SecondsLeft() const {
+  if (LineMinutes.empty() || !Streamer) return -1;
+  const std::size_t line = std::min(Streamer->LastAnsweredSourceLine(), LineMinutes.size());
+  const double done = line ? LineMinutes[line - 1] : 0;
+  return std::max(0.0, LineMinutes.back() - done) * 60;
 }
 
 void TMachineDock::StreamEnded() {
@@ -743,6 +773,7 @@ bool TMachineDock::StartStream(const std::string& fileName, bool checkMode) {
   }
   StreamFile = fileName;
   CheckStream = checkMode;
+  EstimateTime(fileName, text);
   auto streamer = std::make_unique<TGrblStreamer>(std::move(lines), TStreamMode::CharacterCounting, checkMode);
   StreamStarted = Clock::now();
   if (checkMode) {

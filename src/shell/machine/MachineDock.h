@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "machine/GrblSender.h"
 #include "machine/GrblStreamer.h"
@@ -34,6 +35,7 @@ class QTimer;
 namespace vorlan {
 
 class TAppContext;
+class TPostProcessor;
 
 class TMachineDock : public QDockWidget {
  public:
@@ -76,6 +78,9 @@ class TMachineDock : public QDockWidget {
 
   // The posted program (the project's program file); empty when none was posted.
   std::function<std::string()> PostedProgram;
+  // The definition the posted program was written with, when fileName is that program; null for any other
+  // file, which the configured definition times.
+  std::function<const TPostProcessor*(const std::string& fileName)> PostedDefinition;
   // How long to wait for GRBL's answer after opening the port.
   std::chrono::milliseconds AnswerTimeout{5000};
 
@@ -106,6 +111,8 @@ class TMachineDock : public QDockWidget {
   void ShowStatus(const TGrblStatus& status);
   void StreamEnded();
   void ShowProgress();
+  void EstimateTime(const std::string& fileName, const std::string& text);
+  double SecondsLeft() const;
   void Follow();
   void EndFollowing();
   void UpdateControls();
@@ -132,6 +139,8 @@ class TMachineDock : public QDockWidget {
   std::string StreamFile;
   std::chrono::steady_clock::time_point ConnectStarted;
   std::chrono::steady_clock::time_point StreamStarted;
+  // The estimated minutes by the end of each line of the program's file; empty when it has no time.
+  std::vector<double> LineMinutes;
   QStringList History;
   int HistoryIndex = 0;
 

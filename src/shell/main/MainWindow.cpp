@@ -86,6 +86,13 @@ TMainWindow::TMainWindow(TAppContext& appContext, QWidget* parent) : QMainWindow
   addDockWidget(Qt::RightDockWidgetArea, MachineDockWin);
   MachineDockWin->hide();
   MachineDockWin->PostedProgram = [this] { return MachiningCtl->PostRunner().Writer().OutputFile(); };
+  MachineDockWin->PostedDefinition = [this](const std::string& fileName) -> const TPostProcessor* {
+    const TScriveGCode& writer = MachiningCtl->PostRunner().Writer();
+    std::error_code error;
+    const bool posted =
+        !writer.OutputFile().empty() && std::filesystem::equivalent(writer.OutputFile(), fileName, error);
+    return posted ? &writer.Definition() : nullptr;
+  };
   SimulationCtl->FollowMachine(*MachineDockWin);
   BuildMenuBar();
   context.Step("commands");
