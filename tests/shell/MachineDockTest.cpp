@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <pty.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 
 #include "machine/GrblStreamer.h"
 #include "nc/PostProcessor.h"
+#include "platform/AppConfig.h"
 #include "platform/Stream.h"
 #include "shell/machine/MachineDock.h"
 #include "shell/machining/PostRunner.h"
@@ -125,6 +127,32 @@ TEST_F(TMachineDockTest, APortThatCannotOpenOrAPeerThatIsNoGrblIsToldAndNothingI
   EXPECT_TRUE(dock.Message().contains("no GRBL answered")) << dock.Message().toStdString();
   EXPECT_EQ(dock.CurrentSender(), nullptr);
   EXPECT_EQ(Text("lblMachineState"), "Not connected");
+}
+
+TEST_F(TMachineDockTest, ThePortAndTheBaudRateOfTheLastConnectionComeBack) {
+  int slave = -1;
+  char name[256];
+  ASSERT_EQ(::openpty(&far, &slave, name, nullptr, nullptr), 0);
+  ::close(slave);
+  responder = std::make_unique<TGrblResponder>(far);
+  responder->Greet();
+  // A port that does not open is not remembered.
+  EXPECT_FALSE(dock.Connect("/dev/ttyUSB-vorlan-missing", 9600));
+  EXPECT_EQ(context.Config().MachinePort, "");
+  EXPECT_EQ(context.Config().MachineBaud, 115200);
+
+  Find<QComboBox>("cbxMachinePort")->setCurrentText(name);
+  Find<QComboBox>("cbxMachineBaud")->setCurrentText("57600");
+  Click("btnMachineConnect");
+  EXPECT_TRUE(dock.Connecting()) << dock.Message().toStdString();
+  EXPECT_EQ(context.Config().MachinePort, name);
+  EXPECT_EQ(context.Config().MachineBaud, 57600);
+  EXPECT_TRUE(dock.Disconnect());
+
+  // The next start's dock proposes them.
+  TMachineDock next(context);
+  EXPECT_EQ(next.findChild<QComboBox*>("cbxMachinePort")->currentText(), name);
+  EXPECT_EQ(next.findChild<QComboBox*>("cbxMachineBaud")->currentText(), "57600");
 }
 
 TEST_F(TMachineDockTest, JogKeysSendAJogAndTheirReleaseCancelsIt) {

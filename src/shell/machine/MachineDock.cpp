@@ -27,6 +27,7 @@
 #include "nc/GrblWords.h"
 #include "nc/PostProcessor.h"
 #include "nc/TimeEstimate.h"
+#include "platform/AppConfig.h"
 #include "platform/Stream.h"
 #include "platform/UserServices.h"
 #include "shell/main/AppContext.h"
@@ -84,6 +85,10 @@ TMachineDock::TMachineDock(TAppContext& context, QWidget* parent) : QDockWidget(
   Timer = new QTimer(this);
   Timer->setInterval(PumpIntervalMs);
   connect(Timer, &QTimer::timeout, this, [this] { Pump(); });
+  // The port and the baud rate of the last connection come back.
+  const TAppConfig& config = Context.Config();
+  if (!config.MachinePort.empty()) PortBox->setCurrentText(QString::fromStdString(config.MachinePort));
+  if (config.MachineBaud > 0) BaudBox->setCurrentText(QString::number(config.MachineBaud));
   FillPorts();
   StateLabel->setText("Not connected");
   UpdateControls();
@@ -447,6 +452,8 @@ bool TMachineDock::Connect(const std::string& port, int baud) {
     Say(QString::fromStdString(e.what()), true);
     return false;
   }
+  Context.Config().MachinePort = port;
+  Context.Config().MachineBaud = baud;
   ConnectLink(std::move(link));
   return true;
 }
