@@ -108,7 +108,7 @@ void TSimulatore2D::PlayLineText(int line, std::string_view text) {
   if (read) Interpret(line);
 }
 
-std::size_t TSimulatore2D::PlayText(std::string_view text) {
+std::size_t TSimulatore2D::PlayText(std::string_view text, const std::function<void(std::size_t line)>& lineDone) {
   std::size_t line = 0;
   for (std::size_t start = 0; start < text.size(); ++line) {
     std::size_t end = text.find('\n', start);
@@ -116,6 +116,7 @@ std::size_t TSimulatore2D::PlayText(std::string_view text) {
     std::size_t stop = end;
     if (stop > start && text[stop - 1] == '\r') --stop;
     PlayLineText(static_cast<int>(std::min<std::size_t>(line, INT_MAX)), text.substr(start, stop - start));
+    if (lineDone) lineDone(line);
     start = end + 1;
   }
   if (!ExtentsDone) ComputeExtents();

@@ -72,8 +72,9 @@ class TSimulatore2D {
   // Parses one line and interprets it; what the reader could not use is reported.
   void PlayLine(int line);
   // Plays a whole program held as one text (lines ended by LF or CR LF) without a list of its lines, as
-  // a batch run does; the lines are numbered from 0. Returns the number of lines.
-  std::size_t PlayText(std::string_view text);
+  // a batch run does; the lines are numbered from 0. lineDone, when given, hears of each line once it has
+  // been played. Returns the number of lines.
+  std::size_t PlayText(std::string_view text, const std::function<void(std::size_t line)>& lineDone = {});
   // Acts on the reader's state after a successful ParseLine.
   void Interpret(int line);
 

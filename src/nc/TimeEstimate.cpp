@@ -35,6 +35,16 @@ TSimCounts EstimateProgramText(const TPostProcessor& definition, std::string_vie
   return Play(definition, systemTol, nullptr, text);
 }
 
+std::vector<double> EstimateLineMinutes(const TPostProcessor& definition, std::string_view text, double systemTol) {
+  TLeggeGCode reader(definition);
+  TSimulatore2D sim(reader);
+  sim.SystemTol = systemTol;
+  sim.StartSession(0);
+  std::vector<double> minutes;
+  sim.PlayText(text, [&](std::size_t) { minutes.push_back(sim.Counts().Minutes()); });
+  return minutes;
+}
+
 std::string FormatDuration(double minutes) {
   if (!std::isfinite(minutes) || minutes < 0) minutes = 0;
   const double total = std::round(minutes * 60);

@@ -18,6 +18,11 @@ class TPostProcessor;
 TSimCounts EstimateProgram(const TPostProcessor& definition, const std::vector<std::string>& lines, double systemTol);
 TSimCounts EstimateProgramText(const TPostProcessor& definition, std::string_view text, double systemTol);
 
+// The time the program has taken by the end of each of its lines (split at LF, a CR before it dropped):
+// element i holds the minutes of lines 1 to i + 1, so the last is the whole program's. What is left of a
+// program once line n is done is the last element less element n - 1.
+std::vector<double> EstimateLineMinutes(const TPostProcessor& definition, std::string_view text, double systemTol);
+
 // Minutes as "H:MM:SS", rounded to the second: 61.5 minutes give "1:01:30".
 std::string FormatDuration(double minutes);
 

@@ -15,6 +15,7 @@ namespace {
 constexpr const char* SectionDefault = "Default";
 constexpr const char* SectionColor = "Color";
 constexpr const char* SectionToolbar = "Toolbar";
+constexpr const char* SectionMachine = "Machine";
 constexpr const char* SectionRecentFiles = "MRURF";
 
 // The unit-dependent values; the millimetre row doubles as the default of the tolerance keys.
@@ -266,6 +267,16 @@ const TSetting SettingRows[] = {
      .Default = 1.0,
      .DefaultFrom = [](const TAppConfig& config) -> TSettingValue { return config.UnitIsMM ? 1.0 : 0.04; },
      .Name = "TabHeight"},
+    {.Section = SectionMachine,
+     .Key = "Port",
+     .Field = &TAppConfig::MachinePort,
+     .Default = std::string(),
+     .Name = "MachinePort"},
+    {.Section = SectionMachine,
+     .Key = "Baud",
+     .Field = &TAppConfig::MachineBaud,
+     .Default = 115200,
+     .Name = "MachineBaud"},
 };
 
 // A text of a "-" followed only by zeros and a point is a value that rounded to zero: no sign.

@@ -105,6 +105,10 @@ class TAppConfig {
   bool PstChosen = false;
   // The height of contour tabs above the final depth: 1 mm or 0.04 in unless set.
   double TabHeight = 0;
+  // The machine dock's connection: the serial port (or host:port) and the baud rate it last connected
+  // with; an empty port leaves the dock to propose one.
+  std::string MachinePort;
+  int MachineBaud = 0;
   // The files opened or saved last, newest first (section "MRURF").
   std::vector<std::string> RecentFiles;
   static constexpr std::size_t MaxRecentFiles = 8;

@@ -172,6 +172,21 @@ TEST(TimeEstimate, TheReaderKeepsTheModesTheTimeDependsOn) {
   EXPECT_EQ(hei.State().Feed, 300);
 }
 
+TEST(TimeEstimate, TheTimeTakenByTheEndOfEachLine) {
+  TPostProcessor definition;
+  test::LoadDefinition(definition, "[Feed]\nRapidFeedrate=1000\n");
+  // CR LF and LF lines, a comment and an empty line: one element for each line, the last one included.
+  const std::string text = "G21 G90\r\n(a contour)\nG0 X0 Y0 Z5\r\nG1 Z-1 F100\nG1 X10 F200\n\nG0 Z5\n";
+  const std::vector<double> minutes = EstimateLineMinutes(definition, text, 0.0001);
+  const double rapid = 5 / 1000.0, plunge = 6 / 100.0, cut = 10 / 200.0, up = 6 / 1000.0;
+  const std::vector<double> expected = {
+      0, 0, rapid, rapid + plunge, rapid + plunge + cut, rapid + plunge + cut, rapid + plunge + cut + up};
+  ASSERT_EQ(minutes.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(minutes[i], expected[i], 1e-12) << "line " << i + 1;
+  EXPECT_DOUBLE_EQ(minutes.back(), EstimateProgramText(definition, text, 0.0001).Minutes());
+  EXPECT_TRUE(EstimateLineMinutes(definition, "", 0.0001).empty());
+}
+
 TEST(TimeEstimate, Durations) {
   EXPECT_EQ(FormatDuration(0), "0:00:00");
   EXPECT_EQ(FormatDuration(61.5), "1:01:30");

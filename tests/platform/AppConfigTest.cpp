@@ -56,7 +56,11 @@ const char* const FreshFile =
     "Theme=0\n"
     "\n"
     "[Toolbar]\n"
-    "TbrImagesOnly=1\n";
+    "TbrImagesOnly=1\n"
+    "\n"
+    "[Machine]\n"
+    "Port=\n"
+    "Baud=115200\n";
 
 TEST(AppConfig, AFreshInstallationStartsWithTheDefaultsAndWritesEveryKeyInOrder) {
   test::TTempDir dir;
@@ -332,7 +336,7 @@ TEST(AppConfigTable, EachKeyOnceAndValuesOnlyOfTheFieldsType) {
   std::set<std::pair<std::string, std::string>> keys;
   for (const TSetting& setting : SettingsTable())
     EXPECT_TRUE(keys.emplace(setting.Section, setting.Key).second) << setting.Section << "/" << setting.Key;
-  EXPECT_EQ(keys.size(), 28u);
+  EXPECT_EQ(keys.size(), 30u);
 
   TAppConfig config = FromText("");
   const TSetting* grid = FindSetting("GridX");

@@ -9,13 +9,22 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <pty.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "machine/GrblStreamer.h"
+#include "nc/PostProcessor.h"
+#include "platform/AppConfig.h"
+#include "platform/Stream.h"
 #include "shell/machine/MachineDock.h"
+#include "shell/machining/PostRunner.h"
+#include "shell/main/MachiningController.h"
+#include "shell/main/SimulationController.h"
+#include "shell/simulation/SimulatePanel.h"
 #include "support/GrblResponder.h"
 #include "support/shell/WindowFixture.h"
 
@@ -118,6 +127,32 @@ TEST_F(TMachineDockTest, APortThatCannotOpenOrAPeerThatIsNoGrblIsToldAndNothingI
   EXPECT_TRUE(dock.Message().contains("no GRBL answered")) << dock.Message().toStdString();
   EXPECT_EQ(dock.CurrentSender(), nullptr);
   EXPECT_EQ(Text("lblMachineState"), "Not connected");
+}
+
+TEST_F(TMachineDockTest, ThePortAndTheBaudRateOfTheLastConnectionComeBack) {
+  int slave = -1;
+  char name[256];
+  ASSERT_EQ(::openpty(&far, &slave, name, nullptr, nullptr), 0);
+  ::close(slave);
+  responder = std::make_unique<TGrblResponder>(far);
+  responder->Greet();
+  // A port that does not open is not remembered.
+  EXPECT_FALSE(dock.Connect("/dev/ttyUSB-vorlan-missing", 9600));
+  EXPECT_EQ(context.Config().MachinePort, "");
+  EXPECT_EQ(context.Config().MachineBaud, 115200);
+
+  Find<QComboBox>("cbxMachinePort")->setCurrentText(name);
+  Find<QComboBox>("cbxMachineBaud")->setCurrentText("57600");
+  Click("btnMachineConnect");
+  EXPECT_TRUE(dock.Connecting()) << dock.Message().toStdString();
+  EXPECT_EQ(context.Config().MachinePort, name);
+  EXPECT_EQ(context.Config().MachineBaud, 57600);
+  EXPECT_TRUE(dock.Disconnect());
+
+  // The next start's dock proposes them.
+  TMachineDock next(context);
+  EXPECT_EQ(next.findChild<QComboBox*>("cbxMachinePort")->currentText(), name);
+  EXPECT_EQ(next.findChild<QComboBox*>("cbxMachineBaud")->currentText(), "57600");
 }
 
 TEST_F(TMachineDockTest, JogKeysSendAJogAndTheirReleaseCancelsIt) {
@@ -243,6 +278,98 @@ TEST_F(TMachineDockTest, ALostLinkStopsTheStreamSaysSoAndConnectingAgainWorks) {
   EXPECT_TRUE(dock.StartStream(WriteProgram(Program(5)), false));
   RunStream();
   EXPECT_EQ(dock.CurrentStream()->State(), TStreamState::Finished);
+}
+
+TEST_F(TMachineDockTest, WhatIsLeftIsTheEstimateOfTheLinesNotYetAnswered) {
+  std::filesystem::create_directories(user.Path() / "pst");
+  WriteFileAtomically(user.File("pst/Plain.pst"), "[Feed]\nRapidFeedrate=1000\n");
+  context.Config().Pst = "Plain";
+  Connect();
+  // Ten rapids of 100 mm after a first line: 6 s each as the configured definition times them.
+  std::string text = "G21 G90\n";
+  for (int i = 1; i <= 10; ++i) text += "G0 X" + std::to_string(100 * i) + "\n";
+  const std::string file = WriteProgram(text);
+  // The machine has answered part of the program and is slow to take more.
+  auto runPart = [&] {
+    EXPECT_TRUE(dock.StartStream(file, false)) << dock.Message().toStdString();
+    Turns(4);
+    responder->Stalled = true;
+    Turns(2);
+    const std::size_t line = dock.CurrentStream()->LastAnsweredSourceLine();
+    EXPECT_GT(line, 1u);
+    EXPECT_LT(line, 11u);
+    return 11 - line;  // the rapids not yet answered
+  };
+  auto left = [](std::size_t seconds) {
+    return QStringLiteral(", %1:%2 left").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+  };
+  const std::size_t waiting = runPart();
+  EXPECT_TRUE(Text("lblStreamProgress").endsWith(left(6 * waiting))) << Text("lblStreamProgress").toStdString();
+  responder->Stalled = false;
+  RunStream();
+  Turns(2);
+  EXPECT_TRUE(Text("lblStreamProgress").endsWith(left(0))) << Text("lblStreamProgress").toStdString();
+
+  // Posted with a definition of faster rapids: the program is timed with the definition it was written for.
+  TScriveGCode& writer = window.Machining().PostRunner().Writer();
+  TPostProcessor fast;
+  fast.RapidFeedrate = 6000;
+  writer.SetDefinition(fast);
+  writer.SetOutputFile(file);
+  const std::size_t postedWaiting = runPart();
+  EXPECT_TRUE(Text("lblStreamProgress").endsWith(left(postedWaiting))) << Text("lblStreamProgress").toStdString();
+}
+
+TEST_F(TMachineDockTest, TheOpenSimulationPageFollowsTheRunningProgram) {
+  ShowWindow();
+  std::filesystem::create_directories(user.Path() / "pst");
+  WriteFileAtomically(user.File("pst/Plain.pst"), "[ArcDef]\nArcCenter=1\n");
+  context.Config().Pst = "Plain";
+  Connect();
+  TSimulationController& simulation = window.Simulation();
+  TSimulatePanel& page = simulation.SimulatePanel();
+  auto* play = page.findChild<QPushButton*>("sbtPlay");
+  ASSERT_NE(play, nullptr);
+
+  // With the page closed, running a program does not open it.
+  ASSERT_TRUE(dock.StartStream(WriteProgram(Program(3)), false));
+  RunStream();
+  Turns(2);  // the machine comes to rest
+  EXPECT_FALSE(simulation.SimulationPlayer().Drives(&page));
+
+  // The page open on another program: the one the machine runs takes its place and plays as far as the
+  // controller has answered.
+  const std::string other = user.File("other.nc");
+  WriteFileAtomically(other, "G0 X50 Y50\n");
+  ASSERT_TRUE(simulation.SimulateProgram(other));
+  ASSERT_TRUE(dock.StartStream(WriteProgram(Program(40)), false)) << dock.Message().toStdString();
+  EXPECT_TRUE(page.Following());
+  ASSERT_EQ(page.Lines().size(), 41u);
+  EXPECT_EQ(page.Lines()[1], "G1 X1 Y1 F600");
+  EXPECT_FALSE(play->isEnabled()) << "the simulation goes where the machine goes";
+  Turns(12);
+  // A slow machine: what it reports stays put while the lines wait in its buffer.
+  responder->Stalled = true;
+  Turns(3);
+  const std::size_t line = dock.CurrentStream()->LastAnsweredSourceLine();
+  ASSERT_GT(line, 2u);
+  ASSERT_LT(line, 41u);
+  EXPECT_EQ(page.Simulator().LineIndex, int(line));
+  EXPECT_EQ(page.CurrentLine(), int(line) - 1);
+  // File line n runs G1 X(n-1) Y((n-1) % 7).
+  const double x = double(line - 1), y = double((line - 1) % 7);
+  EXPECT_EQ(page.Simulator().Position.Point.X, x);
+  EXPECT_EQ(page.Simulator().Position.Point.Y, y);
+  EXPECT_EQ(page.MachineText(),
+            QStringLiteral("Machine at line %1: X %2   Y %3   Z -0.500").arg(line).arg(x, 0, 'f', 3).arg(y, 0, 'f', 3));
+
+  responder->Stalled = false;
+  RunStream();
+  ASSERT_EQ(dock.CurrentStream()->State(), TStreamState::Finished);
+  EXPECT_EQ(page.Simulator().Position.Point.X, 40);
+  EXPECT_FALSE(page.Following());
+  EXPECT_TRUE(page.MachineText().isEmpty());
+  EXPECT_TRUE(play->isEnabled());
 }
 
 }  // namespace

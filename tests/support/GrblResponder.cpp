@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 
 namespace vorlan::test {
 
@@ -31,7 +33,9 @@ void TGrblResponder::Realtime(unsigned char byte) {
   switch (byte) {
     case '?': {
       const std::size_t free = Rx.size() > 128 ? 0 : 128 - Rx.size();
-      Send("<" + State + "|MPos:1.000,2.000,-0.500|Bf:15," + std::to_string(free) +
+      char position[96];
+      std::snprintf(position, sizeof position, "MPos:%.3f,%.3f,%.3f", WorkX + 1, WorkY + 1, WorkZ);
+      Send("<" + State + "|" + position + "|Bf:15," + std::to_string(free) +
            "|FS:500,12000|WCO:1.000,1.000,0.000>\r\n");
       break;
     }
@@ -110,7 +114,16 @@ void TGrblResponder::Step(int timeoutMs) {
     ErrorSent = true;
     Send("error:" + std::to_string(ErrorCode) + "\r\n");
   } else {
+    if (State != "Check") Move(line);
     Send("ok\r\n");
+  }
+}
+
+void TGrblResponder::Move(const std::string& line) {
+  if (line.empty() || line[0] == '$') return;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    double* axis = line[i] == 'X' ? &WorkX : line[i] == 'Y' ? &WorkY : line[i] == 'Z' ? &WorkZ : nullptr;
+    if (axis) *axis = std::strtod(line.c_str() + i + 1, nullptr);
   }
 }
 

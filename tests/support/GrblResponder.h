@@ -42,10 +42,14 @@ class TGrblResponder {
   std::size_t LinesAfterError = 0;  // lines that arrived after it answered an error
   std::string State = "Idle";       // Idle, Run, Jog, Hold:1, Hold:0, Alarm, Check
   std::string Welcome = "Grbl 1.1h ['$' for help]";
+  // Where the tool is in work coordinates: a program line it runs goes to its X, Y and Z words (taken as
+  // absolute). The status reports it as MPos, with the work offset WCO 1, 1, 0.
+  double WorkX = 0, WorkY = 1, WorkZ = -0.5;
 
  private:
   void Send(const std::string& text);
   void Realtime(unsigned char byte);
+  void Move(const std::string& line);
 
   int Fd;
   std::string Rx;

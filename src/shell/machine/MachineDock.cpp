@@ -25,6 +25,9 @@
 #include <filesystem>
 
 #include "nc/GrblWords.h"
+#include "nc/PostProcessor.h"
+#include "nc/TimeEstimate.h"
+#include "platform/AppConfig.h"
 #include "platform/Stream.h"
 #include "platform/UserServices.h"
 #include "shell/main/AppContext.h"
@@ -82,6 +85,10 @@ TMachineDock::TMachineDock(TAppContext& context, QWidget* parent) : QDockWidget(
   Timer = new QTimer(this);
   Timer->setInterval(PumpIntervalMs);
   connect(Timer, &QTimer::timeout, this, [this] { Pump(); });
+  // The port and the baud rate of the last connection come back.
+  const TAppConfig& config = Context.Config();
+  if (!config.MachinePort.empty()) PortBox->setCurrentText(QString::fromStdString(config.MachinePort));
+  if (config.MachineBaud > 0) BaudBox->setCurrentText(QString::number(config.MachineBaud));
   FillPorts();
   StateLabel->setText("Not connected");
   UpdateControls();
@@ -445,11 +452,14 @@ bool TMachineDock::Connect(const std::string& port, int baud) {
     Say(QString::fromStdString(e.what()), true);
     return false;
   }
+  Context.Config().MachinePort = port;
+  Context.Config().MachineBaud = baud;
   ConnectLink(std::move(link));
   return true;
 }
 
 void TMachineDock::ConnectLink(std::unique_ptr<TDeviceLink> link) {
+  EndFollowing();
   Sender.reset();
   NextStreamer.reset();
   Streamer.reset();
@@ -514,12 +524,32 @@ void TMachineDock::Pump() {
   }
   if (Streamer && StreamWasActive) {
     ShowProgress();
+    Follow();
     if (!Streamer->Active()) {
       StreamWasActive = false;
+      EndFollowing();
       StreamEnded();
     }
   }
   UpdateControls();
+}
+
+void TMachineDock::Follow() {
+  if (!Following || !Sender) return;
+  const std::size_t line = Streamer->LastAnsweredSourceLine();
+  const std::optional<TGrblXYZ>& pos = Sender->LastStatus().WorkPos;
+  const bool moved = pos.has_value() != FollowedPos.has_value() ||
+                     (pos && (pos->X != FollowedPos->X || pos->Y != FollowedPos->Y || pos->Z != FollowedPos->Z));
+  if (line == FollowedLine && !moved) return;
+  FollowedLine = line;
+  FollowedPos = pos;
+  if (FollowMove) FollowMove(line, pos);
+}
+
+void TMachineDock::EndFollowing() {
+  if (!Following) return;
+  Following = false;
+  if (FollowEnd) FollowEnd();
 }
 
 void TMachineDock::HandleLost() {
@@ -534,6 +564,7 @@ void TMachineDock::HandleLost() {
 
 void TMachineDock::CloseLink() {
   Timer->stop();
+  EndFollowing();
   Sender.reset();
   Link.reset();
   Answered = false;
@@ -624,9 +655,11 @@ void TMachineDock::ShowProgress() {
   const int percent = total ? static_cast<int>(done * 100 / total) : 100;
   ProgressBar->setValue(percent);
   const double elapsed = std::chrono::duration<double>(Clock::now() - StreamStarted).count();
-  // What is left, in proportion to what took how long so far.
-  const QString left =
-      done ? Duration(elapsed * static_cast<double>(total - done) / static_cast<double>(done)) : QStringLiteral("?");
+  const double seconds = SecondsLeft();
+  // Without an estimate, what is left is in proportion to what took how long so far.
+  const QString left = seconds >= 0 ? Duration(seconds)
+                       : done       ? Duration(elapsed * static_cast<double>(total - done) / static_cast<double>(done))
+                                    : QStringLiteral("?");
   ProgressLabel->setText(QStringLiteral("Line %1: %2 of %3 lines (%4%), %5 elapsed, %6 left")
                              .arg(Streamer->LastAnsweredSourceLine())
                              .arg(done)
@@ -634,6 +667,32 @@ void TMachineDock::ShowProgress() {
                              .arg(percent)
                              .arg(Duration(elapsed))
                              .arg(Streamer->Active() ? left : QStringLiteral("0:00")));
+}
+
+void TMachineDock::EstimateTime(const std::string& fileName, const std::string& text) {
+  LineMinutes.clear();
+  // The machine does not move in check mode: the time of a check is no machining time.
+  if (CheckStream) return;
+  const TPostProcessor* posted = PostedDefinition ? PostedDefinition(fileName) : nullptr;
+  TPostProcessor configured;
+  if (!posted) {
+    // A configured definition that is missing or cannot be read times the program with the defaults:
+    // an estimate only, nothing to stop the program for.
+    try {
+      configured.LoadPostFile(PostFileName(Context.UserFolder(), Context.Config().Pst), Context.Config().SystemTol);
+    } catch (const std::exception&) {
+      configured = TPostProcessor();
+    }
+  }
+  LineMinutes = EstimateLineMinutes(posted ? *posted : configured, text, Context.Config().SystemTol);
+  if (LineMinutes.empty() || !(LineMinutes.back() > 0)) LineMinutes.clear();
+}
+
+double TMachineDock::SecondsLeft() const {
+  if (LineMinutes.empty() || !Streamer) return -1;
+  const std::size_t line = std::min(Streamer->LastAnsweredSourceLine(), LineMinutes.size());
+  const double done = line ? LineMinutes[line - 1] : 0;
+  return std::max(0.0, LineMinutes.back() - done) * 60;
 }
 
 void TMachineDock::StreamEnded() {
@@ -721,6 +780,7 @@ bool TMachineDock::StartStream(const std::string& fileName, bool checkMode) {
   }
   StreamFile = fileName;
   CheckStream = checkMode;
+  EstimateTime(fileName, text);
   auto streamer = std::make_unique<TGrblStreamer>(std::move(lines), TStreamMode::CharacterCounting, checkMode);
   StreamStarted = Clock::now();
   if (checkMode) {
@@ -734,6 +794,10 @@ bool TMachineDock::StartStream(const std::string& fileName, bool checkMode) {
     Sender->Stream(*streamer);
     Streamer = std::move(streamer);
     StreamWasActive = true;
+    Following = true;
+    FollowedLine = 0;
+    FollowedPos.reset();
+    if (FollowStart) FollowStart(fileName);
     Say("Running " + QString::fromStdString(std::filesystem::path(fileName).filename().string()), false);
   }
   Log("Sending " + QString::fromStdString(fileName) + (checkMode ? " in check mode" : ""));

@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "machine/GrblSender.h"
 #include "machine/GrblStreamer.h"
@@ -34,6 +35,7 @@ class QTimer;
 namespace vorlan {
 
 class TAppContext;
+class TPostProcessor;
 
 class TMachineDock : public QDockWidget {
  public:
@@ -76,8 +78,18 @@ class TMachineDock : public QDockWidget {
 
   // The posted program (the project's program file); empty when none was posted.
   std::function<std::string()> PostedProgram;
+  // The definition the posted program was written with, when fileName is that program; null for any other
+  // file, which the configured definition times.
+  std::function<const TPostProcessor*(const std::string& fileName)> PostedDefinition;
   // How long to wait for GRBL's answer after opening the port.
   std::chrono::milliseconds AnswerTimeout{5000};
+
+  // The simulation follows the machine through these: a program starts to run (not a check), the
+  // controller has answered up to a line of it (1-based, in the file) with the machine at its reported
+  // work position, the program has ended (finished, stopped, failed or the link lost).
+  std::function<void(const std::string& fileName)> FollowStart;
+  std::function<void(std::size_t sourceLine, const std::optional<TGrblXYZ>& workPos)> FollowMove;
+  std::function<void()> FollowEnd;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -99,6 +111,10 @@ class TMachineDock : public QDockWidget {
   void ShowStatus(const TGrblStatus& status);
   void StreamEnded();
   void ShowProgress();
+  void EstimateTime(const std::string& fileName, const std::string& text);
+  double SecondsLeft() const;
+  void Follow();
+  void EndFollowing();
   void UpdateControls();
   void Log(const QString& line);
   void Say(const QString& text, bool problem);
@@ -116,9 +132,15 @@ class TMachineDock : public QDockWidget {
   bool CheckPending = false;  // waiting for check mode before the stream starts
   bool CheckStream = false;   // the stream runs in check mode
   bool StreamWasActive = false;
+  // What the simulation was last told while it follows the machine.
+  bool Following = false;
+  std::size_t FollowedLine = 0;
+  std::optional<TGrblXYZ> FollowedPos;
   std::string StreamFile;
   std::chrono::steady_clock::time_point ConnectStarted;
   std::chrono::steady_clock::time_point StreamStarted;
+  // The estimated minutes by the end of each line of the program's file; empty when it has no time.
+  std::vector<double> LineMinutes;
   QStringList History;
   int HistoryIndex = 0;
 

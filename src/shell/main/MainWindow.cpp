@@ -89,6 +89,14 @@ TMainWindow::TMainWindow(TAppContext& appContext, QWidget* parent) : QMainWindow
   addDockWidget(Qt::RightDockWidgetArea, MachineDockWin);
   MachineDockWin->hide();
   MachineDockWin->PostedProgram = [this] { return MachiningCtl->PostRunner().Writer().OutputFile(); };
+  MachineDockWin->PostedDefinition = [this](const std::string& fileName) -> const TPostProcessor* {
+    const TScriveGCode& writer = MachiningCtl->PostRunner().Writer();
+    std::error_code error;
+    const bool posted =
+        !writer.OutputFile().empty() && std::filesystem::equivalent(writer.OutputFile(), fileName, error);
+    return posted ? &writer.Definition() : nullptr;
+  };
+  SimulationCtl->FollowMachine(*MachineDockWin);
   BuildMenuBar();
   context.Step("commands");
   ApplyLanguage(*this, context.Language(), context.Services());
@@ -132,6 +140,10 @@ TMainWindow::~TMainWindow() {
   // The simulators that feed the 3D view may outlive its path by a moment; they stop feeding it first.
   emit View3DShownChanged(false);
   if (SimulationCtl->SimulateBuilt()) SimulatePanel().OnLimitsShown = nullptr;
+  // The machine dock goes after the controllers: it tells the simulation nothing more.
+  MachineDockWin->FollowStart = nullptr;
+  MachineDockWin->FollowMove = nullptr;
+  MachineDockWin->FollowEnd = nullptr;
   SimulationCtl->EndSimulations();
   // The operations outlive the window; their tree goes with it.
   context.Operations().SetTree(nullptr);

@@ -9,6 +9,8 @@
 #include <QSignalBlocker>
 #include <QToolBar>
 
+#include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <memory>
 
@@ -18,6 +20,7 @@
 #include "nc/Simulatore2D.h"
 #include "platform/Stream.h"
 #include "platform/UserServices.h"
+#include "shell/machine/MachineDock.h"
 #include "shell/machining/MachiningTree.h"
 #include "shell/machining/PostRunner.h"
 #include "shell/main/AppContext.h"
@@ -131,6 +134,28 @@ void TSimulationController::EndSimulations() {
   // The editor and the simulation page let go of the simulator while it is still there.
   Window.EditorCtl->Release();
   if (Panel) SimulatePanel().Close();
+}
+
+void TSimulationController::FollowMachine(TMachineDock& dock) {
+  dock.FollowStart = [this](const std::string& fileName) {
+    // Only a page the user has open follows; the machine does not take the simulation over otherwise.
+    if (!Panel || !Player->Drives(Panel)) return;
+    if (SimulateProgram(fileName)) Panel->StartFollowing();
+  };
+  dock.FollowMove = [this](std::size_t sourceLine, const std::optional<TGrblXYZ>& workPos) {
+    if (!Panel || !Panel->Following()) return;
+    // The file's lines are the page's lines: line n of the file is the page's n-th, played once answered.
+    QString where = QStringLiteral("Machine at line %1").arg(sourceLine);
+    if (workPos)
+      where += QStringLiteral(": X %1   Y %2   Z %3")
+                   .arg(workPos->X, 0, 'f', 3)
+                   .arg(workPos->Y, 0, 'f', 3)
+                   .arg(workPos->Z, 0, 'f', 3);
+    Panel->FollowTo(static_cast<int>(std::min<std::size_t>(sourceLine, INT_MAX)), where);
+  };
+  dock.FollowEnd = [this] {
+    if (Panel) Panel->StopFollowing();
+  };
 }
 
 void TSimulationController::BuildView3D() {

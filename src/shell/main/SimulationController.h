@@ -16,6 +16,7 @@ class TAppContext;
 class TMainWindow;
 class TGlViewWindow;
 class TOpManagerField;
+class TMachineDock;
 class TSimPlayer;
 class TSimulatePanel;
 class TSimulatore2D;
@@ -48,6 +49,11 @@ class TSimulationController {
   void Attach3DBox(QCheckBox& box, TSimulatore2D& simulator);
   // The editor and the simulation page let go of the simulator while it is still there.
   void EndSimulations();
+
+  // The simulation page follows the machine of the dock: a program that starts to run while the page is
+  // open opens in it, plays as far as the controller has answered, and the page shows the machine's
+  // work position until the program ends.
+  void FollowMachine(TMachineDock& dock);
 
  private:
   TMainWindow& Window;

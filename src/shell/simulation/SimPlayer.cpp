@@ -3,6 +3,8 @@
 #include <QElapsedTimer>
 #include <QHeaderView>
 
+#include <algorithm>
+#include <climits>
 #include <utility>
 
 #include "interaction/QZViewport2D.h"
@@ -171,6 +173,15 @@ void TSimPlayer::Step(int line) {
   TakeSettings();
   Sim.Step(line);
   if (Client.ShowLine) Client.ShowLine(Sim.LineIndex);
+}
+
+void TSimPlayer::PlayTo(int lineCount) {
+  if (Playing() || !Sim.Active) return;
+  const int end = std::min(lineCount, static_cast<int>(std::min<std::size_t>(Sim.LineCount(), INT_MAX)));
+  if (Sim.LineIndex >= end) return;
+  TakeSettings();
+  while (Sim.LineIndex < end) Sim.Step(Sim.LineIndex);
+  if (Client.ShowLine) Client.ShowLine(Sim.LineIndex - 1);
 }
 
 void TSimPlayer::ToStart() {

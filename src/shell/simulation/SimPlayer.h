@@ -90,6 +90,9 @@ class TSimPlayer : public QObject {
   void Play();
   void Stop();
   void Step(int line);
+  // Plays on, without pausing, until lineCount lines of the program have been played; the last one played
+  // is shown. Nothing when the program is there already or further, or while play runs.
+  void PlayTo(int lineCount);
   void ToStart();
   void SetSpeed(int level);
 

@@ -160,10 +160,15 @@ TSimulatePanel::TSimulatePanel(TAppContext& context, TSimPlayer& player, QWidget
   MemoNc->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   MemoNc->setFixedHeight(MemoNc->fontMetrics().lineSpacing() * 5 + 2 * MemoNc->frameWidth() + 8);
   ResetMemo();
+  MachineLabel = new QLabel(this);
+  MachineLabel->setObjectName("lblSimMachine");
+  MachineLabel->setWordWrap(true);
+  MachineLabel->hide();
 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(SimFor);
   layout->addWidget(TimeLabel);
+  layout->addWidget(MachineLabel);
   auto* middle = new QHBoxLayout;
   middle->addWidget(List, 1);
   auto* heights = new QGridLayout;
@@ -248,7 +253,10 @@ bool TSimulatePanel::Open(std::vector<std::string> lines, const std::string& pro
     Gauge->Clear();
     UpdateHeights();
   };
-  client.Lost = [this] { UpdateButtons(); };
+  client.Lost = [this] {
+    StopFollowing();
+    UpdateButtons();
+  };
   Player.Open(this, &ProgramLines, layer, std::move(client));
   // Another program: the 3D view starts a path of its own.
   Player.Simulator().RestartSinks();
@@ -275,10 +283,38 @@ bool TSimulatePanel::Open(std::vector<std::string> lines, const std::string& pro
 }
 
 void TSimulatePanel::Close() {
+  StopFollowing();
   Player.Close(this);
   // The limits go with the session, and the extents box of the 3D view with them.
   LimitsButton->setChecked(false);
   UpdateButtons();
+}
+
+void TSimulatePanel::StartFollowing() {
+  if (!Player.Drives(this)) return;
+  if (Playing()) Player.Stop();
+  FollowingMachine = true;
+  MachineLabel->clear();
+  MachineLabel->show();
+  UpdateButtons();
+}
+
+void TSimulatePanel::FollowTo(int lineCount, const QString& where) {
+  if (!Following()) return;
+  Player.PlayTo(lineCount);
+  MachineLabel->setText(where);
+  UpdateReports();
+}
+
+void TSimulatePanel::StopFollowing() {
+  if (!FollowingMachine) return;
+  FollowingMachine = false;
+  MachineLabel->hide();
+  UpdateButtons();
+}
+
+QString TSimulatePanel::MachineText() const {
+  return MachineLabel->isHidden() ? QString() : MachineLabel->text();
 }
 
 int TSimulatePanel::CurrentLine() const {
@@ -335,7 +371,8 @@ void TSimulatePanel::ToStartClick() {
 
 void TSimulatePanel::UpdateButtons() {
   const bool playing = Playing();
-  const bool ready = Player.Drives(this) && !ProgramLines.empty();
+  // While the machine runs the program, the simulation goes where the machine goes, nowhere else.
+  const bool ready = Player.Drives(this) && !ProgramLines.empty() && !FollowingMachine;
   // The button's own caption is the translated one whenever it does not show the stop text.
   if (!ShowingStop) PlayCaption = PlayButton->text();
   const std::string stop = Text(LangKey::Stop);
@@ -346,7 +383,7 @@ void TSimulatePanel::UpdateButtons() {
   ToStartButton->setEnabled(ready && !playing);
   LimitsButton->setEnabled(ready && Player.Simulator().ExtentsDone && !playing);
   if (!LimitsButton->isEnabled() && LimitsButton->isChecked()) LimitsButton->setChecked(false);
-  const bool stepping = PlaysOperation && OnStepOperation && !playing;
+  const bool stepping = PlaysOperation && OnStepOperation && !playing && !FollowingMachine;
   PrevOpButton->setEnabled(stepping);
   NextOpButton->setEnabled(stepping);
 }

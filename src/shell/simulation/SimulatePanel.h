@@ -89,6 +89,15 @@ class TSimulatePanel : public QWidget {
   // The page goes: play stops and the session ends.
   void Close();
 
+  // The machine runs the program shown: the simulation plays as far as the machine has got (lines
+  // played, from the first), the page says where the machine is, and the play buttons wait until the
+  // machine is done. Opening another program or closing the page ends it.
+  void StartFollowing();
+  void FollowTo(int lineCount, const QString& where);
+  void StopFollowing();
+  bool Following() const { return FollowingMachine && Player.Drives(this); }
+  QString MachineText() const;
+
   // The buttons, as a click on them does.
   void PlayClick();
   void StepClick();
@@ -159,9 +168,11 @@ class TSimulatePanel : public QWidget {
   bool PlaysOperation = false;
   QLabel* ReportLabel = nullptr;
   QLabel* TimeLabel = nullptr;
+  QLabel* MachineLabel = nullptr;
   QString PlayCaption;
   bool ShowingStop = false;
   bool LastMoveRapid = true;
+  bool FollowingMachine = false;
 };
 
 }  // namespace vorlan
