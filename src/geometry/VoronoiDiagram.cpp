@@ -1,11 +1,12 @@
 #include "geometry/VoronoiDiagram.h"
 
+#include <algorithm>
 #include <boost/polygon/point_data.hpp>
 #include <boost/polygon/segment_data.hpp>
 #include <boost/polygon/voronoi.hpp>
 #include <cmath>
 #include <limits>
-#include <unordered_map>
+#include <numeric>
 
 #include "geometry/PolygonClipper.h"
 #include "geometry/Vector2D.h"
@@ -59,22 +60,34 @@ TVoronoiDiagram SegmentVoronoi(const std::vector<TVoronoiSegment>& segments) {
   }
   TVoronoiDiagram result;
   if (grid.empty()) return result;
+  // The library's exact arithmetic, where its floating point is not sure enough, costs with the size of
+  // the numbers: ends on a coarser grid (a traced picture's pixels, a drawing in round tenths) are
+  // divided by their common step first. The diagram only scales with them.
+  std::int32_t step = 0;
+  for (const TGridSegment& s : grid)
+    for (const std::int32_t v : {s.low().x(), s.low().y(), s.high().x(), s.high().y()})
+      step = std::gcd(step, v < 0 ? -v : v);
+  if (step > 1)
+    for (TGridSegment& s : grid)
+      s = TGridSegment(bp::point_data<std::int32_t>(s.low().x() / step, s.low().y() / step),
+                       bp::point_data<std::int32_t>(s.high().x() / step, s.high().y() / step));
+  const double scale = std::max(step, 1) / ClipperScale;
   TDiagram diagram;
   bp::construct_voronoi(grid.begin(), grid.end(), &diagram);
 
-  std::unordered_map<const TDiagram::vertex_type*, int> index;
-  index.reserve(diagram.num_vertices());
-  for (const auto& vertex : diagram.vertices()) {
-    index.emplace(&vertex, static_cast<int>(result.Vertices.size()));
-    result.Vertices.push_back(MakeXY(vertex.x() / ClipperScale, vertex.y() / ClipperScale));
-  }
+  result.Vertices.reserve(diagram.num_vertices());
+  for (const auto& vertex : diagram.vertices())
+    result.Vertices.push_back(MakeXY(vertex.x() * scale, vertex.y() * scale));
+  // The vertices sit in one array: a vertex's index is its place there.
+  const TDiagram::vertex_type* first = diagram.vertices().empty() ? nullptr : &diagram.vertices().front();
+  auto index = [first](const TDiagram::vertex_type* v) { return v ? static_cast<int>(v - first) : -1; };
   result.Edges.reserve(diagram.num_edges() / 2);
   for (const auto& edge : diagram.edges()) {
     // Each edge comes as two half edges; the one at the lower address speaks for both.
     if (edge.twin() < &edge) continue;
     TVoronoiEdge out;
-    out.V0 = edge.vertex0() ? index.at(edge.vertex0()) : -1;
-    out.V1 = edge.vertex1() ? index.at(edge.vertex1()) : -1;
+    out.V0 = index(edge.vertex0());
+    out.V1 = index(edge.vertex1());
     const TDiagram::cell_type* cells[2] = {edge.cell(), edge.twin()->cell()};
     for (int side = 0; side < 2; ++side) {
       out.Segment[side] = original[cells[side]->source_index()];
