@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -161,6 +162,34 @@ TEST(MedialAxis, RingsTouchingAtACornerOnASide) {
   const std::vector<TAxisPath> axis = MedialAxis(region, {0.001, 0});
   ASSERT_FALSE(axis.empty());
   ExpectRadiiAreDistances(axis, region, 2e-3);
+}
+
+// Corners on a coarse grid (a traced picture's 0.1 pixels) are put on that grid for the Voronoi library;
+// the axis comes back in drawing units, the same as for the shape moved off the grid by a hair.
+TEST(MedialAxis, ShapesOnAPixelGridGiveTheSameAxisAsOffIt) {
+  TPolygonXY blob;
+  for (int i = 0; i < 90; ++i) {
+    const double a = TwoPi * i / 90;
+    const double r = 6 + 1.5 * std::sin(3 * a);
+    blob.push_back({std::round((40 + r * std::cos(a)) * 10) / 10, std::round((25 + r * std::sin(a)) * 10) / 10});
+  }
+  const TPolygonSetXY region = BooleanPolygons({blob}, {}, TBooleanOp::Union);
+  ASSERT_EQ(region.size(), 1u);
+  const std::vector<TAxisPath> axis = MedialAxis(region, {0.002, 0});
+  ASSERT_FALSE(axis.empty());
+  ExpectRadiiAreDistances(axis, region, 2e-3);
+
+  TPolygonSetXY shifted = region;
+  for (TPointXY& p : shifted[0]) p = MakeXY(p.X + 1e-4, p.Y);
+  const std::vector<TAxisPath> off = MedialAxis(shifted, {0.002, 0});
+  ASSERT_EQ(off.size(), axis.size());
+  double widest = 0, widestOff = 0;
+  for (const TAxisPath& run : axis)
+    for (double r : run.Radius) widest = std::max(widest, r);
+  for (const TAxisPath& run : off)
+    for (double r : run.Radius) widestOff = std::max(widestOff, r);
+  EXPECT_NEAR(widest, widestOff, 1e-6);
+  EXPECT_GT(widest, 3);
 }
 
 TEST(MedialAxis, CoordinatesBeyondTheGridAreRefused) {
