@@ -48,12 +48,27 @@ void RunInTurn(TGrblSender& sender, TGrblResponder& responder, std::size_t limit
   }
 }
 
-TEST(GrblSender, StreamsEveryLineOnceInOrderWithoutOverfillingOrStarvingTheBuffer) {
+// A sender connected to the simulated controller over a socket pair, greeted and ready.
+class ConnectedSender : public testing::Test {
+ protected:
+  void SetUp() override {
+    responder.Greet();
+    ASSERT_TRUE(sender.Handshake(2000));
+  }
+  // Sender and controller take this many turns.
+  void Turns(int count) {
+    for (int i = 0; i < count; ++i) {
+      ASSERT_TRUE(sender.Pump(0));
+      responder.Step();
+    }
+  }
+
   TPair pair;
-  TGrblResponder responder(pair.Far);
-  TGrblSender sender(*pair.Link);
-  responder.Greet();
-  ASSERT_TRUE(sender.Handshake(2000));
+  TGrblResponder responder{pair.Far};
+  TGrblSender sender{*pair.Link};
+};
+
+TEST_F(ConnectedSender, StreamsEveryLineOnceInOrderWithoutOverfillingOrStarvingTheBuffer) {
   EXPECT_EQ(*sender.Version(), "1.1h");
 
   const auto lines = PrepareStreamLines(Program(100001));
@@ -73,13 +88,8 @@ TEST(GrblSender, StreamsEveryLineOnceInOrderWithoutOverfillingOrStarvingTheBuffe
   EXPECT_EQ(streamer.UnexpectedAnswers(), 0u);
 }
 
-TEST(GrblSender, AnErrorStopsTheStreamAndTheMachineAndNamesTheLine) {
-  TPair pair;
-  TGrblResponder responder(pair.Far);
-  TGrblSender sender(*pair.Link);
+TEST_F(ConnectedSender, AnErrorStopsTheStreamAndTheMachineAndNamesTheLine) {
   sender.PollInterval = std::chrono::milliseconds(0);  // a report each turn: the turns stand for time
-  responder.Greet();
-  ASSERT_TRUE(sender.Handshake(2000));
   TGrblStreamer streamer(PrepareStreamLines(Program(10001)));
   responder.ExpectLines = streamer.Total();
   responder.ErrorAtLine = 5000;
@@ -101,27 +111,16 @@ TEST(GrblSender, AnErrorStopsTheStreamAndTheMachineAndNamesTheLine) {
   EXPECT_FALSE(sender.Stopping());
 }
 
-TEST(GrblSender, FeedHoldResumeAndStopBehaveAsGrblDocumentsThem) {
-  TPair pair;
-  TGrblResponder responder(pair.Far);
-  TGrblSender sender(*pair.Link);
+TEST_F(ConnectedSender, FeedHoldResumeAndStopBehaveAsGrblDocumentsThem) {
   sender.PollInterval = std::chrono::milliseconds(0);
-  responder.Greet();
-  ASSERT_TRUE(sender.Handshake(2000));
   TGrblStreamer streamer(PrepareStreamLines(Program(2001)));
   responder.ExpectLines = streamer.Total();
   sender.Stream(streamer);
-  for (int i = 0; i < 100; ++i) {
-    ASSERT_TRUE(sender.Pump(0));
-    responder.Step();
-  }
+  Turns(100);
   // Hold: the machine stops running lines and no more are sent.
   sender.Pause();
   const std::size_t sentAtHold = streamer.Sent();
-  for (int i = 0; i < 100; ++i) {
-    ASSERT_TRUE(sender.Pump(0));
-    responder.Step();
-  }
+  Turns(100);
   EXPECT_EQ(responder.FeedHolds, 1u);
   EXPECT_EQ(streamer.State(), TStreamState::Paused);
   EXPECT_EQ(streamer.Sent(), sentAtHold);
@@ -138,10 +137,7 @@ TEST(GrblSender, FeedHoldResumeAndStopBehaveAsGrblDocumentsThem) {
   responder.Lines.clear();
   responder.ExpectLines = second.Total();
   sender.Stream(second);
-  for (int i = 0; i < 100; ++i) {
-    ASSERT_TRUE(sender.Pump(0));
-    responder.Step();
-  }
+  Turns(100);
   sender.Stop();
   EXPECT_EQ(second.State(), TStreamState::Stopped);
   EXPECT_EQ(responder.Resets, 0u);
@@ -157,12 +153,7 @@ TEST(GrblSender, FeedHoldResumeAndStopBehaveAsGrblDocumentsThem) {
   EXPECT_TRUE(sender.SendLine("$X"));
 }
 
-TEST(GrblSender, AConsoleLineWaitsWhileAStreamRuns) {
-  TPair pair;
-  TGrblResponder responder(pair.Far);
-  TGrblSender sender(*pair.Link);
-  responder.Greet();
-  ASSERT_TRUE(sender.Handshake(2000));
+TEST_F(ConnectedSender, AConsoleLineWaitsWhileAStreamRuns) {
   TGrblStreamer streamer(PrepareStreamLines(Program(50)));
   sender.Stream(streamer);
   EXPECT_FALSE(sender.SendLine("$H"));
@@ -230,12 +221,7 @@ TEST(GrblSender, ACablePulledWhileStreamingIsReportedAndAnotherPortConnects) {
   }
 }
 
-TEST(GrblSender, ANetworkBridgeThatWentAwayIsALostLinkNotTheProgramsEnd) {
-  TPair pair;
-  TGrblResponder responder(pair.Far);
-  TGrblSender sender(*pair.Link);
-  responder.Greet();
-  ASSERT_TRUE(sender.Handshake(2000));
+TEST_F(ConnectedSender, ANetworkBridgeThatWentAwayIsALostLinkNotTheProgramsEnd) {
   ::close(pair.Far);
   pair.Far = -1;
   // Writing to a socket whose peer closed raises SIGPIPE unless the link asks not to.
