@@ -2,13 +2,7 @@
 # scripts/check-layers on a small tree with one include of each kind it must refuse (and some it must
 # let through): it names each bad one with its file and line and fails; without them it passes.
 set -eu
-check=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-tree=$(mktemp -d)
-trap 'rm -rf "$tree"' EXIT
-put() {
-  mkdir -p "$tree/$(dirname "$1")"
-  printf '%s\n' "$2" >>"$tree/$1"
-}
+. "$(dirname "$0")/sample-tree.sh"
 put src/geometry/Chains.cpp '#include "geometry/ACurva.h"'
 put src/machining/Toolpath.cpp '#include "geometry/Chains.h"'
 put src/machining/Toolpath.cpp '  #  include "model/QZCmp2D.h"'

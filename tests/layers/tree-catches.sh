@@ -2,13 +2,7 @@
 # scripts/check-tree on a small tree with one place of each kind it must refuse (and some it must let
 # through): it names each bad one with its file and line and fails; without them it passes.
 set -eu
-check=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-tree=$(mktemp -d)
-trap 'rm -rf "$tree"' EXIT
-put() {
-  mkdir -p "$tree/$(dirname "$1")"
-  printf '%s\n' "$2" >>"$tree/$1"
-}
+. "$(dirname "$0")/sample-tree.sh"
 put src/platform/Language.cpp 'std::string Warning() { return Lookup("String", "450"); }'
 put src/editing/Trim.cpp 'Services.MessageBox(program.LangString(LangKey::WarningCaption), "");'
 put src/shell/CMakeLists.txt 'vorlan_layer(shell RECURSE)'
