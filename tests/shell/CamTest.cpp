@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
@@ -545,6 +546,48 @@ TEST_F(Cam, EngraveMakesAContourOnTheLine) {
                         std::fabs(v.Point.Y - 10) < 1e-6 || std::fabs(v.Point.Y - 30) < 1e-6;
     EXPECT_TRUE(onSide) << v.Point.X << " " << v.Point.Y;
   }
+}
+
+TEST_F(Cam, TheLaserMenuMakesAFillWhosePageRefusesBadSettingsAndKeepsWhatItHad) {
+  AddSquareChain(10, 10, 20);
+  window.findChild<QAction*>("mnuCncLaserFill")->trigger();
+  ASSERT_NE(window.PendingOperation(), nullptr);
+  EXPECT_EQ(window.PendingOperation()->OpKind, OpKind::LaserFill);
+  EXPECT_EQ(window.ToolWindow().PanelTitleKey(), "twLaser");
+  EXPECT_FALSE(InTools<QLineEdit>("txtLaKerf")->isEnabled());
+  EXPECT_TRUE(InTools<QLineEdit>("txtLaInterval")->isEnabled());
+  InTools<QLineEdit>("txtLaPower")->setText("40");
+  InTools<QLineEdit>("txtLaMinPower")->setText("50");
+  const std::size_t before = services.Messages.size();
+  QTest::mouseClick(InTools<QPushButton>("sbtLaCalculate"), Qt::LeftButton);
+  ASSERT_EQ(services.Messages.size(), before + 1);
+  EXPECT_NE(services.Messages.back().Text.find("must not lie above the power"), std::string::npos)
+      << services.Messages.back().Text;
+  EXPECT_TRUE(window.PendingOperation()->NcCurves.Empty());
+  EXPECT_EQ(window.PendingOperation()->Laser.Power, 100);
+
+  InTools<QLineEdit>("txtLaMinPower")->setText("0");
+  InTools<QLineEdit>("txtLaInterval")->setText("0.5");
+  InTools<QLineEdit>("txtLaSpeed")->setText("2400");
+  InTools<QCheckBox>("chkLaAir")->setChecked(true);
+  QTest::mouseClick(InTools<QPushButton>("sbtLaAccept"), Qt::LeftButton);
+  TOpManager& ops = context.Operations();
+  ASSERT_EQ(ops.Count(), 1u);
+  const TOpManagerField& fill = ops.Operation(0);
+  EXPECT_EQ(fill.Laser.Power, 40);
+  EXPECT_EQ(fill.Laser.Interval, 0.5);
+  EXPECT_EQ(fill.Params.Tool.FeedRate, 2400);
+  EXPECT_TRUE(fill.Params.Tool.Coolant);
+  EXPECT_EQ(fill.NcCurves.Count(), 40u);  // a 20 mm square at 0.5 mm
+  EXPECT_EQ(window.MachiningTree().OperationCaption(fill).rfind(context.Language().LangMain("twCnc60"), 0), 0u);
+
+  // A picture engraving needs a picture in the drawing.
+  window.findChild<QAction*>("mnuCncLaserImage")->trigger();
+  ASSERT_NE(window.PendingOperation(), nullptr);
+  EXPECT_TRUE(InTools<QComboBox>("cmbLaDither")->isEnabled());
+  QTest::mouseClick(InTools<QPushButton>("sbtLaCalculate"), Qt::LeftButton);
+  EXPECT_NE(services.Messages.back().Text.find("no picture to engrave"), std::string::npos)
+      << services.Messages.back().Text;
 }
 
 }  // namespace

@@ -123,7 +123,8 @@ TEST_F(Machining, AProjectShowsItsOperationsAndTheContextMenuFollowsTheLevel) {
   EXPECT_TRUE(OperationItem(0)->isExpanded());
 
   EXPECT_EQ(window.MachiningMenuEntries(nullptr),
-            QStringList({"mnuSelPost", "mnuNew", "mnuContour", "mnuPocket", "mnuDrill", "mnuVCarve"}));
+            QStringList({"mnuSelPost", "mnuNew", "mnuContour", "mnuPocket", "mnuDrill", "mnuVCarve", "mnuLaserCut",
+                         "mnuLaserFill", "mnuLaserImage"}));
   EXPECT_EQ(window.MachiningMenuEntries(root), QStringList({"mnuSelPost"}));
   EXPECT_EQ(window.MachiningMenuEntries(OperationItem(0)),
             QStringList({"mnuEditParam", "mnuShowNci", "mnuSimulate", "mnuOpOnOff", "mnuPostThis", "mnuDeleteOp"}));

@@ -122,6 +122,7 @@ std::string TMachiningTreeView::OperationCaption(const TOpManagerField& op) cons
   const char* kind = op.OpKind == OpKind::Contour  ? "twCnc10"
                      : op.OpKind == OpKind::Pocket ? "twCnc20"
                      : op.OpKind == OpKind::VCarve ? "twCnc50"
+                     : IsLaserKind(op.OpKind)      ? "twCnc60"
                                                    : "twCnc30";
   const TDatiUtensile& tool = op.Params.Tool;
   return Language.LangMain(kind) + std::to_string(tool.ToolNumber) + " " + Language.LangMain("twCnc09") +

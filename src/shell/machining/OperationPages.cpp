@@ -133,6 +133,7 @@ TOperationPages::TOperationPages(TAppContext& context, TToolWindow& toolWindow, 
   BuildDrillPage();
   BuildCammaPage();
   BuildVCarvePage();
+  BuildLaserPage();
   // The tool page's diameter gives the compensation offset.
   connect(&ToolPg, &TToolPage::CompensationOffsetChanged, this, [this](const QString& text) {
     if (!Filling) CCOffset->setText(text);
@@ -495,6 +496,107 @@ void TOperationPages::ShowVCarve(const TOpManagerField& op) {
   Filling = false;
 }
 
+void TOperationPages::BuildLaserPage() {
+  LaserPage = Page("tabLaser");
+  auto* grid = new QGridLayout(LaserPage);
+  int row = 0;
+  auto box = [&](const char* label, const char* name, const char* text, TNumberKeys keys, int column) {
+    grid->addWidget(Label(LaserPage, label, text), row, column);
+    QLineEdit* edit = Box(LaserPage, name, keys);
+    grid->addWidget(edit, row, column + 1);
+    return edit;
+  };
+  LaPower = box("lblLaPower", "txtLaPower", "Power %", TNumberKeys::Positive, 0);
+  LaMinPower = box("lblLaMinPower", "txtLaMinPower", "Minimum power %", TNumberKeys::Positive, 2);
+  ++row;
+  LaSpeed = box("lblLaSpeed", "txtLaSpeed", "Speed", TNumberKeys::Positive, 0);
+  grid->addWidget(Label(LaserPage, "lblLaPasses", "Passes"), row, 2);
+  LaPasses = Spin(LaserPage, "speLaPasses");
+  LaPasses->setRange(1, 999);
+  grid->addWidget(LaPasses, row, 3);
+  ++row;
+  LaAir = Check(LaserPage, "chkLaAir", "Air assist");
+  grid->addWidget(LaAir, row, 0, 1, 2);
+  LaFocus = Check(LaserPage, "chkLaFocus", "Focus Z");
+  grid->addWidget(LaFocus, row, 2);
+  LaFocusZ = Box(LaserPage, "txtLaFocusZ", TNumberKeys::Signed);
+  grid->addWidget(LaFocusZ, row, 3);
+  ++row;
+  LaKerf = box("lblLaKerf", "txtLaKerf", "Kerf (cut)", TNumberKeys::Positive, 0);
+  LaInterval = box("lblLaInterval", "txtLaInterval", "Line interval", TNumberKeys::Positive, 2);
+  ++row;
+  LaAngle = box("lblLaAngle", "txtLaAngle", "Scan angle", TNumberKeys::Signed, 0);
+  LaOverscan = box("lblLaOverscan", "txtLaOverscan", "Overscan", TNumberKeys::Positive, 2);
+  ++row;
+  grid->addWidget(Label(LaserPage, "lblLaDither", "Picture"), row, 0);
+  LaDither = Combo(LaserPage, "cmbLaDither",
+                   {"Greyscale", "Threshold", "Floyd-Steinberg", "Jarvis", "Stucki", "Ordered dither"});
+  grid->addWidget(LaDither, row, 1);
+  grid->addWidget(Label(LaserPage, "lblLaImage", "Picture ID (0: the first)"), row, 2);
+  LaImage = Spin(LaserPage, "speLaImage");
+  LaImage->setRange(0, 999999);
+  grid->addWidget(LaImage, row, 3);
+  ++row;
+  grid->addWidget(CalculateButtons(LaserPage, "sbtLaCalculate", "sbtLaAccept"), row, 1, 1, 3);
+  grid->setRowStretch(row + 1, 1);
+  connect(LaFocus, &QCheckBox::toggled, this, [this](bool on) { LaFocusZ->setEnabled(on); });
+}
+
+void TOperationPages::ShowLaser(const TOpManagerField& op) {
+  Filling = true;
+  const TLaserSettings& l = op.Laser;
+  LaPower->setText(Length(l.Power));
+  LaMinPower->setText(Length(l.MinPower));
+  LaSpeed->setText(Length(op.Params.Tool.FeedRate));
+  LaPasses->setValue(l.Passes);
+  LaAir->setChecked(op.Params.Tool.Coolant);
+  LaFocus->setChecked(l.HasFocusZ);
+  LaFocusZ->setText(Length(l.FocusZ));
+  LaFocusZ->setEnabled(l.HasFocusZ);
+  LaKerf->setText(Length(l.Kerf));
+  LaInterval->setText(Length(l.Interval));
+  LaAngle->setText(Length(l.Angle));
+  LaOverscan->setText(Length(l.Overscan));
+  LaDither->setCurrentIndex(l.Dither >= 0 && l.Dither < LaserDither::Count ? l.Dither : 0);
+  LaImage->setValue(l.ImageId);
+  // What each kind uses.
+  const bool cut = op.OpKind == OpKind::LaserCut;
+  const bool image = op.OpKind == OpKind::LaserImage;
+  LaKerf->setEnabled(cut);
+  for (QWidget* w : std::initializer_list<QWidget*>{LaInterval, LaAngle, LaOverscan}) w->setEnabled(!cut);
+  LaDither->setEnabled(image);
+  LaImage->setEnabled(image);
+  Filling = false;
+}
+
+bool TOperationPages::ReadLaser(TOpManagerField& op) {
+  bool ok = true;
+  auto number = [&](const QLineEdit* box) { return ReadNumberBox(box, ok); };
+  TLaserSettings l = op.Laser;
+  l.Power = number(LaPower);
+  l.MinPower = number(LaMinPower);
+  const double speed = number(LaSpeed);
+  l.Passes = LaPasses->value();
+  l.HasFocusZ = LaFocus->isChecked();
+  if (l.HasFocusZ) l.FocusZ = number(LaFocusZ);
+  l.Kerf = number(LaKerf);
+  l.Interval = number(LaInterval);
+  l.Angle = number(LaAngle);
+  l.Overscan = number(LaOverscan);
+  if (!ok) return false;
+  l.Dither = std::max(LaDither->currentIndex(), 0);
+  l.ImageId = LaImage->value();
+  if (const std::string problem = LaserSettingsProblem(op.OpKind, l, speed); !problem.empty()) {
+    Context.Services().MessageBox(problem + " Nothing was computed.", Message(LangKey::WarningCaption),
+                                  TMessageIcon::Warning, TMessageButtons::Ok);
+    return false;
+  }
+  op.Laser = l;
+  op.Params.Tool.FeedRate = speed;
+  op.Params.Tool.Coolant = LaAir->isChecked();
+  return true;
+}
+
 double TOperationPages::ReadNumberBox(const QLineEdit* box, bool& ok) {
   // After the first bad box the others are not looked at, so the user hears of one at a time.
   if (!ok) return 0.0;
@@ -567,13 +669,16 @@ void TOperationPages::EditParams(TOpManagerField& op) {
   const TKindPages pages = op.OpKind == OpKind::Contour  ? TKindPages{"tabChain", "tabContour", "twContour"}
                            : op.OpKind == OpKind::Pocket ? TKindPages{"tabChain", "tabPocket", "twPocket"}
                            : op.OpKind == OpKind::VCarve ? TKindPages{"tabChain", "tabVCarve", "twVCarve"}
+                           : IsLaserKind(op.OpKind)      ? TKindPages{"tabChain", "tabLaser", "twLaser"}
                            : drilling                    ? TKindPages{"tabChainPt", "tabDrill", "twDrill"}
                                                          : TKindPages{"tabChain", "tabCamma", "twCamma"};
   if (op.OpKind == OpKind::Pocket) {
     CCDir->setCurrentIndex(2);
     CCDir->setEnabled(false);
-  } else if (op.OpKind == OpKind::FourAxis || op.OpKind == OpKind::VCarve) {
+  } else if (op.OpKind == OpKind::FourAxis || op.OpKind == OpKind::VCarve || IsLaserKind(op.OpKind)) {
     if (op.OpKind == OpKind::VCarve) ShowVCarve(op);
+    // A laser's cut sides come from its kerf.
+    if (IsLaserKind(op.OpKind)) ShowLaser(op);
     CCDir->setCurrentIndex(0);
     CCDir->setEnabled(false);
   } else if (op.OpKind == OpKind::Contour) {

@@ -96,10 +96,14 @@ class TOperationPages : public QObject {
   QWidget* DrillPage = nullptr;
   QWidget* CammaPage = nullptr;
   QWidget* VCarvePage = nullptr;
+  QWidget* LaserPage = nullptr;  // "tabLaser": the three laser kinds
 
   // The V-carve page's own values: the V-bit's flat tip into op.Params.Tool, the floor's clear tool and
   // the pruning into op.VCarve. A box that holds no number gets a message and changes nothing.
   bool ReadVCarve(TOpManagerField& op);
+  // The laser page into op.Laser and the beam's speed and air assist into op.Params.Tool. A box that
+  // holds no number, or values a laser cannot use, get a message and change nothing.
+  bool ReadLaser(TOpManagerField& op);
 
  protected:
   // Entering a height box of the contour page shows its help picture.
@@ -116,6 +120,8 @@ class TOperationPages : public QObject {
   void BuildCammaPage();
   void BuildVCarvePage();
   void ShowVCarve(const TOpManagerField& op);
+  void BuildLaserPage();
+  void ShowLaser(const TOpManagerField& op);
 
   // The calculate button with the accept button beside it.
   QWidget* CalculateButtons(QWidget* page, const char* calculateName, const char* acceptName);
@@ -190,6 +196,20 @@ class TOperationPages : public QObject {
   QSpinBox* VcClearNumber = nullptr;
   QLineEdit* VcClearPass = nullptr;
   QLineEdit* VcStepOver = nullptr;
+  // Laser page.
+  QLineEdit* LaPower = nullptr;
+  QLineEdit* LaMinPower = nullptr;
+  QLineEdit* LaSpeed = nullptr;
+  QSpinBox* LaPasses = nullptr;
+  QCheckBox* LaAir = nullptr;
+  QCheckBox* LaFocus = nullptr;
+  QLineEdit* LaFocusZ = nullptr;
+  QLineEdit* LaInterval = nullptr;
+  QLineEdit* LaAngle = nullptr;
+  QLineEdit* LaKerf = nullptr;
+  QLineEdit* LaOverscan = nullptr;
+  QComboBox* LaDither = nullptr;
+  QSpinBox* LaImage = nullptr;
 
   // Pocket page.
   QLineEdit* PocBoxes[5] = {};

@@ -60,9 +60,9 @@ namespace {
 constexpr const char* OffSuffix = " (Off)";
 
 // The context menu's entries in their order.
-constexpr const char* MenuEntries[] = {"mnuSelPost", "mnuEditParam", "mnuShowNci",  "mnuSimulate",
-                                       "mnuOpOnOff", "mnuPostThis",  "mnuDeleteOp", "mnuNew",
-                                       "mnuContour", "mnuPocket",    "mnuDrill",    "mnuVCarve"};
+constexpr const char* MenuEntries[] = {"mnuSelPost",  "mnuEditParam", "mnuShowNci",  "mnuSimulate",  "mnuOpOnOff",
+                                       "mnuPostThis", "mnuDeleteOp",  "mnuNew",      "mnuContour",   "mnuPocket",
+                                       "mnuDrill",    "mnuVCarve",    "mnuLaserCut", "mnuLaserFill", "mnuLaserImage"};
 
 }  // namespace
 
@@ -125,6 +125,7 @@ void TMachiningController::BuildMachiningPages() {
   Window.ToolWin->AddSheet(OpPages->PocketPage, "Pocket");
   Window.ToolWin->AddSheet(OpPages->DrillPage, "Drill");
   Window.ToolWin->AddSheet(OpPages->VCarvePage, "V-carve");
+  Window.ToolWin->AddSheet(OpPages->LaserPage, "Laser");
   Window.ToolWin->AddSheet(OpPages->CammaPage, "Four-axis");
   PostSelect = new TPostSelectPanel(Context);
   Window.ToolWin->AddSheet(PostSelect, "Post-processor");
@@ -188,6 +189,10 @@ void TMachiningController::BuildMachiningMenu(QToolBar* toolbar) {
   add("mnuCncDrill", "Drill", [this] { CreateOperation(OpKind::Drill); });
   add("mnuCncVCarve", "V-carve", [this] { CreateOperation(OpKind::VCarve); });
   menu->addSeparator();
+  add("mnuCncLaserCut", "Laser cut", [this] { CreateOperation(OpKind::LaserCut); });
+  add("mnuCncLaserFill", "Laser fill", [this] { CreateOperation(OpKind::LaserFill); });
+  add("mnuCncLaserImage", "Laser picture engraving", [this] { CreateOperation(OpKind::LaserImage); });
+  menu->addSeparator();
   add("mnuEditNc", "Edit G-code file...", [this] { Window.EditNcFile(); });
   CncMenuAction = new QAction(CommandIcon("machining"), "Machining", &Window);
   CncMenuAction->setObjectName("sbtCnc");
@@ -225,7 +230,8 @@ QStringList TMachiningController::MachiningMenuEntries(QTreeWidgetItem* item) co
     bool show = false;
     if (level < 0)
       show = entry == "mnuSelPost" || entry == "mnuNew" || entry == "mnuContour" || entry == "mnuPocket" ||
-             entry == "mnuDrill" || entry == "mnuVCarve";
+             entry == "mnuDrill" || entry == "mnuVCarve" || entry == "mnuLaserCut" || entry == "mnuLaserFill" ||
+             entry == "mnuLaserImage";
     else if (level == 0)
       show = entry == "mnuSelPost";
     else if (level == 1)
@@ -266,11 +272,15 @@ void TMachiningController::MachiningTreeMenu(const QPoint& position) {
       const TOpManagerField* op = TMachiningTreeView::OperationOf(item);
       action->setEnabled(op && !op->Off);
       QObject::connect(action, &QAction::triggered, &Window, [this, item] { PostThis(item); });
-    } else if (entry == "mnuContour" || entry == "mnuPocket" || entry == "mnuDrill" || entry == "mnuVCarve") {
-      const std::uint8_t kind = entry == "mnuContour"  ? OpKind::Contour
-                                : entry == "mnuPocket" ? OpKind::Pocket
-                                : entry == "mnuVCarve" ? OpKind::VCarve
-                                                       : OpKind::Drill;
+    } else if (entry == "mnuContour" || entry == "mnuPocket" || entry == "mnuDrill" || entry == "mnuVCarve" ||
+               entry == "mnuLaserCut" || entry == "mnuLaserFill" || entry == "mnuLaserImage") {
+      const std::uint8_t kind = entry == "mnuContour"      ? OpKind::Contour
+                                : entry == "mnuPocket"     ? OpKind::Pocket
+                                : entry == "mnuVCarve"     ? OpKind::VCarve
+                                : entry == "mnuLaserCut"   ? OpKind::LaserCut
+                                : entry == "mnuLaserFill"  ? OpKind::LaserFill
+                                : entry == "mnuLaserImage" ? OpKind::LaserImage
+                                                           : OpKind::Drill;
       QObject::connect(action, &QAction::triggered, &Window, [this, kind] { CreateOperation(kind); });
     } else if (entry == "mnuShowNci") {
       QObject::connect(action, &QAction::triggered, &Window, [this, item] { ShowToolpath(item); });
@@ -367,9 +377,23 @@ bool TMachiningController::AskForPostChoice() {
   return true;
 }
 
+bool TMachiningController::PlacePictures(TOpManager& ops, const TOpManagerField* onlyThis) {
+  for (std::size_t i = 0; i < ops.Count(); ++i) {
+    TOpManagerField& op = ops.Operation(i);
+    if (op.OpKind != OpKind::LaserImage || op.Off || (onlyThis && &op != onlyThis)) continue;
+    if (const std::string missing = PlaceLaserPicture(op, Window.Document()); !missing.empty()) {
+      Context.Services().MessageBox("Operation " + std::to_string(i + 1) + ": " + missing,
+                                    Lang(LangKey::WarningCaption), TMessageIcon::Warning, TMessageButtons::Ok);
+      return false;
+    }
+  }
+  return true;
+}
+
 bool TMachiningController::PostAll() {
   Window.StopInteraction();
   if (AskForPostChoice()) return false;
+  if (!PlacePictures(Context.Operations(), nullptr)) return false;
   return PostRun->Run(Context.Operations(), nullptr);
 }
 
@@ -382,6 +406,7 @@ bool TMachiningController::PostThis(QTreeWidgetItem* item) {
   TOpManager& ops = Context.Operations();
   ops.CurrentOperation = op;
   op->TreeNode = item;
+  if (!PlacePictures(ops, op)) return false;
   return PostRun->Run(ops, op);
 }
 
@@ -398,7 +423,8 @@ double HoleRadius(const TOpManagerField& op) {
 void TMachiningController::CreateOperation(std::uint8_t kind, bool engrave) {
   Window.StopInteraction();
   TChainContext& chains = Context.Chains();
-  if (chains.WorkingChains.Empty()) {
+  // A picture engraving works on a picture of the drawing, not on chains.
+  if (chains.WorkingChains.Empty() && kind != OpKind::LaserImage) {
     Context.Services().MessageBox(Lang(LangKey::CollectChainsFirst), Lang(LangKey::WarningCaption),
                                   TMessageIcon::Warning, TMessageButtons::Ok);
     return;
@@ -427,6 +453,19 @@ bool TMachiningController::CalculateOperation() {
     op->Params = before;
     return false;
   }
+  const TLaserSettings laserBefore = op->Laser;
+  if (IsLaserKind(op->OpKind) && !OpPages->ReadLaser(*op)) {
+    op->Params = before;
+    return false;
+  }
+  if (op->OpKind == OpKind::LaserImage) {
+    if (const std::string missing = PlaceLaserPicture(*op, Window.Document()); !missing.empty()) {
+      op->Params = before;
+      op->Laser = laserBefore;
+      Context.Services().MessageBox(missing, Lang(LangKey::WarningCaption), TMessageIcon::Warning, TMessageButtons::Ok);
+      return false;
+    }
+  }
   OpPages->RunPassCalculator();
   TListaCatene chainsBefore;
   CopyChains(chainsBefore, op->Chains);
@@ -449,6 +488,7 @@ bool TMachiningController::CalculateOperation() {
     // computed.
     op->Params = before;
     op->VCarve = vcarveBefore;
+    op->Laser = laserBefore;
     CopyChains(op->Chains, chainsBefore);
     Context.Services().MessageBox(e.what(), Lang(LangKey::WarningCaption), TMessageIcon::Warning, TMessageButtons::Ok);
     return false;
@@ -467,7 +507,8 @@ bool TMachiningController::CalculateOperation() {
     Context.Services().MessageBox("Some cuts do not enter the material as asked:" + fallbacks,
                                   Lang(LangKey::WarningCaption), TMessageIcon::Information, TMessageButtons::Ok);
   DrawNcCurves(Window.Viewport(), op->NcCurves, HoleRadius(*op), ToolShapeOf(op->Params.Tool, op->Params.TopStock));
-  if (op->NcCurves.Empty())
+  // A picture engraving's moves are made as its program is written.
+  if (op->NcCurves.Empty() && op->OpKind != OpKind::LaserImage)
     Context.Services().MessageBox(Lang(LangKey::OperationNoToolpath), Lang(LangKey::WarningCaption),
                                   TMessageIcon::Warning, TMessageButtons::Ok);
   return true;

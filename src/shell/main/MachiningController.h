@@ -64,6 +64,8 @@ class TMachiningController {
   bool PostAll();
   void EditPostProcessor();
   bool PostThis(QTreeWidgetItem* item);
+  // Finds the pictures of the image engravings to be posted; a missing one is said and nothing is posted.
+  bool PlacePictures(TOpManager& ops, const TOpManagerField* onlyThis);
   TPostRunner& PostRunner() const { return *PostRun; }
   // Null until the machining tab is built.
   TPostRunner* PostRunnerIfBuilt() const { return PostRun.get(); }
