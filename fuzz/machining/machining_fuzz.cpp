@@ -1,6 +1,7 @@
 // Fuzz target: any bytes as a tool library file, a single tool record, a list of NC curves or a project's
-// operation list (each list in an old stream version, "QZ-001", "QZ-002" whose curves may carry heights, or "QZ-003"
-// whose V-carves carry their settings block); the first
+// operation list (each list in an old stream version, "QZ-001", "QZ-002" whose curves may carry heights, "QZ-003"
+// whose V-carves carry their settings block, or "QZ-004" whose laser operations carry theirs and whose curves may
+// carry the beam's power); the first
 // byte chooses which. A read must end with the data read or with ECADFileNotValid; a refused tool leaves its target as
 // it was and a refused curve is cleared. What was read must write a stream that reads back to the same stream, and the
 // page's caption and the contour functions must take whatever numbers were read.
@@ -99,6 +100,8 @@ void NcCurves(const std::string& bytes, const std::string& version) {
     if (rewritten.Bytes() != written.Bytes()) Fault("a curve does not read back as it was written");
     if (curve.CarriesZ() && curve.VertexZ.size() != curve.Count())
       Fault("a curve was read with a height per vertex missing");
+    if (curve.CarriesPower() && curve.VertexPower.size() != curve.Count())
+      Fault("a curve was read with a power per vertex missing");
     (void)ContourLength(curve);
     (void)ContourSignedArea(curve);
     ReverseContour(curve);
@@ -123,7 +126,8 @@ void Operations(const std::string& bytes, const std::string& version) {
   TGestioneID otherIds;
   TOpManager again(otherIds);
   TMemoryStream in(written.Bytes());
-  again.LoadFromStream(in, HeightsVersion);
+  // A laser operation's block and powers are read back under their own tag.
+  again.LoadFromStream(in, version == LaserVersion ? LaserVersion : HeightsVersion);
   TMemoryStream rewritten;
   again.SaveToStream(rewritten);
   if (rewritten.Bytes() != written.Bytes()) Fault("an operation list does not read back as it was written");
@@ -134,7 +138,7 @@ void Operations(const std::string& bytes, const std::string& version) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   const std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
-  switch (data[0] % 9) {
+  switch (data[0] % 11) {
     case 0:
       ToolLibrary(bytes);
       break;
@@ -159,8 +163,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 7:
       Operations(bytes, HeightsVersion);
       break;
-    default:
+    case 8:
       Operations(bytes, VCarveVersion);  // V-carves with their settings block
+      break;
+    case 9:
+      NcCurves(bytes, LaserVersion);  // curves that may carry the beam's power
+      break;
+    default:
+      Operations(bytes, LaserVersion);  // laser operations with their settings block
       break;
   }
   return 0;

@@ -1,6 +1,6 @@
 // Writes seed inputs for machining_fuzz into a folder: a tool library, single tool records and NC
-// curves and operation lists in the stream versions (with curves that carry heights in "QZ-002" and a V-carve in
-// "QZ-003"), each behind the byte
+// curves and operation lists in the stream versions (with curves that carry heights in "QZ-002", a V-carve in
+// "QZ-003" and laser operations with curves that carry power in "QZ-004"), each behind the byte
 // that chooses its reader.
 
 #include <cstdio>
@@ -125,5 +125,26 @@ int main(int argc, char** argv) {
   TMemoryStream vcarveList;
   ops.SaveToStream(vcarveList);
   Seed(folder, "vcarve-operations", 8, vcarveList.Bytes());
+  // Laser operations: a cut whose curve carries powers and a picture engraving.
+  TCurvaNci burnt = Curve(0);
+  burnt.VertexPower = {0, 80, 80, 0};
+  TMemoryStream burntCurves;
+  WriteNcCurve(burntCurves, burnt);
+  WriteNcCurve(burntCurves, Curve(0));
+  Seed(folder, "laser-curves", 9, burntCurves.Bytes());
+  auto cut = std::make_unique<TOpManagerField>(OpKind::LaserCut);
+  cut->Laser.Kerf = 0.2;
+  cut->Laser.HasFocusZ = true;
+  auto cutPath = std::make_unique<TCurvaNci>();
+  CopyNcCurve(*cutPath, burnt);
+  cut->NcCurves.Add(std::move(cutPath));
+  ops.AddOperation(std::move(cut));
+  auto image = std::make_unique<TOpManagerField>(OpKind::LaserImage);
+  image->Laser.Dither = LaserDither::FloydSteinberg;
+  image->Laser.ImageBox[2] = image->Laser.ImageBox[3] = 50;
+  ops.AddOperation(std::move(image));
+  TMemoryStream laserList;
+  ops.SaveToStream(laserList);
+  Seed(folder, "laser-operations", 10, laserList.Bytes());
   return 0;
 }
