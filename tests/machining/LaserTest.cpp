@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -41,12 +42,15 @@ std::unique_ptr<TCatena> CircleChain(double cx, double cy, double r, std::int32_
 }
 
 // A plate 40 x 30 with a round hole of diameter 10 in its middle.
-TListaCatene PlateWithHole() {
-  TListaCatene chains;
+void AddPlateWithHole(TListaCatene& chains) {
   chains.Add(RectChain(0, 0, 40, 30, 1));
   chains.Add(CircleChain(20, 15, 5, 2));
-  return chains;
 }
+
+struct TPlate {
+  TListaCatene Chains;
+  TPlate() { AddPlateWithHole(Chains); }
+};
 
 TParametriOperazione LaserParams(std::uint8_t kind) {
   TParametriOperazione p;
@@ -78,7 +82,7 @@ TEST(LaserCut, AKerfOf0Point2LeavesThePartAndItsHoleAtTheDrawingsSize) {
   laser.Kerf = 0.2;
   laser.Power = 80;
   TListaCurveNci curves;
-  LaserCutToolpath(PlateWithHole(), LaserParams(OpKind::LaserCut), laser, curves);
+  LaserCutToolpath(TPlate().Chains, LaserParams(OpKind::LaserCut), laser, curves);
   ASSERT_EQ(curves.Count(), 2u);
   // The hole first, inside by half the kerf; the plate after it, outside by half the kerf.
   const TBox hole = BurnBox(curves[0]);
@@ -97,7 +101,7 @@ TEST(LaserCut, AKerfOf0Point2LeavesThePartAndItsHoleAtTheDrawingsSize) {
   laser.Kerf = 0;
   laser.Passes = 3;
   curves.Clear();
-  LaserCutToolpath(PlateWithHole(), LaserParams(OpKind::LaserCut), laser, curves);
+  LaserCutToolpath(TPlate().Chains, LaserParams(OpKind::LaserCut), laser, curves);
   ASSERT_EQ(curves.Count(), 6u);
   const TBox onLine = BurnBox(curves[5]);
   EXPECT_NEAR(onLine.Right - onLine.Left, 40, 1e-6);
@@ -133,9 +137,10 @@ TEST(LaserCut, TabsAreGapsWithTheBeamOff) {
       EXPECT_GT(box.Right, 21);
     }
   }
-  // Each pass leaves the tab's width and the beam's (so that the kerf does not eat into the tab) unburnt.
+  // Each pass leaves the tab's width and the beam's (so that the kerf does not eat into the tab) unburnt;
+  // it runs once round the plate offset by half the kerf (its corners rounded).
   EXPECT_NEAR(dark, 2 * (2 + 0.2), 1e-6);
-  EXPECT_NEAR(burnt + dark, 2 * (2 * (40.2 + 30.2)), 1e-3);
+  EXPECT_NEAR(burnt + dark, 2 * (2 * (40 + 30) + 2 * std::numbers::pi * 0.1), 1e-3);
 }
 
 TEST(LaserFill, ScanLinesBurnThePlateAndNotItsHole) {
@@ -144,7 +149,7 @@ TEST(LaserFill, ScanLinesBurnThePlateAndNotItsHole) {
   laser.Overscan = 2;
   laser.Power = 60;
   TListaCurveNci curves;
-  LaserFillToolpath(PlateWithHole(), LaserParams(OpKind::LaserFill), laser, curves);
+  LaserFillToolpath(TPlate().Chains, LaserParams(OpKind::LaserFill), laser, curves);
   // 30 / 0.5 lines, centred: the first half an interval above the bottom.
   ASSERT_EQ(curves.Count(), 60u);
   EXPECT_NEAR(curves[0].Vertices[0].Point.Y, 0.25, 1e-9);
@@ -169,7 +174,9 @@ TEST(LaserFill, ScanLinesBurnThePlateAndNotItsHole) {
         // Burns inside the plate and outside the hole, which it may touch within the outline's chords.
         EXPECT_GE(lo, -1e-9);
         EXPECT_LE(hi, 40 + 1e-9);
-        if (half > 0) EXPECT_TRUE(hi <= 20 - half + 0.01 || lo >= 20 + half - 0.01) << y << ": " << lo << " " << hi;
+        if (half > 0) {
+          EXPECT_TRUE(hi <= 20 - half + 0.01 || lo >= 20 + half - 0.01) << y << ": " << lo << " " << hi;
+        }
       } else if (half > 0 && lo > 0 && hi < 40) {
         // The gap over the hole is the hole's width on this line.
         EXPECT_NEAR(hi - lo, 2 * half, 0.01) << y;
@@ -193,7 +200,10 @@ TEST(LaserFill, TheAngleTurnsTheLinesAndPassesRepeatTheFill) {
     EXPECT_NEAR(line->Vertices.front().Point.X, line->Vertices.back().Point.X, 1e-9);
     EXPECT_NEAR(std::abs(line->Vertices.back().Point.Y - line->Vertices.front().Point.Y), 4, 1e-9);
   }
-  EXPECT_NEAR(curves[0].Vertices[0].Point.X, 0.5, 1e-9);
+  std::vector<double> xs;
+  for (std::size_t k = 0; k < 10; ++k) xs.push_back(curves[k].Vertices[0].Point.X);
+  std::sort(xs.begin(), xs.end());
+  for (std::size_t k = 0; k < 10; ++k) EXPECT_NEAR(xs[k], 0.5 + double(k), 1e-9);
   EXPECT_EQ(curves[10].Vertices, curves[0].Vertices);
 
   // Open chains are named and skipped.
@@ -274,7 +284,7 @@ TEST(LaserStorage, StoredUnderTheNewerTagAndReadBackByteForByte) {
   for (const std::uint8_t kind : {OpKind::LaserCut, OpKind::LaserFill, OpKind::LaserImage}) {
     auto op = std::make_unique<TOpManagerField>(kind);
     op->Params = LaserParams(kind);
-    op->Chains = PlateWithHole();
+    AddPlateWithHole(op->Chains);
     op->Laser.Power = 75;
     op->Laser.MinPower = 5;
     op->Laser.Passes = 2;
