@@ -33,8 +33,16 @@ void TSimViewDrawer::Draw(const TSimMove& move) {
   if (!surface) return;
   const TSimPaintOptions options = Options();
   PaintSimMove(surface->OffscreenCanvas(), View.ViewMatrix(), move, options);
+  if (ScreenHeld) return;
   PaintSimMove(surface->ScreenCanvas(), View.ViewMatrix(), move, options);
   surface->ScreenChanged();
+}
+
+void TSimViewDrawer::HoldScreen(bool held) {
+  if (ScreenHeld == held) return;
+  ScreenHeld = held;
+  if (held) return;
+  if (TViewportSurface* surface = View.Surface()) surface->CopyToScreen();
 }
 
 }  // namespace vorlan

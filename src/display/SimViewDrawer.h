@@ -21,6 +21,8 @@ class TSimViewDrawer : public TSimMoveSink {
   TSimViewDrawer& operator=(const TSimViewDrawer&) = delete;
 
   void Draw(const TSimMove& move);
+  // While held, moves are drawn on the off-screen image only; letting go shows them all at once.
+  void HoldScreen(bool held);
   void Moved(const TSimMove& move, const std::vector<TSimSegment>& segments) override {
     (void)segments;
     Draw(move);
@@ -30,6 +32,7 @@ class TSimViewDrawer : public TSimMoveSink {
   TSimPaintOptions Options() const;
   TQZViewport2D& View;
   TSimulatore2D& Simulator;
+  bool ScreenHeld = false;
 };
 
 }  // namespace vorlan

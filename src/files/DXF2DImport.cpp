@@ -10,6 +10,7 @@
 #include "model/Entities.h"
 #include "model/QZCmp2D.h"
 #include "model/VectFont.h"
+#include "platform/Progress.h"
 #include "platform/Stream.h"
 #include "platform/Tolerances.h"
 #include "platform/UserServices.h"
@@ -313,7 +314,12 @@ void TDXF2DImport::ReadEntitiesIntoDocument() {
   const TMatrix2D m = ComposeMatrix2D(ScalingMatrix2D(ScaleX, ScaleY), TranslationMatrix2D(OffsetX, OffsetY));
   const bool transform = !SameMatrix2D(m, IdentityMatrix2D);
   TObjects objects;
+  std::uint32_t sinceCheck = 0;
   while (!reader.At("ENDSEC")) {
+    if (Progress && ++sinceCheck == 1024) {
+      sinceCheck = 0;
+      Progress->Check();
+    }
     objects.clear();
     ConvertEntity(true, objects);
     for (auto& object : objects) {
@@ -772,7 +778,7 @@ TDXF2DImport::TMessageSink DxfMessageBoxSink(TUserServices& services, std::strin
   };
 }
 
-TDxfImportSummary ReadDxfDrawing(const std::string& fileName, TQZCmp2D& document) {
+TDxfImportSummary ReadDxfDrawing(const std::string& fileName, TQZCmp2D& document, TProgress* progress) {
   std::vector<std::string> messages;
   auto collect = [&messages](const std::string& text) { messages.push_back(text); };
   TQZCmp2D fresh;
@@ -791,6 +797,7 @@ TDxfImportSummary ReadDxfDrawing(const std::string& fileName, TQZCmp2D& document
   importer.SetTextFont(fonts ? fonts->FontAt(0) : nullptr);
   importer.ScaleX = importer.ScaleY = 1;
   importer.OffsetX = importer.OffsetY = 0;
+  importer.Progress = progress;
   const bool complete = importer.ImportIntoDocument();
   TDxfImportSummary summary{importer.Counters, importer.SkippedEntities, importer.DxfVersion, importer.AcadVersion};
   if (!complete) throw EDxfImportFailed(importer.LastError, std::move(summary));

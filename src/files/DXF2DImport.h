@@ -18,6 +18,8 @@
 
 namespace vorlan {
 
+class TProgress;
+
 class TContainer2D;
 class TObject2D;
 class TQZCmp2D;
@@ -79,6 +81,8 @@ class TDXF2DImport {
   double OffsetY = 0;
   double ScaleX = 1;
   double ScaleY = 1;
+  // Looked at between entities: once cancelled the import ends as failed (the window's Cancel).
+  TProgress* Progress = nullptr;
   TDxfCounters Counters;
   // 10 before a file is read and when its header names no known version; 12, 13, 14, 2000, 2004,
   // 2007 or 2010 from $ACADVER.
@@ -185,7 +189,7 @@ class EDxfImportFailed : public std::runtime_error {
 // Imports a DXF file into a fresh document (scale 1, offset 0, font 0 of the installed font registry
 // for TEXT) and, when the whole file was read, makes it the drawing of the given document. Otherwise
 // raises EDxfImportFailed and leaves the document as it was.
-TDxfImportSummary ReadDxfDrawing(const std::string& fileName, TQZCmp2D& document);
+TDxfImportSummary ReadDxfDrawing(const std::string& fileName, TQZCmp2D& document, TProgress* progress = nullptr);
 
 // The summary as lines of text: the version, the counters and every skipped entity type with its count.
 std::string FormatDxfImportSummary(const TDxfImportSummary& summary);

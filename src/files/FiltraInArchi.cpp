@@ -7,6 +7,7 @@
 #include "model/Entities.h"
 #include "model/QZCmp2D.h"
 #include "platform/Language.h"
+#include "platform/Progress.h"
 
 namespace vorlan {
 
@@ -75,6 +76,11 @@ bool TFiltraInArchi::SetParameters(const std::string& tolerance, const std::stri
 }
 
 void TFiltraInArchi::Run(TGraphicObjList& objects, TQZCmp2D& document) {
+  Fit(objects, document);
+  Emit(document);
+}
+
+void TFiltraInArchi::Fit(TGraphicObjList& objects, const TQZCmp2D& document) {
   Contours.clear();
   PointTotal = ArcCount = LineCount = 0;
   const TArcFitter fitter(Tolerance, MaxRadius);
@@ -82,6 +88,7 @@ void TFiltraInArchi::Run(TGraphicObjList& objects, TQZCmp2D& document) {
     auto it = objects.GetIterator();
     std::vector<TPointXY> points;
     for (TGraphicObject* object : it) {
+      CheckProgress(Progress);
       auto* polyline = dynamic_cast<TPolyline2D*>(object);
       if (!polyline || !polyline->Visible || !document.Layers.Item(polyline->Layer).Visible) continue;
       const TPointsSet2D& set = polyline->ControlPoints();
@@ -99,7 +106,6 @@ void TFiltraInArchi::Run(TGraphicObjList& objects, TQZCmp2D& document) {
       Contours.push_back(std::move(contour));
     }
   }
-  Emit(document);
 }
 
 void TFiltraInArchi::Emit(TQZCmp2D& document) {
@@ -155,7 +161,7 @@ std::string TFiltraInArchi::ReportText(const TLanguage& language) const {
 }
 
 TVectFilterOutcome VectFilter(const TVectFilterTexts& texts, bool previewMode, bool report, TContainer2D& preview,
-                              TQZCmp2D& document, const TLanguage& language) {
+                              TQZCmp2D& document, const TLanguage& language, const TFitRunner& fit) {
   TVectFilterOutcome outcome;
   TFiltraInArchi filter(previewMode);
   if (!filter.SetParameters(texts.Tolerance, texts.MinRadius, texts.MaxRadius)) {
@@ -167,7 +173,18 @@ TVectFilterOutcome VectFilter(const TVectFilterTexts& texts, bool previewMode, b
     return outcome;
   }
   filter.SourceMatrix = preview.GetModelMatrix();
-  filter.Run(preview.Objects, document);
+  if (fit) {
+    TProgress progress;
+    filter.Progress = &progress;
+    if (!fit(progress, [&] { filter.Fit(preview.Objects, document); })) {
+      outcome.Cancelled = true;
+      return outcome;
+    }
+    filter.Progress = nullptr;
+  } else {
+    filter.Fit(preview.Objects, document);
+  }
+  filter.Emit(document);
   outcome.Ran = true;
   outcome.ArcCount = filter.ArcCount;
   outcome.LineCount = filter.LineCount;

@@ -17,6 +17,8 @@
 
 namespace vorlan {
 
+class TProgress;
+
 class TContainer2D;
 class TGraphicObjList;
 class TLanguage;
@@ -62,6 +64,8 @@ class TFiltraInArchi {
   bool KeepSourceLayers = false;
   // Preview mode: what was drawn, for the redraws that follow.
   std::vector<TFilterPreviewPiece> PreviewPieces;
+  // Looked at between polylines while fitting: once cancelled, Fit raises ECancelled.
+  TProgress* Progress = nullptr;
 
   // Reads the texts of the tolerance, minimum and maximum radius boxes ("." as the decimal point,
   // blanks around the number allowed). The tolerance must be above 0, the minimum radius 0 or more, the
@@ -76,13 +80,15 @@ class TFiltraInArchi {
   // (preview mode) or adds it to the document (final mode). The current layer's pen is the same
   // afterwards.
   void Run(TGraphicObjList& objects, TQZCmp2D& document);
+  // Run in its two halves: the fitting, which only reads the list and the document's layers (a worker
+  // may do it while nothing changes them), and drawing or adding what it made.
+  void Fit(TGraphicObjList& objects, const TQZCmp2D& document);
+  void Emit(TQZCmp2D& document);
 
   // frmToolWin/strFilter1 with the arc and line counts.
   std::string ReportText(const TLanguage& language) const;
 
  private:
-  void Emit(TQZCmp2D& document);
-
   TArcFilterField Refused = TArcFilterField::None;
   std::string RefusalText;
 };
@@ -96,6 +102,7 @@ struct TVectFilterTexts {
 
 struct TVectFilterOutcome {
   bool Ran = false;
+  bool Cancelled = false;  // the fitting was cancelled: nothing was drawn, added or reported
   std::string Message;     // when refused: the text of the warning box (caption String/450)
   std::string ReportLine;  // strFilter1 with the counts, when a report was asked for
   std::uint32_t ArcCount = 0;
@@ -106,7 +113,12 @@ struct TVectFilterOutcome {
 // The arc filter as the vectorize panel runs it on its preview container: Preview in preview mode with a
 // report line, Done in final mode. Texts the filter refuses change nothing: nothing is drawn, added or
 // reported, and the outcome carries the message for the user.
+//
+// fit, when given, runs the fitting (which only reads the preview and the document's layers) its own way,
+// on a worker of the window with a progress dialog: it calls work, handing it progress, and answers
+// false when the user cancelled.
+using TFitRunner = std::function<bool(TProgress& progress, const std::function<void()>& work)>;
 TVectFilterOutcome VectFilter(const TVectFilterTexts& texts, bool previewMode, bool report, TContainer2D& preview,
-                              TQZCmp2D& document, const TLanguage& language);
+                              TQZCmp2D& document, const TLanguage& language, const TFitRunner& fit = {});
 
 }  // namespace vorlan

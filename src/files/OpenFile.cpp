@@ -12,6 +12,7 @@
 #include "model/QZCmp2D.h"
 #include "platform/AppConfig.h"
 #include "platform/Language.h"
+#include "platform/Progress.h"
 
 namespace vorlan {
 
@@ -73,7 +74,8 @@ void TOpenedFile::RefreshShownRaster(TQZCmp2D& document, bool viewOriginal) {
 }
 
 TOpenOutcome OpenGeoFile(const std::string& fileName, TQZCmp2D& document, TOpenedFile& state, const TAppConfig& config,
-                         const TLanguage& language, const std::function<void(int percent)>& onProgress) {
+                         const TLanguage& language, const std::function<void(int percent)>& onProgress,
+                         TProgress* progress) {
   TOpenOutcome outcome;
   const TFileKind kind = FileKindOfName(fileName);
   const std::string name = std::filesystem::path(fileName).filename().string();
@@ -81,12 +83,26 @@ TOpenOutcome OpenGeoFile(const std::string& fileName, TQZCmp2D& document, TOpene
   state.CurrentFileName = fileName;
   try {
     switch (kind) {
-      case TFileKind::Project:
-        document.LoadFromFile(fileName);
+      case TFileKind::Project: {
+        // Each object read is a point where a cancelled read stops; the drawing then stays as it was.
+        const auto before = document.OnLoadProgress;
+        if (progress)
+          document.OnLoadProgress = [&](std::uint8_t share) {
+            progress->Check();
+            if (before) before(share);
+          };
+        try {
+          document.LoadFromFile(fileName);
+        } catch (...) {
+          document.OnLoadProgress = before;
+          throw;
+        }
+        document.OnLoadProgress = before;
         outcome.Kind = kind;
         break;
+      }
       case TFileKind::Dxf: {
-        const TDxfImportSummary summary = ReadDxfDrawing(fileName, document);
+        const TDxfImportSummary summary = ReadDxfDrawing(fileName, document, progress);
         outcome.Kind = kind;
         SetUpDrawing(document, state, outcome, language);
         outcome.PanelKey = "twOpDxf";
@@ -108,7 +124,13 @@ TOpenOutcome OpenGeoFile(const std::string& fileName, TQZCmp2D& document, TOpene
         break;
       }
       case TFileKind::Svg: {
-        ReadSvgDrawing(fileName, document, onProgress);
+        ReadSvgDrawing(fileName, document, [&](int percent) {
+          if (progress) {
+            progress->Check();
+            progress->ReportPercent(percent);
+          }
+          if (onProgress) onProgress(percent);
+        });
         outcome.Kind = kind;
         SetUpDrawing(document, state, outcome, language);
         outcome.PanelKey = "twOpSvg";
@@ -168,6 +190,29 @@ TOpenOutcome OpenGeoFile(const std::string& fileName, TQZCmp2D& document, TOpene
   if (outcome.Kind == TFileKind::Failed) state.CurrentFileName.clear();
   state.CurrentFileKind = outcome.Kind;
   return outcome;
+}
+
+bool CanAdoptOpenedFile(const TQZCmp2D& trial, const TOpenedFile& trialState) {
+  switch (trialState.CurrentFileKind) {
+    case TFileKind::Project:
+      // Operations that could not be read are kept with the drawing and told about, which only a read
+      // of the file does.
+      return !trial.MachiningUnread();
+    case TFileKind::Dxf:
+    case TFileKind::Svg:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void AdoptOpenedFile(TQZCmp2D& trial, const TOpenedFile& trialState, TQZCmp2D& document, TOpenedFile& state) {
+  document.TakeDrawingFrom(trial);
+  state.CurrentFileName = trialState.CurrentFileName;
+  state.CurrentFileKind = trialState.CurrentFileKind;
+  if (trialState.CurrentFileKind == TFileKind::Project) return;
+  state.Placement.InitForDrawing(DrawingExtent(document));
+  state.Target.Capture(document);
 }
 
 }  // namespace vorlan

@@ -18,6 +18,7 @@ namespace vorlan {
 class TAppConfig;
 class TBitmap2D;
 class TLanguage;
+class TProgress;
 class TQZCmp2D;
 
 // A node of the information tree: its text and the nodes below it.
@@ -57,7 +58,18 @@ struct TOpenOutcome {
 // failed; the document is then as it was). For drawings and images the placement is set up and the
 // objects as read are captured for it; an image goes into the drawing on the current layer. Long reads
 // report their progress in percent.
+// With progress, the read looks at it as it goes: once it is cancelled the read stops and the outcome
+// is Failed (the caller, knowing it cancelled, says nothing about it).
 TOpenOutcome OpenGeoFile(const std::string& fileName, TQZCmp2D& document, TOpenedFile& state, const TAppConfig& config,
-                         const TLanguage& language, const std::function<void(int percent)>& onProgress = {});
+                         const TLanguage& language, const std::function<void(int percent)>& onProgress = {},
+                         TProgress* progress = nullptr);
+
+// A drawing or project that OpenGeoFile read into a document of its own (trial, with trialState) goes
+// over into document (cleared by the caller) and state, as reading the file again into document would
+// leave them, without reading it again: the drawing moves over (TQZCmp2D::TakeDrawingFrom), the
+// placement is made for it. Only for what CanAdoptOpenedFile allows (projects whose operations were
+// read, DXF and SVG drawings); images are read again. The trial is used up.
+bool CanAdoptOpenedFile(const TQZCmp2D& trial, const TOpenedFile& trialState);
+void AdoptOpenedFile(TQZCmp2D& trial, const TOpenedFile& trialState, TQZCmp2D& document, TOpenedFile& state);
 
 }  // namespace vorlan

@@ -233,13 +233,15 @@ std::string TraceCountsLine(const TLanguage& language, const TTraceCounts& count
 }
 
 TPlaceTraceOutcome PlaceTrace(std::unique_ptr<TContainer2D> preview, TQZCmp2D& document, bool arcFilter,
-                              const TVectFilterTexts& filterTexts, const TLanguage& language) {
+                              const TVectFilterTexts& filterTexts, const TLanguage& language, const TFitRunner& fit) {
   TPlaceTraceOutcome outcome;
   if (!preview) return outcome;
   if (arcFilter) {
-    const TVectFilterOutcome fitted = VectFilter(filterTexts, false, false, *preview, document, language);
-    if (!fitted.Ran) {
+    const TVectFilterOutcome fitted = VectFilter(filterTexts, false, false, *preview, document, language, fit);
+    if (fitted.Cancelled || !fitted.Ran) {
+      outcome.Cancelled = fitted.Cancelled;
       outcome.Message = fitted.Message;
+      outcome.Unplaced = std::move(preview);
       return outcome;
     }
     outcome.Placed = true;

@@ -122,6 +122,9 @@ std::string ReportTime();
 
 struct TPlaceTraceOutcome {
   bool Placed = false;
+  bool Cancelled = false;  // the arc filter's fitting was cancelled
+  // The preview back when nothing was placed (refused texts, a cancelled fitting), for another try.
+  std::unique_ptr<TContainer2D> Unplaced;
   std::string Message;  // why nothing was placed (the arc filter refused its texts)
   std::uint32_t Objects = 0;
   std::uint32_t Lines = 0;
@@ -131,8 +134,10 @@ struct TPlaceTraceOutcome {
 // Done: puts the preview into the document on its current layer. Without the arc filter the preview's
 // objects themselves go in (what the preview showed, small ones already dropped), their points through
 // the preview's transform; with it the fitted lines and arcs go in instead. The preview is used up.
+// fit: as for VectFilter; a cancelled fitting places nothing (Cancelled).
 TPlaceTraceOutcome PlaceTrace(std::unique_ptr<TContainer2D> preview, TQZCmp2D& document, bool arcFilter,
-                              const TVectFilterTexts& filterTexts, const TLanguage& language);
+                              const TVectFilterTexts& filterTexts, const TLanguage& language,
+                              const TFitRunner& fit = {});
 
 // The whole pipeline without a window, as the vectorize panel runs it step by step.
 struct TTraceJob {

@@ -419,6 +419,7 @@ std::vector<TNestOutline> ChainNestOutlines(const TListaCatene& chains, const TT
   std::vector<TNestOutline> outlines;
   outlines.reserve(chains.Count());
   for (const auto& chain : chains) {
+    CheckProgress(tolerances.Progress);
     TNestOutline outline;
     outline.Closed = chain->Closed;
     outline.Points = ChainOutline(*chain, tolerances.Chord, tolerances.Simplify);
@@ -459,6 +460,7 @@ void ContourToolpath(const TListaCatene& chains, const TParametriOperazione& par
   std::vector<TFeature> features;
   features.reserve(chains.Count());
   for (std::size_t i = 0; i < chains.Count(); ++i) {
+    ReportProgress(tolerances.Progress, i, chains.Count());
     const TCatena& chain = chains[i];
     // A side this version does not know cuts on the line.
     std::int32_t side = params.CompSide == CompensationSide::Outside || params.CompSide == CompensationSide::Inside

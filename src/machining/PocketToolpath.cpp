@@ -231,6 +231,7 @@ TPathList PocketPaths(const TPolygonWithHoles& group, const std::vector<const TA
     if (step > 0 && !rough.empty()) {
       levels.push_back(rough);
       for (int k = 1; k < 100000; ++k) {
+        CheckProgress(tol.Progress);
         TPolygonSetXY rings = roughInset(levels.back(), step);
         if (rings.empty()) {
           TPolygonSetXY half = roughInset(levels.back(), step / 2);
@@ -275,8 +276,10 @@ void PocketToolpath(const TListaCatene& chains, const TParametriOperazione& para
   const std::vector<TPolygonWithHoles> groups = GroupOutlines(outlines, TFillRule::EvenOdd);
   std::vector<TPathList> perPocket;
   std::vector<TPolygonSetXY> allowed(groups.size());
-  for (std::size_t g = 0; g < groups.size(); ++g)
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    ReportProgress(tolerances.Progress, g, groups.size());
     perPocket.push_back(PocketPaths(groups[g], walls, params, tolerances, allowed[g]));
+  }
 
   const std::vector<double> levels = DepthLevels(params);
   const TEntryPlan plan = EntryPlanOf(params);

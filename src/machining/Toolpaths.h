@@ -25,6 +25,7 @@
 #include "machining/EntryMoves.h"
 #include "machining/OpManager.h"
 #include "machining/ParametriOperazione.h"
+#include "platform/Progress.h"
 
 namespace vorlan {
 
@@ -36,6 +37,9 @@ struct TToolpathTolerances {
   double MaxArcRadius = 10000;  // larger fitted arcs stay lines
   double Simplify = 0.002;      // straight runs of a chain thinned within this before the polygon work
   double TabHeight = 1;         // contour tabs stand this high above the final depth (a setting)
+  // The window's Cancel and progress bar: the generators look at it between chains and rings and raise
+  // ECancelled once it is cancelled, adding nothing to their curves.
+  TProgress* Progress = nullptr;
 };
 
 // The heights of the depth passes from the top of the part down to the final depth: PassCount passes of

@@ -206,6 +206,7 @@ TPolygonSetXY VCarveRegion(const TListaCatene& chains, const TToolpathTolerances
   TPolygonSetXY outlines;
   const double chord = std::min(tolerances.Chord, ChainTol());
   for (const auto& chain : chains) {
+    CheckProgress(tolerances.Progress);
     if (!chain->Closed) {
       if (warnings)
         warnings->push_back(
@@ -239,6 +240,7 @@ void VCarveToolpath(const TListaCatene& chains, const TParametriOperazione& para
 
   std::vector<TVPiece> pieces;
   bool wider = false;
+  CheckProgress(tolerances.Progress);
   for (const TAxisPath& run : axis) {
     SplitRun(run, shape, pieces);
     for (double r : run.Radius) wider = wider || r > shape.MaxRadius + 1e-9;

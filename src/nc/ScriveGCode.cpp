@@ -8,6 +8,7 @@
 #include "machining/OpManager.h"
 #include "nc/ToolShape.h"
 #include "platform/AppConfig.h"
+#include "platform/Progress.h"
 #include "platform/Stream.h"
 
 namespace vorlan {
@@ -637,6 +638,7 @@ void TScriveGCode::WritePath(const TOpManagerField& op) {
          ": give it a number of its own");
   ToolChangeIfNeeded(op);
   for (const auto& curve : op.NcCurves) {
+    CheckProgress(Progress);
     const TDatiUtensile& tool = CurveTool(op, *curve);
     if (&tool != PostingTool) {
       // Up out of the work, then the other tool.
@@ -714,6 +716,7 @@ void TScriveGCode::ExplodedHoles(const TCurvaNci& curve, int cycle) {
     if (pecks < 1) pecks = 1;
   }
   for (const TAVertice& hole : curve.Vertices) {
+    CheckProgress(Progress);
     WriteMotion(Motion::Rapid, hole);
     if (!peck) {
       WriteZ(curve.Z, true);
@@ -747,6 +750,7 @@ void TScriveGCode::WriteFourAxis(const TOpManagerField& op) {
   PostingOperation = &op;
   PostingTool = &op.Params.Tool;
   for (const auto& curve : op.NcCurves) {
+    CheckProgress(Progress);
     for (const TAVertice& v : curve->Vertices) {
       double angle = std::atan2(v.Point.Y, v.Point.X);
       if (angle < 0) angle += 2 * std::numbers::pi;
@@ -767,6 +771,7 @@ TPostResult TScriveGCode::PostList(const TOpManager& operations) {
     if (!operations.Operation(i).Off) CheckLaser(operations.Operation(i));
   }
   for (std::size_t i = 0; i < operations.Count(); ++i) {
+    ReportProgress(Progress, i, operations.Count());
     const TOpManagerField& op = operations.Operation(i);
     OperationNumber = static_cast<int>(i) + 1;
     if (i == 0 && !BeginProgram(op)) return TPostResult::NoToolpath;
@@ -953,7 +958,25 @@ std::string TScriveGCode::ProgramText() const {
 }
 
 void TScriveGCode::SaveProgram(const std::string& fileName) const {
-  WriteFileAtomically(fileName, ProgramText());
+  // Line by line into the temporary file, never the whole text at once: a program of millions of lines
+  // would otherwise be held twice. The temporary file goes unless Commit is reached.
+  TAtomicFileStream file(fileName);
+  std::string chunk;
+  constexpr std::size_t ChunkSize = 1 << 16;
+  chunk.reserve(ChunkSize + 256);
+  const std::size_t count = ProgramLines.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    chunk += ProgramLines[i];
+    chunk += "\r\n";
+    if (chunk.size() >= ChunkSize) {
+      ReportProgress(Progress, i, count);
+      file.Write(chunk.data(), chunk.size());
+      chunk.clear();
+    }
+  }
+  CheckProgress(Progress);
+  file.Write(chunk.data(), chunk.size());
+  file.Commit();
 }
 
 }  // namespace vorlan

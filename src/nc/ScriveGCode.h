@@ -26,6 +26,7 @@ class TCurvaNci;
 struct TDatiUtensile;
 class TOpManager;
 class TOpManagerField;
+class TProgress;
 
 // A program that cannot be written as asked: a drilling cycle the definition does not know, a canned
 // cycle without its hole line, a coordinate that is not a number. Nothing is to be saved then.
@@ -70,8 +71,12 @@ class TScriveGCode {
   // Posting one operation; number (1-based) names it in messages.
   TPostResult PostOne(const TOpManagerField& operation, int number = 1);
   // Writes Lines to fileName, each ended by CR LF, through a temporary file: a failure (EStreamError)
-  // leaves the previous file whole.
+  // or a cancel (ECancelled) leaves the previous file whole and no temporary file behind.
   void SaveProgram(const std::string& fileName) const;
+  // The window's Cancel and progress bar for the postings and saves that follow (none: nullptr). The
+  // writer looks at it between operations, curves and lines and raises ECancelled once it is cancelled;
+  // Lines then hold no usable program.
+  void SetProgress(TProgress* progress) { Progress = progress; }
   std::string ProgramText() const;
   // The lines of the program written so far.
   const std::vector<std::string>& Lines() const { return ProgramLines; }
@@ -110,6 +115,7 @@ class TScriveGCode {
 
  private:
   TPostProcessor Def;
+  TProgress* Progress = nullptr;
   double SystemTol = 0.0001;
   double ChainTol = 0.002;  // how far the lines of a helix the definition cannot say may leave it
   std::string LengthFormat = "%0.3f";

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,9 @@
 #include "platform/AppConfig.h"
 #include "platform/Language.h"
 #include "platform/Process.h"
+#include "platform/Progress.h"
 #include "platform/Stream.h"
+#include "support/DocumentBytes.h"
 #include "support/TempDir.h"
 
 namespace vorlan {
@@ -259,6 +262,41 @@ TEST(VectorizeTest, DonePlacesWhatThePreviewShowed) {
   EXPECT_FALSE(refused.Placed);
   EXPECT_FALSE(refused.Message.empty());
   EXPECT_EQ(doc.ObjectsCount(), 1);
+  // The preview comes back for another try.
+  ASSERT_NE(refused.Unplaced, nullptr);
+  EXPECT_EQ(refused.Unplaced->Objects.Count(), 1);
+}
+
+// The arc filter's fitting through a runner of the window's: run, it places what the filter places
+// alone; cancelled (the runner sees the work cancel itself), it places nothing and gives the preview
+// back.
+TEST(VectorizeTest, TheArcFilterFitsThroughARunnerAndACancelPlacesNothing) {
+  TLanguage language;
+  const auto square = [] {
+    return PreviewOf({{MakePoint2D(0, 0), MakePoint2D(10, 0), MakePoint2D(10, 10), MakePoint2D(0, 10)}});
+  };
+  TQZCmp2D alone, through, cancelled;
+  ASSERT_TRUE(PlaceTrace(square(), alone, true, {}, language).Placed);
+  int runs = 0;
+  const TFitRunner run = [&runs](TProgress&, const std::function<void()>& work) {
+    ++runs;
+    work();
+    return true;
+  };
+  ASSERT_TRUE(PlaceTrace(square(), through, true, {}, language, run).Placed);
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(test::SavedBytes(through), test::SavedBytes(alone));
+  const TFitRunner cancel = [](TProgress& progress, const std::function<void()>& work) {
+    progress.Cancel();
+    EXPECT_THROW(work(), ECancelled);
+    return false;
+  };
+  const TPlaceTraceOutcome outcome = PlaceTrace(square(), cancelled, true, {}, language, cancel);
+  EXPECT_FALSE(outcome.Placed);
+  EXPECT_TRUE(outcome.Cancelled);
+  EXPECT_EQ(cancelled.ObjectsCount(), 0);
+  ASSERT_NE(outcome.Unplaced, nullptr);
+  EXPECT_EQ(outcome.Unplaced->Objects.Count(), 1);
 }
 
 TEST(VectorizeTest, TheWholePipelineGivesADrawingOfTheImagesSize) {

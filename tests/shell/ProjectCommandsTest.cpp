@@ -312,8 +312,9 @@ TEST_F(ProjectCommands, SvgDrawingsOpenZoomedAndBrokenOnesAreReported) {
   EXPECT_EQ(window.CurrentFileKind(), TFileKind::Svg);
   EXPECT_EQ(window.Document().ObjectsCount(), 5);
   EXPECT_EQ(window.windowTitle().toStdString(), "Vorlan - " + file);
-  // Read once on the side, then into the drawing.
-  EXPECT_EQ(services.Progress, (std::vector<int>{20, 0, 20, 0}));
+  // Read once, on the side on a worker (whose progress its dialog shows), and moved into the drawing: the
+  // status bar's progress is only cleared.
+  EXPECT_EQ(services.Progress, (std::vector<int>{0}));
   // Zoomed to the drawing's extents, (0, -50)-(100, 0): all of it in the view, and filling it in one
   // direction but for the margin.
   const TPoint2D corner1 = window.Viewport().WorldToScreen(MakePoint2D(0, -50));

@@ -14,6 +14,7 @@
 #include <QSlider>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <filesystem>
 #include <string>
@@ -125,6 +126,42 @@ TEST_F(Simulation, AVeryLongProgramHasItsTimeAfterAPlay) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return !Panel().Playing(); }, 300000));
   EXPECT_EQ(InTools<QLabel>("lblSimTime")->text().toStdString(),
             "Estimated time " + FormatDuration(10.0 * static_cast<double>(cuts) / 600));
+}
+
+// To the end draws the rest of the program and shows it all at once; the window keeps its timers
+// running meanwhile, and Stop ends it with what was drawn shown.
+TEST_F(Simulation, ToTheEndShowsTheRestAtOnce) {
+  ASSERT_TRUE(window.SimulateProgram(program));
+  auto* toEnd = InTools<QPushButton>("sbtToEnd");
+  EXPECT_EQ(toEnd->text(), "To the end");
+  toEnd->click();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !Panel().Playing(); }, 10000));
+  EXPECT_EQ(Panel().Simulator().Counts().Feed, 2);
+  EXPECT_EQ(Panel().Simulator().Counts().Drill, 1);
+  EXPECT_EQ(Panel().Simulator().LineIndex, 0);
+  EXPECT_GT(AquaPixels(), 0);
+  EXPECT_TRUE(InTools<QPushButton>("sbtIsoLimits")->isEnabled());
+
+  std::vector<std::string> lines{"G21 G90 F600"};
+  for (int i = 0; i < 400000; ++i) lines.push_back(i % 2 ? "G1 X10 Y" + std::to_string(i % 20) : "G1 X0");
+  ASSERT_TRUE(window.SimulateProgramLines(lines, "long"));
+  ASSERT_EQ(AquaPixels(), 0);
+  int ticks = 0;
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+  timer.start(1);
+  toEnd->click();
+  ASSERT_TRUE(Panel().Playing());
+  EXPECT_FALSE(toEnd->isEnabled());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Panel().Simulator().LineIndex > 1000; }, 10000));
+  EXPECT_GT(ticks, 0);
+  ASSERT_TRUE(Panel().Playing()) << "the program was drawn before it could be looked at";
+  // Nothing on screen while it draws.
+  EXPECT_EQ(AquaPixels(), 0);
+  InTools<QPushButton>("sbtPlay")->click();
+  EXPECT_FALSE(Panel().Playing());
+  EXPECT_GT(Panel().Simulator().LineIndex, 1000);
+  EXPECT_GT(AquaPixels(), 0);
 }
 
 TEST_F(Simulation, StopIsTakenAtOnceAndPlayGoesOnFromThere) {

@@ -27,6 +27,7 @@ TEditorSimDock::TEditorSimDock(TAppContext& context, TSimPlayer* player, QWidget
   ToStartButton = controls.ToStart;
   PlayButton = controls.Play;
   StepButton = controls.Step;
+  ToEndButton = controls.ToEnd;
   LimitsButton = controls.Limits;
   Speed = controls.Speed;
   Sim3d = controls.Sim3D;
@@ -45,6 +46,7 @@ TEditorSimDock::TEditorSimDock(TAppContext& context, TSimPlayer* player, QWidget
   row->addWidget(ToStartButton);
   row->addWidget(PlayButton);
   row->addWidget(StepButton);
+  row->addWidget(ToEndButton);
   row->addWidget(Speed, 1);
   row->addWidget(LimitsButton);
   row->addWidget(Sim3d);
@@ -65,6 +67,7 @@ TEditorSimDock::TEditorSimDock(TAppContext& context, TSimPlayer* player, QWidget
   connect(PlayButton, &QPushButton::clicked, this, [this] { PlayClick(); });
   connect(StepButton, &QPushButton::clicked, this, [this] { StepClick(); });
   connect(ToStartButton, &QPushButton::clicked, this, [this] { ToStartClick(); });
+  connect(ToEndButton, &QPushButton::clicked, this, [this] { ToEndClick(); });
   connect(Speed, &QSlider::valueChanged, this, [this](int level) { SetSpeed(level); });
   connect(Sim3d, &QCheckBox::toggled, this, [this](bool on) {
     if (On3D) On3D(on);
@@ -88,8 +91,8 @@ std::string TEditorSimDock::Text(LangKey key) const {
 
 void TEditorSimDock::Retranslate() {
   const TLanguage& language = Context.Language();
-  for (QWidget* w :
-       std::initializer_list<QWidget*>{ToStartButton, PlayButton, StepButton, LimitsButton, Speed, Sim3d}) {
+  for (QWidget* w : std::initializer_list<QWidget*>{ToStartButton, PlayButton, StepButton, ToEndButton, LimitsButton,
+                                                    Speed, Sim3d}) {
     const std::string name = w->objectName().toStdString();
     const std::string caption = language.LangToolWin(name + ".Caption");
     const std::string hint = language.LangToolWin(name + ".Hint");
@@ -201,6 +204,16 @@ void TEditorSimDock::StepClick() {
   UpdateButtons();
 }
 
+void TEditorSimDock::ToEndClick() {
+  if (!Active() || Player->Playing()) return;
+  // The text stays as it is while the rest is drawn, as in a play.
+  WasReadOnly = Edit->ReadOnly();
+  Edit->SetReadOnly(true);
+  Player->ToEnd();
+  if (!Player->Playing()) Edit->SetReadOnly(WasReadOnly);
+  UpdateButtons();
+}
+
 void TEditorSimDock::ToStartClick() {
   if (!Active() || Player->Playing()) return;
   Player->ToStart();
@@ -216,6 +229,7 @@ void TEditorSimDock::UpdateButtons() {
   PlayButton->setText(playing ? QString::fromStdString(stop.empty() ? "Stop" : stop) : PlayCaption);
   PlayButton->setEnabled(active);
   StepButton->setEnabled(active && !playing);
+  ToEndButton->setEnabled(active && !playing);
   ToStartButton->setEnabled(active && !playing);
   LimitsButton->setEnabled(active && !playing && Player->Simulator().ExtentsDone);
   if (!LimitsButton->isEnabled() && LimitsButton->isChecked()) LimitsButton->setChecked(false);

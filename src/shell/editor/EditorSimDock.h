@@ -44,6 +44,7 @@ class TEditorSimDock : public QWidget {
   void PlayClick();
   void StepClick();
   void ToStartClick();
+  void ToEndClick();
   void SetSpeed(int level);
   bool Playing() const;
   // "Estimated time" and the time of the text as it was when the session began or a play ended.
@@ -74,6 +75,7 @@ class TEditorSimDock : public QWidget {
   QPushButton* ToStartButton = nullptr;
   QPushButton* PlayButton = nullptr;
   QPushButton* StepButton = nullptr;
+  QPushButton* ToEndButton = nullptr;
   QPushButton* LimitsButton = nullptr;
   QSlider* Speed = nullptr;
   QCheckBox* Sim3d = nullptr;

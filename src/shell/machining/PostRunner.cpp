@@ -10,9 +10,11 @@
 #include "platform/AppConfig.h"
 #include "platform/Folders.h"
 #include "platform/Language.h"
+#include "platform/Progress.h"
 #include "platform/Stream.h"
 #include "platform/UserServices.h"
 #include "shell/main/AppContext.h"
+#include "shell/main/BackgroundWork.h"
 
 namespace vorlan {
 
@@ -30,6 +32,18 @@ class TBusy {
 
  private:
   TUserServices& Services;
+};
+
+// The writer looks at the progress token from construction to the end of the scope.
+class TProgressOn {
+ public:
+  TProgressOn(TScriveGCode& writer, TProgress& progress) : Writer(writer) { Writer.SetProgress(&progress); }
+  ~TProgressOn() { Writer.SetProgress(nullptr); }
+  TProgressOn(const TProgressOn&) = delete;
+  TProgressOn& operator=(const TProgressOn&) = delete;
+
+ private:
+  TScriveGCode& Writer;
 };
 
 }  // namespace
@@ -104,16 +118,27 @@ bool TPostRunner::Run(TOpManager& operations, TOpManagerField* onlyThis) {
   Context.Config().FilePathCnc = fs::path(fileName).parent_path().string();
 
   {
-    TBusy busy(services);
     GCode.UseSettings(Context.Config());
     try {
-      const TPostResult result = onlyThis ? GCode.PostOne(*onlyThis, index + 1) : GCode.PostList(operations);
+      // The program is built and written on a worker while the window waits with a progress dialog: the
+      // operations are only read. A cancelled posting leaves no file, or the previous one whole.
+      TProgress progress;
+      TPostResult result = TPostResult::Written;
+      TProgressOn progressOn(GCode, progress);
+      const bool finished = RunInBackground(DialogParent, "Posting...", progress, [&] {
+        result = onlyThis ? GCode.PostOne(*onlyThis, index + 1) : GCode.PostList(operations);
+        if (result != TPostResult::NoToolpath) GCode.SaveProgram(fileName);
+      });
+      if (!finished) {
+        GCode.ClearLines();
+        services.SetStatusText("The posting was cancelled; no program was written.");
+        return false;
+      }
       if (result == TPostResult::NoToolpath) {
         services.MessageBox(Message(LangKey::FirstOperationNoToolpath), Message(LangKey::WarningCaption),
                             TMessageIcon::Information, TMessageButtons::Ok);
         return false;
       }
-      GCode.SaveProgram(fileName);
     } catch (const std::exception& e) {
       services.MessageBox(Message(LangKey::ProgramNotWritten) + std::string(LanguageLineBreak) + e.what(),
                           Message(LangKey::WarningCaption), TMessageIcon::Warning, TMessageButtons::Ok);

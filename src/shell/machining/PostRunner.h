@@ -15,6 +15,8 @@
 #include <QString>
 #include <QStringList>
 
+class QWidget;
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -51,6 +53,8 @@ class TPostRunner {
   std::function<bool(const QString& program, const QStringList& arguments)> StartProgram;
   // The built-in G-code editor; none: the external way is taken whatever the setting.
   std::function<bool(const std::string& fileName)> OpenInEditor;
+  // The window the progress dialog of a long posting belongs to (none: a window of its own).
+  QWidget* DialogParent = nullptr;
   // The file of the drawing or project being worked on (empty for a new one): the save dialog's
   // program name follows it.
   std::function<std::string()> ProjectFileName;

@@ -20,9 +20,11 @@
 #include "platform/Folders.h"
 #include "platform/IniFile.h"
 #include "platform/Process.h"
+#include "platform/Progress.h"
 #include "platform/UserServices.h"
 #include "shell/machining/OperationPages.h"
 #include "shell/main/AppContext.h"
+#include "shell/main/BackgroundWork.h"
 #include "shell/main/FileController.h"
 #include "shell/main/GraphicView.h"
 #include "shell/main/MachiningController.h"
@@ -36,6 +38,10 @@ namespace vorlan {
 namespace {
 
 constexpr const char* RecentSection = "MRURF";
+
+std::string OpenCancelledText() {
+  return "Opening was cancelled; the drawing is as it was.";
+}
 
 // A left click in the view while the open panel waits for a reference point picks it, unless a command
 // runs there.
@@ -185,20 +191,31 @@ void TFileController::OpenGeo(const std::string& requested) {
     Context.Config().FilePathGeo = std::filesystem::path(fileName).parent_path().string();
   }
   const auto progress = [this](int percent) { Context.Services().SetProgress(percent); };
-  // The file is read on the side first: only one that reads completely goes on to replace the drawing,
-  // and the question about unsaved changes comes only then, so that a file that cannot be opened costs
-  // the user nothing.
+  // The file is read on the side first, on a worker while the window waits with a progress dialog and
+  // Cancel: only one that reads completely goes on to replace the drawing, and the question about
+  // unsaved changes comes only then, so that a file that cannot be opened, or whose reading was
+  // cancelled, costs the user nothing.
+  TQZCmp2D trial;
+  TGestioneID trialIds;
+  TOpManager trialOperations(trialIds);
+  trial.SetMachiningHook(&trialOperations);
+  // What the read on the side would have said (an object it skipped, a block of the library it did not
+  // have): such a file is read again into the drawing, which says it there.
+  bool trialSpoke = false;
+  trial.OnMessage = [&trialSpoke](const std::string&) { trialSpoke = true; };
+  TOpenedFile trialState;
+  TOpenOutcome trialOutcome;
   {
-    Context.Services().SetBusy(true);
-    TQZCmp2D trial;
-    TGestioneID trialIds;
-    TOpManager trialOperations(trialIds);
-    trial.SetMachiningHook(&trialOperations);
-    TOpenedFile trialState;
-    const TOpenOutcome trialOutcome =
-        OpenGeoFile(fileName, trial, trialState, Context.Config(), Context.Language(), progress);
-    Context.Services().SetProgress(0);
-    Context.Services().SetBusy(false);
+    TProgress reading;
+    const bool finished = RunInBackground(
+        &Window, QString::fromStdString("Opening " + std::filesystem::path(fileName).filename().string() + "..."),
+        reading, [&] {
+          trialOutcome = OpenGeoFile(fileName, trial, trialState, Context.Config(), Context.Language(), {}, &reading);
+        });
+    if (!finished) {
+      Window.SetStatus(OpenCancelledText());
+      return;
+    }
     if (trialOutcome.Kind == TFileKind::Failed) {
       ReportOpenFailure(fileName, trialOutcome);
       return;
@@ -213,8 +230,13 @@ void TFileController::OpenGeo(const std::string& requested) {
   Window.ForgetDrawingHistory();
   Context.Services().SetBusy(true);
   TOpenedFile& opened = Commands->Opened;
+  // A drawing or project read on the side moves over as it is; an image is read again (its pixels are
+  // quick to read and the opened state holds them).
+  const bool adopt = !trialSpoke && CanAdoptOpenedFile(trial, trialState);
   const auto open = [&] {
-    return OpenGeoFile(fileName, *Window.LocalCad, opened, Context.Config(), Context.Language(), progress);
+    if (!adopt) return OpenGeoFile(fileName, *Window.LocalCad, opened, Context.Config(), Context.Language(), progress);
+    AdoptOpenedFile(trial, trialState, *Window.LocalCad, opened);
+    return trialOutcome;
   };
   TOpenOutcome outcome;
   if (FileKindOfName(fileName) == TFileKind::Project) {

@@ -82,6 +82,12 @@ QIcon TGeometryTreeView::NodeIcon(int image) {
   return QIcon(pixmap);
 }
 
+const QIcon& TGeometryTreeView::ObjectIcon(int image) {
+  auto it = ObjectIcons.find(image);
+  if (it == ObjectIcons.end()) it = ObjectIcons.emplace(image, NodeIcon(image)).first;
+  return it->second;
+}
+
 QTreeWidgetItem* TGeometryTreeView::LayerItem(int layerIndex) const {
   const auto it = Layers.find(layerIndex);
   return it == Layers.end() ? nullptr : it->second;
@@ -114,7 +120,7 @@ TTreeNodeHandle TGeometryTreeView::AddObjectNode(TTreeNodeHandle layerNode, std:
   const TUpperVectorStateGuard clean;
   auto* parent = static_cast<QTreeWidgetItem*>(layerNode);
   auto* item = new QTreeWidgetItem({QString::fromStdString(Language.LangMain(captionKey) + " " + std::to_string(id))});
-  item->setIcon(0, NodeIcon(image));
+  item->setIcon(0, ObjectIcon(image));
   item->setData(0, Qt::UserRole, id);
   item->setData(0, LevelRole, 2);
   if (Depth > 0) {

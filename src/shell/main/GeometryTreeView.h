@@ -4,6 +4,7 @@
 // during a batch (a command that adds or deletes many objects) nodes are collected and the tree changes
 // once at the end, so a hundred thousand objects never rebuild it object by object.
 
+#include <QIcon>
 #include <QTreeWidget>
 
 #include <functional>
@@ -51,10 +52,13 @@ class TGeometryTreeView : public QTreeWidget, public TGeometryTree {
  private:
   void ItemClicked(QTreeWidgetItem* item);
   void Flush();
+  // NodeIcon drawn once for each image: a big drawing makes a node for every object.
+  const QIcon& ObjectIcon(int image);
 
   const TLanguage& Language;
   QTreeWidgetItem* RootItem = nullptr;
   std::unordered_map<int, QTreeWidgetItem*> Layers;
+  std::unordered_map<int, QIcon> ObjectIcons;
   int Depth = 0;
   // Nodes made during a batch, not yet in the tree, with their layer node.
   std::vector<std::pair<QTreeWidgetItem*, QTreeWidgetItem*>> Pending;

@@ -35,6 +35,7 @@
 #include "model/QZCmp2D.h"
 #include "nc/ToolShape.h"
 #include "platform/AppConfig.h"
+#include "platform/Progress.h"
 #include "platform/Stream.h"
 #include "platform/UserServices.h"
 #include "shell/dialogs/PstEditDialog.h"
@@ -46,6 +47,7 @@
 #include "shell/machining/ToolPage.h"
 #include "shell/main/AppContext.h"
 #include "shell/main/ApplyLanguage.h"
+#include "shell/main/BackgroundWork.h"
 #include "shell/main/CommandController.h"
 #include "shell/main/Icons.h"
 #include "shell/main/MachiningController.h"
@@ -58,6 +60,13 @@ namespace vorlan {
 namespace {
 
 constexpr const char* OffSuffix = " (Off)";
+
+std::string CalculatingCaption() {
+  return "Calculating the toolpath...";
+}
+std::string CalculationCancelledText() {
+  return "The calculation was cancelled; the operation is as it was.";
+}
 
 // The context menu's entries in their order.
 constexpr const char* MenuEntries[] = {"mnuSelPost",  "mnuEditParam", "mnuShowNci",  "mnuSimulate",  "mnuOpOnOff",
@@ -105,6 +114,7 @@ void TMachiningController::BuildMachiningTab() {
   PostRun = std::make_unique<TPostRunner>(Context);
   PostRun->OpenInEditor = [this](const std::string& file) { return Window.OpenInGCodeEditor(file); };
   PostRun->ProjectFileName = [this] { return Window.CurrentFileName(); };
+  PostRun->DialogParent = &Window;
   // A double click opens the operation for editing, as mnuEditParam does.
   QObject::connect(TreeCnc, &QTreeWidget::itemDoubleClicked, &Window, [this](QTreeWidgetItem* item, int) {
     if (TMachiningTreeView::OperationOf(item)) EditOperation(item);
@@ -473,10 +483,25 @@ bool TMachiningController::CalculateOperation() {
   CopyChains(op->Chains, Context.Chains().WorkingChains);
   TToolpathTolerances settings;
   settings.TabHeight = Context.Config().TabHeight;
+  TProgress progress;
+  settings.Progress = &progress;
   TEntryNotes entries;
   std::vector<std::string> skipped;
+  // The worker computes on a copy of the operation: the operation shown, the drawing and the working
+  // chains stay as they are until it has finished, and a cancelled calculation leaves no trace.
+  const std::unique_ptr<TOpManagerField> work = CopyOperation(*op);
   try {
-    ComputeToolpath(*op, settings, &entries, &skipped);
+    const bool finished = RunInBackground(&Window, QString::fromStdString(CalculatingCaption()), progress,
+                                          [&] { ComputeToolpath(*work, settings, &entries, &skipped); });
+    if (!finished) {
+      op->Params = before;
+      op->VCarve = vcarveBefore;
+      CopyChains(op->Chains, chainsBefore);
+      Window.SetStatus(CalculationCancelledText());
+      return false;
+    }
+    op->NcCurves.Clear();
+    for (auto& curve : work->NcCurves) op->NcCurves.Add(std::move(curve));
   } catch (const EChainsCross& e) {
     // Crossing chains cannot be sorted into parts and holes: the operation stays as it was.
     op->Params = before;

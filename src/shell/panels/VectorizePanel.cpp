@@ -24,13 +24,19 @@
 #include "model/QZCmp2D.h"
 #include "platform/Folders.h"
 #include "platform/Language.h"
+#include "platform/Progress.h"
 #include "platform/UserServices.h"
 #include "shell/main/AppContext.h"
+#include "shell/main/BackgroundWork.h"
 #include "shell/panels/NumberFilters.h"
 
 namespace vorlan {
 
 namespace {
+
+std::string ArcFilterCancelledText() {
+  return "The arc filter was cancelled.";
+}
 
 // How often the tracer is looked at, and how many looks move the progress bar one step.
 constexpr int PollMilliseconds = 100;
@@ -355,6 +361,12 @@ void TVectorizePanel::Warn(const std::string& text) {
   Context.Services().MessageBox(text, caption.empty() ? "Vorlan" : caption, TMessageIcon::Warning, TMessageButtons::Ok);
 }
 
+TFitRunner TVectorizePanel::FitInBackground() {
+  return [this](TProgress& progress, const std::function<void()>& work) {
+    return RunInBackground(this, "Fitting lines and arcs...", progress, work);
+  };
+}
+
 TVectFilterTexts TVectorizePanel::FilterTexts() const {
   return {FilterTol->text().toStdString(), FilterMin->text().toStdString(), FilterMax->text().toStdString()};
 }
@@ -464,8 +476,15 @@ void TVectorizePanel::FinishTrace() {
   RasterPreview->UpdateExtent();
   View.Repaint();  // the preview is drawn at the end of every redraw
   if (FilterBox->isChecked()) {
-    TVectFilterOutcome fitted = VectFilter(FilterTexts(), true, true, *RasterPreview, Document, Context.Language());
-    if (fitted.Ran) {
+    // The preview is out of the panel while the worker reads it: the redraws meanwhile leave it alone.
+    std::unique_ptr<TContainer2D> fitting = std::move(RasterPreview);
+    TVectFilterOutcome fitted =
+        VectFilter(FilterTexts(), true, true, *fitting, Document, Context.Language(), FitInBackground());
+    RasterPreview = std::move(fitting);
+    if (fitted.Cancelled) {
+      AddReport(ReportTime() + ArcFilterCancelledText());
+      View.Repaint();
+    } else if (fitted.Ran) {
       AddReport(fitted.ReportLine);
       FilterPreview = std::move(fitted.Preview);
     } else {
@@ -495,9 +514,14 @@ void TVectorizePanel::CancelClicked() {
 void TVectorizePanel::Done() {
   if (Run) return;
   if (RasterPreview) {
-    TPlaceTraceOutcome placed =
-        PlaceTrace(std::move(RasterPreview), Document, FilterBox->isChecked(), FilterTexts(), Context.Language());
+    TPlaceTraceOutcome placed = PlaceTrace(std::move(RasterPreview), Document, FilterBox->isChecked(), FilterTexts(),
+                                           Context.Language(), FitInBackground());
     if (!placed.Placed) {
+      RasterPreview = std::move(placed.Unplaced);
+      if (placed.Cancelled) {
+        AddReport(ReportTime() + ArcFilterCancelledText());
+        return;
+      }
       // The texts of the arc filter were refused: nothing is placed and the panel stays for a correction.
       Warn(placed.Message);
       return;

@@ -84,6 +84,8 @@ class TVectorizePanel : public QWidget {
   void Warn(const std::string& text);
   void SetTracingControls(bool tracing);
   TVectFilterTexts FilterTexts() const;
+  // The arc filter fits on a worker, with the progress dialog and Cancel.
+  TFitRunner FitInBackground();
 
   TAppContext& Context;
   TQZCmp2D& Document;

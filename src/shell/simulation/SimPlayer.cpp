@@ -21,6 +21,8 @@ namespace {
 
 // At the fastest level a tick plays lines for this long, then lets the window draw and take input.
 constexpr qint64 BatchMilliseconds = 15;
+// Running to the end nothing is shown between batches: each may be longer.
+constexpr qint64 ToEndBatchMilliseconds = 60;
 
 }  // namespace
 
@@ -130,7 +132,7 @@ void TSimPlayer::StartOver() {
 
 void TSimPlayer::SetSpeed(int level) {
   Sim.SetSpeed(level);
-  if (Playing()) PlayTimer.setInterval(Sim.DelayMs > 1 ? Sim.DelayMs : 0);
+  if (Playing() && !ToEndRun) PlayTimer.setInterval(Sim.DelayMs > 1 ? Sim.DelayMs : 0);
 }
 
 void TSimPlayer::Play() {
@@ -148,7 +150,13 @@ void TSimPlayer::Stop() {
 
 void TSimPlayer::Tick() {
   bool more = true;
-  if (Sim.DelayMs > 1) {
+  if (ToEndRun) {
+    QElapsedTimer clock;
+    clock.start();
+    do {
+      more = Sim.PlayNext();
+    } while (more && !clock.hasExpired(ToEndBatchMilliseconds));
+  } else if (Sim.DelayMs > 1) {
     more = Sim.PlayNext();
   } else {
     QElapsedTimer clock;
@@ -163,6 +171,10 @@ void TSimPlayer::Tick() {
 
 void TSimPlayer::Finish() {
   PlayTimer.stop();
+  if (ToEndRun) {
+    ToEndRun = false;
+    Drawer.HoldScreen(false);
+  }
   Sim.EndPlay();
   if (Sim.LineIndex == 0 && Client.ShowLine) Client.ShowLine(0);
   if (Client.PlayEnded) Client.PlayEnded();
@@ -184,6 +196,15 @@ void TSimPlayer::PlayTo(int lineCount) {
   if (Client.ShowLine) Client.ShowLine(Sim.LineIndex - 1);
 }
 
+void TSimPlayer::ToEnd() {
+  if (Playing() || Sim.LineCount() == 0 || !Sim.Active) return;
+  TakeSettings();
+  ToEndRun = true;
+  Drawer.HoldScreen(true);
+  Sim.BeginPlay();
+  PlayTimer.start(0);
+}
+
 void TSimPlayer::ToStart() {
   if (Playing()) return;
   StartOver();
@@ -202,6 +223,7 @@ TSimControls MakeSimControls(QWidget* parent, bool keepFocus) {
   c.ToStart = button("sbtToStart", "To start");
   c.Play = button("sbtPlay", "Play");
   c.Step = button("sbtStep", "Step");
+  c.ToEnd = button("sbtToEnd", "To the end");
   c.Limits = button("sbtIsoLimits", "Limits");
   c.Limits->setCheckable(true);
   c.Speed = new QSlider(Qt::Horizontal, parent);
@@ -219,7 +241,7 @@ TSimControls MakeSimControls(QWidget* parent, bool keepFocus) {
   c.SimFor->setObjectName("lblSimFor");
   if (!keepFocus)
     for (QWidget* w :
-         std::initializer_list<QWidget*>{c.ToStart, c.Play, c.Step, c.Limits, c.Speed, c.Sim3D, c.CurrentZ})
+         std::initializer_list<QWidget*>{c.ToStart, c.Play, c.Step, c.ToEnd, c.Limits, c.Speed, c.Sim3D, c.CurrentZ})
       w->setFocusPolicy(Qt::NoFocus);
   return c;
 }

@@ -38,6 +38,7 @@ struct TSimControls {
   QPushButton* ToStart = nullptr;
   QPushButton* Play = nullptr;
   QPushButton* Step = nullptr;
+  QPushButton* ToEnd = nullptr;
   QPushButton* Limits = nullptr;
   QSlider* Speed = nullptr;
   QCheckBox* Sim3D = nullptr;
@@ -93,6 +94,11 @@ class TSimPlayer : public QObject {
   // Plays on, without pausing, until lineCount lines of the program have been played; the last one played
   // is shown. Nothing when the program is there already or further, or while play runs.
   void PlayTo(int lineCount);
+  // Plays the rest of the program as fast as it goes and shows it all at once when it is drawn: the
+  // moves go to the view's off-screen image in batches between which the window takes input, and
+  // Stop ends it as it ends a play (showing what was drawn).
+  void ToEnd();
+  bool RunningToEnd() const { return ToEndRun && Playing(); }
   void ToStart();
   void SetSpeed(int level);
 
@@ -123,6 +129,7 @@ class TSimPlayer : public QObject {
   QTimer PlayTimer;
   const void* Owner = nullptr;
   TSimClient Client;
+  bool ToEndRun = false;
 };
 
 }  // namespace vorlan

@@ -121,6 +121,7 @@ TSimulatePanel::TSimulatePanel(TAppContext& context, TSimPlayer& player, QWidget
   ToStartButton = controls.ToStart;
   PlayButton = controls.Play;
   StepButton = controls.Step;
+  ToEndButton = controls.ToEnd;
   LimitsButton = controls.Limits;
   LimitsButton->setEnabled(false);
   Speed = controls.Speed;
@@ -186,6 +187,7 @@ TSimulatePanel::TSimulatePanel(TAppContext& context, TSimPlayer& player, QWidget
   buttons->addWidget(ToStartButton);
   buttons->addWidget(PlayButton);
   buttons->addWidget(StepButton);
+  buttons->addWidget(ToEndButton);
   buttons->addWidget(LimitsButton);
   layout->addLayout(buttons);
   auto* operations = new QHBoxLayout;
@@ -204,6 +206,7 @@ TSimulatePanel::TSimulatePanel(TAppContext& context, TSimPlayer& player, QWidget
   connect(PlayButton, &QPushButton::clicked, this, [this] { PlayClick(); });
   connect(StepButton, &QPushButton::clicked, this, [this] { StepClick(); });
   connect(ToStartButton, &QPushButton::clicked, this, [this] { ToStartClick(); });
+  connect(ToEndButton, &QPushButton::clicked, this, [this] { ToEndClick(); });
   connect(PrevOpButton, &QPushButton::clicked, this, [this] { StepOperation(-1); });
   connect(NextOpButton, &QPushButton::clicked, this, [this] { StepOperation(1); });
   connect(Speed, &QSlider::valueChanged, this, [this](int level) { SetSpeed(level); });
@@ -360,6 +363,13 @@ void TSimulatePanel::StepClick() {
   UpdateReports();
 }
 
+void TSimulatePanel::ToEndClick() {
+  if (Playing() || ProgramLines.empty() || !Player.Drives(this)) return;
+  List->setFocus();
+  Player.ToEnd();
+  UpdateButtons();
+}
+
 void TSimulatePanel::ToStartClick() {
   if (Playing() || !Player.Drives(this)) return;
   Player.ToStart();
@@ -380,6 +390,7 @@ void TSimulatePanel::UpdateButtons() {
   ShowingStop = playing;
   PlayButton->setEnabled(ready);
   StepButton->setEnabled(ready && !playing);
+  ToEndButton->setEnabled(ready && !playing);
   ToStartButton->setEnabled(ready && !playing);
   LimitsButton->setEnabled(ready && Player.Simulator().ExtentsDone && !playing);
   if (!LimitsButton->isEnabled() && LimitsButton->isChecked()) LimitsButton->setChecked(false);

@@ -102,6 +102,7 @@ class TSimulatePanel : public QWidget {
   void PlayClick();
   void StepClick();
   void ToStartClick();
+  void ToEndClick();
   void SetSpeed(int level);
 
   TSimulatore2D& Simulator() { return Player.Simulator(); }
@@ -153,6 +154,7 @@ class TSimulatePanel : public QWidget {
   QPushButton* ToStartButton = nullptr;
   QPushButton* PlayButton = nullptr;
   QPushButton* StepButton = nullptr;
+  QPushButton* ToEndButton = nullptr;
   QPushButton* LimitsButton = nullptr;
   QSlider* Speed = nullptr;
   QCheckBox* Solid = nullptr;
