@@ -1,6 +1,11 @@
 #include "model/Primitive2D.h"
 
+#include <algorithm>
 #include <cmath>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/Canvas.h"
 #include "platform/Stream.h"
@@ -130,41 +135,146 @@ inline TPoint2D Through(const TPoint2D& p, const TMatrix2D& m) {
   return NormalizePoint2D(ApplyMatrix2D(p, m));
 }
 
+// RoundToScreen without its trip through memory: inside the screen band the processor's own conversion
+// rounds the same way (to nearest, ties to even, in the default rounding mode).
+[[gnu::always_inline]] inline int ToDevice(double v) {
+#if defined(__SSE2__)
+  constexpr double Limit = ScreenCoordinateLimit;
+  if (v > -Limit && v < Limit) return _mm_cvtsd_si32(_mm_set_sd(v));
+#endif
+  return RoundToScreen(v);
+}
+
+// Maps object points to device pixels the way PointToScreen(ApplyMatrix2D(p, m)) does; a view matrix
+// without perspective maps a point of weight 1 without the division.
+class TDeviceMapping {
+ public:
+  explicit TDeviceMapping(const TMatrix2D& m)
+      : M(m),
+        Affine(m.M[0][2] == 0 && m.M[1][2] == 0 && m.M[2][2] == 1),
+        A(m.M[0][0]),
+        B(m.M[1][0]),
+        C(m.M[2][0]),
+        D(m.M[0][1]),
+        E(m.M[1][1]),
+        F(m.M[2][1]) {}
+
+  [[gnu::always_inline]] TScreenPoint operator()(const TPoint2D& p) const {
+    if (Affine && p.W == 1) return {ToDevice(p.X * A + p.Y * B + C), ToDevice(p.X * D + p.Y * E + F)};
+    return Round(ApplyMatrix2D(p, M));
+  }
+  // The point in device space, unrounded (for clipping).
+  TPoint2D World(const TPoint2D& p) const {
+    if (Affine && p.W == 1) return {p.X * A + p.Y * B + C, p.X * D + p.Y * E + F, 1};
+    return Through(p, M);
+  }
+  static TScreenPoint Round(const TPoint2D& p) {
+    if (p.W != 1 && p.W != 0) return {ToDevice(p.X / p.W), ToDevice(p.Y / p.W)};
+    return {ToDevice(p.X), ToDevice(p.Y)};
+  }
+
+ private:
+  // The matrix is kept by value: the buffer written while mapping could otherwise alias it.
+  TMatrix2D M;
+  bool Affine;
+  double A, B, C, D, E, F;
+};
+
+// Level of detail: a thin solid line whose every point lands on one pixel, or on two neighbouring ones,
+// draws exactly those pixels whatever its points; a closed one in a box of 2 x 2 pixels is drawn as the
+// box's outline. Such a polyline is drawn from its box alone, without reading its points. False when
+// the polyline needs drawing point by point.
+bool DrawTiny(TCanvas& canvas, const TRect2D& box, bool closed) {
+  const TPen& pen = canvas.Pen();
+  if (pen.Width > 1 || !canvas.Pattern().empty()) return false;
+  const TPoint2D c1 = NormalizePoint2D(box.Corner1), c2 = NormalizePoint2D(box.Corner2);
+  const int x0 = ToDevice(std::min(c1.X, c2.X)), x1 = ToDevice(std::max(c1.X, c2.X));
+  const int y0 = ToDevice(std::min(c1.Y, c2.Y)), y1 = ToDevice(std::max(c1.Y, c2.Y));
+  if (x1 - x0 > 1 || y1 - y0 > 1) return false;
+  if (x1 - x0 == 1 && y1 - y0 == 1) {
+    if (!closed) return false;  // closed: given so, or ending on the pixel it starts on
+    const TScreenPoint square[5] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
+    canvas.Polyline(square, 5);
+    return true;
+  }
+  const TScreenPoint line[2] = {{x0, y0}, {x1, y1}};
+  canvas.Polyline(line, 2);
+  return true;
+}
+
 }  // namespace
 
 void DrawClippedPolyline(TCanvas& canvas, const TPoint2D* points, std::size_t count, bool closed, const TMatrix2D& m,
                          const TRect2D& transformedBox, const TRect2D& clip) {
   if (count == 0) return;
-  std::vector<TScreenPoint> run;
-  if (RectInsideRect2D(transformedBox, clip)) {
-    run.reserve(count + 1);
-    for (std::size_t i = 0; i < count; ++i) run.push_back(PointToScreen(ApplyMatrix2D(points[i], m)));
-    if (closed) run.push_back(run.front());
+  const TDeviceMapping device(m);
+  // Points are taken straight from the object into the canvas's reused buffer. With a thin pen a point on
+  // the pixel of the one before adds nothing to the picture and is left out: a drawing seen whole puts
+  // dozens of points on one pixel. (A wide pen keeps every point: the painter draws its joins.)
+  const bool merge = canvas.Pen().Width <= 1;
+  std::vector<TScreenPoint>& run = canvas.PointScratch();
+  run.clear();
+  std::size_t given = 0;  // points handed to the run, merged ones included
+  auto add = [&](const TScreenPoint& s) {
+    ++given;
+    if (!merge || run.empty() || !(run.back() == s)) run.push_back(s);
+  };
+  // A run of more than one point stays a line of two (the canvas draws it like the run of one).
+  auto flush = [&] {
+    if (run.size() == 1 && given > 1) run.push_back(run.front());
     canvas.Polyline(run);
+    run.clear();
+    given = 0;
+  };
+  if (RectInsideRect2D(transformedBox, clip)) {
+    if ((count > 1 || closed) &&
+        DrawTiny(canvas, transformedBox, closed || device(points[0]) == device(points[count - 1])))
+      return;
+    // A long polyline streams through memory: its points some cache lines ahead are fetched early.
+    constexpr std::size_t Ahead = 24;
+    for (std::size_t i = 0; i < count; ++i) {
+      if (i + Ahead < count) __builtin_prefetch(points + i + Ahead);
+      add(device(points[i]));
+    }
+    if (closed) add(device(points[0]));
+    flush();
     return;
   }
+  // Partly visible: each point is mapped once; a segment wholly inside or wholly beyond one side of the
+  // box is decided from the end points' codes, and only those crossing a side go through the clipper.
   const std::size_t segments = closed ? count : count - 1;
   int last = ClipOutside;
-  TPoint2D b;
+  TPoint2D a = device.World(points[0]);
+  int codeA = PointOutCode2D(clip, a);
+  TPoint2D b = a;
   for (std::size_t i = 0; i < segments; ++i) {
-    TPoint2D a = Through(points[i], m);
-    b = Through(points[(i + 1) % count], m);
-    last = ClipSegmentToRect2D(clip, a, b);
-    if (last == ClipOutside) continue;
-    run.push_back(PointToScreen(a));
-    if (last & ClipSecondMoved) {
-      run.push_back(PointToScreen(b));
-      canvas.Polyline(run);
-      run.clear();
+    b = device.World(points[i + 1 < count ? i + 1 : 0]);
+    const int codeB = PointOutCode2D(clip, b);
+    if (codeA & codeB) {
+      last = ClipOutside;
+    } else if ((codeA | codeB) == 0) {
+      last = ClipInside;
+      add(TDeviceMapping::Round(a));
+    } else {
+      TPoint2D p = a, q = b;
+      last = ClipSegmentToRect2D(clip, p, q);
+      if (last != ClipOutside) {
+        add(TDeviceMapping::Round(p));
+        if (last & ClipSecondMoved) {
+          add(TDeviceMapping::Round(q));
+          flush();
+        }
+      }
     }
+    a = b;
+    codeA = codeB;
   }
   if (segments == 0) {  // a single point
-    b = Through(points[0], m);
-    TPoint2D a = b;
-    last = ClipSegmentToRect2D(clip, a, b);
+    TPoint2D p = a;
+    last = ClipSegmentToRect2D(clip, p, b);
   }
-  if (last != ClipOutside && !(last & ClipSecondMoved)) run.push_back(PointToScreen(b));
-  if (!run.empty()) canvas.Polyline(run);
+  if (last != ClipOutside && !(last & ClipSecondMoved)) add(TDeviceMapping::Round(b));
+  if (!run.empty()) flush();
 }
 
 namespace {
@@ -197,10 +307,11 @@ std::vector<TPoint2D> ClipPolygonPass(const std::vector<TPoint2D>& loop, const T
 void DrawClippedPolygon(TCanvas& canvas, const TPoint2D* points, std::size_t count, const TMatrix2D& m,
                         const TRect2D& transformedBox, const TRect2D& clip) {
   if (count == 0) return;
-  std::vector<TScreenPoint> screen;
+  std::vector<TScreenPoint>& screen = canvas.PointScratch();
+  screen.clear();
   if (RectInsideRect2D(transformedBox, clip)) {
-    screen.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) screen.push_back(PointToScreen(ApplyMatrix2D(points[i], m)));
+    const TDeviceMapping device(m);
+    for (std::size_t i = 0; i < count; ++i) screen.push_back(device(points[i]));
     canvas.Polygon(screen);
     return;
   }
@@ -227,7 +338,7 @@ void DrawClippedSegment(TCanvas& canvas, const TPoint2D& a, const TPoint2D& b, c
   const int codeQ = PointOutCode2D(clip, q);
   if (codeP & codeQ) return;
   if ((codeP | codeQ) != 0 && ClipSegmentToRect2D(clip, p, q) == ClipOutside) return;
-  const TScreenPoint line[2] = {PointToScreen(p), PointToScreen(q)};
+  const TScreenPoint line[2] = {TDeviceMapping::Round(p), TDeviceMapping::Round(q)};
   canvas.Polyline(line, 2);
 }
 

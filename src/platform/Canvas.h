@@ -184,6 +184,10 @@ class TCanvas {
   virtual TScreenPoint DeviceSize() const = 0;
   virtual double Resolution() const { return 96; }
 
+  // Device points that drawing code builds up and hands to Polyline or Polygon, kept from one call to
+  // the next so that a redraw of many objects allocates nothing per object. Implementations do not use it.
+  std::vector<TScreenPoint>& PointScratch() { return Scratch; }
+
  protected:
   // Plain strokes, already cut to the pattern; both end points are drawn.
   virtual void DoPolyline(const TScreenPoint* points, std::size_t count) = 0;
@@ -206,6 +210,7 @@ class TCanvas {
   std::vector<TSaved> SavedStates;
   TScreenPoint Position;
   std::size_t PatternIndex = 0;
+  std::vector<TScreenPoint> Scratch;
 };
 
 }  // namespace vorlan
