@@ -66,7 +66,7 @@ struct TCamOptions {
   std::optional<double> PruneTolerance;
 };
 
-int CamFail(const std::string& message, int status = 1) {
+int Fail(const std::string& message, int status = 1) {
   std::fprintf(stderr, "vorlan-cli: %s\n", message.c_str());
   return status;
 }
@@ -238,15 +238,15 @@ int RunCam(const TCamOptions& options) {
   const bool engrave = options.Operation == "engrave";
   if (engrave) kind = OpKind::Contour;
   if (options.Operation == "vcarve") kind = OpKind::VCarve;
-  if (kind == OpKind::None) return CamFail("--operation is contour, pocket, drill, engrave or vcarve", 2);
+  if (kind == OpKind::None) return Fail("--operation is contour, pocket, drill, engrave or vcarve", 2);
   if (!options.Project.empty() && FileKindOfName(options.Project) != TFileKind::Project)
-    return CamFail("--project writes project files (.fwp) only, not \"" + options.Project + "\"", 2);
+    return Fail("--project writes project files (.fwp) only, not \"" + options.Project + "\"", 2);
   if (options.Layer && (*options.Layer < 0 || *options.Layer >= TLayers::Count))
-    return CamFail("--layer is a layer number from 0 to 255", 2);
+    return Fail("--layer is a layer number from 0 to 255", 2);
 
   auto op = std::make_unique<TOpManagerField>(kind);
   if (const std::string refused = SetParameters(options, kind, engrave, op->Params); !refused.empty())
-    return CamFail(refused, 2);
+    return Fail(refused, 2);
   if (kind == OpKind::VCarve) {
     if (options.ClearToolDiameter) {
       TDatiUtensile& clear = op->VCarve.ClearTool;
@@ -262,12 +262,12 @@ int RunCam(const TCamOptions& options) {
     }
     if (options.PruneTolerance) {
       if (!(*options.PruneTolerance > 0 && std::isfinite(*options.PruneTolerance)))
-        return CamFail("--prune-tolerance must be above 0", 2);
+        return Fail("--prune-tolerance must be above 0", 2);
       op->VCarve.PruneTolerance = *options.PruneTolerance;
     }
     // Refused before anything is read or computed.
     if (const std::string problem = VCarveParamsProblem(op->Params, op->VCarve); !problem.empty())
-      return CamFail(problem, 2);
+      return Fail(problem, 2);
   }
 
   std::string userFolder;
@@ -282,7 +282,7 @@ int RunCam(const TCamOptions& options) {
   try {
     writer.LoadPostFile(*definition, config->SystemTol);
   } catch (const EPostProcessorError& e) {
-    return CamFail(e.what());
+    return Fail(e.what());
   }
 
   TCliFonts fonts;
@@ -312,7 +312,7 @@ int RunCam(const TCamOptions& options) {
     AllChains(chains, doc);
   }
   for (std::size_t i = 0; i < visible.size(); ++i) doc.Layers.Item(static_cast<int>(i)).Visible = visible[i];
-  if (chains.WorkingChains.Empty()) return CamFail(options.Input + ": no chains to machine");
+  if (chains.WorkingChains.Empty()) return Fail(options.Input + ": no chains to machine");
   CopyChains(op->Chains, chains.WorkingChains);
 
   if (kind != OpKind::Drill) {
@@ -328,26 +328,26 @@ int RunCam(const TCamOptions& options) {
   try {
     ComputeToolpath(*op, settings, &entries, &skipped);
   } catch (const EChainsCross& e) {
-    return CamFail(options.Input + ": " + e.what());
+    return Fail(options.Input + ": " + e.what());
   } catch (const EEntryParams& e) {
-    return CamFail(e.what(), 2);
+    return Fail(e.what(), 2);
   }
   for (const std::string& warning : skipped)
     std::fprintf(stderr, "vorlan-cli: %s: %s\n", options.Input.c_str(), warning.c_str());
   if (op->NcCurves.Empty())
-    return CamFail(options.Input + ": the operation has no toolpath (no closed chains, or a tool too large for them)");
+    return Fail(options.Input + ": the operation has no toolpath (no closed chains, or a tool too large for them)");
 
   std::error_code ec;
   if (fs::equivalent(options.Output, options.Input, ec))
-    return CamFail("the program would replace the input " + options.Input, 2);
+    return Fail("the program would replace the input " + options.Input, 2);
   writer.SetOutputFile(options.Output);
   try {
     writer.PostOne(*op);
     writer.SaveProgram(options.Output);
   } catch (const ENcWriteError& e) {
-    return CamFail(options.Input + ": " + e.what() + "; no program was written");
+    return Fail(options.Input + ": " + e.what() + "; no program was written");
   } catch (const EStreamError& e) {
-    return CamFail(options.Output + ": " + e.what());
+    return Fail(options.Output + ": " + e.what());
   }
 
   std::size_t vertices = 0, arcs = 0;
@@ -411,7 +411,7 @@ int RunCam(const TCamOptions& options) {
       doc.SaveToFile(options.Project);
     } catch (const std::exception& e) {
       doc.SetMachiningHook(nullptr);
-      return CamFail(options.Project + ": " + e.what());
+      return Fail(options.Project + ": " + e.what());
     }
     doc.SetMachiningHook(nullptr);
     json["project"] = options.Project;

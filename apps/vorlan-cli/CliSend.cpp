@@ -31,7 +31,7 @@ struct TSendOptions {
   bool SendResponse = false;
 };
 
-int SendFail(const std::string& message) {
+int Fail(const std::string& message) {
   std::fprintf(stderr, "vorlan-cli send: %s\n", message.c_str());
   return 1;
 }
@@ -58,7 +58,7 @@ int RunSend(const TSendOptions& options) {
   try {
     program = ReadWholeFile(options.Program);
   } catch (const std::exception& e) {
-    return SendFail(options.Program + ": " + e.what());
+    return Fail(options.Program + ": " + e.what());
   }
   // Lines GRBL would refuse are named before anything goes to the machine.
   const auto refusals = CheckGrblProgram(program);
@@ -66,7 +66,7 @@ int RunSend(const TSendOptions& options) {
     for (const TGrblRefusal& r : refusals)
       std::fprintf(stderr, "vorlan-cli send: %s:%d: GRBL refuses this line: %s\n", options.Program.c_str(), r.Line,
                    r.Reason.c_str());
-    return SendFail("nothing was sent");
+    return Fail("nothing was sent");
   }
   TGrblStreamer streamer(PrepareStreamLines(program),
                          options.SendResponse ? TStreamMode::SendResponse : TStreamMode::CharacterCounting,
@@ -76,7 +76,7 @@ int RunSend(const TSendOptions& options) {
   try {
     link = TDeviceLink::Open(options.Port, options.Baud);
   } catch (const EDeviceLinkError& e) {
-    return SendFail(e.what());
+    return Fail(e.what());
   }
   TGrblSender sender(*link);
   sender.Events.Lost = [&] {
@@ -86,22 +86,22 @@ int RunSend(const TSendOptions& options) {
     std::fprintf(stderr, "\nvorlan-cli send: ALARM:%d %s\n", code, GrblAlarmMeaning(code).c_str());
   };
   if (!sender.Handshake(5000))
-    return SendFail(options.Port + ": no GRBL answered (no welcome, no status): nothing was sent");
+    return Fail(options.Port + ": no GRBL answered (no welcome, no status): nothing was sent");
   std::fprintf(stderr, "vorlan-cli send: connected to GRBL %s on %s\n",
                sender.Version() ? sender.Version()->c_str() : "(version not told yet)", options.Port.c_str());
   // Its state first: a machine in alarm takes no program.
   if (!PumpUntil(sender, 3000, [&] { return sender.LastStatus().State != TGrblState::Unknown; }))
-    return SendFail("the controller reports no status: nothing was sent");
+    return Fail("the controller reports no status: nothing was sent");
   if (sender.LastStatus().State == TGrblState::Alarm)
-    return SendFail("the machine is in alarm: unlock it ($X) or home it ($H) first; nothing was sent");
+    return Fail("the machine is in alarm: unlock it ($X) or home it ($H) first; nothing was sent");
   if (sender.LastStatus().State != TGrblState::Idle)
-    return SendFail(std::string("the machine is not idle (") + std::string(GrblStateName(sender.LastStatus().State)) +
-                    "): nothing was sent");
+    return Fail(std::string("the machine is not idle (") + std::string(GrblStateName(sender.LastStatus().State)) +
+                "): nothing was sent");
 
   if (options.Check) {
     if (!sender.SendLine("$C") ||
         !PumpUntil(sender, 3000, [&] { return sender.LastStatus().State == TGrblState::Check; }))
-      return SendFail("the controller did not enter check mode ($C)");
+      return Fail("the controller did not enter check mode ($C)");
   }
 
   std::signal(SIGINT, OnInterrupt);
@@ -137,8 +137,8 @@ int RunSend(const TSendOptions& options) {
     // Leaving check mode resets the controller.
     if (!sender.Lost()) sender.SendLine("$C");
     PumpUntil(sender, 3000, [&] { return sender.LastStatus().State == TGrblState::Idle; });
-    if (streamer.State() != TStreamState::Finished) return SendFail(streamer.FailureReason());
-    if (!streamer.Errors().empty()) return SendFail(std::to_string(streamer.Errors().size()) + " line(s) refused");
+    if (streamer.State() != TStreamState::Finished) return Fail(streamer.FailureReason());
+    if (!streamer.Errors().empty()) return Fail(std::to_string(streamer.Errors().size()) + " line(s) refused");
     std::fprintf(stderr, "vorlan-cli send: the controller checked every line without an error\n");
     return 0;
   }
@@ -153,16 +153,16 @@ int RunSend(const TSendOptions& options) {
       if (Interrupted) {
         sender.Stop();
         PumpUntil(sender, 5000, [&] { return !sender.Stopping(); });
-        return SendFail("stopped");
+        return Fail("stopped");
       }
       std::fprintf(stderr, "vorlan-cli send: done, %zu lines accepted\n", streamer.Total());
       return sender.LastStatus().State == TGrblState::Idle ? 0 : 1;
     case TStreamState::Stopped:
       PumpUntil(sender, 5000, [&] { return !sender.Stopping(); });
-      return SendFail("stopped at line " + std::to_string(streamer.LastAnsweredSourceLine()));
+      return Fail("stopped at line " + std::to_string(streamer.LastAnsweredSourceLine()));
     default:
       PumpUntil(sender, 5000, [&] { return !sender.Stopping(); });
-      return SendFail(streamer.FailureReason());
+      return Fail(streamer.FailureReason());
   }
 }
 

@@ -44,7 +44,7 @@ struct TSimulateOptions {
 
 constexpr std::size_t MaxUnknownListed = 20;
 
-int SimulateFail(const std::string& message, int status = 1) {
+int Fail(const std::string& message, int status = 1) {
   std::fprintf(stderr, "vorlan-cli: %s\n", message.c_str());
   return status;
 }
@@ -117,9 +117,9 @@ bool RenderProgram(const TSimulateOptions& options, const TPostProcessor& defini
 int RunSimulate(const TSimulateOptions& options) {
   if (!options.Render.empty() &&
       (options.Width < 1 || options.Height < 1 || options.Width > 20000 || options.Height > 20000))
-    return SimulateFail("simulate: the image size must be between 1 and 20000 pixels", 2);
+    return Fail("simulate: the image size must be between 1 and 20000 pixels", 2);
 #ifndef VORLAN_CLI_RENDER
-  if (!options.Render.empty()) return SimulateFail("simulate: this build draws no images (--render)", 2);
+  if (!options.Render.empty()) return Fail("simulate: this build draws no images (--render)", 2);
 #endif
   std::string userFolder;
   std::optional<TAppConfig> config;
@@ -133,14 +133,14 @@ int RunSimulate(const TSimulateOptions& options) {
   try {
     definition.LoadPostFile(*definitionFile, config->SystemTol);
   } catch (const EPostProcessorError& e) {
-    return SimulateFail(e.what());
+    return Fail(e.what());
   }
 
   std::string program;
   try {
     program = ReadWholeFile(options.Program);
   } catch (const EStreamError& e) {
-    return SimulateFail(options.Program + ": " + e.what());
+    return Fail(options.Program + ": " + e.what());
   }
 
   TSimSetup setup;
@@ -205,7 +205,7 @@ int RunSimulate(const TSimulateOptions& options) {
   }
   out.EndArray();
   out.EndObject();
-  if (!out.Finish()) return SimulateFail("simulate: the output cannot be written");
+  if (!out.Finish()) return Fail("simulate: the output cannot be written");
   return 0;
 }
 

@@ -20,8 +20,8 @@ namespace vorlan {
 
 namespace {
 
-constexpr std::uint16_t ConstructionPickAperture = 5;
-constexpr double ConstructionDegreesToRadians = std::numbers::pi / 180.0;
+constexpr std::uint16_t PickAperture = 5;
+constexpr double DegreesToRadians = std::numbers::pi / 180.0;
 // The score of a tangent candidate that does not exist.
 constexpr double NoCandidate = 999999;
 
@@ -187,7 +187,7 @@ TConstruction TangentLineAtAngle(const TObject2D& arc, double length, double ang
   const TEditEntity e = EditEntityOf(arc);
   if (e.Kind != TEditEntityKind::Arc) return {};
   const double l = static_cast<float>(length);
-  const double a = static_cast<float>(angleDegrees) * ConstructionDegreesToRadians;
+  const double a = static_cast<float>(angleDegrees) * DegreesToRadians;
   const double r = SingleRadius(e);
   const TPointXY c = e.Arc.Centre;
   const TPoint2D t0 = MakePoint2D(c.X + r * std::cos(a), c.Y + r * std::sin(a));
@@ -237,7 +237,7 @@ bool FinishConstruction(TQZPrg2D& program, TConstruction construction) {
 // ---------------------------------------------------------------------------------------------- states
 
 TConstructionParam::TConstructionParam(const TCADStateClass* afterState, TInfoEdit* panel)
-    : TQZD2D_SelectObjectsParam(ConstructionPickAperture, afterState), Panel(panel) {}
+    : TQZD2D_SelectObjectsParam(PickAperture, afterState), Panel(panel) {}
 
 TLineaPerpend::TLineaPerpend(TCADPrg& program, const TCADStateClass*& next, TCADPrgParamPtr param)
     : TCADState(program, next, std::move(param)) {

@@ -8,7 +8,7 @@ namespace vorlan {
 
 namespace {
 
-TQZPrg2D& MeasureProgram(TCADPrg& program) {
+TQZPrg2D& Program(TCADPrg& program) {
   return static_cast<TQZPrg2D&>(program);
 }
 
@@ -28,7 +28,7 @@ TSCSel2PuntiParam& TSCSel2Punti::PointsParam() {
 }
 
 void TSCSel2Punti::ToggleLine() {
-  TQZViewport2D& view = *MeasureProgram(CADPrg).Viewport2D();
+  TQZViewport2D& view = *Program(CADPrg).Viewport2D();
   LineDrawn = !LineDrawn;
   if (!view.Surface()) return;
   const TSCSel2PuntiParam& p = PointsParam();
@@ -41,7 +41,7 @@ void TSCSel2Punti::ToggleLine() {
 
 bool TSCSel2Punti::OnEvent(std::uint8_t kind, std::uint8_t button, const TCADStateClass*& next, int key,
                            std::uint32_t) {
-  TQZPrg2D& prg = MeasureProgram(CADPrg);
+  TQZPrg2D& prg = Program(CADPrg);
   TSCSel2PuntiParam& p = PointsParam();
   switch (kind) {
     case ceMouseDown:

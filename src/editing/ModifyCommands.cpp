@@ -13,7 +13,7 @@ namespace vorlan {
 
 namespace {
 
-constexpr std::uint16_t ModifyPickAperture = 5;
+constexpr std::uint16_t PickAperture = 5;
 
 TCommandRow ModifyRow(CommandId id, const char* name, const char* icon, std::optional<PanelMode> mode,
                       std::string_view hint, std::function<void(TCommandContext&)> start) {
@@ -27,7 +27,7 @@ TCommandRow ModifyRow(CommandId id, const char* name, const char* icon, std::opt
 }  // namespace
 
 TModifyParam::TModifyParam(const TCADStateClass* afterState, TInfoEdit* panel, bool construction)
-    : TQZD2D_SelectObjectsParam(ModifyPickAperture, afterState), Panel(panel), Construction(construction) {}
+    : TQZD2D_SelectObjectsParam(PickAperture, afterState), Panel(panel), Construction(construction) {}
 
 TModifyInput ModifyInput(TCADPrg& program, TCADPrgParam* param, const char* stateName) {
   TModifyInput input;

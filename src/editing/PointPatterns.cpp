@@ -21,7 +21,7 @@ namespace vorlan {
 
 namespace {
 
-constexpr double PatternDegreesToRadians = Pi / 180.0;
+constexpr double DegreesToRadians = Pi / 180.0;
 // Contours closer than this per coordinate at their ends are taken as closed.
 constexpr double ClosedContourTol = 0.0001;
 
@@ -110,7 +110,7 @@ TPattern MakePointGrid(double spacing, double rowSpacing, double perRow, double 
   // Angles of a turn or more are taken as their remainder, so that every angle finds its reference point.
   if (std::isfinite(a)) a = std::fmod(a, 360.0f);
   if (a < 0) a = 360 + a;
-  const double s = a * PatternDegreesToRadians;
+  const double s = a * DegreesToRadians;
   bool capped = false;
   const int nx = CountOf(perRow, MaxPatternPoints, capped);
   const int ny = nx > 0 ? CountOf(rows, MaxPatternPoints / nx, capped) : 0;
@@ -146,12 +146,12 @@ TPattern MakeBoltCircle(double radius, double firstDegrees, double stepDegrees, 
   const int n = CountOf(count, MaxPatternPoints, capped);
   auto container = std::make_unique<TContainer2D>();
   container->ID = -1;
-  float t = static_cast<float>(static_cast<float>(firstDegrees) * PatternDegreesToRadians);
+  float t = static_cast<float>(static_cast<float>(firstDegrees) * DegreesToRadians);
   for (int i = 0; i < n; ++i) {
     const TPoint2D p = MakePoint2D(r * std::cos(t), r * std::sin(t));
     container->Objects.Add(std::make_unique<TPunto2D>(-1, p));
     if (d > 0) container->Objects.Add(std::make_unique<TCerchio2D>(-1, p, MakePoint2D(p.X + d / 2, p.Y)));
-    t = static_cast<float>(t + step * PatternDegreesToRadians);
+    t = static_cast<float>(t + step * DegreesToRadians);
   }
   container->UpdateExtent();
   if (n > 0) {

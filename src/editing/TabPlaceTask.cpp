@@ -8,7 +8,7 @@ namespace vorlan {
 
 namespace {
 
-TQZPrg2D& TabProgram(TCADPrg& program) {
+TQZPrg2D& Program(TCADPrg& program) {
   return static_cast<TQZPrg2D&>(program);
 }
 
@@ -26,7 +26,7 @@ TMuoveDinamicoParam& TMuoveDinamico::TabParam() {
 }
 
 void TMuoveDinamico::ToggleMarker() {
-  TQZViewport2D* view = TabProgram(CADPrg).Viewport2D();
+  TQZViewport2D* view = Program(CADPrg).Viewport2D();
   MarkerDrawn = !MarkerDrawn;
   if (!view || !view->Surface()) return;
   const TMuoveDinamicoParam& p = TabParam();
@@ -42,7 +42,7 @@ void TMuoveDinamico::Follow(const TPointXY& cursor) {
 
 bool TMuoveDinamico::OnEvent(std::uint8_t kind, std::uint8_t button, const TCADStateClass*& next, int key,
                              std::uint32_t) {
-  TQZPrg2D& prg = TabProgram(CADPrg);
+  TQZPrg2D& prg = Program(CADPrg);
   TMuoveDinamicoParam& p = TabParam();
   switch (kind) {
     case ceMouseDown: {

@@ -21,7 +21,7 @@ namespace {
 // or 50 pixels away in any direction, is factor 1.
 constexpr double DiagonalPixels = 35.355339059327376;
 constexpr double UnitPixels = 50;
-constexpr std::uint16_t TransformPickAperture = 5;
+constexpr std::uint16_t PickAperture = 5;
 
 TMatrix2D About(const TPoint2D& base, const TMatrix2D& m) {
   return ComposeMatrix2D(ComposeMatrix2D(TranslationMatrix2D(-base.X, -base.Y), m),
@@ -107,7 +107,7 @@ void DrawRubberSegment(TQZViewport2D& view, const TPoint2D& a, const TPoint2D& b
   view.Surface()->ScreenChanged();
 }
 
-TQZPrg2D& TransformProgram(TCADPrg& program) {
+TQZPrg2D& Program(TCADPrg& program) {
   return static_cast<TQZPrg2D&>(program);
 }
 
@@ -144,7 +144,7 @@ void SelectionToTransform(TCADState& state, const TCADStateClass*& next, TTransf
   }
   state.Param = std::move(transform);  // the selection's parameter goes
   // The base and second points snap to objects.
-  TransformProgram(state.CADPrg).ObjectSnapOn = true;
+  Program(state.CADPrg).ObjectSnapOn = true;
   next = &TSCTransformaOggetti::StaticClass();
 }
 
@@ -389,7 +389,7 @@ TSCTransformaOggetti::TSCTransformaOggetti(TCADPrg& program, const TCADStateClas
   TSCTransformObjectsParam& p = TransformParam();
   SetDescription(program.LangString(LangKey::ClickBasePoint));
   // The selection's outline stays on the screen until the next refresh.
-  if (TQZViewport2D* view = TransformProgram(program).Viewport2D()) DrawBox(*view, p.SelectionBox, p.CurrentMatrix);
+  if (TQZViewport2D* view = Program(program).Viewport2D()) DrawBox(*view, p.SelectionBox, p.CurrentMatrix);
 }
 
 TSCTransformObjectsParam& TSCTransformaOggetti::TransformParam() {
@@ -400,18 +400,18 @@ TSCTransformObjectsParam& TSCTransformaOggetti::TransformParam() {
 
 void TSCTransformaOggetti::ShowFeedback() {
   if (FeedbackDrawn) return;
-  TransformParam().DrawFeedback(*TransformProgram(CADPrg).Viewport2D());
+  TransformParam().DrawFeedback(*Program(CADPrg).Viewport2D());
   FeedbackDrawn = true;
 }
 
 void TSCTransformaOggetti::HideFeedback() {
   if (!FeedbackDrawn) return;
-  TransformParam().DrawFeedback(*TransformProgram(CADPrg).Viewport2D());
+  TransformParam().DrawFeedback(*Program(CADPrg).Viewport2D());
   FeedbackDrawn = false;
 }
 
 bool TSCTransformaOggetti::Apply() {
-  TQZPrg2D& prg = TransformProgram(CADPrg);
+  TQZPrg2D& prg = Program(CADPrg);
   TSCTransformObjectsParam& p = TransformParam();
   TTransformSettings& settings = p.Settings();
   if (p.TransformKind == TTransformKind::Scale && (p.ScaleX == 0 || p.ScaleY == 0)) {
@@ -453,7 +453,7 @@ const TCADStateClass* TSCTransformaOggetti::Finish() {
 
 bool TSCTransformaOggetti::OnEvent(std::uint8_t kind, std::uint8_t button, const TCADStateClass*& next, int key,
                                    std::uint32_t) {
-  TQZPrg2D& prg = TransformProgram(CADPrg);
+  TQZPrg2D& prg = Program(CADPrg);
   TQZViewport2D& view = *prg.Viewport2D();
   TSCTransformObjectsParam& p = TransformParam();
   TTransformSettings& settings = p.Settings();
@@ -585,7 +585,7 @@ void StartTransformCommand(TQZPrg2D& program, TInfoEdit& panel, TTransformSettin
   if (window) {
     param = std::make_unique<TCAD2DSelectObjectsInAreaParam>(0, after);
   } else {
-    param = std::make_unique<TQZD2D_SelectObjectsParam>(TransformPickAperture, after);
+    param = std::make_unique<TQZD2D_SelectObjectsParam>(PickAperture, after);
     // A picked object is drawn once more with the rubber pen, which shows it inverted; picking it
     // again restores it.
     param->OnSelected = [&program](TQZD2D_SelectObjectsParam&, TObject2D* object, bool, int) {

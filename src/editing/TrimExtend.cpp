@@ -38,7 +38,7 @@ TChangedObject TrimmedArc(const TEditEntity& arc, const TPointXY& x, const TPoin
   return {arc.ID, ArcThroughEnds(arc.Arc.Centre, start, end)};
 }
 
-TEditOutcome TrimLinePair(TEditEntity l1, TEditEntity l2, const TPointXY& pick1, const TPointXY& pick2) {
+TEditOutcome TrimLines(TEditEntity l1, TEditEntity l2, const TPointXY& pick1, const TPointXY& pick2) {
   const double a1 = l1.P1.Y - l1.P0.Y, b1 = l1.P0.X - l1.P1.X, c1 = l1.P1.X * l1.P0.Y - l1.P0.X * l1.P1.Y;
   const double a2 = l2.P1.Y - l2.P0.Y, b2 = l2.P0.X - l2.P1.X, c2 = l2.P1.X * l2.P0.Y - l2.P0.X * l2.P1.Y;
   const double d = a1 * b2 - a2 * b1;
@@ -57,8 +57,7 @@ TEditOutcome TrimLinePair(TEditEntity l1, TEditEntity l2, const TPointXY& pick1,
   return outcome;
 }
 
-TEditOutcome TrimLineWithArc(TEditEntity line, const TEditEntity& arc, const TPointXY& linePick,
-                             const TPointXY& arcPick) {
+TEditOutcome TrimLineArc(TEditEntity line, const TEditEntity& arc, const TPointXY& linePick, const TPointXY& arcPick) {
   std::vector<TPointXY> candidates;
   IntersectLineArc(line.P0, line.P1, arc.Arc, candidates);
   if (candidates.empty()) return Refused(TEditRefusal::Nothing);
@@ -71,8 +70,7 @@ TEditOutcome TrimLineWithArc(TEditEntity line, const TEditEntity& arc, const TPo
   return outcome;
 }
 
-TEditOutcome TrimArcPair(const TEditEntity& arc1, const TEditEntity& arc2, const TPointXY& pick1,
-                         const TPointXY& pick2) {
+TEditOutcome TrimArcs(const TEditEntity& arc1, const TEditEntity& arc2, const TPointXY& pick1, const TPointXY& pick2) {
   std::vector<TPointXY> candidates;
   IntersectArcs(arc1.Arc, arc2.Arc, candidates);
   if (candidates.empty()) return Refused(TEditRefusal::Nothing);
@@ -160,10 +158,10 @@ TEditOutcome TrimEntities(const TObject2D& first, const TObject2D& second, const
   const TEditEntity a = EditEntityOf(first);
   const TEditEntity b = EditEntityOf(second);
   if (a.Kind == TEditEntityKind::Other || b.Kind == TEditEntityKind::Other) return Refused(TEditRefusal::WrongClasses);
-  if (a.Kind == TEditEntityKind::Line && b.Kind == TEditEntityKind::Line) return TrimLinePair(a, b, pick1, pick2);
-  if (a.Kind == TEditEntityKind::Line) return TrimLineWithArc(a, b, pick1, pick2);
-  if (b.Kind == TEditEntityKind::Line) return TrimLineWithArc(b, a, pick2, pick1);
-  return TrimArcPair(a, b, pick1, pick2);
+  if (a.Kind == TEditEntityKind::Line && b.Kind == TEditEntityKind::Line) return TrimLines(a, b, pick1, pick2);
+  if (a.Kind == TEditEntityKind::Line) return TrimLineArc(a, b, pick1, pick2);
+  if (b.Kind == TEditEntityKind::Line) return TrimLineArc(b, a, pick2, pick1);
+  return TrimArcs(a, b, pick1, pick2);
 }
 
 TEditOutcome ExtendEntity(TObject2D& entity, double length, const TPointXY& pick) {

@@ -81,7 +81,7 @@ void XMLCALL CharacterData(void* data, const XML_Char* text, int length) {
   }
 }
 
-std::string_view TrimSvg(std::string_view text) {
+std::string_view Trim(std::string_view text) {
   while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
   while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
   return text;
@@ -97,7 +97,7 @@ const std::string* Attribute(const TNode& node, std::string_view name) {
 double Number(const TNode& node, std::string_view name) {
   const std::string* text = Attribute(node, name);
   if (!text) return 0;
-  std::string_view rest = TrimSvg(*text);
+  std::string_view rest = Trim(*text);
   double value = 0;
   return ParseSvgNumber(rest, value) ? value : 0;
 }
@@ -110,7 +110,7 @@ void ForEachDeclaration(std::string_view style, F handle) {
     const std::string_view declaration = style.substr(0, end);
     const std::size_t colon = declaration.find(':');
     if (colon != std::string_view::npos)
-      handle(TrimSvg(declaration.substr(0, colon)), TrimSvg(declaration.substr(colon + 1)));
+      handle(Trim(declaration.substr(0, colon)), Trim(declaration.substr(colon + 1)));
     if (end == std::string_view::npos) break;
     style.remove_prefix(end + 1);
   }
@@ -120,7 +120,7 @@ bool IsDisplayNone(const TNode& node) {
   bool none = false;
   for (const auto& [key, value] : node.Attributes) {
     if (key == "display") {
-      none = TrimSvg(value) == "none";
+      none = Trim(value) == "none";
     } else if (key == "style") {
       ForEachDeclaration(value, [&none](std::string_view name, std::string_view v) {
         if (name == "display") none = v == "none";
@@ -231,7 +231,7 @@ class TWalker {
       if (key == "style") {
         ForEachDeclaration(value, [this](std::string_view name, std::string_view v) { Presentation(name, v); });
       } else {
-        Presentation(key, TrimSvg(value));
+        Presentation(key, Trim(value));
       }
     }
   }
@@ -310,7 +310,7 @@ class TWalker {
     const std::string* href = Attribute(node, "href");
     if (!href) href = Attribute(node, "xlink:href");
     if (!href) return;
-    const std::string_view reference = TrimSvg(*href);
+    const std::string_view reference = Trim(*href);
     if (reference.size() < 2 || reference.front() != '#') return;  // only references into this file
     const auto found = Tree.ById.find(std::string(reference.substr(1)));
     if (found == Tree.ById.end()) return;

@@ -70,7 +70,7 @@ bool SegmentsMeet(const TPointXY& a, const TPointXY& b, const TPointXY& c, const
          (o4 == 0 && Between(c, d, b));
 }
 
-double OutlineArea(const std::vector<TPointXY>& p) {
+double PolygonArea(const std::vector<TPointXY>& p) {
   double area = 0;
   for (std::size_t i = 0, j = p.size() - 1; i < p.size(); j = i++) area += p[j].X * p[i].Y - p[i].X * p[j].Y;
   return std::abs(area) / 2;
@@ -203,7 +203,7 @@ TNesting NestOutlines(const std::vector<TNestOutline>& outlines) {
     closed[i] = outlines[i].Closed;
     for (const TPointXY& p : corners[i]) boxes[i].Add(p);
     if (closed[i] && corners[i].size() > 2) {
-      areas[i] = OutlineArea(corners[i]);
+      areas[i] = PolygonArea(corners[i]);
       if (areas[i] > 0) holders.push_back(i);
     }
   }

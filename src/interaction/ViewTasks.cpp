@@ -20,7 +20,7 @@ const TCADStateClass* Finish(TCADPrg& program, TCADPrgParam* param) {
 }
 
 template <typename T>
-T* CheckedViewParam(TCADPrgParam* param, const char* error) {
+T* Checked(TCADPrgParam* param, const char* error) {
   auto* typed = dynamic_cast<T*>(param);
   if (!typed) throw ETesrakException(error);
   return typed;
@@ -74,7 +74,7 @@ TCADPrgSelectArea::TCADPrgSelectArea(TCADPrg& program, const TCADStateClass*& ne
 
 bool TCADPrgSelectArea::OnEvent(std::uint8_t kind, std::uint8_t button, const TCADStateClass*& next, int key,
                                 std::uint32_t) {
-  auto* area = CheckedViewParam<TCADPrgSelectAreaParam>(Param.get(), "TCADPrgSelectArea: Invalid param");
+  auto* area = Checked<TCADPrgSelectAreaParam>(Param.get(), "TCADPrgSelectArea: Invalid param");
   if (IsCancel(kind, key)) {
     FreeParam();
     next = nullptr;
@@ -99,7 +99,7 @@ TCADPrgDragSelectArea::TCADPrgDragSelectArea(TCADPrg& program, const TCADStateCl
 
 bool TCADPrgDragSelectArea::OnEvent(std::uint8_t kind, std::uint8_t button, const TCADStateClass*& next, int key,
                                     std::uint32_t) {
-  auto* area = CheckedViewParam<TCADPrgSelectAreaParam>(Param.get(), "TCADPrgDragSelectArea: Invalid param");
+  auto* area = Checked<TCADPrgSelectAreaParam>(Param.get(), "TCADPrgDragSelectArea: Invalid param");
   TQZPrg2D& prg = Program(CADPrg);
   TQZViewport2D& view = *prg.Viewport2D();
   if (IsCancel(kind, key)) {
@@ -140,7 +140,7 @@ TCADPrgZoomArea::TCADPrgZoomArea(TCADPrg& program, const TCADStateClass*& next, 
 
 TCADPrgEndZoomArea::TCADPrgEndZoomArea(TCADPrg& program, const TCADStateClass*& next, TCADPrgParamPtr param)
     : TCADPrgZoomState(program, next, std::move(param)) {
-  auto* area = CheckedViewParam<TCADPrgSelectAreaParam>(Param.get(), "TCADPrgEndZoomArea: Invalid param");
+  auto* area = Checked<TCADPrgSelectAreaParam>(Param.get(), "TCADPrgEndZoomArea: Invalid param");
   const TRect2D box = area->GetArea();
   const double tol = SystemTol();
   if (!(std::fabs(box.Right() - box.Left()) <= tol && std::fabs(box.Top() - box.Bottom()) <= tol))
@@ -307,14 +307,14 @@ bool TrackAperture(TQZPrg2D& prg, TQZD2D_SelectObjectsParam& param, std::uint8_t
 
 TQZ2D_Select1Object::TQZ2D_Select1Object(TCADPrg& program, const TCADStateClass*& next, TCADPrgParamPtr param)
     : TCADState(program, next, std::move(param)) {
-  auto* select = CheckedViewParam<TQZD2D_SelectObjectsParam>(Param.get(), "TQZ2D_Select1Object: Invalid param");
+  auto* select = Checked<TQZD2D_SelectObjectsParam>(Param.get(), "TQZ2D_Select1Object: Invalid param");
   SetDescription(program.LangString(LangKey::SelectObject));
   select->DrawAperture(*Program(program).Viewport2D(), select->CursorPoint);
 }
 
 bool TQZ2D_Select1Object::OnEvent(std::uint8_t kind, std::uint8_t button, const TCADStateClass*& next, int key,
                                   std::uint32_t) {
-  auto* select = CheckedViewParam<TQZD2D_SelectObjectsParam>(Param.get(), "TQZ2D_Select1Object: Invalid param");
+  auto* select = Checked<TQZD2D_SelectObjectsParam>(Param.get(), "TQZ2D_Select1Object: Invalid param");
   TQZPrg2D& prg = Program(CADPrg);
   if (IsCancel(kind, key)) {
     FreeParam();
@@ -335,14 +335,14 @@ bool TQZ2D_Select1Object::OnEvent(std::uint8_t kind, std::uint8_t button, const 
 
 TCAD2DSeleziona2Ogg::TCAD2DSeleziona2Ogg(TCADPrg& program, const TCADStateClass*& next, TCADPrgParamPtr param)
     : TCADState(program, next, std::move(param)) {
-  auto* select = CheckedViewParam<TQZD2D_SelectObjectsParam>(Param.get(), "TCAD2DSelectObject: Invalid param");
+  auto* select = Checked<TQZD2D_SelectObjectsParam>(Param.get(), "TCAD2DSelectObject: Invalid param");
   SetDescription(program.LangString(LangKey::SelectObject));
   select->DrawAperture(*Program(program).Viewport2D(), select->CursorPoint);
 }
 
 bool TCAD2DSeleziona2Ogg::OnEvent(std::uint8_t kind, std::uint8_t button, const TCADStateClass*& next, int key,
                                   std::uint32_t) {
-  auto* select = CheckedViewParam<TQZD2D_SelectObjectsParam>(Param.get(), "TCAD2DSelectObject: Invalid param");
+  auto* select = Checked<TQZD2D_SelectObjectsParam>(Param.get(), "TCAD2DSelectObject: Invalid param");
   TQZPrg2D& prg = Program(CADPrg);
   if (IsCancel(kind, key)) {
     FreeParam();
@@ -375,7 +375,7 @@ bool TCAD2DSeleziona2Ogg::OnEvent(std::uint8_t kind, std::uint8_t button, const 
 
 TCAD2DSelectObjects::TCAD2DSelectObjects(TCADPrg& program, const TCADStateClass*& next, TCADPrgParamPtr param)
     : TCADState(program, next, std::move(param)) {
-  auto* select = CheckedViewParam<TQZD2D_SelectObjectsParam>(Param.get(), "TCAD2DSelectObjects: Invalid param");
+  auto* select = Checked<TQZD2D_SelectObjectsParam>(Param.get(), "TCAD2DSelectObjects: Invalid param");
   if (TakeProgramSelection(program, *select) && !select->WaitsForDone) {
     next = Finish(program, select);
     return;
@@ -386,7 +386,7 @@ TCAD2DSelectObjects::TCAD2DSelectObjects(TCADPrg& program, const TCADStateClass*
 
 bool TCAD2DSelectObjects::OnEvent(std::uint8_t kind, std::uint8_t button, const TCADStateClass*& next, int key,
                                   std::uint32_t) {
-  auto* select = CheckedViewParam<TQZD2D_SelectObjectsParam>(Param.get(), "TCAD2DSelectObjects: Invalid param");
+  auto* select = Checked<TQZD2D_SelectObjectsParam>(Param.get(), "TCAD2DSelectObjects: Invalid param");
   TQZPrg2D& prg = Program(CADPrg);
   if (IsCancel(kind, key)) {
     FreeParam();
@@ -416,8 +416,8 @@ TQZ2D_SelectObjectsInArea::TQZ2D_SelectObjectsInArea(TCADPrg& program, const TCA
     : TCADState(program, next, std::move(param)) {
   if (auto* area = dynamic_cast<TCADPrgSelectAreaParam*>(Param.get())) {
     // Back from the area input: select what the area holds.
-    auto* select = CheckedViewParam<TCAD2DSelectObjectsInAreaParam>(area->UserParam.get(),
-                                                                    "TCAD2DSelectObjectsInArea: Invalid param");
+    auto* select =
+        Checked<TCAD2DSelectObjectsInAreaParam>(area->UserParam.get(), "TCAD2DSelectObjectsInArea: Invalid param");
     select->Area = area->GetArea();
     Param = std::move(area->UserParam);  // unwrapped: the area parameter goes
     TQZViewport2D& view = *Program(program).Viewport2D();
@@ -438,8 +438,7 @@ TQZ2D_SelectObjectsInArea::TQZ2D_SelectObjectsInArea(TCADPrg& program, const TCA
     next = Finish(program, select);
     return;
   }
-  auto* select =
-      CheckedViewParam<TCAD2DSelectObjectsInAreaParam>(Param.get(), "TCAD2DSelectObjectsInArea: Invalid param");
+  auto* select = Checked<TCAD2DSelectObjectsInAreaParam>(Param.get(), "TCAD2DSelectObjectsInArea: Invalid param");
   if (TakeProgramSelection(program, *select)) {
     next = Finish(program, select);
     return;
@@ -450,7 +449,7 @@ TQZ2D_SelectObjectsInArea::TQZ2D_SelectObjectsInArea(TCADPrg& program, const TCA
 
 TCAD2DSelectPoint::TCAD2DSelectPoint(TCADPrg& program, const TCADStateClass*& next, TCADPrgParamPtr param)
     : TCADState(program, next, std::move(param)) {
-  auto* select = CheckedViewParam<TQZD2D_SelectObjectsParam>(Param.get(), "TCAD2DSelectPoint: Invalid param");
+  auto* select = Checked<TQZD2D_SelectObjectsParam>(Param.get(), "TCAD2DSelectPoint: Invalid param");
   SetDescription(program.LangString(LangKey::ClickPoint));
   Program(program).ObjectSnapOn = true;
   select->DrawAperture(*Program(program).Viewport2D(), select->CursorPoint);
@@ -458,7 +457,7 @@ TCAD2DSelectPoint::TCAD2DSelectPoint(TCADPrg& program, const TCADStateClass*& ne
 
 bool TCAD2DSelectPoint::OnEvent(std::uint8_t kind, std::uint8_t button, const TCADStateClass*& next, int key,
                                 std::uint32_t) {
-  auto* select = CheckedViewParam<TQZD2D_SelectObjectsParam>(Param.get(), "TCAD2DSelectPoint: Invalid param");
+  auto* select = Checked<TQZD2D_SelectObjectsParam>(Param.get(), "TCAD2DSelectPoint: Invalid param");
   TQZPrg2D& prg = Program(CADPrg);
   if (IsCancel(kind, key)) {
     FreeParam();

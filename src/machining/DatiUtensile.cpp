@@ -8,7 +8,7 @@ namespace vorlan {
 
 namespace {
 
-[[noreturn]] void InvalidToolStream() {
+[[noreturn]] void InvalidStream() {
   throw ECADFileNotValid("LoadFromStream: Invalid stream.");
 }
 
@@ -43,7 +43,7 @@ void ReadTool(TStream& stream, TDatiUtensile& tool) {
     const std::uint8_t coolant = stream.ReadU8();
     const std::int32_t nameLength = stream.ReadI32();
     // Checked before anything is allocated: a damaged length must not ask for more than the file holds.
-    if (nameLength > 0 && std::uint64_t(nameLength) + BytesAfterName > stream.Remaining()) InvalidToolStream();
+    if (nameLength > 0 && std::uint64_t(nameLength) + BytesAfterName > stream.Remaining()) InvalidStream();
     if (nameLength > 0) read.ToolName = CutToolName(stream.ReadBytes(std::size_t(nameLength)));
     read.ToolType = stream.ReadI32();
     read.Diameter = stream.ReadF64();
@@ -57,7 +57,7 @@ void ReadTool(TStream& stream, TDatiUtensile& tool) {
     read.Coolant = coolant != 0;
     read.AsRead.Coolant = coolant;
   } catch (const EStreamError&) {
-    InvalidToolStream();
+    InvalidStream();
   }
   tool = std::move(read);
 }

@@ -10,7 +10,7 @@ namespace vorlan {
 
 namespace {
 
-[[noreturn]] void InvalidOperationStream() {
+[[noreturn]] void InvalidStream() {
   throw ECADFileNotValid("LoadFromStream: Invalid stream.");
 }
 
@@ -91,7 +91,7 @@ void ReadParams(TStream& stream, const std::string& version, TParametriOperazion
     read.HelixPercent = stream.ReadF64();
     read.AsRead.ReservedTail = stream.ReadBytes(ParamReservedBytes - ParamReservedUsed);
   } catch (const EStreamError&) {
-    InvalidOperationStream();
+    InvalidStream();
   }
   params = std::move(read);
 }

@@ -18,7 +18,7 @@ namespace vorlan {
 
 namespace {
 
-constexpr double TabTwoPi = 2 * std::numbers::pi;
+constexpr double TwoPi = 2 * std::numbers::pi;
 
 // One piece of a path: from the previous vertex to this one.
 struct TPiece {
@@ -51,9 +51,9 @@ std::vector<TPiece> Pieces(const TACurva& path) {
       piece.StartAngle = Angle(c, piece.From);
       double sweep = Angle(c, piece.To.Point) - piece.StartAngle;
       if (piece.To.Kind == VertexKind::ArcCCW) {
-        while (sweep <= 1e-12) sweep += TabTwoPi;
+        while (sweep <= 1e-12) sweep += TwoPi;
       } else {
-        while (sweep >= -1e-12) sweep -= TabTwoPi;
+        while (sweep >= -1e-12) sweep -= TwoPi;
       }
       piece.Sweep = sweep;
       piece.Length = piece.Radius * std::abs(sweep);
@@ -86,13 +86,13 @@ std::pair<double, double> Nearest(const TPiece& piece, const TPointXY& q) {
     // The angle of q measured from the start in the arc's direction; beyond the sweep the nearer end.
     double turn = Angle(piece.To.Centre, q) - piece.StartAngle;
     if (piece.Sweep < 0) turn = -turn;
-    turn = std::fmod(turn, TabTwoPi);
-    if (turn < 0) turn += TabTwoPi;
+    turn = std::fmod(turn, TwoPi);
+    if (turn < 0) turn += TwoPi;
     const double sweep = std::abs(piece.Sweep);
     if (turn <= sweep)
       along = turn * piece.Radius;
     else
-      along = (turn - sweep < TabTwoPi - turn) ? piece.Length : 0;
+      along = (turn - sweep < TwoPi - turn) ? piece.Length : 0;
   }
   const TPointXY p = PointAt(piece, along);
   return {piece.Start + along, std::hypot(p.X - q.X, p.Y - q.Y)};

@@ -20,7 +20,7 @@ constexpr std::uint8_t BlocksMarker = 2;
 constexpr std::uint8_t ObjectsMarker = 3;
 constexpr std::uint8_t MachiningMarker = 4;
 // The smallest stored object: class index, ID, layer, flags and the transform.
-constexpr std::uint64_t MinStreamedObjectSize = 2 + 4 + 1 + 1 + 72;
+constexpr std::uint64_t MinStoredObjectSize = 2 + 4 + 1 + 1 + 72;
 
 std::int16_t ClassIndexOf(const TGraphicObject& object) {
   return static_cast<std::int16_t>(TesrakFindClassIndex(ModelClasses(), object.ClassName()));
@@ -270,7 +270,7 @@ void TQZCmp2D::AddReadObject(std::unique_ptr<TGraphicObject> object, TNestingDep
 
 void TQZCmp2D::LoadBlocks(TStream& stream, const std::string& version) {
   const std::int32_t count = stream.ReadI32();
-  if (count < 0 || std::uint64_t(count) * MinStreamedObjectSize > stream.Remaining())
+  if (count < 0 || std::uint64_t(count) * MinStoredObjectSize > stream.Remaining())
     throw ECADFileNotValid("TQZCmp.MergeFromStream: Invalid block count.");
   TNestingDepthCache depths;
   for (std::int32_t i = 0; i < count; ++i) {

@@ -51,7 +51,7 @@ QLabel* Label(QWidget* parent, const char* name, const char* text) {
   return label;
 }
 
-QPushButton* OperationPageButton(QWidget* parent, const char* name, const char* text) {
+QPushButton* Button(QWidget* parent, const char* name, const char* text) {
   auto* button = new QPushButton(QString::fromLatin1(text), parent);
   button->setObjectName(QString::fromLatin1(name));
   return button;
@@ -164,7 +164,7 @@ void TOperationPages::BuildChainPage() {
                                                        {"sbtDelAllChains", CommandId::ChainDeleteAll}};
   int i = 0;
   for (auto [name, id] : buttons) {
-    QPushButton* button = OperationPageButton(group, name, name + 3);
+    QPushButton* button = Button(group, name, name + 3);
     connect(button, &QPushButton::clicked, this, [this, id] {
       if (RunCommand) RunCommand(id);
     });
@@ -194,7 +194,7 @@ void TOperationPages::BuildChainPage() {
   cg->addWidget(Label(comp, "lblCCOffset", "Offset"), 0, 2);
   CCOffset = Box(comp, "txtCCOffset", TNumberKeys::Positive);
   cg->addWidget(CCOffset, 0, 3);
-  QPushButton* toolButton = OperationPageButton(comp, "sbtCCOffset", "Tool");
+  QPushButton* toolButton = Button(comp, "sbtCCOffset", "Tool");
   connect(toolButton, &QPushButton::clicked, this, [this] {
     ToolWin.Tabs()->setCurrentWidget(&ToolPg);
     ToolPg.FocusDiameter();
@@ -255,7 +255,7 @@ void TOperationPages::BuildChainPointPage() {
                                                        {"sbtChainDelPt", CommandId::ChainDeleteAll}};
   int i = 0;
   for (auto [name, id] : buttons) {
-    QPushButton* button = OperationPageButton(group, name, name + 3);
+    QPushButton* button = Button(group, name, name + 3);
     connect(button, &QPushButton::clicked, this, [this, id] {
       if (RunCommand) RunCommand(id);
     });
@@ -264,10 +264,7 @@ void TOperationPages::BuildChainPointPage() {
   }
   for (int b = 1; b <= 4; ++b) {
     const std::string name = "sbtDrilSort" + std::to_string(b);
-    QPushButton* sort = OperationPageButton(group, name.c_str(),
-                                            b == 1   ? "Sort X"
-                                            : b == 4 ? "Shortest"
-                                                     : name.c_str() + 3);
+    QPushButton* sort = Button(group, name.c_str(), b == 1 ? "Sort X" : b == 4 ? "Shortest" : name.c_str() + 3);
     sort->setCheckable(true);
     connect(sort, &QPushButton::toggled, this, [this, b](bool on) {
       if (!Filling && OnDrillOrder) OnDrillOrder(b, on);
@@ -332,7 +329,7 @@ void TOperationPages::BuildContourPage() {
   grid->addWidget(CutRules, 9, 1);
   MakeTab = Check(ContourPage, "chkMakeTab", "Tabs");
   grid->addWidget(MakeTab, 10, 0);
-  CncTab = OperationPageButton(ContourPage, "sbtCncTab", "Tabs...");
+  CncTab = Button(ContourPage, "sbtCncTab", "Tabs...");
   CncTab->setEnabled(false);
   grid->addWidget(CncTab, 10, 1);
   ConPass[0] = Label(ContourPage, "lblConNumDCuts", "");
@@ -436,7 +433,7 @@ void TOperationPages::BuildCammaPage() {
   CammaPage = Page("tabCamma");
   auto* layout = new QVBoxLayout(CammaPage);
   layout->addWidget(Label(CammaPage, "lblCamma", "The toolpath is wrapped around the rotary axis."));
-  layout->addWidget(OperationPageButton(CammaPage, "sbtCammaCalculate", "Calculate"));
+  layout->addWidget(Button(CammaPage, "sbtCammaCalculate", "Calculate"));
   layout->addStretch();
 }
 
@@ -687,8 +684,8 @@ QWidget* TOperationPages::CalculateButtons(QWidget* page, const char* calculateN
   auto* row = new QWidget(page);
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(0, 0, 0, 0);
-  QPushButton* calculate = OperationPageButton(row, calculateName, "Calculate");
-  QPushButton* accept = OperationPageButton(row, acceptName, "Accept");
+  QPushButton* calculate = Button(row, calculateName, "Calculate");
+  QPushButton* accept = Button(row, acceptName, "Accept");
   layout->addStretch();
   layout->addWidget(calculate);
   layout->addWidget(accept);

@@ -121,7 +121,7 @@ QLabel* Label(const char* name, const char* text, QWidget* parent) {
   return label;
 }
 
-QPushButton* ToolPageButton(const char* name, const char* text, QWidget* parent) {
+QPushButton* Button(const char* name, const char* text, QWidget* parent) {
   auto* button = new QPushButton(QString::fromLatin1(text), parent);
   button->setObjectName(QString::fromLatin1(name));
   return button;
@@ -254,10 +254,10 @@ TToolPage::TToolPage(TAppContext& context, QWidget* parent) : QWidget(parent), C
   QAction* deleteAction = ListMenu->addAction(QStringLiteral("Delete tool"));
   deleteAction->setObjectName(QStringLiteral("mnuToolDelete"));
 
-  auto* addButton = ToolPageButton("sbtAddTool", "Add", this);
-  auto* modifyButton = ToolPageButton("sbtModifyTool", "Modify", this);
-  auto* openButton = ToolPageButton("sbtOpenLib", "Open...", this);
-  auto* saveButton = ToolPageButton("sbtSaveLib", "Save...", this);
+  auto* addButton = Button("sbtAddTool", "Add", this);
+  auto* modifyButton = Button("sbtModifyTool", "Modify", this);
+  auto* openButton = Button("sbtOpenLib", "Open...", this);
+  auto* saveButton = Button("sbtSaveLib", "Save...", this);
   auto* buttons = new QGridLayout;
   buttons->addWidget(addButton, 0, 0);
   buttons->addWidget(modifyButton, 0, 1);
