@@ -48,6 +48,11 @@ function(vorlan_test layer)
     VORLAN_PROGRAM_DIR="${VORLAN_PROGRAM_DIR}")
   # GoogleTest's headers cost more to compile than most test files; they are read once per program.
   target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <cmath> <filesystem> <string> <vector>)
+  # Batches of eight test files compile as one (what GoogleTest's macros and the shared templates cost
+  # is paid once a batch); helpers in the unnamed namespaces of one program's files need distinct names.
+  if(VORLAN_UNITY_TESTS)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON)
+  endif()
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST
                        PROPERTIES ${ARG_PROPERTIES})
 endfunction()

@@ -36,7 +36,7 @@ struct Construction : test::ModifyFixture {
   }
 };
 
-void ExpectPoint(const TPointXY& p, double x, double y, double tol = 1e-6) {
+void ExpectConstructedPoint(const TPointXY& p, double x, double y, double tol = 1e-6) {
   EXPECT_NEAR(p.X, x, tol);
   EXPECT_NEAR(p.Y, y, tol);
 }
@@ -57,8 +57,8 @@ TEST_F(Construction, PerpendicularLineRunsFromThePointToTheEntity) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.K.X) + " " + std::to_string(c.K.Y));
     const TSegmentXY made = MadeLine(PerpendicularLine(*c.Entity, c.K, 3));
-    ExpectPoint(made.P1, c.K.X, c.K.Y);
-    ExpectPoint(made.P2, c.Foot.X, c.Foot.Y, 1e-5);  // the radius is held in single precision
+    ExpectConstructedPoint(made.P1, c.K.X, c.K.Y);
+    ExpectConstructedPoint(made.P2, c.Foot.X, c.Foot.Y, 1e-5);  // the radius is held in single precision
   }
 }
 
@@ -80,11 +80,11 @@ TEST_F(Construction, LineTangentToTwoCirclesFollowsThePicks) {
   const auto right = Circle(10, 0, 1);
   // Picked near their tops: the upper outer tangent; near their bottoms: the lower one.
   TSegmentXY made = MadeLine(TangentLineTwoArcs(*left, *right, {0, 1.2}, {10, 1.2}, 0));
-  ExpectPoint(made.P1, 0, 1);
-  ExpectPoint(made.P2, 10, 1);
+  ExpectConstructedPoint(made.P1, 0, 1);
+  ExpectConstructedPoint(made.P2, 10, 1);
   made = MadeLine(TangentLineTwoArcs(*left, *right, {0, -1.2}, {10, -1.2}, 0));
-  ExpectPoint(made.P1, 0, -1);
-  ExpectPoint(made.P2, 10, -1);
+  ExpectConstructedPoint(made.P1, 0, -1);
+  ExpectConstructedPoint(made.P2, 10, -1);
 
   // Circles of different radii, picked on opposite sides: a crossing tangent. Whatever is chosen, it
   // touches both circles at the points it joins.
@@ -123,11 +123,11 @@ TEST_F(Construction, NoTangentLineForCirclesInsideEachOther) {
 TEST_F(Construction, TangentLineAtAnAngleStartsOnTheSideOfThePick) {
   const auto circle = Circle(0, 0, 2);
   TSegmentXY made = MadeLine(TangentLineAtAngle(*circle, 5, 0, {0, 5}, 0));
-  ExpectPoint(made.P1, 0, 2);
-  ExpectPoint(made.P2, 5, 2);
+  ExpectConstructedPoint(made.P1, 0, 2);
+  ExpectConstructedPoint(made.P2, 5, 2);
   made = MadeLine(TangentLineAtAngle(*circle, 5, 0, {0, -5}, 0));
-  ExpectPoint(made.P1, 0, -2);
-  ExpectPoint(made.P2, 5, -2);
+  ExpectConstructedPoint(made.P1, 0, -2);
+  ExpectConstructedPoint(made.P2, 5, -2);
   // Any angle: the line has the length and direction asked for and touches the circle at its start.
   const auto arc = test::Arc(3, 4, 2.5, 0, Pi);
   for (const double angle : {30.0, 135.0, -60.0, 270.0}) {
@@ -157,7 +157,7 @@ TEST_F(Construction, CircleAboutAPointTouchesTheEntity) {
     auto* arc = dynamic_cast<TArco2D*>(made.Result.Added.front().Object.get());
     ASSERT_NE(arc, nullptr);
     const TArcGeometry g = arc->GetArcGeometry();
-    ExpectPoint(g.Centre, c.K.X, c.K.Y);
+    ExpectConstructedPoint(g.Centre, c.K.X, c.K.Y);
     EXPECT_NEAR(g.Radius, c.Radius, 1e-5);
     EXPECT_NEAR(g.Sweep, 2 * Pi, 1e-9);
   }

@@ -322,12 +322,20 @@ class TStressSession {
   bool UndoneThisStep = false;
 };
 
-TEST(InteractionStress, RandomSessionsKeepTheProgramConsistent) {
-  for (std::uint32_t seed = 1; seed <= 12; ++seed) {
-    TStressSession session(seed);
-    session.Run(500, "seed " + std::to_string(seed));
-  }
+// Twelve sessions of 500 steps, seeds 1 to 12; each session is a test of its own, so that the suite
+// spreads them over the cores.
+class InteractionStressSession : public ::testing::TestWithParam<std::uint32_t> {};
+
+TEST_P(InteractionStressSession, RandomSessionsKeepTheProgramConsistent) {
+  const std::uint32_t seed = GetParam();
+  TStressSession session(seed);
+  session.Run(500, "seed " + std::to_string(seed));
 }
+
+INSTANTIATE_TEST_SUITE_P(Seeds, InteractionStressSession, ::testing::Range<std::uint32_t>(1, 13),
+                         [](const ::testing::TestParamInfo<std::uint32_t>& seedInfo) {
+                           return "Seed" + std::to_string(seedInfo.param);
+                         });
 
 // The long mode of scripts/stress: new seeds until the time is up.
 TEST(InteractionStress, LongRun) {

@@ -40,7 +40,7 @@ TSignature Signature(TQZCmp2D& drawing) {
   return s;
 }
 
-std::unique_ptr<TLine2D> Line(double x0, double y0, double x1, double y1) {
+std::unique_ptr<TLine2D> UndoLine(double x0, double y0, double x1, double y1) {
   return std::make_unique<TLine2D>(-1, MakePoint2D(x0, y0), MakePoint2D(x1, y1));
 }
 
@@ -68,7 +68,7 @@ struct Undo : ::testing::Test {
 };
 
 TEST_F(Undo, WithNoStepsOrAfterClearNothingHappens) {
-  Add(Line(0, 0, 1, 1));
+  Add(UndoLine(0, 0, 1, 1));
   const TSignature before = Signature(drawing);
   undo.Undo();
   EXPECT_EQ(Signature(drawing), before);
@@ -85,15 +85,15 @@ TEST_F(Undo, WithNoStepsOrAfterClearNothingHappens) {
 
 TEST_F(Undo, TrimmedLinesGetTheirLengthBackAndASecondUndoTakesTheStepBefore) {
   TEditResult draw;
-  draw.Added.push_back(New(Line(0, 0, 10, 0)));
-  draw.Added.push_back(New(Line(5, -5, 5, 5)));
+  draw.Added.push_back(New(UndoLine(0, 0, 10, 0)));
+  draw.Added.push_back(New(UndoLine(5, -5, 5, 5)));
   const std::vector<std::int32_t> ids = ApplyEditResult(drawing, &undo, std::move(draw));
   const TSignature drawn = Signature(drawing);
 
   TEditResult trim;
   trim.Kind = UndoKind::TrimLines;
-  trim.Changed.push_back(Changed(ids[0], Line(0, 0, 5, 0)));
-  trim.Changed.push_back(Changed(ids[1], Line(5, 0, 5, 5)));
+  trim.Changed.push_back(Changed(ids[0], UndoLine(0, 0, 5, 0)));
+  trim.Changed.push_back(Changed(ids[1], UndoLine(5, 0, 5, 5)));
   ApplyEditResult(drawing, &undo, std::move(trim));
   EXPECT_DOUBLE_EQ(LineOf(ids[0]).WorldPoint(1).X, 5);
 
@@ -105,16 +105,16 @@ TEST_F(Undo, TrimmedLinesGetTheirLengthBackAndASecondUndoTakesTheStepBefore) {
 }
 
 TEST_F(Undo, BrokenLinesComeBackOnTheirLayersAndThePiecesGo) {
-  const std::int32_t a = Add(Line(0, 0, 10, 0), 1);
-  const std::int32_t b = Add(Line(0, 5, 10, 5), 3);
+  const std::int32_t a = Add(UndoLine(0, 0, 10, 0), 1);
+  const std::int32_t b = Add(UndoLine(0, 5, 10, 5), 3);
   const TSignature before = Signature(drawing);
   TEditResult result;
   result.Kind = UndoKind::Break;
   result.Removed = {a, b};
-  result.Added.push_back(New(Line(0, 0, 4, 0), 1));
-  result.Added.push_back(New(Line(6, 0, 10, 0), 1));
-  result.Added.push_back(New(Line(0, 5, 4, 5), 3));
-  result.Added.push_back(New(Line(6, 5, 10, 5), 3));
+  result.Added.push_back(New(UndoLine(0, 0, 4, 0), 1));
+  result.Added.push_back(New(UndoLine(6, 0, 10, 0), 1));
+  result.Added.push_back(New(UndoLine(0, 5, 4, 5), 3));
+  result.Added.push_back(New(UndoLine(6, 5, 10, 5), 3));
   ApplyEditResult(drawing, &undo, std::move(result));
   EXPECT_EQ(drawing.ObjectsCount(), 4);
   undo.Undo();
@@ -124,7 +124,7 @@ TEST_F(Undo, BrokenLinesComeBackOnTheirLayersAndThePiecesGo) {
 }
 
 TEST_F(Undo, AnEntityDeletedOnItsLayerReappearsThereWithItsID) {
-  Add(Line(0, 0, 1, 0));
+  Add(UndoLine(0, 0, 1, 0));
   const std::int32_t id = Add(Arc(5, 5, 2), 4);
   drawing.CurrentLayer = 2;
   TEditResult result;
@@ -142,7 +142,7 @@ TEST_F(Undo, AnEntityDeletedOnItsLayerReappearsThereWithItsID) {
 }
 
 TEST_F(Undo, ObjectsMovedToOneLayerGoBackEachToItsOwn) {
-  const std::int32_t ids[] = {Add(Line(0, 0, 1, 0), 1), Add(Line(0, 1, 1, 1), 2), Add(Line(0, 2, 1, 2), 3)};
+  const std::int32_t ids[] = {Add(UndoLine(0, 0, 1, 0), 1), Add(UndoLine(0, 1, 1, 1), 2), Add(UndoLine(0, 2, 1, 2), 3)};
   TEditResult result;
   result.Kind = UndoKind::MoveToLayer;
   for (const std::int32_t id : ids) result.LayerMoves.push_back({id, 5});
@@ -157,8 +157,8 @@ TEST_F(Undo, ObjectsMovedToOneLayerGoBackEachToItsOwn) {
 
 // Every kind, applied through the one place and undone, gives the drawing back exactly.
 TEST_F(Undo, EveryKindOfStepIsTakenBackAndDoneAgain) {
-  const std::int32_t l1 = Add(Line(0, 0, 10, 0), 1);
-  const std::int32_t l2 = Add(Line(0, 0, 0, 10), 2);
+  const std::int32_t l1 = Add(UndoLine(0, 0, 10, 0), 1);
+  const std::int32_t l2 = Add(UndoLine(0, 0, 0, 10), 2);
   const std::int32_t a1 = Add(Arc(20, 0, 3), 3);
   const std::int32_t a2 = Add(Arc(30, 0, 4), 3);
   const std::int32_t poly = Add(std::make_unique<TPolyline2D>(
@@ -166,8 +166,8 @@ TEST_F(Undo, EveryKindOfStepIsTakenBackAndDoneAgain) {
 
   using namespace UndoKind;
   auto changedLines = [&](TEditResult& r) {
-    r.Changed.push_back(Changed(l1, Line(0, 0, 7, 0)));
-    r.Changed.push_back(Changed(l2, Line(0, 2, 0, 10)));
+    r.Changed.push_back(Changed(l1, UndoLine(0, 0, 7, 0)));
+    r.Changed.push_back(Changed(l2, UndoLine(0, 2, 0, 10)));
   };
   auto moved = [&](std::int32_t id, std::unique_ptr<TObject2D> copy) {
     copy->Transform(TranslationMatrix2D(3, 4));
@@ -189,7 +189,7 @@ TEST_F(Undo, EveryKindOfStepIsTakenBackAndDoneAgain) {
        }},
       {FilletLineArc,
        [&](TEditResult& r) {
-         r.Changed.push_back(Changed(l1, Line(0, 0, 8, 0)));
+         r.Changed.push_back(Changed(l1, UndoLine(0, 0, 8, 0)));
          r.Changed.push_back(moved(a1, Arc(20, 0, 3)));
          r.Added.push_back(New(Arc(1, 1, 1)));
        }},
@@ -202,44 +202,44 @@ TEST_F(Undo, EveryKindOfStepIsTakenBackAndDoneAgain) {
       {Break,
        [&](TEditResult& r) {
          r.Removed = {l1, l2};
-         for (int k = 0; k < 3; ++k) r.Added.push_back(New(Line(k, 0, k + 1, 0), 1));
+         for (int k = 0; k < 3; ++k) r.Added.push_back(New(UndoLine(k, 0, k + 1, 0), 1));
        }},
       {Divide,
        [&](TEditResult& r) {
-         r.Changed.push_back(Changed(l1, Line(0, 0, 5, 0)));
-         r.Added.push_back(New(Line(5, 0, 10, 0), 1));
+         r.Changed.push_back(Changed(l1, UndoLine(0, 0, 5, 0)));
+         r.Added.push_back(New(UndoLine(5, 0, 10, 0), 1));
        }},
       {Join,
        [&](TEditResult& r) {
          r.Changed.push_back(Changed(a1, Arc(20, 0, 3)));
          r.Removed = {a2};
        }},
-      {Extend, [&](TEditResult& r) { r.Changed.push_back(Changed(l2, Line(0, 0, 0, 15))); }},
+      {UndoKind::Extend, [&](TEditResult& r) { r.Changed.push_back(Changed(l2, UndoLine(0, 0, 0, 15))); }},
       {Explode,
        [&](TEditResult& r) {
          r.Removed = {poly};
-         for (int k = 0; k < 3; ++k) r.Added.push_back(New(Line(k, 0, k + 1, 1)));
+         for (int k = 0; k < 3; ++k) r.Added.push_back(New(UndoLine(k, 0, k + 1, 1)));
        }},
-      {NodeEdit, [&](TEditResult& r) { r.Changed.push_back(Changed(poly, Line(0, 0, 1, 1))); }},
-      {TransformCopy, [&](TEditResult& r) { r.Added.push_back(New(Line(3, 4, 13, 4), 1)); }},
+      {NodeEdit, [&](TEditResult& r) { r.Changed.push_back(Changed(poly, UndoLine(0, 0, 1, 1))); }},
+      {TransformCopy, [&](TEditResult& r) { r.Added.push_back(New(UndoLine(3, 4, 13, 4), 1)); }},
       {TransformMove,
        [&](TEditResult& r) {
-         r.Changed.push_back(moved(l1, Line(0, 0, 10, 0)));
+         r.Changed.push_back(moved(l1, UndoLine(0, 0, 10, 0)));
          r.Changed.push_back(moved(a2, Arc(30, 0, 4)));
        }},
       {TransformReplace,
        [&](TEditResult& r) {
          r.Removed = {l1, l2};
-         r.Added.push_back(New(Line(1, 1, 2, 2), 1));
-         r.Added.push_back(New(Line(1, 1, 3, 3), 2));
+         r.Added.push_back(New(UndoLine(1, 1, 2, 2), 1));
+         r.Added.push_back(New(UndoLine(1, 1, 3, 3), 2));
        }},
       {OffsetMove,
        [&](TEditResult& r) {
-         r.Added.push_back(New(Line(0, 1, 10, 1), 1));
-         r.Added.push_back(New(Line(0, -1, 10, -1), 1));
+         r.Added.push_back(New(UndoLine(0, 1, 10, 1), 1));
+         r.Added.push_back(New(UndoLine(0, -1, 10, -1), 1));
          r.Removed = {l1};
        }},
-      {OffsetCopy, [&](TEditResult& r) { r.Added.push_back(New(Line(0, 1, 10, 1), 1)); }},
+      {OffsetCopy, [&](TEditResult& r) { r.Added.push_back(New(UndoLine(0, 1, 10, 1), 1)); }},
       {MoveToLayer,
        [&](TEditResult& r) {
          r.LayerMoves = {{l1, 9}, {a1, 9}};
@@ -250,7 +250,7 @@ TEST_F(Undo, EveryKindOfStepIsTakenBackAndDoneAgain) {
          r.Added.push_back(
              New(std::make_unique<TPolyline2D>(-1, std::vector<TPoint2D>{MakePoint2D(0, 0), MakePoint2D(2, 1)})));
        }},
-      {Create, [&](TEditResult& r) { r.Added.push_back(New(Line(9, 9, 8, 8), 7)); }},
+      {Create, [&](TEditResult& r) { r.Added.push_back(New(UndoLine(9, 9, 8, 8), 7)); }},
   };
   ASSERT_EQ(cases.size(), 21u);
   for (auto& [kind, build] : cases) {
@@ -283,8 +283,8 @@ TEST_F(Undo, EveryKindOfStepIsTakenBackAndDoneAgain) {
 }
 
 TEST_F(Undo, RedoFollowsTheHistoryAndANewStepForgetsWhatCouldBeRedone) {
-  const std::int32_t l1 = Add(Line(0, 0, 10, 0));
-  const std::int32_t l2 = Add(Line(0, 0, 0, 10), 2);
+  const std::int32_t l1 = Add(UndoLine(0, 0, 10, 0));
+  const std::int32_t l2 = Add(UndoLine(0, 0, 0, 10), 2);
   const std::string start = test::SavedBytes(drawing);
   std::vector<std::string> states;
   auto apply = [&](TEditResult result) {
@@ -293,7 +293,7 @@ TEST_F(Undo, RedoFollowsTheHistoryAndANewStepForgetsWhatCouldBeRedone) {
   };
   TEditResult trim;
   trim.Kind = UndoKind::TrimLines;
-  trim.Changed.push_back(Changed(l1, Line(0, 0, 6, 0)));
+  trim.Changed.push_back(Changed(l1, UndoLine(0, 0, 6, 0)));
   apply(std::move(trim));
   TEditResult layer;
   layer.Kind = UndoKind::MoveToLayer;
@@ -329,7 +329,7 @@ TEST_F(Undo, RedoFollowsTheHistoryAndANewStepForgetsWhatCouldBeRedone) {
   undo.Undo();
   TEditResult create;
   create.Kind = UndoKind::Create;
-  create.Added.push_back(New(Line(1, 1, 2, 2)));
+  create.Added.push_back(New(UndoLine(1, 1, 2, 2)));
   ApplyEditResult(drawing, &undo, std::move(create));
   EXPECT_EQ(undo.RedoCount(), 0u);
   undo.Redo();
@@ -347,8 +347,8 @@ TEST_F(Undo, RedoFollowsTheHistoryAndANewStepForgetsWhatCouldBeRedone) {
 }
 
 TEST_F(Undo, AnIDWithoutAnEntityKeepsItsPlaceInTheStep) {
-  const std::int32_t a = Add(Line(0, 0, 1, 0));
-  const std::int32_t b = Add(Line(0, 1, 1, 1));
+  const std::int32_t a = Add(UndoLine(0, 0, 1, 0));
+  const std::int32_t b = Add(UndoLine(0, 1, 1, 1));
   const TSignature before = Signature(drawing);
 
   // A fillet step whose first line names nothing: the step still holds three snapshots, so the line
@@ -359,7 +359,7 @@ TEST_F(Undo, AnIDWithoutAnEntityKeepsItsPlaceInTheStep) {
   const std::int32_t ids[] = {999, a, arc};
   undo.Record(UndoKind::FilletLines, ids, pending);
   EXPECT_EQ(undo.StepList().back().Count, 3);
-  RestoreGeometry(*drawing.GetObject(a), *Line(0, 0, 0.5, 0));
+  RestoreGeometry(*drawing.GetObject(a), *UndoLine(0, 0, 0.5, 0));
   drawing.AddObject(arc, std::move(newArc));
   undo.Undo();
   EXPECT_EQ(Signature(drawing), before);
@@ -375,19 +375,19 @@ TEST_F(Undo, AnIDWithoutAnEntityKeepsItsPlaceInTheStep) {
 
 TEST_F(Undo, AStepGoesOnPastEntitiesThatAreGone) {
   TEditResult create;
-  for (int k = 0; k < 3; ++k) create.Added.push_back(New(Line(k, 0, k, 1)));
+  for (int k = 0; k < 3; ++k) create.Added.push_back(New(UndoLine(k, 0, k, 1)));
   const std::vector<std::int32_t> ids = ApplyEditResult(drawing, &undo, std::move(create));
   drawing.DeleteObject(ids[0]);  // the user deleted one of them without a step
   EXPECT_NO_THROW(undo.Undo());
   EXPECT_EQ(drawing.ObjectsCount(), 0);
 
   // The same for snapshots: a moved entity that is gone is skipped, the other is restored.
-  const std::int32_t a = Add(Line(0, 0, 1, 0));
-  const std::int32_t b = Add(Line(0, 1, 1, 1));
+  const std::int32_t a = Add(UndoLine(0, 0, 1, 0));
+  const std::int32_t b = Add(UndoLine(0, 1, 1, 1));
   TEditResult move;
   move.Kind = UndoKind::TransformMove;
-  move.Changed.push_back(Changed(a, Line(5, 0, 6, 0)));
-  move.Changed.push_back(Changed(b, Line(5, 1, 6, 1)));
+  move.Changed.push_back(Changed(a, UndoLine(5, 0, 6, 0)));
+  move.Changed.push_back(Changed(b, UndoLine(5, 1, 6, 1)));
   ApplyEditResult(drawing, &undo, std::move(move));
   drawing.DeleteObject(a);
   undo.Undo();
@@ -400,7 +400,7 @@ TEST_F(Undo, UndoSwitchesTheLiveReadOutsOffAndHidesThePanel) {
   undo.SetPanel(&panel);
   panel.SetMode(PanelMode::Line);
   TEditResult create;
-  create.Added.push_back(New(Line(0, 0, 1, 1)));
+  create.Added.push_back(New(UndoLine(0, 0, 1, 1)));
   ApplyEditResult(drawing, &undo, std::move(create));
   undo.Undo();
   EXPECT_FALSE(panel.LiveInfo());
@@ -410,7 +410,7 @@ TEST_F(Undo, UndoSwitchesTheLiveReadOutsOffAndHidesThePanel) {
 TEST_F(Undo, ManyNewEntitiesUpdateTheTreeOnceAndTheNextStepReusesTheData) {
   TEditResult create;
   create.Kind = UndoKind::TransformCopy;  // snapshots of entities that exist only once the step is applied
-  for (int k = 0; k < 500; ++k) create.Added.push_back(New(Line(k, 0, k, 1), std::uint8_t(k % 3)));
+  for (int k = 0; k < 500; ++k) create.Added.push_back(New(UndoLine(k, 0, k, 1), std::uint8_t(k % 3)));
   const int batches = tree.Batches;
   ApplyEditResult(drawing, &undo, std::move(create));
   EXPECT_EQ(tree.Batches, batches + 1);

@@ -23,9 +23,9 @@ using test::ImportDxfFile;
 using test::ImportDxfText;
 using test::WorldPoints;
 
-constexpr double Tol = 1e-9;
+constexpr double ImportTol = 1e-9;
 
-void ExpectPoint(const TPointXY& p, double x, double y, double tol = Tol) {
+void ExpectPoint(const TPointXY& p, double x, double y, double tol = ImportTol) {
   EXPECT_NEAR(p.X, x, tol);
   EXPECT_NEAR(p.Y, y, tol);
 }
@@ -125,11 +125,11 @@ TEST(DxfImport, EveryEntityTypeWithAnyLineEnding) {
 
     auto circles = run->ObjectsOf<TCerchio2D>();
     ASSERT_EQ(circles.size(), 1u);
-    EXPECT_NEAR(circles[0]->GetCircle().Radius, 2.5, Tol);
+    EXPECT_NEAR(circles[0]->GetCircle().Radius, 2.5, ImportTol);
     auto arcs = run->ObjectsOf<TArco2D>();
     ASSERT_EQ(arcs.size(), 1u);
     const TArcGeometry g = arcs[0]->GetArcGeometry();
-    EXPECT_NEAR(g.Radius, 10, Tol);
+    EXPECT_NEAR(g.Radius, 10, ImportTol);
     ExpectPoint(g.StartPoint, 10, 0);
     ExpectPoint(g.EndPoint, 0, 10);
     EXPECT_EQ(arcs[0]->Direction(), 1);
@@ -198,8 +198,8 @@ TEST(DxfImport, CommaDecimalsAndLettersInNumbers) {
   ExpectPoint(points[1], 0, 3.75);  // "abc" reads as 0
   auto circles = run->ObjectsOf<TCerchio2D>();
   ASSERT_EQ(circles.size(), 1u);
-  EXPECT_NEAR(circles[0]->GetCircle().Radius, 2.5, Tol);
-  EXPECT_NEAR(NormalizePoint2D(circles[0]->GetCircle().Centre).X, 10, Tol);
+  EXPECT_NEAR(circles[0]->GetCircle().Radius, 2.5, ImportTol);
+  EXPECT_NEAR(NormalizePoint2D(circles[0]->GetCircle().Centre).X, 10, ImportTol);
 }
 
 TEST(DxfImport, HeaderVersionAngleDirectionExtentsAndCodePage) {
@@ -223,7 +223,7 @@ TEST(DxfImport, HeaderVersionAngleDirectionExtentsAndCodePage) {
   const TArcGeometry g = arcs[0]->GetArcGeometry();
   ExpectPoint(g.StartPoint, 10, 0);
   ExpectPoint(g.EndPoint, 0, 10);
-  EXPECT_NEAR(g.Sweep, Pi / 2, Tol);
+  EXPECT_NEAR(g.Sweep, Pi / 2, ImportTol);
 
   // Each $ACADVER the importer knows, and one it does not.
   const std::pair<const char*, int> versions[] = {{"AC1009", 12},   {"AC1012", 13},   {"AC1014", 14},
@@ -339,12 +339,12 @@ TEST(DxfImport, ExtrusionDownwardsMirrorsArcsCirclesAndPolylines) {
   ExpectPoint(g.Centre, -10, 0);
   ExpectPoint(g.StartPoint, -10, 1);
   ExpectPoint(g.EndPoint, -11, 0);
-  EXPECT_NEAR(g.Sweep, Pi / 2, Tol);
+  EXPECT_NEAR(g.Sweep, Pi / 2, ImportTol);
   EXPECT_EQ(arcs[0]->Direction(), 1);
   ExpectPoint(arcs[1]->GetArcGeometry().Centre, 10, 0);  // no extrusion: as written
   auto circles = run->ObjectsOf<TCerchio2D>();
   ASSERT_EQ(circles.size(), 1u);
-  EXPECT_NEAR(NormalizePoint2D(circles[0]->GetCircle().Centre).X, -10, Tol);
+  EXPECT_NEAR(NormalizePoint2D(circles[0]->GetCircle().Centre).X, -10, ImportTol);
   auto polylines = run->ObjectsOf<TPolyline2D>();
   ASSERT_EQ(polylines.size(), 1u);
   const auto points = WorldPoints(*polylines[0]);

@@ -33,7 +33,7 @@ std::vector<double> Flatten(const std::vector<TPointXY>& points) {
   return values;
 }
 
-std::vector<double> Segments(TPointXY p1, TPointXY p2, TPointXY p3, TPointXY p4) {
+std::vector<double> SegmentCrossings(TPointXY p1, TPointXY p2, TPointXY p3, TPointXY p4) {
   TPointXY x;
   if (!IntersectSegments(p1, p2, p3, p4, x)) return {};
   return {x.X, x.Y};
@@ -134,21 +134,21 @@ TEST(GeometryEdgeCases, Table) {
       {"IntersectSegments",
        "(0,0)-(2,2) x (0,2)-(2,0)",
        [] {
-         return Segments({0, 0}, {2, 2}, {0, 2}, {2, 0});
+         return SegmentCrossings({0, 0}, {2, 2}, {0, 2}, {2, 0});
        },
        {1, 1},
        1e-12},
       {"IntersectSegments",
        "(0,0)-(1,0) x (1,0)-(2,1): shared end point",
        [] {
-         return Segments({0, 0}, {1, 0}, {1, 0}, {2, 1});
+         return SegmentCrossings({0, 0}, {1, 0}, {1, 0}, {2, 1});
        },
        {},
        0},
       {"IntersectSegments",
        "(0,0)-(1,0) x (2,0)-(3,0): no range overlap",
        [] {
-         return Segments({0, 0}, {1, 0}, {2, 0}, {3, 0});
+         return SegmentCrossings({0, 0}, {1, 0}, {2, 0}, {3, 0});
        },
        {},
        0},

@@ -33,7 +33,7 @@ struct TPair {
   }
 };
 
-std::string Program(std::size_t lines) {
+std::string SenderProgram(std::size_t lines) {
   std::string text = "(a program)\n";
   for (std::size_t i = 1; i < lines; ++i)
     text += "G1 X" + std::to_string(i % 997) + " Y" + std::to_string(i % 13) + " F800\n";
@@ -71,7 +71,7 @@ class ConnectedSender : public testing::Test {
 TEST_F(ConnectedSender, StreamsEveryLineOnceInOrderWithoutOverfillingOrStarvingTheBuffer) {
   EXPECT_EQ(*sender.Version(), "1.1h");
 
-  const auto lines = PrepareStreamLines(Program(100001));
+  const auto lines = PrepareStreamLines(SenderProgram(100001));
   ASSERT_EQ(lines.size(), 100000u);
   TGrblStreamer streamer(lines);
   responder.ExpectLines = lines.size();
@@ -90,7 +90,7 @@ TEST_F(ConnectedSender, StreamsEveryLineOnceInOrderWithoutOverfillingOrStarvingT
 
 TEST_F(ConnectedSender, AnErrorStopsTheStreamAndTheMachineAndNamesTheLine) {
   sender.PollInterval = std::chrono::milliseconds(0);  // a report each turn: the turns stand for time
-  TGrblStreamer streamer(PrepareStreamLines(Program(10001)));
+  TGrblStreamer streamer(PrepareStreamLines(SenderProgram(10001)));
   responder.ExpectLines = streamer.Total();
   responder.ErrorAtLine = 5000;
   sender.Stream(streamer);
@@ -113,7 +113,7 @@ TEST_F(ConnectedSender, AnErrorStopsTheStreamAndTheMachineAndNamesTheLine) {
 
 TEST_F(ConnectedSender, FeedHoldResumeAndStopBehaveAsGrblDocumentsThem) {
   sender.PollInterval = std::chrono::milliseconds(0);
-  TGrblStreamer streamer(PrepareStreamLines(Program(2001)));
+  TGrblStreamer streamer(PrepareStreamLines(SenderProgram(2001)));
   responder.ExpectLines = streamer.Total();
   sender.Stream(streamer);
   Turns(100);
@@ -133,7 +133,7 @@ TEST_F(ConnectedSender, FeedHoldResumeAndStopBehaveAsGrblDocumentsThem) {
   EXPECT_EQ(responder.Lines.size(), streamer.Total());
 
   // Stop while running: hold first, the reset only once the hold is complete.
-  TGrblStreamer second(PrepareStreamLines(Program(2001)));
+  TGrblStreamer second(PrepareStreamLines(SenderProgram(2001)));
   responder.Lines.clear();
   responder.ExpectLines = second.Total();
   sender.Stream(second);
@@ -154,7 +154,7 @@ TEST_F(ConnectedSender, FeedHoldResumeAndStopBehaveAsGrblDocumentsThem) {
 }
 
 TEST_F(ConnectedSender, AConsoleLineWaitsWhileAStreamRuns) {
-  TGrblStreamer streamer(PrepareStreamLines(Program(50)));
+  TGrblStreamer streamer(PrepareStreamLines(SenderProgram(50)));
   sender.Stream(streamer);
   EXPECT_FALSE(sender.SendLine("$H"));
 }
@@ -203,7 +203,7 @@ TEST(GrblSender, ACablePulledWhileStreamingIsReportedAndAnotherPortConnects) {
     sender.Events.Lost = [&] { ++lost; };
     responder.Greet();
     ASSERT_TRUE(sender.Handshake(3000));
-    TGrblStreamer streamer(PrepareStreamLines(Program(5000)));
+    TGrblStreamer streamer(PrepareStreamLines(SenderProgram(5000)));
     sender.Stream(streamer);
     for (int i = 0; i < 50; ++i) {
       ASSERT_TRUE(sender.Pump(5));

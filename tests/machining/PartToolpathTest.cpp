@@ -25,7 +25,7 @@ namespace {
 constexpr double Radius = 1;  // tool radius
 constexpr double Stock = 0.2;
 
-std::unique_ptr<TCatena> ChainOf(const std::vector<TAVertice>& vertices, bool closed) {
+std::unique_ptr<TCatena> PartChainOf(const std::vector<TAVertice>& vertices, bool closed) {
   auto chain = std::make_unique<TCatena>();
   for (const TAVertice& v : vertices) AddVertex(*chain, v);
   chain->Closed = closed;
@@ -35,11 +35,11 @@ std::unique_ptr<TCatena> ChainOf(const std::vector<TAVertice>& vertices, bool cl
 // A counter-clockwise rectangle with corners rounded by rc (0: sharp).
 std::unique_ptr<TCatena> RoundedRect(double x0, double y0, double x1, double y1, double rc) {
   if (rc <= 0)
-    return ChainOf({StraightVertex({x0, y0}), StraightVertex({x1, y0}), StraightVertex({x1, y1}),
-                    StraightVertex({x0, y1}), StraightVertex({x0, y0})},
-                   true);
+    return PartChainOf({StraightVertex({x0, y0}), StraightVertex({x1, y0}), StraightVertex({x1, y1}),
+                        StraightVertex({x0, y1}), StraightVertex({x0, y0})},
+                       true);
   const auto ccw = VertexKind::ArcCCW;
-  return ChainOf(
+  return PartChainOf(
       {StraightVertex({x0 + rc, y0}), StraightVertex({x1 - rc, y0}), ArcVertex(ccw, {x1, y0 + rc}, {x1 - rc, y0 + rc}),
        StraightVertex({x1, y1 - rc}), ArcVertex(ccw, {x1 - rc, y1}, {x1 - rc, y1 - rc}), StraightVertex({x0 + rc, y1}),
        ArcVertex(ccw, {x0, y1 - rc}, {x0 + rc, y1 - rc}), StraightVertex({x0, y0 + rc}),
@@ -48,9 +48,9 @@ std::unique_ptr<TCatena> RoundedRect(double x0, double y0, double x1, double y1,
 }
 
 std::unique_ptr<TCatena> Circle(const TPointXY& c, double r) {
-  return ChainOf({StraightVertex({c.X + r, c.Y}), ArcVertex(VertexKind::ArcCCW, {c.X - r, c.Y}, c),
-                  ArcVertex(VertexKind::ArcCCW, {c.X + r, c.Y}, c)},
-                 true);
+  return PartChainOf({StraightVertex({c.X + r, c.Y}), ArcVertex(VertexKind::ArcCCW, {c.X - r, c.Y}, c),
+                      ArcVertex(VertexKind::ArcCCW, {c.X + r, c.Y}, c)},
+                     true);
 }
 
 TParametriOperazione PartParams() {
@@ -108,9 +108,9 @@ void RandomSheet(std::mt19937& rng, TSheet& sheet) {
       // An engraving along the bottom of the material: a line and a half circle.
       const double y = y0 + m / 2;
       const double xa = x0 + m, xb = x0 + m + 0.5 * (w - 2 * m);
-      add(ChainOf({StraightVertex({xa, y}), StraightVertex({xb, y}),
-                   ArcVertex(VertexKind::ArcCCW, {xb + 1, y}, {xb + 0.5, y})},
-                  false),
+      add(PartChainOf({StraightVertex({xa, y}), StraightVertex({xb, y}),
+                       ArcVertex(VertexKind::ArcCCW, {xb + 1, y}, {xb + 0.5, y})},
+                      false),
           me);
     }
   };
@@ -258,9 +258,9 @@ TEST(PartToolpath, CrossingChainsAreNamedAndLeaveTheOperationAsItWas) {
   op.Params = PartParams();
   op.Chains.Add(RoundedRect(0, 0, 50, 50, 0));
   op.Chains.Add(RoundedRect(40, 40, 70, 70, 0));
-  op.Chains.Add(ChainOf({StraightVertex({100, 0}), StraightVertex({110, 10}), StraightVertex({110, 0}),
-                         StraightVertex({100, 10}), StraightVertex({100, 0})},
-                        true));
+  op.Chains.Add(PartChainOf({StraightVertex({100, 0}), StraightVertex({110, 10}), StraightVertex({110, 0}),
+                             StraightVertex({100, 10}), StraightVertex({100, 0})},
+                            true));
   op.Chains.Add(Circle({25, 25}, 5));
   for (std::size_t i = 0; i < op.Chains.Count(); ++i) op.Chains[i].ID = static_cast<std::int32_t>(i + 7);
   auto old = std::make_unique<TCurvaNci>();
@@ -333,7 +333,7 @@ TEST(PartToolpath, AFixedStartOrLeadsAtTheMiddleKeepTheirPlace) {
 TEST(PartToolpath, OpenChainsGoToTheirSideWithLeadsAtTheEnds) {
   // A line and a quarter arc, run left to right.
   TListaCatene chains;
-  chains.Add(ChainOf(
+  chains.Add(PartChainOf(
       {StraightVertex({0, 0}), StraightVertex({20, 0}), ArcVertex(VertexKind::ArcCCW, {30, 10}, {20, 10})}, false));
   for (const auto side : {CompensationSide::Outside, CompensationSide::Inside}) {
     SCOPED_TRACE(side);
@@ -378,7 +378,7 @@ TEST(PartToolpath, KeepDownMarksOnlyMovesThatCrossNoCut) {
   TListaCatene chains;
   chains.Add(RoundedRect(0, 0, 100, 60, 0));
   for (const double x : {10.0, 20.0, 30.0})
-    chains.Add(ChainOf({StraightVertex({x, 10}), StraightVertex({x, 50})}, false));
+    chains.Add(PartChainOf({StraightVertex({x, 10}), StraightVertex({x, 50})}, false));
   TParametriOperazione params = PartParams();
   params.PassCount = 1;
   params.PassDepth = 2;
@@ -480,7 +480,7 @@ namespace {
 
 TEST(DrillToolpath, NearestHoleNextUnlessTheUserOrderedThem) {
   TListaCatene chains;
-  chains.Add(ChainOf({StraightVertex({50, 0}), StraightVertex({10, 0}), StraightVertex({30, 1})}, false));
+  chains.Add(PartChainOf({StraightVertex({50, 0}), StraightVertex({10, 0}), StraightVertex({30, 1})}, false));
   chains.Add(Circle({12, 10}, 2));
   TParametriOperazione params;
   params.DepthTotal = -4;

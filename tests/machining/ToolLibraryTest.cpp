@@ -29,7 +29,7 @@ TToolList ThreeTools() {
   return tools;
 }
 
-std::string Written(const TToolList& tools) {
+std::string WrittenLibrary(const TToolList& tools) {
   TMemoryStream s;
   WriteToolLibrary(s, tools);
   return s.TakeBytes();
@@ -42,12 +42,12 @@ TToolList Read(const std::string& bytes) {
 
 TEST(ToolLibrary, AFileIsTheCountAndTheRecordsAndReadsBackInItsOrder) {
   const TToolList tools = ThreeTools();
-  const std::string bytes = Written(tools);
+  const std::string bytes = WrittenLibrary(tools);
   ASSERT_EQ(bytes.size(), 4 + 3 * 157u + 10 + 6);
   EXPECT_EQ(bytes.substr(0, 4), std::string("\x03\x00\x00\x00", 4));
   EXPECT_EQ(Read(bytes), tools);
-  EXPECT_EQ(Written(Read(bytes)), bytes);
-  EXPECT_TRUE(Read(Written({})).empty());
+  EXPECT_EQ(WrittenLibrary(Read(bytes)), bytes);
+  EXPECT_TRUE(Read(WrittenLibrary({})).empty());
 
   test::TTempDir dir;
   const std::string file = dir.File("Tools_mm.tlb");
@@ -62,7 +62,7 @@ TEST(ToolLibrary, AFileIsTheCountAndTheRecordsAndReadsBackInItsOrder) {
 }
 
 TEST(ToolLibrary, ADamagedFileIsRefusedWhole) {
-  const std::string bytes = Written(ThreeTools());
+  const std::string bytes = WrittenLibrary(ThreeTools());
   auto withCount = [&](std::int32_t count) {
     TMemoryStream s;
     s.WriteI32(count);
@@ -91,14 +91,14 @@ TEST(ToolLibrary, ADamagedFileIsRefusedWhole) {
 }
 
 TEST(ToolLibrary, FlippedBytesNeverCrashTheReader) {
-  const std::string bytes = Written(ThreeTools());
+  const std::string bytes = WrittenLibrary(ThreeTools());
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     for (unsigned char mask : {0x01, 0x40, 0xFF}) {
       std::string damaged = bytes;
       damaged[i] = static_cast<char>(damaged[i] ^ mask);
       try {
         const TToolList tools = Read(damaged);
-        EXPECT_EQ(Read(Written(tools)), tools) << i;
+        EXPECT_EQ(Read(WrittenLibrary(tools)), tools) << i;
       } catch (const ECADFileNotValid&) {
       }
     }

@@ -52,7 +52,7 @@ TDatiUtensile Read(const std::string& bytes) {
   return tool;
 }
 
-std::string Written(const TDatiUtensile& tool) {
+std::string WrittenTool(const TDatiUtensile& tool) {
   TMemoryStream s;
   WriteTool(s, tool);
   return s.TakeBytes();
@@ -74,14 +74,14 @@ TEST(ToolRecord, AHandBuiltRecordReadsIntoEveryFieldAndWritesBackByteForByte) {
   EXPECT_EQ(tool.Angle, 60);
   EXPECT_EQ(tool.FlatDiameter, 0.2);
   EXPECT_EQ(tool.PassZ, 1.5);
-  EXPECT_EQ(Written(tool), bytes);
+  EXPECT_EQ(WrittenTool(tool), bytes);
 }
 
 TEST(ToolRecord, TheRecordIs157BytesPlusTheName) {
   TDatiUtensile tool;
-  EXPECT_EQ(Written(tool).size(), 157u);
+  EXPECT_EQ(WrittenTool(tool).size(), 157u);
   tool.ToolName = "T1";
-  const std::string bytes = Written(tool);
+  const std::string bytes = WrittenTool(tool);
   ASSERT_EQ(bytes.size(), 159u);
   EXPECT_EQ(bytes.substr(29, 6), std::string("\x02\x00\x00\x00T1", 6));
   EXPECT_EQ(bytes.substr(77 + 2), std::string(80, '\0'));  // the reserved block
@@ -89,7 +89,7 @@ TEST(ToolRecord, TheRecordIs157BytesPlusTheName) {
   // to the tool.
   std::string dirty = RecordBytes("", 0);
   dirty[100] = 'x';
-  EXPECT_EQ(Written(Read(dirty)), dirty);
+  EXPECT_EQ(WrittenTool(Read(dirty)), dirty);
   EXPECT_EQ(Read(dirty), Read(RecordBytes("", 0)));
 }
 
@@ -97,7 +97,7 @@ TEST(ToolRecord, NamesAreStoredUpToFiftyBytes) {
   const std::string sixty(60, 'n');
   TDatiUtensile tool;
   tool.ToolName = sixty;
-  const std::string bytes = Written(tool);
+  const std::string bytes = WrittenTool(tool);
   EXPECT_EQ(bytes.size(), 157u + 50);
   EXPECT_EQ(Read(bytes).ToolName, std::string(50, 'n'));
   // A record of an older writer with a longer name: the name is cut, the rest still read.
@@ -132,15 +132,15 @@ TEST(ToolRecord, ValuesBeyondTheListsAreKeptAsReadAndWrittenBackUnchanged) {
   };
   for (const Row& row : rows) {
     TDatiUtensile tool = Read(row.Bytes);
-    EXPECT_EQ(Written(tool), row.Bytes) << row.Name;
+    EXPECT_EQ(WrittenTool(tool), row.Bytes) << row.Name;
     // A coolant byte above 1 is on; switching it off writes 0, on again writes 1.
     if (row.Bytes[28] != 0 && row.Bytes[28] != 1) {
       EXPECT_TRUE(tool.Coolant) << row.Name;
       tool.Coolant = false;
-      EXPECT_EQ(Written(tool)[28], 0) << row.Name;
+      EXPECT_EQ(WrittenTool(tool)[28], 0) << row.Name;
       tool.Coolant = true;
       tool.AsRead.Coolant = 0;
-      EXPECT_EQ(Written(tool)[28], 1) << row.Name;
+      EXPECT_EQ(WrittenTool(tool)[28], 1) << row.Name;
     }
   }
 }
@@ -186,10 +186,10 @@ TEST(ToolRecord, FlippedBytesGiveAToolThatWritesAsReadOrTheStreamError) {
         ++refused;
         continue;
       }
-      EXPECT_EQ(Read(Written(tool)), tool) << i;
+      EXPECT_EQ(Read(WrittenTool(tool)), tool) << i;
       // Outside the name length every byte is kept.
       if (i < nameLength || i >= nameLength + 4) {
-        EXPECT_EQ(Written(tool), bytes) << i;
+        EXPECT_EQ(WrittenTool(tool), bytes) << i;
       }
     }
   }

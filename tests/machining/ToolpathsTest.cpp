@@ -25,7 +25,7 @@
 namespace vorlan {
 namespace {
 
-std::unique_ptr<TCatena> ChainOf(const std::vector<TAVertice>& vertices, bool closed = true) {
+std::unique_ptr<TCatena> ToolpathChainOf(const std::vector<TAVertice>& vertices, bool closed = true) {
   auto chain = std::make_unique<TCatena>();
   for (const TAVertice& v : vertices) AddVertex(*chain, v);
   chain->Closed = closed;
@@ -33,13 +33,13 @@ std::unique_ptr<TCatena> ChainOf(const std::vector<TAVertice>& vertices, bool cl
 }
 
 std::unique_ptr<TCatena> CircleChain(const TPointXY& c, double r) {
-  return ChainOf({StraightVertex({c.X + r, c.Y}), ArcVertex(VertexKind::ArcCCW, {c.X - r, c.Y}, c),
-                  ArcVertex(VertexKind::ArcCCW, {c.X + r, c.Y}, c)});
+  return ToolpathChainOf({StraightVertex({c.X + r, c.Y}), ArcVertex(VertexKind::ArcCCW, {c.X - r, c.Y}, c),
+                          ArcVertex(VertexKind::ArcCCW, {c.X + r, c.Y}, c)});
 }
 
 std::unique_ptr<TCatena> RectChain(double x0, double y0, double x1, double y1) {
-  return ChainOf({StraightVertex({x0, y0}), StraightVertex({x1, y0}), StraightVertex({x1, y1}),
-                  StraightVertex({x0, y1}), StraightVertex({x0, y0})});
+  return ToolpathChainOf({StraightVertex({x0, y0}), StraightVertex({x1, y0}), StraightVertex({x1, y1}),
+                          StraightVertex({x0, y1}), StraightVertex({x0, y0})});
 }
 
 // A random star-shaped outline about the origin: corners at sorted angles, some sides bulged into arcs
@@ -267,11 +267,11 @@ TEST(ContourToolpath, ArcsOfTheChainAndOutsideCornersComeOutAsExactArcs) {
 TEST(ContourToolpath, InsideOffsetOfANarrowShapeSplitsOrVanishes) {
   // Two 10 x 10 rooms joined by a corridor 3 wide.
   TListaCatene chains;
-  chains.Add(
-      ChainOf({StraightVertex({0, 0}), StraightVertex({10, 0}), StraightVertex({10, 3.5}), StraightVertex({20, 3.5}),
-               StraightVertex({20, 0}), StraightVertex({30, 0}), StraightVertex({30, 10}), StraightVertex({20, 10}),
-               StraightVertex({20, 6.5}), StraightVertex({10, 6.5}), StraightVertex({10, 10}), StraightVertex({0, 10}),
-               StraightVertex({0, 0})}));
+  chains.Add(ToolpathChainOf({StraightVertex({0, 0}), StraightVertex({10, 0}), StraightVertex({10, 3.5}),
+                              StraightVertex({20, 3.5}), StraightVertex({20, 0}), StraightVertex({30, 0}),
+                              StraightVertex({30, 10}), StraightVertex({20, 10}), StraightVertex({20, 6.5}),
+                              StraightVertex({10, 6.5}), StraightVertex({10, 10}), StraightVertex({0, 10}),
+                              StraightVertex({0, 0})}));
   const struct {
     double tool;
     std::size_t curves;
@@ -358,7 +358,7 @@ TEST(ContourToolpath, ClimbAndConventionalRunOppositeWaysAndOnTheLineFollowsTheC
 
 TEST(ContourToolpath, OpenChainsRunBackAndForthSoEveryLevelStartsWhereTheLastEnded) {
   TListaCatene chains;
-  chains.Add(ChainOf(
+  chains.Add(ToolpathChainOf(
       {StraightVertex({0, 0}), StraightVertex({10, 0}), ArcVertex(VertexKind::ArcCCW, {10, 10}, {10, 5})}, false));
   TParametriOperazione params = ContourParams(CompensationSide::None, 4);
   params.PassCount = 2;
@@ -606,8 +606,8 @@ TEST(DrillToolpath, CirclesChainedAsContoursAreHolesWhenTheyPassTheDiameterMask)
   TListaCatene chains;
   chains.Add(CircleChain({10, 10}, 3));
   chains.Add(CircleChain({30, 10}, 5));
-  chains.Add(RectChain(0, 0, 50, 20));                                               // an outline is no hole
-  chains.Add(ChainOf({StraightVertex({30, 10}), StraightVertex({40, 15})}, false));  // one hole again
+  chains.Add(RectChain(0, 0, 50, 20));                                                       // an outline is no hole
+  chains.Add(ToolpathChainOf({StraightVertex({30, 10}), StraightVertex({40, 15})}, false));  // one hole again
   TParametriOperazione params;
   params.DepthTotal = -4;
   TListaCurveNci curves;

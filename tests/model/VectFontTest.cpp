@@ -155,7 +155,7 @@ TEST(VectFont, FileErrorsNameTheFile) {
   }
 }
 
-struct TMessages {
+struct TFontMessages {
   std::vector<std::string> Texts;
   TVectFontMessageSink Sink() {
     return [this](const std::string& text) { Texts.push_back(text); };
@@ -163,7 +163,7 @@ struct TMessages {
 };
 
 TEST(VectFontRegistry, RegistersFindsAndRefuses) {
-  TMessages messages;
+  TFontMessages messages;
   TVectFontRegistry registry(messages.Sink());
   test::TTempDir dir;
   const std::string file = dir.File("one.fnd");
@@ -209,7 +209,7 @@ TEST(VectFontRegistry, RegistersFindsAndRefuses) {
 }
 
 TEST(VectFontRegistry, AMissingFileIsReportedAndRegistersNothing) {
-  TMessages messages;
+  TFontMessages messages;
   TVectFontRegistry registry(messages.Sink());
   test::TTempDir dir;
   const std::string missing = dir.File("nowhere.fnd");
@@ -257,7 +257,7 @@ TEST(VectFontRegistry, SingleLineFontsAreRegisteredInSortedFileNameOrder) {
   std::filesystem::create_directories(sfonts / "folder.fnd");
   WriteFile(dir.File("RomanC.fnd"), fontWithGlyph('R'));
 
-  TMessages messages;
+  TFontMessages messages;
   TVectFontRegistry registry(messages.Sink());
   const auto entries = RegisterProgramFonts(registry, dir.Path());
 
@@ -287,7 +287,7 @@ TEST(VectFontRegistry, SingleLineFontsAreRegisteredInSortedFileNameOrder) {
 
 TEST(VectFontRegistry, AProgramFolderWithoutFontsRegistersNothingAndSaysSo) {
   test::TTempDir dir;
-  TMessages messages;
+  TFontMessages messages;
   TVectFontRegistry registry(messages.Sink());
   EXPECT_TRUE(RegisterProgramFonts(registry, dir.Path()).empty());
   EXPECT_FALSE(registry.IsRegistered(0));
@@ -299,7 +299,7 @@ TEST(VectFontRegistry, AProgramFolderWithoutFontsRegistersNothingAndSaysSo) {
 // starts at x = 0, and the printable ASCII characters but the space have glyphs (the Greek simplex face
 // has none for Y and Z).
 TEST(GeneratedVectFonts, AreScaledToACapitalOfOneOnTheBaseline) {
-  TMessages messages;
+  TFontMessages messages;
   TVectFontRegistry registry(messages.Sink());
   const auto entries = RegisterProgramFonts(registry, VORLAN_PROGRAM_DIR);
   EXPECT_TRUE(messages.Texts.empty()) << messages.Texts.front();

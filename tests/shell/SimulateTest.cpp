@@ -39,12 +39,12 @@ namespace vorlan {
 namespace {
 
 // The writer's own example program, then a word of another control and a drilled hole.
-const char* const Program =
+const char* const SimulateProgram =
     "%\r\n(TLDIA=2)\r\nG0 Z2.000\r\nG0 X0.000 Y0.000\r\nG1 Z-1.000 F25\r\nG1 X0.000 Y5.000 F50\r\n"
     "G3 X5.000 Y10.000 I5.000 J5.000\r\nG0 Z2.000\r\n#1=5\r\nG81 X20 Y20 Z-3 R2\r\nG80\r\n%\r\n";
 
 struct Simulation : test::TSimulationWindow {
-  Simulation() : TSimulationWindow(Program) {}
+  Simulation() : TSimulationWindow(SimulateProgram) {}
   TSimulatePanel& Panel() { return window.SimulatePanel(); }
   void PlayToTheEnd() {
     InTools<QPushButton>("sbtPlay")->click();

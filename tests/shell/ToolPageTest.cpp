@@ -32,8 +32,8 @@ namespace vorlan {
 namespace {
 
 // The page as the tool window holds it: a sheet of its tab control, translated with the window.
-struct TToolWindow {
-  explicit TToolWindow(TAppContext& context) {
+struct TToolPageWindow {
+  explicit TToolPageWindow(TAppContext& context) {
     form.setObjectName("frmToolWin");
     auto* tabs = new QTabWidget(&form);
     tabs->setObjectName("pgCtrToolWin");
@@ -71,7 +71,7 @@ struct ToolPage : ::testing::Test {
   test::TTempDir user, files;
   test::TScriptedUserServices services;
   TAppContext context{services, user.Path().string(), VORLAN_PROGRAM_DIR};
-  TToolWindow window{context};
+  TToolPageWindow window{context};
 };
 
 TDatiUtensile NamedTool(const char* name, double diameter) {
@@ -130,7 +130,7 @@ TEST_F(ToolPage, AToolAddedRenamedAndSavedIsThereWhenTheFileIsLoadedAgain) {
   // Another run opens it.
   test::TScriptedUserServices otherServices;
   TAppContext other(otherServices, user.Path().string(), VORLAN_PROGRAM_DIR);
-  TToolWindow otherWindow(other);
+  TToolPageWindow otherWindow(other);
   otherServices.ReturnPath(files.File("mine.tlb"));
   otherWindow.Click("sbtOpenLib");
   EXPECT_EQ(otherServices.FileDialogs[0].InitialFolder, user.File("tools/Tools_mm.tlb"));

@@ -34,12 +34,12 @@ namespace vorlan {
 namespace {
 
 // Up, down, a contour line and an arc at Z -1, up again, then a drilled hole at (20, 20) from R 2 to -3.
-const char* const Program =
+const char* const View3DProgram =
     "%\n(TLDIA=2)\nG0 Z2.000\nG0 X0.000 Y0.000\nG1 Z-1.000 F25\nG1 X0.000 Y5.000 F50\n"
     "G3 X5.000 Y10.000 I5.000 J5.000\nG0 Z2.000\nG81 X20 Y20 Z-3 R2\nG80\n%\n";
 
 struct View3D : test::TSimulationWindow {
-  View3D() : TSimulationWindow(Program) { EXPECT_TRUE(window.SimulateProgram(program)); }
+  View3D() : TSimulationWindow(View3DProgram) { EXPECT_TRUE(window.SimulateProgram(program)); }
   TSimulatePanel& Panel() { return window.SimulatePanel(); }
   QCheckBox* Box() { return window.ToolWindow().findChild<QCheckBox*>("chkSim3d"); }
   TGlViewWindow& Glv() { return window.View3D(); }
