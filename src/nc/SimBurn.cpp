@@ -101,6 +101,32 @@ void TSimBurnRaster::BurnLine(const TPointXY& from, const TPointXY& to, std::uin
     std::uint8_t* cells = Cells.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(ColCount);
     for (int col = col0; col <= col1; ++col) cells[col] = std::max(cells[col], darkness);
   }
+  BurnDot(from, darkness);
+  if (length > 1e-12) BurnDot(to, darkness);
+}
+
+void TSimBurnRaster::BurnDot(const TPointXY& at, std::uint8_t darkness) {
+  // Strictly inside: the centre of the next dot of a raster line, half a spot from this one's end, is not
+  // this move's.
+  const double r = HalfSpot - EdgeTol;
+  if (r <= 0) return;
+  const int row0 = std::max(0, static_cast<int>(std::floor((at.Y - r - Origin.Y) / CellSize - 0.5)));
+  const int row1 = std::min(RowCount - 1, static_cast<int>(std::ceil((at.Y + r - Origin.Y) / CellSize - 0.5)));
+  for (int row = row0; row <= row1; ++row) {
+    const double dy = Origin.Y + (row + 0.5) * CellSize - at.Y;
+    if (std::fabs(dy) >= r) continue;
+    const double dx = std::sqrt(r * r - dy * dy);
+    // Centres with |x - at.X| < dx.
+    int col0 = static_cast<int>(std::floor((at.X - dx - Origin.X) / CellSize - 0.5)) + 1;
+    int col1 = static_cast<int>(std::ceil((at.X + dx - Origin.X) / CellSize - 0.5)) - 1;
+    col0 = std::max(0, col0);
+    col1 = std::min(ColCount - 1, col1);
+    std::uint8_t* cells = Cells.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(ColCount);
+    for (int col = col0; col <= col1; ++col) {
+      const double x = Origin.X + (col + 0.5) * CellSize - at.X;
+      if (x * x + dy * dy < r * r) cells[col] = std::max(cells[col], darkness);
+    }
+  }
 }
 
 void TSimBurnRaster::SavePgm(const std::string& fileName) const {

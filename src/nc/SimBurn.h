@@ -16,8 +16,10 @@ namespace vorlan {
 class TSimBurnRaster : public TSimMoveSink {
  public:
   // The grid: cols x rows cells of size cell, the lower left corner of cell (0, 0) at origin. A beam
-  // leaves a band spot wide (the cell size when spot is not above 0) with square ends: a cell is burnt
-  // when its centre lies on the band, its ends taken from the start up to, not including, the end.
+  // (spot wide; the cell size when spot is not above 0) burns the cells whose centres lie on the band
+  // along the move, from its start up to, not including, its end, or strictly within half the spot of
+  // either end: the round beam burns the corners of a contour whole, while the dots of a raster line,
+  // a spot apart, meet without one burning the next's centre.
   TSimBurnRaster(const TPointXY& origin, double cell, int cols, int rows, double spot);
 
   void Moved(const TSimMove& move, const std::vector<TSimSegment>& segments) override;
@@ -44,6 +46,8 @@ class TSimBurnRaster : public TSimMoveSink {
  private:
   // Burns the band along a straight piece at power (0 to 255).
   void BurnLine(const TPointXY& from, const TPointXY& to, std::uint8_t darkness);
+  // Burns the cells strictly within half the spot of at.
+  void BurnDot(const TPointXY& at, std::uint8_t darkness);
 
   TPointXY Origin;
   double CellSize;

@@ -114,7 +114,8 @@ bool OnBand(const TPointXY& from, const TPointXY& to, double h, const TPointXY& 
   const TPointXY d = SubXY(p, a);
   const double t = d.X * u.X + d.Y * u.Y;
   const double s = -d.X * u.Y + d.Y * u.X;
-  return t >= -1e-9 && t < along - 1e-9 && std::fabs(s) <= h + 1e-9;
+  if (t >= -1e-9 && t < along - 1e-9 && std::fabs(s) <= h + 1e-9) return true;
+  return DistanceXY(p, from) < h - 1e-9 || DistanceXY(p, to) < h - 1e-9;
 }
 
 TEST(LaserSimulation, TheBurnGridMarksTheCellsUnderTheBeam) {
@@ -169,8 +170,7 @@ TEST(LaserSimulation, TheBurnGridKeepsTheStrongestBurnAndIgnoresWhatDoesNotBurn)
     EXPECT_EQ(grid.Darkness(col, 1), 0);
   }
   // An arc burns a ring of the spot's width in chords a quarter cell off the arc: every burnt centre is
-  // within the half spot and that of the radius, every centre well inside it is burnt (the square ends of
-  // the chords leave slivers at the outer side of their joints).
+  // within the half spot and that of the radius, every centre well inside it is burnt.
   TSimBurnRaster ring({-5, -5}, 0.1, 100, 100, 0.2);
   TSimMove arc;
   arc.Kind = TSimMoveKind::Arc;
@@ -187,7 +187,7 @@ TEST(LaserSimulation, TheBurnGridKeepsTheStrongestBurnAndIgnoresWhatDoesNotBurn)
         EXPECT_NEAR(r, 3, 0.1 + 0.03);
         ++count;
       } else {
-        EXPECT_TRUE(std::fabs(r - 3) > 0.05);
+        EXPECT_TRUE(std::fabs(r - 3) > 0.1 - 0.03);
       }
     }
   EXPECT_NEAR(count, 2 * 3.14159265 * 3 * 0.2 / 0.01, 20);  // the ring's area in cells
