@@ -156,8 +156,13 @@ void PaintLaserMove(TCanvas& canvas, const TMatrix2D& view, const TSimMove& move
     canvas.Polyline(ToScreen(path, view));
     return;
   }
-  // The band in its own colour, outline and all, so that neighbouring bands do not show seams.
+  // A burn in its own colour, outline and all, so that neighbouring burns do not show seams; the material
+  // the beam passes over without its outline, so that it never covers the edge of a burn beside it.
   usePen(color, 1);
+  if (!burns) {
+    pen.Style = TPenStyle::Clear;
+    canvas.SetPen(pen);
+  }
   canvas.SetBrush({color, TBrushStyle::Solid});
   if (move.Kind == TSimMoveKind::Arc) {
     canvas.Polygon(ToScreen(SweptArc(move, r, options.SimulTol), view));
