@@ -59,7 +59,7 @@ class TLaserStreamWriter : public TLaserMoveSink {
   void Word(std::string_view text);
   void EndBlock();
 
-  const TPostProcessor& Def;
+  TPostProcessor Def;  // a copy: the writer may outlive the definition it was given
   std::ostream& Out;
   TLaserStreamOptions Options;
   std::string FeedText;
