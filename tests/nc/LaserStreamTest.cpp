@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -14,8 +15,10 @@
 
 #include "model/BmpImage.h"
 #include "nc/GrblWords.h"
+#include "nc/LaserImagePost.h"
 #include "nc/NumberFormat.h"
 #include "nc/ScriveGCode.h"
+#include "platform/Stream.h"
 
 namespace vorlan {
 namespace {
@@ -176,6 +179,54 @@ TEST(LaserStream, ADitheredPictureStreamsAsAProgramGrblReadsWithoutRepeatedPower
     }
     EXPECT_GT(burns, 1000);
   }
+}
+
+}  // namespace
+}  // namespace vorlan
+
+namespace vorlan {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(LaserImageProgram, IsWrittenWholeOrLeavesThePreviousProgram) {
+  const fs::path folder = fs::path(::testing::TempDir()) / "laser_image_program";
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const std::string program = (folder / "picture.nc").string();
+  TBmpImage picture = TBmpImage::Create(8, 3, 8);
+  for (int x = 0; x < 8; ++x) picture.SetIndex(x, 1, static_cast<std::uint8_t>(x * 30));
+  TLaserRasterSettings raster;
+  raster.MaxX = 8;
+  raster.MaxY = 3;
+  raster.Dither = TDitherMode::Greyscale;
+  TLaserStreamOptions options;
+  options.Feed = 2000;
+  const TPostProcessor definition = GrblLaser();
+
+  const TLaserImageWritten written =
+      WriteLaserImageProgram(program, definition, picture, raster, options, {"(head)", "M4 S0"}, {"M5", "M30"});
+  std::ostringstream body;
+  WriteLaserImageBody(body, definition, picture, raster, options);
+  const std::string expected = "(head)\r\nM4 S0\r\n" + body.str() + "M5\r\nM30\r\n";
+  EXPECT_EQ(ReadWholeFile(program), expected);
+  EXPECT_EQ(written.Bytes, static_cast<std::int64_t>(expected.size()));
+  EXPECT_GT(written.Moves, 3);
+
+  // Refusals leave the program as it was and no temporary file behind.
+  TLaserRasterSettings flat = raster;
+  flat.MaxY = 0;
+  EXPECT_THROW(WriteLaserImageProgram(program, definition, TBmpImage(), raster, options, {}, {}), ELaserRasterError);
+  EXPECT_THROW(WriteLaserImageProgram(program, definition, picture, flat, options, {}, {}), ELaserRasterError);
+  TPostProcessor conversational = definition;
+  conversational.DialectCode = PostDialect::Heidenhain;
+  EXPECT_THROW(WriteLaserImageProgram(program, conversational, picture, raster, options, {}, {}), ENcWriteError);
+  EXPECT_EQ(ReadWholeFile(program), expected);
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+  EXPECT_THROW(
+      WriteLaserImageProgram((folder / "no" / "such.nc").string(), definition, picture, raster, options, {}, {}),
+      EStreamError);
+  fs::remove_all(folder);
 }
 
 }  // namespace
