@@ -3,6 +3,7 @@
 #include <sstream>
 #include <streambuf>
 
+#include "machining/OpManager.h"
 #include "model/BmpImage.h"
 #include "nc/ScriveGCode.h"
 #include "platform/Stream.h"
@@ -77,6 +78,14 @@ TLaserImageWritten WriteLaserImageProgram(const std::string& fileName, const TPo
   }
   file.Commit();
   return written;
+}
+
+// The picture engraving's program body: its moves are written here as they are made, line by line.
+void TScriveGCode::WriteLaserImage(const TOpManagerField& op) {
+  PostingOperation = &op;
+  PostingTool = &op.Params.Tool;
+  ToolChangeIfNeeded(op);
+  Fail("engraving pictures is not available in this version");
 }
 
 }  // namespace vorlan

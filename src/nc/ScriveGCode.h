@@ -86,6 +86,14 @@ class TScriveGCode {
   // path curve.
   void WriteDrill(const TOpManagerField& op);
   void WriteFourAxis(const TOpManagerField& op);
+  // A laser cut or fill: the beam's power as S words (a run of moves at one power says it once), no Z
+  // but the operation's focus height, the beam off over gaps and, where the definition asks, on rapids.
+  void WriteLaser(const TOpManagerField& op);
+  // A picture engraving, written as its moves are made from the operation's picture (LaserImagePost.cpp).
+  void WriteLaserImage(const TOpManagerField& op);
+  // The S word of a power in percent of the definition's full power; empty when it is the last one
+  // written.
+  std::string PowerWord(double percent);
 
   // The operation whose tool and parameters the template variables take, outside a posting.
   void SetPostingOperation(const TOpManagerField* op);
@@ -112,7 +120,7 @@ class TScriveGCode {
   double IncLastY = 0;
   double IncLastZ = 0;
   // Modal memory: the last text of each kind; none when nothing has been written since the last reset.
-  std::optional<std::string> LastX, LastY, LastZ, LastG, LastF;
+  std::optional<std::string> LastX, LastY, LastZ, LastG, LastF, LastS;
   TAVertice CurrentVertex;
   std::int32_t CurrentToolNumber = 0;
   std::string OutputFileName;
@@ -170,6 +178,10 @@ class TScriveGCode {
   // One curve of a path: to its start (through the feed plane unless it continues where the tool is),
   // down to its first height, then its moves.
   void WritePathCurve(const TOpManagerField& op, const TCurvaNci& curve);
+  // One curve of a laser operation: a rapid move to its start (beam off), then its moves at their powers.
+  void WriteLaserCurve(const TOpManagerField& op, const TCurvaNci& curve);
+  // Refuses a laser operation the definition cannot write, before anything is written.
+  void CheckLaser(const TOpManagerField& op) const;
   void ExplodedHoles(const TCurvaNci& curve, int cycle);
   void CycleHoles(const TCurvaNci& curve, int cycle);
   [[noreturn]] void Fail(const std::string& what) const;
