@@ -37,11 +37,12 @@ struct TSimMove {
   bool RetractToStart = false;
   bool Inch = false;
   // A laser's beam while the move runs, as a fraction of the definition's full power (0 to 1): the S in
-  // force over PowerMax while the beam is on (M3 or M4) and the move is at feed. 0 on rapids, with the
-  // beam off, at S0, and with a definition that drives no laser.
+  // force over PowerMax while the beam is on (M3 or M4). 0 with the beam off, at S0, with a definition
+  // that drives no laser, and on rapids unless the control has no laser mode ([Laser] RapidOff: its beam
+  // burns on rapids too).
   double Power = 0;
-  // The move leaves a burn: a laser move at feed with the beam on above 0.
-  bool Burns() const { return Power > 0 && (Kind == TSimMoveKind::Feed || Kind == TSimMoveKind::Arc); }
+  // The move leaves a burn.
+  bool Burns() const { return Power > 0 && Kind != TSimMoveKind::Hole; }
 };
 
 // One straight or circular piece of a move as the control runs it, from where the one before ended.

@@ -138,17 +138,16 @@ void PaintLaserMove(TCanvas& canvas, const TMatrix2D& view, const TSimMove& move
     path.push_back(move.To);
   }
   const bool burns = move.Burns();
+  const bool travel = move.Kind == TSimMoveKind::Rapid || move.Kind == TSimMoveKind::Hole;
   if (!options.Solid) {
-    if (move.Kind == TSimMoveKind::Rapid || move.Kind == TSimMoveKind::Hole)
-      usePen(ColorYellow, 2);
-    else if (burns)
+    if (burns)
       usePen(ColorAqua, 1);
     else
-      usePen(ColorYellow, 1);
+      usePen(ColorYellow, travel ? 2 : 1);
     canvas.Polyline(ToScreen(path, view));
     return;
   }
-  if (move.Kind == TSimMoveKind::Rapid || move.Kind == TSimMoveKind::Hole) return;
+  if (travel && !burns) return;
   const TColor color = burns ? BurnColor(move.Power) : ColorWhite;
   const double r = options.ToolRadius;
   if (r <= 0) {

@@ -257,6 +257,7 @@ void TSimulatore2D::Interpret(int line) {
   switch (motion) {
     case Motion::Rapid:
       move.Kind = TSimMoveKind::Rapid;
+      if (ReaderRef.Definition().LaserRapidOff) move.Power = BeamPower();
       break;
     case Motion::Linear:
       move.Kind = TSimMoveKind::Feed;

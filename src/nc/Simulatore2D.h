@@ -124,7 +124,7 @@ class TSimulatore2D {
   // A laser, as the program drives it: whether the definition has a laser power word (PowerMax above 0),
   // whether the beam is switched on (M3 or M4 until M5, M2 or M30) and the power word S in force. The
   // moves carry the power they burn with (TSimMove::Power): in GRBL's laser mode a rapid never burns, nor
-  // does a move at S0.
+  // does a move at S0; a control without a laser mode ([Laser] RapidOff) burns on rapids as well.
   bool Laser() const { return ReaderRef.Definition().PowerMax > 0; }
   bool BeamOn = false;
   // The power a move at feed burns with now, 0 to 1.

@@ -87,6 +87,18 @@ TEST(LaserSimulation, MovesCarryThePowerTheBeamBurnsWith) {
   ASSERT_EQ(mill.Moves.size(), 1u);
   EXPECT_EQ(mill.Moves[0].Power, 0);
   EXPECT_FALSE(mill.Sim.Laser());
+  // A control without a laser mode burns on rapids too, at the S in force.
+  TPostProcessor linuxCnc;
+  ASSERT_TRUE(linuxCnc.LoadPostFile(PostFileName(VORLAN_PROGRAM_DIR, "LinuxCNC_laser"), 0.0001));
+  ASSERT_TRUE(linuxCnc.LaserRapidOff);
+  TLaserSim noLaserMode(linuxCnc);
+  noLaserMode.Sim.PlayText("M3 S500\nG0 X5\nG0 X6 S0\nG1 X7 F900 S250\n");
+  ASSERT_EQ(noLaserMode.Moves.size(), 3u);
+  EXPECT_DOUBLE_EQ(noLaserMode.Moves[0].Power, 0.5);
+  EXPECT_TRUE(noLaserMode.Moves[0].Burns());
+  EXPECT_EQ(noLaserMode.Moves[1].Power, 0);
+  EXPECT_DOUBLE_EQ(noLaserMode.Moves[2].Power, 0.25);
+
   laser.Sim.PlayText("M4 S100\n");
   EXPECT_TRUE(laser.Sim.BeamOn);
   laser.Sim.Reset();
@@ -162,9 +174,9 @@ TEST(LaserSimulation, TheBurnGridKeepsTheStrongestBurnAndIgnoresWhatDoesNotBurn)
   move.Power = 0.2;
   grid.Moved(move, {});  // a weaker pass over it leaves it as dark as before
   move.From = {0, 1.5};
-  move.Kind = TSimMoveKind::Rapid;
+  move.Kind = TSimMoveKind::Hole;
   move.Power = 1;
-  grid.Moved(move, {});  // a rapid never burns, whatever it carries
+  grid.Moved(move, {});  // a hole never burns, whatever it carries
   for (int col = 0; col < 4; ++col) {
     EXPECT_EQ(grid.Darkness(col, 0), 255);
     EXPECT_EQ(grid.Darkness(col, 1), 0);
@@ -225,6 +237,7 @@ TEST(LaserSimulation, SolidPaintsBurnsInGreysAsDarkAsTheirPower) {
   off.Power = 0;
   TSimMove rapid = burn;
   rapid.Kind = TSimMoveKind::Rapid;
+  rapid.Power = 0;
 
   test::TRecordingCanvas canvas;
   PaintSimMove(canvas, view, burn, options);
