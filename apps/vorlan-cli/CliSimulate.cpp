@@ -1,19 +1,23 @@
 // vorlan-cli simulate: plays a G-code program through the reader and the simulator with a post-processor
 // definition, as the simulation of the window does without its pauses, and prints what the program does
 // as JSON: its moves, extents and lengths, and the words the reader did not know. With --render the
-// toolpath is drawn into a PNG as the simulation draws it in the view.
+// toolpath is drawn into a PNG as the simulation draws it in the view; with --burn what a laser program
+// burns goes into a greyscale picture, one pixel a cell. The program is read as it is played, never held
+// whole, so a picture engraving of tens of millions of moves plays in the memory of its burn picture.
 
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <fstream>
 #include <memory>
 #include <optional>
 
 #include "CliCommands.h"
 #include "JsonStream.h"
 #include "nc/LeggeGCode.h"
+#include "nc/SimBurn.h"
 #include "nc/Simulatore2D.h"
 #include "nc/TimeEstimate.h"
 #include "platform/AppConfig.h"
@@ -40,7 +44,13 @@ struct TSimulateOptions {
   int Width = 1024;
   int Height = 768;
   bool Solid = false;
+  std::string Burn;
+  double Cell = 0.1;
+  double Spot = 0;  // 0: the tool diameter the program announces, else the cell
 };
+
+// The largest burn picture, in cells (one byte each, and once more while it is written).
+constexpr std::int64_t MaxBurnCells = 100'000'000;
 
 constexpr std::size_t MaxUnknownListed = 20;
 
@@ -56,6 +66,18 @@ double Shortest(float value) {
   double result = value;
   if (ec == std::errc()) std::from_chars(buffer, end, result);
   return result;
+}
+
+// Opens the program for reading as it plays; a file that cannot be opened raises EStreamError with the
+// system's reason.
+std::ifstream OpenProgram(const std::string& fileName) {
+  std::ifstream in(fileName, std::ios::binary);
+  if (!in) {
+    // The file stream tells why (no such file, no right to read it) in the words of every other reader.
+    TFileStream probe(fileName, TFileStream::TMode::Read);
+  }
+  if (!in) throw EStreamError("Cannot open file \"" + fileName + "\"");
+  return in;
 }
 
 struct TSimSetup {
@@ -75,7 +97,7 @@ void Configure(TSimSetup& setup, const TPostProcessor& definition, const TAppCon
 // Draws the program a second time onto an image zoomed to its extents (with a margin), through the same
 // view drawer as the window.
 bool RenderProgram(const TSimulateOptions& options, const TPostProcessor& definition, const TAppConfig& config,
-                   const std::string& program, const TSimExtents& extents) {
+                   const TSimExtents& extents) {
   TOffscreenGui gui("vorlan-cli");
 
   TImageSurface surface(options.Width, options.Height);
@@ -103,7 +125,14 @@ bool RenderProgram(const TSimulateOptions& options, const TPostProcessor& defini
   TSimSetup setup;
   Configure(setup, definition, config, options.Solid);
   TSimViewDrawer drawer(view, setup.Simulator);
-  setup.Simulator.PlayText(program);
+  try {
+    std::ifstream program = OpenProgram(options.Program);
+    setup.Simulator.PlayStream(program);
+  } catch (const EStreamError& e) {
+    std::fprintf(stderr, "vorlan-cli: %s: %s\n", options.Program.c_str(), e.what());
+    view.SetCADCmp2D(nullptr);
+    return false;
+  }
   const bool saved = surface.SavePng(options.Render);
   view.SetCADCmp2D(nullptr);
   if (!saved) {
@@ -114,7 +143,62 @@ bool RenderProgram(const TSimulateOptions& options, const TPostProcessor& defini
 }
 #endif
 
+struct TBurnResult {
+  int Cols = 0;
+  int Rows = 0;
+  double Spot = 0;
+  std::int64_t Burnt = 0;
+};
+
+// Plays the program a second time into a burn grid over its extents (with a margin of the half spot and
+// a cell) and writes the grid's picture; false, with the reason told, when it cannot.
+bool BurnProgram(const TSimulateOptions& options, const TPostProcessor& definition, const TAppConfig& config,
+                 const TSimulatore2D& played, TBurnResult& result) {
+  const TSimExtents& e = played.Extents();
+  if (e.Empty()) {
+    std::fprintf(stderr, "vorlan-cli: simulate: the program has no moves to burn\n");
+    return false;
+  }
+  const double announced = played.SimOperation.Tool.Diameter;
+  result.Spot = options.Spot > 0 ? options.Spot : (announced > 0 ? announced : options.Cell);
+  const double margin = result.Spot / 2 + options.Cell;
+  const double width = double(e.XMax) - e.XMin + 2 * margin;
+  const double height = double(e.YMax) - e.YMin + 2 * margin;
+  const double cols = std::ceil(width / options.Cell), rows = std::ceil(height / options.Cell);
+  if (cols * rows > double(MaxBurnCells)) {
+    std::fprintf(stderr,
+                 "vorlan-cli: simulate: the burn picture would have more than %lld cells; choose a larger --cell\n",
+                 static_cast<long long>(MaxBurnCells));
+    return false;
+  }
+  result.Cols = static_cast<int>(cols);
+  result.Rows = static_cast<int>(rows);
+  TSimBurnRaster grid({e.XMin - margin, e.YMin - margin}, options.Cell, result.Cols, result.Rows, result.Spot);
+  TSimSetup setup;
+  Configure(setup, definition, config, options.Solid);
+  setup.Simulator.AddSink(grid);
+  try {
+    std::ifstream program = OpenProgram(options.Program);
+    setup.Simulator.PlayStream(program);
+  } catch (const EStreamError& error) {
+    std::fprintf(stderr, "vorlan-cli: %s: %s\n", options.Program.c_str(), error.what());
+    return false;
+  }
+  try {
+    grid.SavePgm(options.Burn);
+  } catch (const EStreamError& error) {
+    std::fprintf(stderr, "vorlan-cli: %s: %s\n", options.Burn.c_str(), error.what());
+    return false;
+  }
+  result.Burnt = grid.BurntCells();
+  return true;
+}
+
 int RunSimulate(const TSimulateOptions& options) {
+  if (!options.Burn.empty() && (!std::isfinite(options.Cell) || options.Cell <= 0))
+    return Fail("simulate: the burn cell (--cell) must be above 0", 2);
+  if (!options.Burn.empty() && (!std::isfinite(options.Spot) || options.Spot < 0))
+    return Fail("simulate: the beam's spot (--spot) must not be below 0", 2);
   if (!options.Render.empty() &&
       (options.Width < 1 || options.Height < 1 || options.Width > 20000 || options.Height > 20000))
     return Fail("simulate: the image size must be between 1 and 20000 pixels", 2);
@@ -136,21 +220,23 @@ int RunSimulate(const TSimulateOptions& options) {
     return Fail(e.what());
   }
 
-  std::string program;
+  TSimSetup setup;
+  Configure(setup, definition, *config, options.Solid);
+  std::size_t lines = 0;
   try {
-    program = ReadWholeFile(options.Program);
+    std::ifstream program = OpenProgram(options.Program);
+    lines = setup.Simulator.PlayStream(program);
+    if (program.bad()) throw EStreamError("Cannot read file \"" + options.Program + "\"");
   } catch (const EStreamError& e) {
     return Fail(options.Program + ": " + e.what());
   }
-
-  TSimSetup setup;
-  Configure(setup, definition, *config, options.Solid);
-  const std::size_t lines = setup.Simulator.PlayText(program);
   const TSimulatore2D& sim = setup.Simulator;
 
 #ifdef VORLAN_CLI_RENDER
-  if (!options.Render.empty() && !RenderProgram(options, definition, *config, program, sim.Extents())) return 1;
+  if (!options.Render.empty() && !RenderProgram(options, definition, *config, sim.Extents())) return 1;
 #endif
+  TBurnResult burn;
+  if (!options.Burn.empty() && !BurnProgram(options, definition, *config, sim, burn)) return 1;
 
   const TSimCounts& counts = sim.Counts();
   const TSimExtents& e = sim.Extents();
@@ -190,6 +276,32 @@ int RunSimulate(const TSimulateOptions& options) {
   out.Key("untimed_length");
   out.Double(counts.UntimedLength);
   out.EndObject();
+  if (sim.Laser()) {
+    out.Key("laser");
+    out.BeginObject();
+    out.Key("burns");
+    out.Int(counts.Burn);
+    out.Key("burn_length");
+    out.Double(counts.BurnLength);
+    out.EndObject();
+  }
+  if (!options.Burn.empty()) {
+    out.Key("burn");
+    out.BeginObject();
+    out.Key("file");
+    out.String(options.Burn);
+    out.Key("cols");
+    out.Int(burn.Cols);
+    out.Key("rows");
+    out.Int(burn.Rows);
+    out.Key("cell");
+    out.Double(options.Cell);
+    out.Key("spot");
+    out.Double(burn.Spot);
+    out.Key("burnt_cells");
+    out.Int(burn.Burnt);
+    out.EndObject();
+  }
   out.Key("unknown");
   out.BeginArray();
   std::size_t listed = 0;
@@ -223,6 +335,12 @@ void AddSimulateCommand(CLI::App& app, TCommands& commands) {
   command->add_option("--width", options->Width, "Image width in pixels")->capture_default_str();
   command->add_option("--height", options->Height, "Image height in pixels")->capture_default_str();
   command->add_flag("--solid", options->Solid, "Draw the area the tool sweeps, as the solid option does");
+  command->add_option("--burn", options->Burn,
+                      "Also write what a laser program burns into this greyscale PGM picture, one pixel a cell");
+  command->add_option("--cell", options->Cell, "The burn picture's cell size in program units")->capture_default_str();
+  command->add_option("--spot", options->Spot,
+                      "The beam's width in program units; default: the tool diameter the program announces, "
+                      "else the cell size");
   command->callback([&commands, options] { commands.Action = [options] { return RunSimulate(*options); }; });
 }
 

@@ -20,6 +20,7 @@ TSimPaintOptions TSimViewDrawer::Options() const {
   options.Cone = Simulator.ToolShape();
   options.SimulTol = Simulator.SimulTol;
   options.SystemTol = Simulator.SystemTol;
+  options.Laser = Simulator.Laser();
   if (const TQZCmp2D* drawing = View.CADCmp2D()) {
     const TLayer& layer = drawing->Layers.Item(Simulator.SimLayer);
     options.LayerPen = layer.Pen;

@@ -95,4 +95,61 @@ std::string DeleteTrailingZeros(std::string text) {
   return text;
 }
 
+namespace {
+
+// Writes a plain "%.<precision>f" of value into out (at least 32 characters); 0 when the value is one
+// the fast path cannot be sure of (too large, or so near half a unit that only the exact binary value
+// can say which way it rounds): FormatReal then writes it.
+std::size_t PlainFixed(char* out, int precision, double value) {
+  static constexpr double Powers[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+  static constexpr std::int64_t IntPowers[] = {1,      10,      100,      1000,      10000,
+                                               100000, 1000000, 10000000, 100000000, 1000000000};
+  if (precision < 0 || precision > 9) return 0;
+  const double scaled = value * Powers[precision];
+  if (!(std::fabs(scaled) < 1e13)) return 0;  // NaN too
+  const double whole = std::floor(scaled);
+  const double fraction = scaled - whole;
+  if (std::fabs(fraction - 0.5) < 1e-6 + std::fabs(scaled) * 4e-16) return 0;
+  std::int64_t units = static_cast<std::int64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+  const bool negative = units < 0;
+  if (negative) units = -units;
+  const std::int64_t integer = units / IntPowers[precision];
+  std::int64_t decimals = units % IntPowers[precision];
+  char digits[24];
+  int n = 0;
+  std::int64_t rest = integer;
+  do {
+    digits[n++] = static_cast<char>('0' + rest % 10);
+    rest /= 10;
+  } while (rest > 0);
+  std::size_t length = 0;
+  if (negative) out[length++] = '-';  // units == 0 never keeps a minus sign
+  while (n > 0) out[length++] = digits[--n];
+  if (precision > 0) {
+    out[length++] = '.';
+    for (int i = precision - 1; i >= 0; --i) {
+      out[length + static_cast<std::size_t>(i)] = static_cast<char>('0' + decimals % 10);
+      decimals /= 10;
+    }
+    length += static_cast<std::size_t>(precision);
+  }
+  return length;
+}
+
+}  // namespace
+
+void AppendReal(std::string& out, const TNumberFormat& format, double value, bool deleteTrailingZeros) {
+  const bool plain = !format.LeftAlign && !format.Plus && !format.Space && !format.ZeroPad && format.Width == 0;
+  char buffer[40];
+  std::size_t length = plain ? PlainFixed(buffer, format.Precision < 0 ? 6 : format.Precision, value) : 0;
+  if (length == 0) {
+    std::string text = FormatReal(format, value);
+    out += deleteTrailingZeros ? DeleteTrailingZeros(std::move(text)) : text;
+    return;
+  }
+  if (deleteTrailingZeros && std::find(buffer, buffer + length, '.') != buffer + length)
+    while (buffer[length - 1] == '0') --length;
+  out.append(buffer, length);
+}
+
 }  // namespace vorlan

@@ -41,4 +41,9 @@ std::string FormatInteger(const TNumberFormat& format, std::int64_t value);
 // "2.", "2.500" gives "2.5"). A text without a point is returned as it is.
 std::string DeleteTrailingZeros(std::string text);
 
+// Appends the value as FormatReal writes it, then without its trailing zeros when deleteTrailingZeros
+// (as DeleteTrailingZeros). For the plain formats a program's coordinates use, it formats without the C
+// library and without allocating: the streamed programs write tens of millions of numbers.
+void AppendReal(std::string& out, const TNumberFormat& format, double value, bool deleteTrailingZeros);
+
 }  // namespace vorlan

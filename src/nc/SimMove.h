@@ -36,6 +36,13 @@ struct TSimMove {
   double Peck = 0;
   bool RetractToStart = false;
   bool Inch = false;
+  // A laser's beam while the move runs, as a fraction of the definition's full power (0 to 1): the S in
+  // force over PowerMax while the beam is on (M3 or M4). 0 with the beam off, at S0, with a definition
+  // that drives no laser, and on rapids unless the control has no laser mode ([Laser] RapidOff: its beam
+  // burns on rapids too).
+  double Power = 0;
+  // The move leaves a burn.
+  bool Burns() const { return Power > 0 && Kind != TSimMoveKind::Hole; }
 };
 
 // One straight or circular piece of a move as the control runs it, from where the one before ended.
@@ -81,6 +88,10 @@ struct TSimCounts {
   double RapidMinutes = 0;
   double FeedMinutes = 0;
   double UntimedLength = 0;
+  // The length of the moves that burn (a laser's moves at feed with the beam on), and their count; the
+  // beam-off moves at feed (a laser's overscan) count in FeedLength and FeedMinutes all the same.
+  std::int64_t Burn = 0;
+  double BurnLength = 0;
   double Minutes() const { return RapidMinutes + FeedMinutes; }
 };
 

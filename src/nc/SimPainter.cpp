@@ -1,5 +1,6 @@
 #include "nc/SimPainter.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "geometry/Angles.h"
@@ -99,12 +100,89 @@ std::vector<TPointXY> SweptArc(const TSimMove& arc, double r, double tol) {
   return points;
 }
 
+TColor BurnColor(double power) {
+  const double p = std::clamp(power, 0.0, 1.0);
+  const auto level = static_cast<std::uint8_t>(std::lround(255 * (1 - p)));
+  return RGBColor(level, level, level);
+}
+
+std::vector<TPointXY> BurnBand(const TPointXY& from, const TPointXY& to, double r, double systemTol) {
+  TPointXY u{1, 0};
+  if (std::fabs(from.X - to.X) > systemTol || std::fabs(from.Y - to.Y) > systemTol) u = UnitXY(SubXY(to, from));
+  const TPointXY n = ScaleXY(PerpLeftXY(u), r);
+  TPointXY a = from, b = to;
+  if (DistanceXY(from, to) <= systemTol) {
+    a = SubXY(from, ScaleXY(u, r));
+    b = AddXY(from, ScaleXY(u, r));
+  }
+  return {SubXY(a, n), SubXY(b, n), AddXY(b, n), AddXY(a, n)};
+}
+
+namespace {
+
+// A move of a laser program, drawn as its beam leaves it.
+void PaintLaserMove(TCanvas& canvas, const TMatrix2D& view, const TSimMove& move, const TSimPaintOptions& options,
+                    TPen& pen) {
+  auto usePen = [&](TColor color, int width) {
+    pen.Color = color;
+    pen.Width = width;
+    canvas.SetPen(pen);
+  };
+  std::vector<TPointXY> path{move.From};
+  if (move.Kind == TSimMoveKind::Arc) {
+    const double dir = move.ArcKind > 0 ? 1 : -1;
+    const std::vector<TPointXY> arc = SimArcPoints(
+        move.Centre, move.From, dir * SimArcSweep(move.From, move.To, move.Centre, move.ArcKind), options.SimulTol);
+    path.insert(path.end(), arc.begin(), arc.end());
+  } else {
+    path.push_back(move.To);
+  }
+  const bool burns = move.Burns();
+  const bool travel = move.Kind == TSimMoveKind::Rapid || move.Kind == TSimMoveKind::Hole;
+  if (!options.Solid) {
+    if (burns)
+      usePen(ColorAqua, 1);
+    else
+      usePen(ColorYellow, travel ? 2 : 1);
+    canvas.Polyline(ToScreen(path, view));
+    return;
+  }
+  if (travel && !burns) return;
+  const TColor color = burns ? BurnColor(move.Power) : ColorWhite;
+  const double r = options.ToolRadius;
+  if (r <= 0) {
+    usePen(color, 1);
+    canvas.Polyline(ToScreen(path, view));
+    return;
+  }
+  // A burn in its own colour, outline and all, so that neighbouring burns do not show seams; the material
+  // the beam passes over without its outline, so that it never covers the edge of a burn beside it.
+  usePen(color, 1);
+  if (!burns) {
+    pen.Style = TPenStyle::Clear;
+    canvas.SetPen(pen);
+  }
+  canvas.SetBrush({color, TBrushStyle::Solid});
+  if (move.Kind == TSimMoveKind::Arc) {
+    canvas.Polygon(ToScreen(SweptArc(move, r, options.SimulTol), view));
+  } else {
+    canvas.Polygon(ToScreen(BurnBand(move.From, move.To, r, options.SystemTol), view));
+  }
+}
+
+}  // namespace
+
 void PaintSimMove(TCanvas& canvas, const TMatrix2D& view, const TSimMove& move, const TSimPaintOptions& options) {
   canvas.Save();
   TPen pen = options.LayerPen;
   pen.Mode = TPenMode::Copy;
   canvas.SetPattern(options.Pattern);
   canvas.SetBrush({ColorSilver, TBrushStyle::Solid});
+  if (options.Laser) {
+    PaintLaserMove(canvas, view, move, options, pen);
+    canvas.Restore();
+    return;
+  }
   const double r = options.ToolRadius;
   const bool solid = options.Solid && r > 0;
   const bool cone = options.Solid && options.Cone.Conical();

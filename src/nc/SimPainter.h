@@ -25,7 +25,19 @@ struct TSimPaintOptions {
   // The pen style of the simulation's layer; its colour and width are the simulation's own.
   TPen LayerPen;
   std::vector<bool> Pattern;
+  // A laser program (the definition has a laser power word): moves are drawn as the beam leaves them.
+  // Solid paints each burning move as a band as wide as the spot (ToolRadius; a line without one) in a
+  // grey as dark as its power, and each beam-off move at feed in white, the material the beam passes
+  // over; rapids are not drawn, so what is seen is what burns. Without Solid, burns are aqua lines and
+  // beam-off moves thin yellow ones.
+  bool Laser = false;
 };
+
+// The grey a burn of power (0 to 1) is painted in: white at 0, black at full power.
+TColor BurnColor(double power);
+// The band a beam of half width r leaves along a straight move: a rectangle with square ends, so that the
+// dots of a raster engraving meet without overlapping; a square about the point when the ends coincide.
+std::vector<TPointXY> BurnBand(const TPointXY& from, const TPointXY& to, double r, double systemTol);
 
 // The points turned from start about centre by sweep (signed: positive counter-clockwise) in the
 // segments of SimArcSegments; the start point is not repeated.

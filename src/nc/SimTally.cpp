@@ -29,6 +29,7 @@ void TSimTally::Restarted() {
 
 void TSimTally::Moved(const TSimMove& move, const std::vector<TSimSegment>& segments) {
   AddLengths(move, segments);
+  if (move.Burns()) ++CountsValue.Burn;
   switch (move.Kind) {
     case TSimMoveKind::Rapid:
       ++CountsValue.Rapid;
@@ -89,6 +90,7 @@ void TSimTally::AddLengths(const TSimMove& move, const std::vector<TSimSegment>&
         CountsValue.UntimedLength += length;
     } else {
       CountsValue.FeedLength += length;
+      if (move.Burns()) CountsValue.BurnLength += length;
       if (s.Feed > 0)
         CountsValue.FeedMinutes += length / s.Feed;
       else

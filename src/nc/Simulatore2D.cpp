@@ -31,6 +31,7 @@ void TSimulatore2D::StartSession(int layer) {
   Active = true;
   SimLayer = static_cast<std::uint8_t>(std::clamp(layer, 0, 255));
   LineIndex = 0;
+  BeamOn = false;
   Tally.Restarted();
   Reports.clear();
   ReportCount = 0;
@@ -84,6 +85,7 @@ void TSimulatore2D::Step(int line) {
 void TSimulatore2D::Reset() {
   Running = false;
   LineIndex = 0;
+  BeamOn = false;
   Tally.Restarted();
   Reports.clear();
   ReportCount = 0;
@@ -105,7 +107,38 @@ void TSimulatore2D::PlayLine(int line) {
 void TSimulatore2D::PlayLineText(int line, std::string_view text) {
   const bool read = ReaderRef.ParseLine(text);
   if (!ReaderRef.UnknownWords().empty()) Report(line, ReaderRef.UnknownWords());
+  FollowSpindle();
   if (read) Interpret(line);
+}
+
+void TSimulatore2D::FollowSpindle() {
+  // A control switches the spindle before it moves, so a move on the line of an M3 already burns.
+  for (const TGCodeWord& word : ReaderRef.Block().Words) {
+    if (word.Letter != 'M') continue;
+    if (word.Value == 3 || word.Value == 4)
+      BeamOn = true;
+    else if (word.Value == 5 || word.Value == 2 || word.Value == 30)
+      BeamOn = false;
+  }
+}
+
+double TSimulatore2D::BeamPower() const {
+  const double full = ReaderRef.Definition().PowerMax;
+  if (!BeamOn || full <= 0) return 0;
+  return std::clamp(ReaderRef.State().SpindleSpeed / full, 0.0, 1.0);
+}
+
+std::size_t TSimulatore2D::PlayStream(std::istream& in, const std::function<void(std::size_t line)>& lineDone) {
+  std::size_t line = 0;
+  std::string text;
+  while (std::getline(in, text)) {
+    if (!text.empty() && text.back() == '\r') text.pop_back();
+    PlayLineText(static_cast<int>(std::min<std::size_t>(line, INT_MAX)), text);
+    if (lineDone) lineDone(line);
+    ++line;
+  }
+  if (!ExtentsDone) ComputeExtents();
+  return line;
 }
 
 std::size_t TSimulatore2D::PlayText(std::string_view text, const std::function<void(std::size_t line)>& lineDone) {
@@ -224,13 +257,16 @@ void TSimulatore2D::Interpret(int line) {
   switch (motion) {
     case Motion::Rapid:
       move.Kind = TSimMoveKind::Rapid;
+      if (ReaderRef.Definition().LaserRapidOff) move.Power = BeamPower();
       break;
     case Motion::Linear:
       move.Kind = TSimMoveKind::Feed;
+      move.Power = BeamPower();
       break;
     case Motion::ClockwiseArc:
     case Motion::CounterClockwiseArc:
       move.Kind = TSimMoveKind::Arc;
+      move.Power = BeamPower();
       ArcFromReader(line, move);
       break;
     default:

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <istream>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,9 @@ class TSimulatore2D {
 
   // Parses one line and interprets it; what the reader could not use is reported.
   void PlayLine(int line);
+  // Plays a program line by line as it is read from in, without holding it: a program of any size plays
+  // in the memory of one line (the sinks keep what they keep). Lines and numbering as PlayText.
+  std::size_t PlayStream(std::istream& in, const std::function<void(std::size_t line)>& lineDone = {});
   // Plays a whole program held as one text (lines ended by LF or CR LF) without a list of its lines, as
   // a batch run does; the lines are numbered from 0. lineDone, when given, hears of each line once it has
   // been played. Returns the number of lines.
@@ -117,6 +121,15 @@ class TSimulatore2D {
   std::function<void()> OnReset;
   std::function<void()> OnExtentsDone;
 
+  // A laser, as the program drives it: whether the definition has a laser power word (PowerMax above 0),
+  // whether the beam is switched on (M3 or M4 until M5, M2 or M30) and the power word S in force. The
+  // moves carry the power they burn with (TSimMove::Power): in GRBL's laser mode a rapid never burns, nor
+  // does a move at S0; a control without a laser mode ([Laser] RapidOff) burns on rapids as well.
+  bool Laser() const { return ReaderRef.Definition().PowerMax > 0; }
+  bool BeamOn = false;
+  // The power a move at feed burns with now, 0 to 1.
+  double BeamPower() const;
+
   double ToolRadius() const { return SimOperation.CompOffset; }
   // The simulated tool's cut: a V-bit's widens with the depth below TopZ, the top of the part (programs
   // are written with Z 0 there).
@@ -127,6 +140,8 @@ class TSimulatore2D {
   void Report(int line, std::string text);
   void PlayLineText(int line, std::string_view text);
   void Emit(const TSimMove& move);
+  // Follows the spindle (the beam) words of the line just read.
+  void FollowSpindle();
   void ArcFromReader(int line, TSimMove& move);
   void ComputeExtents();
 
