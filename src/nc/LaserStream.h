@@ -67,6 +67,7 @@ class TLaserStreamWriter : public TLaserMoveSink {
   std::string Line;
   std::string TextX, TextY;
   std::string LastX, LastY;
+  double LastYValue = 0;
   bool HaveLast = false;
   std::optional<int> LastMotion;
   std::optional<std::int32_t> LastPower;
