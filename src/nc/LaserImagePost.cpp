@@ -39,6 +39,11 @@ class TFileStreamBuffer : public std::streambuf {
   TStream& File;
 };
 
+TLaserImageWritten Summary(const TLaserStreamWriter& writer) {
+  return {writer.MovesWritten(), writer.BytesWritten(), writer.NextBlockNumber(), writer.FeedLength(),
+          writer.RapidLength()};
+}
+
 }  // namespace
 
 TLaserImageWritten WriteLaserImageBody(std::ostream& out, const TPostProcessor& definition, const TBmpImage& image,
@@ -47,7 +52,7 @@ TLaserImageWritten WriteLaserImageBody(std::ostream& out, const TPostProcessor& 
   TLaserStreamWriter writer(definition, out, options);
   RasterizeImage(image, raster, writer);
   writer.Flush();
-  return {writer.MovesWritten(), writer.BytesWritten(), writer.NextBlockNumber()};
+  return Summary(writer);
 }
 
 TLaserImageWritten WriteLaserImageProgram(const std::string& fileName, const TPostProcessor& definition,
@@ -70,7 +75,7 @@ TLaserImageWritten WriteLaserImageProgram(const std::string& fileName, const TPo
     RasterizeImage(image, raster, writer);
     for (const std::string& line : tail) writer.WriteLine(line);
     writer.Flush();
-    written = {writer.MovesWritten(), writer.BytesWritten(), writer.NextBlockNumber()};
+    written = Summary(writer);
   } catch (const ENcWriteError&) {
     if (buffer.Error) std::rethrow_exception(buffer.Error);
     throw;

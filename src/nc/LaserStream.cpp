@@ -76,6 +76,11 @@ void TLaserStreamWriter::Move(const TLaserMove& move) {
     Word(Def.YPrefix);
     Line += sameY ? LastY : TextY;
   }
+  if (HaveLast) {
+    const double dx = move.X - LastXValue, dy = sameY ? 0.0 : move.Y - LastYValue;
+    (move.Rapid ? RapidPath : FeedPath) += dy == 0 ? std::fabs(dx) : std::hypot(dx, dy);
+  }
+  LastXValue = move.X;
   std::swap(LastX, TextX);
   if (!sameY) std::swap(LastY, TextY);
   LastYValue = move.Y;
