@@ -6,10 +6,12 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <optional>
 
@@ -21,6 +23,7 @@
 #include "machining/Toolpaths.h"
 #include "model/QZCmp2D.h"
 #include "nc/ScriveGCode.h"
+#include "nc/TimeEstimate.h"
 #include "platform/AppConfig.h"
 #include "platform/Folders.h"
 #include "platform/Stream.h"
@@ -64,7 +67,21 @@ struct TCamOptions {
   std::optional<double> FlatDiameter;
   std::optional<double> ClearToolDiameter;
   std::optional<double> PruneTolerance;
+  // Lasers.
+  std::optional<double> Power;
+  std::optional<double> MinPower;
+  std::optional<int> Passes;
+  std::optional<double> Interval;
+  std::optional<double> Kerf;
+  std::optional<std::string> Dither;
+  std::optional<double> Overscan;
+  std::optional<double> FocusZ;
+  bool AirAssist = false;
+  std::optional<int> Image;
 };
+
+// The head's speed of a laser without --feed, in drawing units per minute.
+constexpr double DefaultLaserSpeed = 1000;
 
 int Fail(const std::string& message, int status = 1) {
   std::fprintf(stderr, "vorlan-cli: %s\n", message.c_str());
@@ -100,6 +117,7 @@ std::string FinalDepth(const TCamOptions& o, bool engrave, double& depth) {
 
 // The operation's parameters from the options; an empty answer means they are fine.
 std::string SetParameters(const TCamOptions& o, std::uint8_t kind, bool engrave, TParametriOperazione& p) {
+  if (o.ToolDiameter == 0) return "--tool-diameter is required";
   if (!(o.ToolDiameter > 0)) return "--tool-diameter must be above 0";
   if (o.ToolAngle && !ValidConeAngle(*o.ToolAngle))
     return "--tool-angle must lie above 0 and below 180 degrees, not " + Number(*o.ToolAngle);
@@ -230,6 +248,55 @@ std::string SetParameters(const TCamOptions& o, std::uint8_t kind, bool engrave,
   return {};
 }
 
+// A laser operation's settings from the options; an empty answer means they are fine.
+std::string SetLaserParameters(const TCamOptions& o, std::uint8_t kind, TOpManagerField& op) {
+  // What cuts into the material has no meaning for a beam.
+  if (o.ToolDiameter != 0) return "a laser operation needs no --tool-diameter: the beam's width is its --kerf";
+  if (o.Depth || o.LineWidth || o.ToolAngle || o.FeedPlane || o.Step != 0 || o.Plunge || o.Rpm || !o.Side.empty() ||
+      !o.Entry.empty() || o.KeepDown || o.RampAngle || o.HelixPercent || o.FlatDiameter || o.ClearToolDiameter ||
+      o.PruneTolerance)
+    return "--depth, --line-width, --tool-angle, --feed-plane, --step, --plunge, --rpm, --side, --entry, "
+           "--keep-down, --ramp-angle, --helix-percent and the vcarve options do not belong to laser operations";
+  if (kind != OpKind::LaserCut && o.Kerf) return "--kerf belongs to laser-cut";
+  if (kind == OpKind::LaserCut && (o.Interval || o.Overscan || o.Angle != 0))
+    return "--interval, --overscan and --angle belong to laser-fill and laser-image";
+  if (kind != OpKind::LaserImage && (o.Dither || o.Image)) return "--dither and --image belong to laser-image";
+  NewOperationParams(op.Params, kind, op.Params.Tool);
+  TDatiUtensile& beam = op.Params.Tool;
+  beam.ToolNumber = 1;
+  beam.ToolName = "Laser";
+  beam.Diameter = o.Kerf.value_or(0);
+  beam.FeedRate = o.Feed.value_or(DefaultLaserSpeed);
+  beam.PlungeRate = beam.FeedRate;
+  beam.SpindleSpeed = 0;
+  beam.Coolant = o.AirAssist;
+  TLaserSettings& l = op.Laser;
+  l.Power = o.Power.value_or(100);
+  l.MinPower = o.MinPower.value_or(0);
+  l.Passes = o.Passes.value_or(1);
+  l.Kerf = o.Kerf.value_or(0);
+  l.Angle = o.Angle;
+  l.Overscan = o.Overscan.value_or(0);
+  // An image takes its own resolution unless an interval is given.
+  l.Interval = o.Interval.value_or(kind == OpKind::LaserImage ? 0 : DefaultLaserInterval);
+  if (kind == OpKind::LaserImage && o.Interval && *o.Interval == 0)
+    return "The line interval must lie above 0, not 0 (leave --interval out for the picture's own resolution).";
+  l.HasFocusZ = o.FocusZ.has_value();
+  l.FocusZ = o.FocusZ.value_or(0);
+  if (o.Dither) {
+    const auto* names = std::begin(LaserDitherNames);
+    const auto* found = std::find(names, std::end(LaserDitherNames), *o.Dither);
+    if (found == std::end(LaserDitherNames))
+      return "--dither is greyscale, threshold, floyd-steinberg, jarvis, stucki or ordered, not \"" + *o.Dither + "\"";
+    l.Dither = static_cast<std::int32_t>(found - names);
+  }
+  if (o.Image) {
+    if (*o.Image <= 0) return "--image is the ID of a picture of the drawing, above 0";
+    l.ImageId = *o.Image;
+  }
+  return LaserSettingsProblem(kind, l, beam.FeedRate);
+}
+
 int RunCam(const TCamOptions& options) {
   std::uint8_t kind = OpKind::None;
   if (options.Operation == "contour") kind = OpKind::Contour;
@@ -238,14 +305,27 @@ int RunCam(const TCamOptions& options) {
   const bool engrave = options.Operation == "engrave";
   if (engrave) kind = OpKind::Contour;
   if (options.Operation == "vcarve") kind = OpKind::VCarve;
-  if (kind == OpKind::None) return Fail("--operation is contour, pocket, drill, engrave or vcarve", 2);
+  if (options.Operation == "laser-cut") kind = OpKind::LaserCut;
+  if (options.Operation == "laser-fill") kind = OpKind::LaserFill;
+  if (options.Operation == "laser-image") kind = OpKind::LaserImage;
+  const bool laser = IsLaserKind(kind);
+  if (kind == OpKind::None)
+    return Fail("--operation is contour, pocket, drill, engrave, vcarve, laser-cut, laser-fill or laser-image", 2);
+  if (!laser && (options.Power || options.MinPower || options.Passes || options.Interval || options.Kerf ||
+                 options.Dither || options.Overscan || options.FocusZ || options.AirAssist || options.Image))
+    return Fail(
+        "--power, --min-power, --passes, --interval, --kerf, --dither, --overscan, --focus-z, --air-assist "
+        "and --image belong to the laser operations",
+        2);
   if (!options.Project.empty() && FileKindOfName(options.Project) != TFileKind::Project)
     return Fail("--project writes project files (.fwp) only, not \"" + options.Project + "\"", 2);
   if (options.Layer && (*options.Layer < 0 || *options.Layer >= TLayers::Count))
     return Fail("--layer is a layer number from 0 to 255", 2);
 
   auto op = std::make_unique<TOpManagerField>(kind);
-  if (const std::string refused = SetParameters(options, kind, engrave, op->Params); !refused.empty())
+  if (const std::string refused =
+          laser ? SetLaserParameters(options, kind, *op) : SetParameters(options, kind, engrave, op->Params);
+      !refused.empty())
     return Fail(refused, 2);
   if (kind == OpKind::VCarve) {
     if (options.ClearToolDiameter) {
@@ -284,6 +364,12 @@ int RunCam(const TCamOptions& options) {
   } catch (const EPostProcessorError& e) {
     return Fail(e.what());
   }
+  // Refused before the drawing is read: nothing could be posted.
+  if (laser && !writer.Definition().HasLaserPower())
+    return Fail(*definition +
+                    " has no laser power word ([Laser] PowerMax): laser operations need a post-processor "
+                    "for lasers, such as GRBL_laser or LinuxCNC_laser; no program was written",
+                2);
 
   TCliFonts fonts;
   TQZCmp2D doc;
@@ -305,17 +391,22 @@ int RunCam(const TCamOptions& options) {
     }
   }
   TChainSet chains;
-  if (kind == OpKind::Drill) {
+  if (kind == OpKind::LaserImage) {
+    if (const std::string missing = PlaceLaserPicture(*op, doc); !missing.empty())
+      return Fail(options.Input + ": " + missing);
+  } else if (kind == OpKind::Drill) {
     AllPointsChain(chains, doc, PointChainMode::Points | PointChainMode::ArcsAndCircles, TDiameterFilter{});
     OrderDrillPoints(chains, DrillOrderCorner(1), true);
   } else {
     AllChains(chains, doc);
   }
   for (std::size_t i = 0; i < visible.size(); ++i) doc.Layers.Item(static_cast<int>(i)).Visible = visible[i];
-  if (chains.WorkingChains.Empty()) return Fail(options.Input + ": no chains to machine");
-  CopyChains(op->Chains, chains.WorkingChains);
+  if (kind != OpKind::LaserImage) {
+    if (chains.WorkingChains.Empty()) return Fail(options.Input + ": no chains to machine");
+    CopyChains(op->Chains, chains.WorkingChains);
+  }
 
-  if (kind != OpKind::Drill) {
+  if (kind != OpKind::Drill && !laser) {
     ComputePasses(*op, Number(options.Top), Number(op->Params.DepthTotal), Number(options.Step),
                   writer.Definition().SinglePass(),
                   {[](LangKey) { return std::string(); }, [](double v) { return Number(v); }},
@@ -334,7 +425,7 @@ int RunCam(const TCamOptions& options) {
   }
   for (const std::string& warning : skipped)
     std::fprintf(stderr, "vorlan-cli: %s: %s\n", options.Input.c_str(), warning.c_str());
-  if (op->NcCurves.Empty())
+  if (op->NcCurves.Empty() && kind != OpKind::LaserImage)
     return Fail(options.Input + ": the operation has no toolpath (no closed chains, or a tool too large for them)");
 
   std::error_code ec;
@@ -342,8 +433,14 @@ int RunCam(const TCamOptions& options) {
     return Fail("the program would replace the input " + options.Input, 2);
   writer.SetOutputFile(options.Output);
   try {
-    writer.PostOne(*op);
-    writer.SaveProgram(options.Output);
+    if (kind == OpKind::LaserImage) {
+      // A picture's program streams into the file as it is made: it may be far larger than memory.
+      if (writer.PostOneToFile(*op, options.Output) != TPostResult::Written)
+        return Fail(options.Input + ": the picture gives no program; no program was written");
+    } else {
+      writer.PostOne(*op);
+      writer.SaveProgram(options.Output);
+    }
   } catch (const ENcWriteError& e) {
     return Fail(options.Input + ": " + e.what() + "; no program was written");
   } catch (const EStreamError& e) {
@@ -359,22 +456,54 @@ int RunCam(const TCamOptions& options) {
   json["input"] = options.Input;
   json["operation"] = options.Operation;
   json["chains"] = op->Chains.Count();
-  json["passes"] = op->Params.PassCount + (op->Params.HasRemainder ? 1 : 0);
+  json["passes"] = laser ? op->Laser.Passes : op->Params.PassCount + (op->Params.HasRemainder ? 1 : 0);
+  if (laser) {
+    json["power"] = op->Laser.Power;
+    json["min_power"] = op->Laser.MinPower;
+    json["speed"] = op->Params.Tool.FeedRate;
+    if (kind == OpKind::LaserCut) json["kerf"] = op->Laser.Kerf;
+    if (kind != OpKind::LaserCut) {
+      json["interval"] = op->Laser.Interval;
+      json["angle"] = op->Laser.Angle;
+      json["overscan"] = op->Laser.Overscan;
+    }
+    if (kind == OpKind::LaserImage) {
+      json["dither"] = LaserDitherNames[op->Laser.Dither];
+      json["image"] = op->Laser.ImageId;
+    }
+  }
   if (options.LineWidth) json["depth"] = std::round(op->Params.DepthTotal * 10000) / 10000;
   json["curves"] = op->NcCurves.Count();
   json["vertices"] = vertices;
   json["arcs"] = arcs;
   json["program"] = options.Output;
   json["definition"] = *definition;
-  json["lines"] = writer.Lines().size();
-  json["time"] = EstimatedTimeJson(writer.Definition(), writer.Lines(), config->SystemTol);
+  if (kind == OpKind::LaserImage) {
+    // The program was never held: its time comes from the engraving's paths.
+    const TLaserImageWritten& image = writer.LaserImageSummary();
+    const double feedMinutes = image.FeedLength / op->Params.Tool.FeedRate;
+    const double rapidMinutes =
+        writer.Definition().RapidFeedrate > 0 ? image.RapidLength / writer.Definition().RapidFeedrate : 0;
+    json["lines"] = writer.LinesWritten();
+    json["moves"] = image.Moves;
+    nlohmann::ordered_json time;
+    time["estimate"] = FormatDuration(feedMinutes + rapidMinutes);
+    time["seconds"] = std::round((feedMinutes + rapidMinutes) * 60 * 10) / 10;
+    time["feed_seconds"] = std::round(feedMinutes * 60 * 10) / 10;
+    time["rapid_seconds"] = std::round(rapidMinutes * 60 * 10) / 10;
+    time["untimed_length"] = writer.Definition().RapidFeedrate > 0 ? 0.0 : image.RapidLength;
+    json["time"] = std::move(time);
+  } else {
+    json["lines"] = writer.Lines().size();
+    json["time"] = EstimatedTimeJson(writer.Definition(), writer.Lines(), config->SystemTol);
+  }
   if (!skipped.empty()) json["skipped"] = skipped;
   if (kind == OpKind::VCarve) {
     const TVCarveShape shape = VCarveShapeOf(op->Params);
     json["max_depth"] = std::round(shape.MaxDepth * 10000) / 10000;
     json["clear_tool"] = op->VCarve.HasClearTool;
   }
-  if (kind != OpKind::Drill) {
+  if (kind != OpKind::Drill && kind != OpKind::LaserImage) {
     const std::vector<TNestOutline> outlines = ChainNestOutlines(op->Chains, settings);
     const TNestCounts counts = CountNesting(NestOutlines(outlines), outlines);
     json["parts"] = counts.Parts;
@@ -382,11 +511,16 @@ int RunCam(const TCamOptions& options) {
     json["islands"] = counts.Islands;
     json["open_chains"] = counts.Open;
   }
-  const TToolpathLengths lengths = ToolpathLengths(op->NcCurves);
+  TToolpathLengths lengths = ToolpathLengths(op->NcCurves);
+  if (kind == OpKind::LaserImage) {
+    // At the engraving speed, the overscan included; at travel speed, between lines and over white.
+    lengths.Cut = writer.LaserImageSummary().FeedLength;
+    lengths.Rapid = writer.LaserImageSummary().RapidLength;
+  }
   json["cut_length"] = std::round(lengths.Cut * 1000) / 1000;
   json["rapid_length"] = std::round(lengths.Rapid * 1000) / 1000;  // in the plane, between cuts
   // Which entry each feature got, and why it got less than asked.
-  if (kind != OpKind::VCarve && (kind != OpKind::Drill || op->Params.DrillCycle == DrillCycleHelicalBoring)) {
+  if (kind != OpKind::VCarve && !laser && (kind != OpKind::Drill || op->Params.DrillCycle == DrillCycleHelicalBoring)) {
     json["entry"] = kind == OpKind::Drill ? "bore" : EntryName(EntryOf(op->Params));
     json["ramp_angle"] = RampAngleOf(op->Params);
     if (kind != OpKind::Drill && EntryOf(op->Params) == EntryKind::Helix)
@@ -431,7 +565,9 @@ void AddCamCommand(CLI::App& app, TCommands& commands) {
   command
       ->add_option("--operation", o->Operation,
                    "contour, pocket, drill, engrave (a contour on the line of every chain, open or closed) or vcarve "
-                   "(a V-bit along the middle of the closed chains' regions, as deep as their width asks)")
+                   "(a V-bit along the middle of the closed chains' regions, as deep as their width asks); lasers: "
+                   "laser-cut (the beam along every chain, or offset by half the --kerf), laser-fill (closed "
+                   "chains filled by scan lines) or laser-image (the drawing's picture engraved line by line)")
       ->required();
   command->add_option("--side", o->Side,
                       "Contour compensation: part (default: outlines outside, holes inside, by nesting), outside, "
@@ -440,7 +576,7 @@ void AddCamCommand(CLI::App& app, TCommands& commands) {
                     "Between cuts stay just above the top where the move crosses no cut, instead of rising to "
                     "the feed plane");
   command->add_option("--clearance", o->Clearance, "The height above --top of kept-down moves (default 1)");
-  command->add_option("--tool-diameter", o->ToolDiameter, "The tool's diameter")->required();
+  command->add_option("--tool-diameter", o->ToolDiameter, "The tool's diameter (required but for lasers)");
   command->add_option("--depth", o->Depth, "The absolute Z of the final depth, below --top");
   command->add_option("--tool-angle", o->ToolAngle, "The included angle of a V-bit in degrees (a conical tool)");
   command->add_option("--line-width", o->LineWidth,
@@ -450,7 +586,8 @@ void AddCamCommand(CLI::App& app, TCommands& commands) {
   command->add_option("--step", o->Step, "The depth of each pass (default: one pass); the peck of a peck cycle");
   command->add_option("--stepover", o->StepOver, "Pocket step-over in percent of the tool diameter (default 40)");
   command->add_option("--pocket", o->Pocket, "Pocket clearing: zigzag (default) or spiral");
-  command->add_option("--angle", o->Angle, "The angle of zig-zag pocket passes in degrees (default 0)");
+  command->add_option("--angle", o->Angle,
+                      "The angle of zig-zag pocket passes, or of a laser's scan lines, in degrees (default 0)");
   command->add_option("--cycle", o->Cycle,
                       "Drilling cycle: drill (default), peck, tap or bore (holes larger than the tool bored by a "
                       "helix, the others drilled)");
@@ -469,7 +606,28 @@ void AddCamCommand(CLI::App& app, TCommands& commands) {
   command->add_option("--prune-tolerance", o->PruneTolerance,
                       "vcarve: branches of the medial axis that cut less than this are dropped (default 0.02)");
   command->add_option("--pitch", o->Pitch, "The thread pitch of a tapping cycle");
-  command->add_option("--feed", o->Feed, "Feed rate");
+  command->add_option("--feed", o->Feed, "Feed rate; for lasers the head's speed while burning (default 1000)");
+  command->add_option("--power", o->Power,
+                      "Lasers: the power in percent of the post-processor's full power "
+                      "(0 to 100, default 100)");
+  command->add_option("--min-power", o->MinPower,
+                      "Lasers: the least power, not above --power (default 0); a greyscale picture's white");
+  command->add_option("--passes", o->Passes, "Lasers: how many times every line is burnt (at least 1, default 1)");
+  command->add_option("--interval", o->Interval,
+                      "laser-fill and laser-image: the distance between scan lines, above 0 (default 0.1; a "
+                      "picture: its own resolution)");
+  command->add_option("--kerf", o->Kerf,
+                      "laser-cut: the width the beam burns away; the cut runs half of it outside the parts and "
+                      "inside the holes (default 0: on the line)");
+  command->add_option("--dither", o->Dither,
+                      "laser-image: greyscale (default; power between --min-power and --power), threshold, "
+                      "floyd-steinberg, jarvis, stucki or ordered");
+  command->add_option("--overscan", o->Overscan,
+                      "laser-fill and laser-image: how far the head runs on past each line with the beam off "
+                      "(default 0)");
+  command->add_option("--focus-z", o->FocusZ, "Lasers: the Z of the focus, moved to once at the start (default: none)");
+  command->add_flag("--air-assist", o->AirAssist, "Lasers: air assist on (the coolant word) while burning");
+  command->add_option("--image", o->Image, "laser-image: the ID of the picture (default: the drawing's first)");
   command->add_option("--plunge", o->Plunge, "Plunge rate");
   command->add_option("--rpm", o->Rpm, "Spindle speed");
   command->add_option("--pst", o->Pst,

@@ -86,6 +86,12 @@ const char* OperationKindName(std::uint8_t kind) {
       return "four-axis";
     case OpKind::VCarve:
       return "vcarve";
+    case OpKind::LaserCut:
+      return "laser-cut";
+    case OpKind::LaserFill:
+      return "laser-fill";
+    case OpKind::LaserImage:
+      return "laser-image";
     default:
       return "unknown";  // kept from the file, never posted
   }

@@ -1,7 +1,13 @@
 #include "machining/OpManager.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "model/Bitmap2D.h"
 #include "model/Layer.h"
+#include "model/QZCmp2D.h"
 #include "model/TesrakException.h"
+#include "platform/IniFile.h"
 #include "platform/Stream.h"
 
 namespace vorlan {
@@ -47,7 +53,118 @@ void WriteVCarveBlock(TStream& stream, const TVCarveSettings& v) {
   stream.Write(bytes.data(), bytes.size());
 }
 
+bool HoldsLaserBlock(const std::string& version) {
+  return PadVersionTag(version) >= PadVersionTag(LaserVersion);
+}
+
+// The fixed part of the laser block after its length.
+constexpr std::int32_t LaserFixedBytes = 8 + 8 + 4 + 4 + 8 + 8 + 8 + 8 + 8 + 4 + 4 + 4 * 8;
+constexpr std::int32_t LaserFocusBit = 1;
+constexpr std::int32_t LaserByBoxBit = 2;
+
+void ReadLaserBlock(TStream& stream, TLaserSettings& l) {
+  const std::int32_t length = stream.ReadI32();
+  if (length < LaserFixedBytes || std::uint64_t(length) > stream.Remaining()) InvalidStream();
+  const std::uint64_t end = stream.Position() + std::uint64_t(length);
+  l.Power = stream.ReadF64();
+  l.MinPower = stream.ReadF64();
+  l.Passes = stream.ReadI32();
+  const std::int32_t flags = stream.ReadI32();
+  l.HasFocusZ = (flags & LaserFocusBit) != 0;
+  l.ByBox = (flags & LaserByBoxBit) != 0;
+  l.FlagsAsRead = flags & ~(LaserFocusBit | LaserByBoxBit);
+  l.FocusZ = stream.ReadF64();
+  l.Interval = stream.ReadF64();
+  l.Angle = stream.ReadF64();
+  l.Kerf = stream.ReadF64();
+  l.Overscan = stream.ReadF64();
+  l.Dither = stream.ReadI32();
+  l.ImageId = stream.ReadI32();
+  for (double& side : l.ImageBox) side = stream.ReadF64();
+  l.Kept = stream.ReadBytes(static_cast<std::size_t>(end - stream.Position()));
+}
+
+void WriteLaserBlock(TStream& stream, const TLaserSettings& l) {
+  TMemoryStream block;
+  block.WriteF64(l.Power);
+  block.WriteF64(l.MinPower);
+  block.WriteI32(l.Passes);
+  block.WriteI32(l.FlagsAsRead | (l.HasFocusZ ? LaserFocusBit : 0) | (l.ByBox ? LaserByBoxBit : 0));
+  block.WriteF64(l.FocusZ);
+  block.WriteF64(l.Interval);
+  block.WriteF64(l.Angle);
+  block.WriteF64(l.Kerf);
+  block.WriteF64(l.Overscan);
+  block.WriteI32(l.Dither);
+  block.WriteI32(l.ImageId);
+  for (const double side : l.ImageBox) block.WriteF64(side);
+  block.Write(l.Kept.data(), l.Kept.size());
+  const std::string& bytes = block.Bytes();
+  stream.WriteI32(static_cast<std::int32_t>(bytes.size()));
+  stream.Write(bytes.data(), bytes.size());
+}
+
+std::string PercentText(double value) {
+  std::string text = FormatFloat(value);
+  return text + " %";
+}
+
 }  // namespace
+
+std::string LaserSettingsProblem(std::uint8_t kind, const TLaserSettings& l, double speed) {
+  if (!std::isfinite(l.Power) || l.Power < 0 || l.Power > 100)
+    return "The laser power must lie from 0 to 100 %, not " + PercentText(l.Power) + ".";
+  if (!std::isfinite(l.MinPower) || l.MinPower < 0)
+    return "The minimum laser power must lie from 0 to 100 %, not " + PercentText(l.MinPower) + ".";
+  if (l.MinPower > l.Power)
+    return "The minimum laser power (" + PercentText(l.MinPower) + ") must not lie above the power (" +
+           PercentText(l.Power) + ").";
+  if (l.Passes < 1) return "A laser operation needs at least one pass, not " + std::to_string(l.Passes) + ".";
+  if (!std::isfinite(speed) || speed <= 0) return "The laser's speed must lie above 0, not " + FormatFloat(speed) + ".";
+  if (!std::isfinite(l.Kerf) || l.Kerf < 0) return "The kerf must not be negative: " + FormatFloat(l.Kerf) + ".";
+  if (!std::isfinite(l.Overscan) || l.Overscan < 0)
+    return "The overscan must not be negative: " + FormatFloat(l.Overscan) + ".";
+  if (!std::isfinite(l.Angle)) return "The scan angle is not a number.";
+  if (l.HasFocusZ && !std::isfinite(l.FocusZ)) return "The focus height is not a number.";
+  // An image takes its own resolution with an interval of 0; a fill needs lines some distance apart.
+  const bool ownResolution = kind == OpKind::LaserImage && l.Interval == 0;
+  if (!ownResolution && (!std::isfinite(l.Interval) || l.Interval <= 0))
+    return "The line interval must lie above 0, not " + FormatFloat(l.Interval) + ".";
+  if (kind == OpKind::LaserImage && (l.Dither < 0 || l.Dither >= LaserDither::Count))
+    return "The dither mode " + std::to_string(l.Dither) + " is not one this version knows.";
+  return {};
+}
+
+std::string PlaceLaserPicture(TOpManagerField& op, TQZCmp2D& doc) {
+  TBitmap2D* picture = nullptr;
+  {
+    auto it = doc.ObjectsIterator();
+    for (TGraphicObject* item : it) {
+      auto* bitmap = dynamic_cast<TBitmap2D*>(item);
+      if (bitmap && (op.Laser.ImageId == 0 || bitmap->ID == op.Laser.ImageId)) {
+        picture = bitmap;
+        break;
+      }
+    }
+  }
+  if (!picture)
+    return op.Laser.ImageId == 0 ? "The drawing holds no picture to engrave."
+                                 : "The picture " + std::to_string(op.Laser.ImageId) + " is not in the drawing.";
+  op.Laser.ImageId = picture->ID;
+  if (!op.Laser.ByBox) {
+    const TPoint2D a = picture->WorldPoint(0);
+    const TPoint2D b = picture->WorldPoint(1);
+    op.Laser.ImageBox[0] = std::min(a.X, b.X);
+    op.Laser.ImageBox[1] = std::min(a.Y, b.Y);
+    op.Laser.ImageBox[2] = std::max(a.X, b.X);
+    op.Laser.ImageBox[3] = std::max(a.Y, b.Y);
+  }
+  const double* box = op.Laser.ImageBox;
+  if (!(box[2] - box[0] > 0) || !(box[3] - box[1] > 0) || picture->Image().IsEmpty())
+    return "The picture " + std::to_string(picture->ID) + " has no size to engrave.";
+  op.Picture = std::make_shared<const TBmpImage>(picture->Image());
+  return {};
+}
 
 std::unique_ptr<TOpManagerField> ReadOperation(TStream& stream, const std::string& version, TGestioneID& chainIds) {
   auto op = std::make_unique<TOpManagerField>();
@@ -69,11 +186,14 @@ std::unique_ptr<TOpManagerField> ReadOperation(TStream& stream, const std::strin
     const std::int32_t kind = stream.ReadI32();
     // A V-carve's settings come only with the tag that announces them; in an older stream the kind is
     // some other writer's and is kept as read.
-    if (KnownOpKind(kind) && (kind != OpKind::VCarve || HoldsVCarveBlock(version)))
+    const bool laser = kind >= OpKind::LaserCut && kind <= OpKind::LaserImage;
+    if (KnownOpKind(kind) && (kind != OpKind::VCarve || HoldsVCarveBlock(version)) &&
+        (!laser || HoldsLaserBlock(version)))
       op->OpKind = static_cast<std::uint8_t>(kind);
     else
       op->KindAsRead = kind;
     if (op->OpKind == OpKind::VCarve) ReadVCarveBlock(stream, op->VCarve);
+    if (IsLaserKind(op->OpKind)) ReadLaserBlock(stream, op->Laser);
   } catch (const EStreamError&) {
     InvalidStream();
   }
@@ -94,6 +214,8 @@ void AssignOperation(TOpManagerField& dest, const TOpManagerField& src) {
   dest.OpKind = src.OpKind;
   dest.KindAsRead = src.KindAsRead;
   dest.VCarve = src.VCarve;
+  dest.Laser = src.Laser;
+  dest.Picture = src.Picture;
   dest.Accepted = src.Accepted;
   dest.Off = src.Off;
   dest.PassInfo1 = src.PassInfo1;
@@ -113,6 +235,7 @@ void WriteOperation(TStream& stream, const TOpManagerField& op) {
   for (const auto& curve : op.NcCurves) WriteNcCurve(stream, *curve);
   stream.WriteI32(op.OpKind == OpKind::None ? op.KindAsRead : op.OpKind);
   if (op.OpKind == OpKind::VCarve) WriteVCarveBlock(stream, op.VCarve);
+  if (IsLaserKind(op.OpKind)) WriteLaserBlock(stream, op.Laser);
 }
 
 TOpManager::~TOpManager() = default;
@@ -173,6 +296,11 @@ void TOpManager::SaveToStream(TStream& stream) {
 }
 
 std::string TOpManager::VersionNeeded() const {
+  for (const auto& op : Operations) {
+    if (IsLaserKind(op->OpKind)) return LaserVersion;
+    for (const auto& curve : op->NcCurves)
+      if (WritesPower(*curve)) return LaserVersion;
+  }
   for (const auto& op : Operations)
     if (op->OpKind == OpKind::VCarve) return VCarveVersion;
   for (const auto& op : Operations)

@@ -25,6 +25,7 @@
 #include "geometry/Chains.h"
 #include "machining/CurvaNci.h"
 #include "machining/ParametriOperazione.h"
+#include "model/BmpImage.h"
 #include "model/GraphicObject.h"
 #include "model/QZCmp2D.h"
 
@@ -37,7 +38,14 @@ constexpr std::uint8_t Pocket = 2;
 constexpr std::uint8_t Drill = 3;
 constexpr std::uint8_t FourAxis = 4;
 constexpr std::uint8_t VCarve = 5;
+constexpr std::uint8_t LaserCut = 6;    // the beam along the chains, or offset by half the kerf
+constexpr std::uint8_t LaserFill = 7;   // closed chains filled by scan lines
+constexpr std::uint8_t LaserImage = 8;  // a picture of the drawing engraved line by line
 }  // namespace OpKind
+
+inline bool IsLaserKind(std::uint8_t kind) {
+  return kind >= OpKind::LaserCut && kind <= OpKind::LaserImage;
+}
 
 // The oldest project version tag that may hold a V-carve operation; a project holding one is written
 // with it, so that older readers refuse it instead of taking its settings block for the next operation.
@@ -63,6 +71,74 @@ inline double PruneToleranceOf(const TVCarveSettings& v) {
   return std::isfinite(v.PruneTolerance) && v.PruneTolerance > 0 ? v.PruneTolerance : DefaultPruneTolerance;
 }
 
+// A project holding a laser operation, or NC curves that carry the beam's power along their path, is
+// written with LaserVersion (machining/CurvaNci.h).
+
+// How an image engraving turns grey into burns.
+namespace LaserDither {
+constexpr std::int32_t Greyscale = 0;  // the power follows the grey between minimum and full power
+constexpr std::int32_t Threshold = 1;
+constexpr std::int32_t FloydSteinberg = 2;
+constexpr std::int32_t Jarvis = 3;
+constexpr std::int32_t Stucki = 4;
+constexpr std::int32_t Ordered = 5;
+constexpr std::int32_t Count = 6;
+}  // namespace LaserDither
+// The names of the dither modes, by number (the command line's --dither words).
+inline constexpr const char* LaserDitherNames[] = {"greyscale", "threshold", "floyd-steinberg",
+                                                   "jarvis",    "stucki",    "ordered"};
+
+// What a laser operation keeps beside the parameter record. The beam is the record's tool: its feed
+// rate is the head's speed while the beam burns, its coolant switch the air assist, its number the tool
+// number of the program. Power is in percent of the definition's full power (its PowerMax).
+//
+// The block after the operation's kind, little-endian:
+//   int32    L, the bytes that follow (at least 100)
+//   float64  Power (percent, 0 to 100)
+//   float64  MinPower (percent, 0 to Power; the white of a greyscale picture)
+//   int32    Passes (at least 1)
+//   int32    flags: bit 0 a focus height follows in FocusZ; bit 1 the picture is placed by its box
+//            (ImageBox) rather than by its entity
+//   float64  FocusZ
+//   float64  Interval (the distance between scan lines; 0 for an image: its own resolution)
+//   float64  Angle (degrees; the scan lines' direction)
+//   float64  Kerf (the beam's width; a cut is offset by half of it)
+//   float64  Overscan (how far the head runs on past each scan line with the beam off)
+//   int32    Dither (LaserDither)
+//   int32    ImageId (the picture entity's ID; 0 none)
+//   4 x 8    ImageBox: left, bottom, right, top
+//   ...      the rest of the L bytes: kept as read and written back
+// A block cut short or whose length does not hold its fields is an invalid stream.
+struct TLaserSettings {
+  double Power = 100;
+  double MinPower = 0;
+  std::int32_t Passes = 1;
+  bool HasFocusZ = false;
+  double FocusZ = 0;
+  double Interval = 0.1;
+  double Angle = 0;
+  double Kerf = 0;
+  double Overscan = 0;
+  std::int32_t Dither = LaserDither::Greyscale;
+  bool ByBox = false;
+  std::int32_t ImageId = 0;
+  double ImageBox[4] = {0, 0, 0, 0};
+  std::int32_t FlagsAsRead = 0;  // flag bits this version has no meaning for, written back
+  std::string Kept;              // bytes of a later version's block
+};
+constexpr double DefaultLaserInterval = 0.1;
+// What the laser operation of the kind cannot use, as a message (power above 100 % or below 0, a
+// minimum above the power, fewer than one pass, an interval of 0 or less for a fill, a negative kerf or
+// overscan, a speed of 0 or less); empty when the values are fine.
+std::string LaserSettingsProblem(std::uint8_t kind, const TLaserSettings& settings, double speed);
+
+// Finds the picture of an image engraving in the drawing: the picture entity of ImageId (with 0, the
+// first picture of the drawing, whose ID it takes) and, unless the operation is placed by its box, the
+// entity's box as ImageBox; the picture goes into op.Picture. The answer is a message when there is no
+// such picture or it has no size, otherwise empty.
+class TOpManagerField;
+std::string PlaceLaserPicture(TOpManagerField& op, TQZCmp2D& doc);
+
 class TOpManagerField {
  public:
   // A new operation: empty lists, parameters at zero except one depth pass, not accepted, on.
@@ -77,6 +153,10 @@ class TOpManagerField {
   // The kind as the file held it when it is none of the kinds above (OpKind is None then); written back.
   std::int32_t KindAsRead = 0;
   TVCarveSettings VCarve;  // used by a V-carve only
+  TLaserSettings Laser;    // used by the laser kinds only
+  // An image engraving's picture, placed by PlaceLaserPicture before posting; not stored (the project
+  // keeps the entity's ID and the box).
+  std::shared_ptr<const TBmpImage> Picture;
   // Set when the operation is opened for editing; an operation under construction that never joined
   // the manager is discarded when the tool window hides.
   bool Accepted = false;
@@ -135,7 +215,8 @@ class TOpManager : public TMachiningStreamHook {
   // "LoadFromStream: Invalid stream." and adds nothing.
   void SaveToStream(TStream& stream) override;
   void LoadFromStream(TStream& stream, const std::string& version) override;
-  // VCarveVersion when the list holds a V-carve, else HeightsVersion when an NC curve carries heights
+  // LaserVersion when the list holds a laser operation or a curve carrying power, else VCarveVersion
+  // when it holds a V-carve, else HeightsVersion when an NC curve carries heights
   // along its path, otherwise none.
   std::string VersionNeeded() const override;
 
@@ -153,7 +234,7 @@ class TOpManager : public TMachiningStreamHook {
 
 // Whether the kind is one this version calculates and posts.
 inline bool KnownOpKind(std::int32_t kind) {
-  return kind >= OpKind::Contour && kind <= OpKind::VCarve;
+  return kind >= OpKind::Contour && kind <= OpKind::LaserImage;
 }
 
 // Dest takes everything of src an operation saves, and its Accepted flag and pass lines; dest keeps its

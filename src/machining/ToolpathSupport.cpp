@@ -238,6 +238,15 @@ void NewOperationParams(TParametriOperazione& params, std::uint8_t kind, const T
     params.CompOffset = 0;
     params.StepOverPercent = 40;
   }
+  if (IsLaserKind(kind)) {
+    params.CompSide = CompensationSide::None;
+    params.CompOffset = 0;
+    params.ZRapid = 0;
+    params.DepthTotal = 0;
+    params.DepthIncrement = 0;
+    params.PassDepth = 0;
+    params.Tool.SpindleSpeed = 0;
+  }
 }
 
 int ComputeToolpath(TOpManagerField& op, const TToolpathTolerances& tolerances, TEntryNotes* notes,
@@ -258,6 +267,19 @@ int ComputeToolpath(TOpManagerField& op, const TToolpathTolerances& tolerances, 
     case OpKind::VCarve:
       VCarveToolpath(op.Chains, op.Params, op.VCarve, computed, tolerances, notes, warnings);
       break;
+    case OpKind::LaserCut:
+      LaserCutToolpath(op.Chains, op.Params, op.Laser, computed, tolerances);
+      break;
+    case OpKind::LaserFill:
+      LaserFillToolpath(op.Chains, op.Params, op.Laser, computed, tolerances, warnings);
+      break;
+    case OpKind::LaserImage:
+      // Checked here so that the page and the command line refuse bad values before posting.
+      if (const std::string problem = LaserSettingsProblem(op.OpKind, op.Laser, op.Params.Tool.FeedRate);
+          !problem.empty())
+        throw ELaserParams(problem);
+      op.NcCurves.Clear();
+      return 0;
     default:
       return 0;
   }

@@ -113,14 +113,47 @@ void VCarveToolpath(const TListaCatene& chains, const TParametriOperazione& para
                     TListaCurveNci& curves, const TToolpathTolerances& tolerances = {}, TEntryNotes* notes = nullptr,
                     std::vector<std::string>* warnings = nullptr);
 
+// Laser values the generators cannot use (LaserSettingsProblem). Callers that refuse entry values
+// refuse these the same way.
+class ELaserParams : public EEntryParams {
+ public:
+  using EEntryParams::EEntryParams;
+};
+
+// Laser cut: the chains on the line, or with a kerf offset by half of it (parts outside, holes inside as
+// the nesting tells them, holes first), every pass of a chain in a row at one height. Over the tabs the
+// head runs on with the beam off. Every curve carries its power per vertex (0 over a tab).
+void LaserCutToolpath(const TListaCatene& chains, const TParametriOperazione& params, const TLaserSettings& laser,
+                      TListaCurveNci& curves, const TToolpathTolerances& tolerances = {});
+
+// One burning stretch of a scan line, from From to To (From < To).
+struct TFillSpan {
+  double From = 0;
+  double To = 0;
+};
+// Where the horizontal line at y lies inside the polygons (even-odd), left to right.
+std::vector<TFillSpan> FillSpans(const TPolygonSetXY& region, double y);
+// The region a laser fill burns: the closed chains read even-odd. Open chains are named in warnings and
+// skipped.
+TPolygonSetXY LaserFillRegion(const TListaCatene& chains, const TToolpathTolerances& tolerances = {},
+                              std::vector<std::string>* warnings = nullptr);
+// Laser fill: scan lines Interval apart at Angle degrees, centred on the region, one curve per line,
+// bidirectional. A line burns at the power over the region and runs with the beam off (power 0) over the
+// gaps and holes between, and for Overscan beyond its ends. Passes repeat the whole fill.
+void LaserFillToolpath(const TListaCatene& chains, const TParametriOperazione& params, const TLaserSettings& laser,
+                       TListaCurveNci& curves, const TToolpathTolerances& tolerances = {},
+                       std::vector<std::string>* warnings = nullptr);
+
 // The parameters a new operation of the kind starts with, around the given tool: the compensation by
 // its radius (outside for a contour, inside for a pocket), a feed plane 5 above the top at 0, the tool's
 // own depth per pass and that depth as the final one, one side pass, and for a pocket zig-zag at 40 %
-// step-over with one finishing pass.
+// step-over with one finishing pass. A laser operation works at the top (0) with no depth, its tool the
+// beam: the given tool's number and name, its feed rate the head's speed.
 void NewOperationParams(TParametriOperazione& params, std::uint8_t kind, const TDatiUtensile& tool);
 
 // Replaces the operation's NC curves by those of its kind computed from its chains and parameters.
-// Returns how many curves it made (four-axis operations keep theirs and give 0). When the generator
+// Returns how many curves it made (four-axis operations keep theirs and give 0; an image engraving has
+// none: its moves are made as its program is written). When the generator
 // throws (EChainsCross, EEntryParams), the operation keeps the curves it had. Chains the kind cannot use
 // and skips (a V-carve's open chains) are named in warnings.
 int ComputeToolpath(TOpManagerField& op, const TToolpathTolerances& tolerances = {}, TEntryNotes* notes = nullptr,

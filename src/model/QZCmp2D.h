@@ -76,10 +76,11 @@ class TKeptMachiningSection : public TMachiningStreamHook {
 class TQZCmp2D {
  public:
   // The newest version tag this release reads and writes; streams inside the program use it.
-  static constexpr const char* CurrentVersion = "QZ-003";
+  static constexpr const char* CurrentVersion = "QZ-004";
   // The tag of a project that needs no newer layout, and of block libraries, so that readers of
   // "QZ-001" keep reading them. A project is written with a newer tag only when its machining section
-  // holds a newer layout (NC curves that carry heights: "QZ-002"; a V-carve operation: "QZ-003").
+  // holds a newer layout (NC curves that carry heights: "QZ-002"; a V-carve operation: "QZ-003"; a laser
+  // operation or NC curves that carry the beam's power: "QZ-004").
   static constexpr const char* BaseVersion = "QZ-001";
 
   TQZCmp2D();

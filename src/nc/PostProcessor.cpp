@@ -244,6 +244,7 @@ void TPostProcessor::ReadDefinition(const TIniFile& ini, const std::string& file
   d.ReservedChars = r.Text("Default", "ReservedChars", "");
   d.PowerMax =
       static_cast<std::int32_t>(r.Integer("Laser", "PowerMax", 0, 0, std::numeric_limits<std::int32_t>::max()));
+  d.LaserRapidOff = r.Flag("Laser", "RapidOff", false);
   d.FocusZ.reset();
   if (const auto focus = ini.Find("Laser", "FocusZ"); focus && !focus->empty()) d.FocusZ = r.Real("Laser", "FocusZ", 0);
   d.ScaleActive =

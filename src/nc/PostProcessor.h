@@ -179,8 +179,14 @@ class TPostProcessor {
   std::array<std::string, 4> CycleRefused;
   // [Laser] PowerMax: the S word of full laser power (GRBL's $30); when above 0, a tool's spindle speed
   // is written as power and must lie from 0 to it. FocusZ: the height of the rapid move of [focus].
+  // PowerMax above 0 is also what makes a definition one for lasers: the laser operations write their
+  // power as S words (a percent of PowerMax), and a definition without it refuses them.
   std::int32_t PowerMax = 0;
   std::optional<double> FocusZ;
+  // [Laser] RapidOff: the beam burns at the last S whenever the spindle is on, rapid moves too (M3 on
+  // LinuxCNC, unlike GRBL's laser mode with M4): every rapid move of a laser operation says S0.
+  bool LaserRapidOff = false;
+  bool HasLaserPower() const { return PowerMax > 0; }
 
   // The description lines of the definition (section "Post Comment").
   std::vector<std::string> PostComment;

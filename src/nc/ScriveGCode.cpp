@@ -119,6 +119,7 @@ void TScriveGCode::ResetModalMemory() {
   LastZ.reset();
   LastG.reset();
   LastF.reset();
+  LastS.reset();
 }
 
 void TScriveGCode::ForgetPosition() {
@@ -299,6 +300,11 @@ std::string TScriveGCode::Variable(std::string_view name) {
       if (tool->FlatDiameter > 0) info += " TLFLAT=" + LengthText(LengthFormat, tool->FlatDiameter);
     }
     return Def.StartComment + info + Def.EndComment;
+  }
+  if (name == "speed" && PostingOperation && IsLaserKind(PostingOperation->OpKind)) {
+    // The beam is switched on dark; each move then says its own power.
+    LastS = "0";
+    return "S0";
   }
   if (name == "speed") {
     // A laser takes the speed as power: above full power the control would clip it without a word.
@@ -567,12 +573,15 @@ bool TScriveGCode::BeginProgram(const TOpManagerField& op) {
   PostingOperation = &op;
   PostingTool = op.NcCurves.Empty() ? &op.Params.Tool : &CurveTool(op, op.NcCurves[0]);
   ProgramLines.clear();
+  StreamedLines = 0;
+  ImageWritten = {};
   SeqCurrent = Def.SeqStart;
   IncLastX = IncLastY = IncLastZ = 0;
   ForgetPosition();
   ResetModalMemory();
-  if (op.NcCurves.Empty() || op.NcCurves[0].Count() == 0) return false;
-  ExpandTemplate(Def.StartOfFile, op.NcCurves[0].Vertices.front());
+  const bool image = op.OpKind == OpKind::LaserImage;
+  if (!image && (op.NcCurves.Empty() || op.NcCurves[0].Count() == 0)) return false;
+  ExpandTemplate(Def.StartOfFile, FirstVertex(op));
   CurrentToolNumber = PostingTool->ToolNumber;
   return true;
 }
@@ -756,6 +765,10 @@ void TScriveGCode::WriteFourAxis(const TOpManagerField& op) {
 TPostResult TScriveGCode::PostList(const TOpManager& operations) {
   if (operations.Empty()) return TPostResult::NoOperations;
   for (std::size_t i = 0; i < operations.Count(); ++i) {
+    OperationNumber = static_cast<int>(i) + 1;
+    if (!operations.Operation(i).Off) CheckLaser(operations.Operation(i));
+  }
+  for (std::size_t i = 0; i < operations.Count(); ++i) {
     const TOpManagerField& op = operations.Operation(i);
     OperationNumber = static_cast<int>(i) + 1;
     if (i == 0 && !BeginProgram(op)) return TPostResult::NoToolpath;
@@ -765,6 +778,10 @@ TPostResult TScriveGCode::PostList(const TOpManager& operations) {
         WriteDrill(op);
       else if (op.OpKind == OpKind::FourAxis)
         WriteFourAxis(op);
+      else if (op.OpKind == OpKind::LaserImage)
+        WriteLaserImage(op);
+      else if (IsLaserKind(op.OpKind))
+        WriteLaser(op);
       else
         WritePath(op);
     }
@@ -777,16 +794,92 @@ TPostResult TScriveGCode::PostList(const TOpManager& operations) {
 TPostResult TScriveGCode::PostOne(const TOpManagerField& op, int number) {
   OperationNumber = number;
   if (!KnownOpKind(op.OpKind)) return TPostResult::NoToolpath;
+  CheckLaser(op);
   if (!BeginProgram(op)) return TPostResult::NoToolpath;
   if (op.OpKind == OpKind::Drill)
     WriteDrill(op);
   else if (op.OpKind == OpKind::FourAxis)
     WriteFourAxis(op);
+  else if (op.OpKind == OpKind::LaserImage)
+    WriteLaserImage(op);
+  else if (IsLaserKind(op.OpKind))
+    WriteLaser(op);
   else
     WritePath(op);
   EndProgram(op);
   FitLinesToControl();
   return TPostResult::Written;
+}
+
+void TScriveGCode::CheckLaser(const TOpManagerField& op) const {
+  if (!IsLaserKind(op.OpKind)) return;
+  if (!Def.HasLaserPower())
+    Fail(
+        "a laser operation needs a post-processor for lasers, one with a laser power word ([Laser] PowerMax); "
+        "this one has none. Choose a laser post-processor such as GRBL_laser or LinuxCNC_laser.");
+  if (Def.DialectCode != PostDialect::Iso && Def.DialectCode != PostDialect::Other)
+    Fail("laser operations are written in ISO words only; this post-processor's dialect is another");
+  if (const std::string problem = LaserSettingsProblem(op.OpKind, op.Laser, op.Params.Tool.FeedRate); !problem.empty())
+    Fail(problem);
+}
+
+std::string TScriveGCode::PowerWord(double percent) {
+  const double s = std::round(std::clamp(percent, 0.0, 100.0) / 100 * Def.PowerMax);
+  const std::string text = std::to_string(static_cast<std::int64_t>(s));
+  if (LastS && *LastS == text) return {};
+  LastS = text;
+  return "S" + text;
+}
+
+void TScriveGCode::WriteLaserCurve(const TOpManagerField& op, const TCurvaNci& curve) {
+  const std::size_t n = curve.Count();
+  if (n == 0) return;
+  const TAVertice& first = curve.Vertices.front();
+  if (std::fabs(first.Point.X - LastVertex.Point.X) > SystemTol ||
+      std::fabs(first.Point.Y - LastVertex.Point.Y) > SystemTol) {
+    const std::string x = AxisWord(AxisX(), first.Point.X);
+    const std::string y = AxisWord(AxisY(), first.Point.Y);
+    LastVertex = first;
+    if (!x.empty() || !y.empty()) {
+      const std::string nWord = NWord();
+      const std::string g = GWord(Motion::Rapid);
+      AddBlock({nWord, g, x, y, Def.LaserRapidOff ? PowerWord(0) : std::string()});
+    }
+  }
+  for (std::size_t i = 1; i < n; ++i) {
+    const TAVertice& v = curve.Vertices[i];
+    int motion = MotionOfVertex(v);
+    const bool arc = motion != Motion::Linear;
+    if (arc && EndsWhereItStarts(v)) motion = Motion::Linear;
+    std::vector<std::string> arcWords;
+    if (motion != Motion::Linear) arcWords = ArcWords(v);
+    const std::string x = AxisWord(AxisX(), v.Point.X);
+    const std::string y = AxisWord(AxisY(), v.Point.Y);
+    LastVertex = v;
+    if (x.empty() && y.empty() && arcWords.empty()) continue;
+    const double power = curve.CarriesPower() ? curve.PowerAt(i) : op.Laser.Power;
+    std::vector<std::string> words{NWord(), GWord(motion), x, y};
+    words.insert(words.end(), arcWords.begin(), arcWords.end());
+    words.push_back(ToolFeedWord());
+    words.push_back(PowerWord(power));
+    AddBlock(words);
+  }
+}
+
+void TScriveGCode::WriteLaser(const TOpManagerField& op) {
+  PostingOperation = &op;
+  PostingTool = &op.Params.Tool;
+  ToolChangeIfNeeded(op);
+  if (op.Laser.HasFocusZ) {
+    // The head to its focus height once, before the first move of the operation.
+    const std::string nWord = NWord();
+    const std::string g = GWord(Motion::Rapid);
+    AddBlock({nWord, g, AxisWord(AxisZ(), op.Laser.FocusZ, true)});
+  }
+  for (const auto& curve : op.NcCurves) WriteLaserCurve(op, *curve);
+  // The beam dark before whatever comes next.
+  const std::string off = PowerWord(0);
+  if (!off.empty()) AddBlock({NWord(), off});
 }
 
 bool TScriveGCode::ShortenComment(std::string& line) const {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "geometry/ACurva.h"
+#include "nc/LaserImagePost.h"
 #include "nc/PostProcessor.h"
 
 namespace vorlan {
@@ -73,6 +74,17 @@ class TScriveGCode {
   // leaves the previous file whole.
   void SaveProgram(const std::string& fileName) const;
   std::string ProgramText() const;
+  // Posting straight into the program file, through a temporary file that replaces it only when the
+  // whole program is written: a picture engraving's body goes to the file as it is made, never into
+  // Lines (which then hold only what followed the last picture). Raises as PostOne / PostList and
+  // EStreamError; on any failure the previous file stays whole. Anything but Written writes nothing.
+  TPostResult PostOneToFile(const TOpManagerField& operation, const std::string& fileName, int number = 1);
+  TPostResult PostListToFile(const TOpManager& operations, const std::string& fileName);
+  // The lines of the last posting into a file, streamed ones included.
+  std::int64_t LinesWritten() const { return StreamedLines + static_cast<std::int64_t>(ProgramLines.size()); }
+  // What the picture engravings of the last posting wrote: their moves and their paths at feed and at
+  // travel speed.
+  const TLaserImageWritten& LaserImageSummary() const { return ImageWritten; }
   // The lines of the program written so far.
   const std::vector<std::string>& Lines() const { return ProgramLines; }
   // Forgets the lines written so far (a template expanded on its own starts with none).
@@ -86,6 +98,14 @@ class TScriveGCode {
   // path curve.
   void WriteDrill(const TOpManagerField& op);
   void WriteFourAxis(const TOpManagerField& op);
+  // A laser cut or fill: the beam's power as S words (a run of moves at one power says it once), no Z
+  // but the operation's focus height, the beam off over gaps and, where the definition asks, on rapids.
+  void WriteLaser(const TOpManagerField& op);
+  // A picture engraving, written as its moves are made from the operation's picture (LaserImagePost.cpp).
+  void WriteLaserImage(const TOpManagerField& op);
+  // The S word of a power in percent of the definition's full power; empty when it is the last one
+  // written.
+  std::string PowerWord(double percent);
 
   // The operation whose tool and parameters the template variables take, outside a posting.
   void SetPostingOperation(const TOpManagerField* op);
@@ -107,12 +127,16 @@ class TScriveGCode {
   std::string LengthFormat = "%0.3f";
   std::int64_t SeqCurrent = 1;  // the next block number
   std::vector<std::string> ProgramLines;
+  // Set while posting into a file: the stream a picture engraving's body goes to.
+  std::ostream* ProgramStream = nullptr;
+  std::int64_t StreamedLines = 0;
+  TLaserImageWritten ImageWritten;
   TAVertice LastVertex;
   double IncLastX = 0;
   double IncLastY = 0;
   double IncLastZ = 0;
   // Modal memory: the last text of each kind; none when nothing has been written since the last reset.
-  std::optional<std::string> LastX, LastY, LastZ, LastG, LastF;
+  std::optional<std::string> LastX, LastY, LastZ, LastG, LastF, LastS;
   TAVertice CurrentVertex;
   std::int32_t CurrentToolNumber = 0;
   std::string OutputFileName;
@@ -146,6 +170,9 @@ class TScriveGCode {
   std::string NWord();
   std::string GWord(int motion);
   std::string FWord(double feed);
+  // Posts through post() into the program file (PostOneToFile, PostListToFile).
+  template <typename TPost>
+  TPostResult PostToFile(const std::string& fileName, TPost post);
   std::string ToolFeedWord();  // the F word of the tool's feed rate
   std::vector<std::string> ArcWords(const TAVertice& v);
   std::string CycleWord(const std::string& prefix, double value);
@@ -170,6 +197,10 @@ class TScriveGCode {
   // One curve of a path: to its start (through the feed plane unless it continues where the tool is),
   // down to its first height, then its moves.
   void WritePathCurve(const TOpManagerField& op, const TCurvaNci& curve);
+  // One curve of a laser operation: a rapid move to its start (beam off), then its moves at their powers.
+  void WriteLaserCurve(const TOpManagerField& op, const TCurvaNci& curve);
+  // Refuses a laser operation the definition cannot write, before anything is written.
+  void CheckLaser(const TOpManagerField& op) const;
   void ExplodedHoles(const TCurvaNci& curve, int cycle);
   void CycleHoles(const TCurvaNci& curve, int cycle);
   [[noreturn]] void Fail(const std::string& what) const;
