@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -159,6 +160,20 @@ TEST(LaserImagePost, APictureAmongOtherOperationsStreamsInItsPlace) {
   TScriveGCode streamed(numbered);
   ASSERT_EQ(streamed.PostListToFile(ops, dir.File("list.nc")), TPostResult::Written);
   EXPECT_EQ(ReadWholeFile(dir.File("list.nc")), memory.ProgramText());
+}
+
+TEST(LaserImagePost, TheCommandLineTestsEngraveThePictureOfTheseTests) {
+  // The end-to-end tests of vorlan-cli cam --operation laser-image read this project: it must stay the
+  // drawing of the picture above (VORLAN_UPDATE_GOLDEN=1 writes it again).
+  TQZCmp2D doc;
+  AddTestPicture(doc);
+  test::TTempDir dir;
+  doc.SaveToFile(dir.File("picture.fwp"));
+  const std::string project = ReadWholeFile(dir.File("picture.fwp"));
+  const std::string fixture = std::string(VORLAN_TEST_DATA_DIR) + "/e2e/laser-picture.fwp";
+  if (std::getenv("VORLAN_UPDATE_GOLDEN")) WriteFileAtomically(fixture, project);
+  ASSERT_TRUE(fs::exists(fixture)) << "run with VORLAN_UPDATE_GOLDEN=1 to create " << fixture;
+  EXPECT_TRUE(ReadWholeFile(fixture) == project) << fixture << " is not the test picture's drawing";
 }
 
 }  // namespace
