@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(Shipped, GoldenProgram,
 TEST(GoldenProgram, EveryShippedDefinitionIsInTheList) {
   EXPECT_EQ(ListPostNames(PostFolder(VORLAN_PROGRAM_DIR)),
             (std::vector<std::string>{"Fanuc_inch", "Fanuc_mm", "GRBL_inch", "GRBL_laser", "GRBL_mm", "Heidenhain_mm",
-                                      "LinuxCNC_mm", "ShopBot_mm", "Xilog_mm"}));
+                                      "LinuxCNC_laser", "LinuxCNC_mm", "ShopBot_mm", "Xilog_mm"}));
 }
 
 }  // namespace
