@@ -2,12 +2,13 @@
 // line holds runs of all lengths) in a 600 x 400 mm box at a 0.1 mm line interval, dithered with
 // Floyd-Steinberg and written with the GRBL laser definition through the streamed body writer. The
 // program text goes to a stream that counts and drops it (a real program of this size is gigabytes).
-// Reported: moves written per second, the program's bytes, the peak memory of the process (the picture
-// itself included), and the feed moves that repeat the power of the move before them on their line,
-// which must be none.
+// Reported: moves written per second (of processor time, and of wall-clock time), the program's bytes, the peak memory
+// of the process (the picture itself included), and the feed moves that repeat the power of the move before them on
+// their line, which must be none.
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <optional>
 #include <ostream>
@@ -102,7 +103,9 @@ void BM_PostDitheredPicture(benchmark::State& state) {
   settings.Overscan = 2;
   settings.PowerMax = definition.PowerMax > 0 ? definition.PowerMax : 1000;
   std::int64_t moves = 0, bytes = 0, repeated = 0;
+  double wallSeconds = 0;
   for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
     TCountingBuffer buffer;
     std::ostream out(&buffer);
     TLaserStreamWriter writer(definition, out);
@@ -112,15 +115,19 @@ void BM_PostDitheredPicture(benchmark::State& state) {
     moves += writer.MovesWritten();
     bytes += buffer.Bytes;
     repeated += checking.Repeated;
+    wallSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
   const auto iterations = static_cast<double>(state.iterations());
   state.counters["moves"] = static_cast<double>(moves) / iterations;
   state.counters["moves_per_s"] = benchmark::Counter(static_cast<double>(moves), benchmark::Counter::kIsRate);
+  // The rate above is per second of the process's processor time (the machine may be shared); this one
+  // per second of wall-clock time.
+  state.counters["moves_per_wall_s"] = static_cast<double>(moves) / wallSeconds;
   state.counters["program_MB"] = static_cast<double>(bytes) / iterations / 1e6;
   state.counters["peak_MB"] = bench::PeakMegabytes();
   state.counters["repeated_powers"] = static_cast<double>(repeated);
 }
-BENCHMARK(BM_PostDitheredPicture)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_PostDitheredPicture)->Unit(benchmark::kSecond)->Iterations(2);
 
 }  // namespace
 }  // namespace vorlan

@@ -23,6 +23,7 @@
 #include "machining/Toolpaths.h"
 #include "model/QZCmp2D.h"
 #include "nc/ScriveGCode.h"
+#include "nc/TimeEstimate.h"
 #include "platform/AppConfig.h"
 #include "platform/Folders.h"
 #include "platform/Stream.h"
@@ -432,8 +433,14 @@ int RunCam(const TCamOptions& options) {
     return Fail("the program would replace the input " + options.Input, 2);
   writer.SetOutputFile(options.Output);
   try {
-    writer.PostOne(*op);
-    writer.SaveProgram(options.Output);
+    if (kind == OpKind::LaserImage) {
+      // A picture's program streams into the file as it is made: it may be far larger than memory.
+      if (writer.PostOneToFile(*op, options.Output) != TPostResult::Written)
+        return Fail(options.Input + ": the picture gives no program; no program was written");
+    } else {
+      writer.PostOne(*op);
+      writer.SaveProgram(options.Output);
+    }
   } catch (const ENcWriteError& e) {
     return Fail(options.Input + ": " + e.what() + "; no program was written");
   } catch (const EStreamError& e) {
@@ -471,8 +478,25 @@ int RunCam(const TCamOptions& options) {
   json["arcs"] = arcs;
   json["program"] = options.Output;
   json["definition"] = *definition;
-  json["lines"] = writer.Lines().size();
-  json["time"] = EstimatedTimeJson(writer.Definition(), writer.Lines(), config->SystemTol);
+  if (kind == OpKind::LaserImage) {
+    // The program was never held: its time comes from the engraving's paths.
+    const TLaserImageWritten& image = writer.LaserImageSummary();
+    const double feedMinutes = image.FeedLength / op->Params.Tool.FeedRate;
+    const double rapidMinutes =
+        writer.Definition().RapidFeedrate > 0 ? image.RapidLength / writer.Definition().RapidFeedrate : 0;
+    json["lines"] = writer.LinesWritten();
+    json["moves"] = image.Moves;
+    nlohmann::ordered_json time;
+    time["estimate"] = FormatDuration(feedMinutes + rapidMinutes);
+    time["seconds"] = std::round((feedMinutes + rapidMinutes) * 60 * 10) / 10;
+    time["feed_seconds"] = std::round(feedMinutes * 60 * 10) / 10;
+    time["rapid_seconds"] = std::round(rapidMinutes * 60 * 10) / 10;
+    time["untimed_length"] = writer.Definition().RapidFeedrate > 0 ? 0.0 : image.RapidLength;
+    json["time"] = std::move(time);
+  } else {
+    json["lines"] = writer.Lines().size();
+    json["time"] = EstimatedTimeJson(writer.Definition(), writer.Lines(), config->SystemTol);
+  }
   if (!skipped.empty()) json["skipped"] = skipped;
   if (kind == OpKind::VCarve) {
     const TVCarveShape shape = VCarveShapeOf(op->Params);
@@ -487,7 +511,12 @@ int RunCam(const TCamOptions& options) {
     json["islands"] = counts.Islands;
     json["open_chains"] = counts.Open;
   }
-  const TToolpathLengths lengths = ToolpathLengths(op->NcCurves);
+  TToolpathLengths lengths = ToolpathLengths(op->NcCurves);
+  if (kind == OpKind::LaserImage) {
+    // At the engraving speed, the overscan included; at travel speed, between lines and over white.
+    lengths.Cut = writer.LaserImageSummary().FeedLength;
+    lengths.Rapid = writer.LaserImageSummary().RapidLength;
+  }
   json["cut_length"] = std::round(lengths.Cut * 1000) / 1000;
   json["rapid_length"] = std::round(lengths.Rapid * 1000) / 1000;  // in the plane, between cuts
   // Which entry each feature got, and why it got less than asked.

@@ -49,6 +49,31 @@ constexpr std::array<std::array<std::uint8_t, 8>, 8> Bayer{{
 
 constexpr int Margin = 2;
 
+// One line of error diffusion: each cell with the error carried to it becomes a dot or not, and hands
+// its own error on. The kernel is a constant, so the weights of nought cost nothing.
+template <const TDiffusion& Kernel>
+void Diffuse(const std::vector<std::uint8_t>& grey, std::vector<float> (&errors)[3], std::int32_t fullPower,
+             std::vector<std::int32_t>& powers) {
+  float* here = errors[0].data() + Margin;
+  float* below = errors[1].data() + Margin;
+  float* below2 = errors[2].data() + Margin;
+  const auto columns = static_cast<std::ptrdiff_t>(grey.size());
+  for (std::ptrdiff_t c = 0; c < columns; ++c) {
+    const float value = static_cast<float>(grey[static_cast<std::size_t>(c)]) + here[c];
+    const bool dot = value < 128.0f;
+    powers[static_cast<std::size_t>(c)] = dot ? fullPower : 0;
+    const float error = (value - (dot ? 0.0f : 255.0f)) / Kernel.Sum;
+    here[c + 1] += error * Kernel.Right[0];
+    if constexpr (Kernel.Right[1] != 0) here[c + 2] += error * Kernel.Right[1];
+    for (std::ptrdiff_t k = 0; k < 5; ++k) {
+      if (Kernel.Below[0][static_cast<std::size_t>(k)] != 0)
+        below[c + k - Margin] += error * Kernel.Below[0][static_cast<std::size_t>(k)];
+      if (Kernel.Below[1][static_cast<std::size_t>(k)] != 0)
+        below2[c + k - Margin] += error * Kernel.Below[1][static_cast<std::size_t>(k)];
+    }
+  }
+}
+
 std::int32_t PowerWord(double percent, std::int32_t powerMax) {
   return static_cast<std::int32_t>(std::lround(percent / 100.0 * powerMax));
 }
@@ -250,7 +275,6 @@ bool TLaserPowerRows::Next(std::vector<std::int32_t>& powers) {
   const std::size_t columns = Grey.size();
   powers.resize(columns);
 
-  const TDiffusion* kernel = nullptr;
   switch (Settings.Dither) {
     case TDitherMode::Greyscale: {
       // White is never burnt; the lightest grey burns at the minimum power, black at the power.
@@ -270,31 +294,21 @@ bool TLaserPowerRows::Next(std::vector<std::int32_t>& powers) {
       return true;
     }
     case TDitherMode::FloydSteinberg:
-      kernel = &FloydSteinbergKernel;
-      break;
     case TDitherMode::Jarvis:
-      kernel = &JarvisKernel;
-      break;
     case TDitherMode::Stucki:
-      kernel = &StuckiKernel;
       break;
   }
 
-  float* here = Errors[0].data() + Margin;
-  float* below = Errors[1].data() + Margin;
-  float* below2 = Errors[2].data() + Margin;
-  const float sum = kernel->Sum;
-  for (std::ptrdiff_t c = 0; c < static_cast<std::ptrdiff_t>(columns); ++c) {
-    const float value = static_cast<float>(Grey[static_cast<std::size_t>(c)]) + here[c];
-    const bool dot = value < 128.0f;
-    powers[static_cast<std::size_t>(c)] = dot ? FullPower : 0;
-    const float error = (value - (dot ? 0.0f : 255.0f)) / sum;
-    here[c + 1] += error * kernel->Right[0];
-    here[c + 2] += error * kernel->Right[1];
-    for (int k = 0; k < 5; ++k) {
-      below[c + k - Margin] += error * kernel->Below[0][static_cast<std::size_t>(k)];
-      below2[c + k - Margin] += error * kernel->Below[1][static_cast<std::size_t>(k)];
-    }
+  switch (Settings.Dither) {
+    case TDitherMode::FloydSteinberg:
+      Diffuse<FloydSteinbergKernel>(Grey, Errors, FullPower, powers);
+      break;
+    case TDitherMode::Jarvis:
+      Diffuse<JarvisKernel>(Grey, Errors, FullPower, powers);
+      break;
+    default:
+      Diffuse<StuckiKernel>(Grey, Errors, FullPower, powers);
+      break;
   }
   // The line below becomes the current one.
   std::swap(Errors[0], Errors[1]);

@@ -22,6 +22,8 @@ struct TLaserImageWritten {
   std::int64_t Moves = 0;            // the blocks of the body
   std::int64_t Bytes = 0;            // the program's size
   std::int64_t NextBlockNumber = 1;  // for the lines written after the body
+  double FeedLength = 0;             // the path at the engraving speed, overscan included
+  double RapidLength = 0;            // the path at travel speed
 };
 
 // The body alone, into out. Raises ELaserRasterError before anything is written when the picture

@@ -54,9 +54,11 @@ std::string& TLaserStreamWriter::CoordinateText(const TNumberFormat& format, dou
 void TLaserStreamWriter::Move(const TLaserMove& move) {
   const int motion = move.Rapid ? Motion::Rapid : Motion::Linear;
   CoordinateText(Def.XFormat, Def.XScale, move.X, TextX);
-  CoordinateText(Def.YFormat, Def.YScale, move.Y, TextY);
+  // A line's moves share their height: its text is made once.
+  const bool sameY = HaveLast && move.Y == LastYValue;
+  if (!sameY) CoordinateText(Def.YFormat, Def.YScale, move.Y, TextY);
   const bool newX = !HaveLast || TextX != LastX;
-  const bool newY = !HaveLast || TextY != LastY;
+  const bool newY = !HaveLast || (!sameY && TextY != LastY);
   if (!newX && !newY) return;  // nothing moves
   Line.clear();
   if (Def.OutputSeq) {
@@ -72,10 +74,16 @@ void TLaserStreamWriter::Move(const TLaserMove& move) {
   }
   if (newY || !Def.XYZModal) {
     Word(Def.YPrefix);
-    Line += TextY;
+    Line += sameY ? LastY : TextY;
   }
+  if (HaveLast) {
+    const double dx = move.X - LastXValue, dy = sameY ? 0.0 : move.Y - LastYValue;
+    (move.Rapid ? RapidPath : FeedPath) += dy == 0 ? std::fabs(dx) : std::hypot(dx, dy);
+  }
+  LastXValue = move.X;
   std::swap(LastX, TextX);
-  std::swap(LastY, TextY);
+  if (!sameY) std::swap(LastY, TextY);
+  LastYValue = move.Y;
   HaveLast = true;
   if (move.Rapid) {
     if (!LastPower || *LastPower != 0) {
@@ -90,7 +98,8 @@ void TLaserStreamWriter::Move(const TLaserMove& move) {
     if (!LastPower || *LastPower != move.Power) {
       if (!Line.empty()) Line += Def.Separator;
       Line += Options.PowerPrefix;
-      Line += std::to_string(move.Power);
+      const fmt::format_int power(move.Power);
+      Line.append(power.data(), power.size());
       LastPower = move.Power;
     }
   }

@@ -50,6 +50,10 @@ class TLaserStreamWriter : public TLaserMoveSink {
 
   std::int64_t MovesWritten() const { return Moves; }
   std::int64_t BytesWritten() const { return Bytes + static_cast<std::int64_t>(Buffer.size()); }
+  // The path of the moves written, at the engraving speed (beam on or off) and at travel speed, from
+  // the first move's point on: what the engraving's time comes from.
+  double FeedLength() const { return FeedPath; }
+  double RapidLength() const { return RapidPath; }
   // The number the next block would get.
   std::int64_t NextBlockNumber() const { return BlockNumber; }
 
@@ -67,6 +71,10 @@ class TLaserStreamWriter : public TLaserMoveSink {
   std::string Line;
   std::string TextX, TextY;
   std::string LastX, LastY;
+  double LastYValue = 0;
+  double LastXValue = 0;
+  double FeedPath = 0;
+  double RapidPath = 0;
   bool HaveLast = false;
   std::optional<int> LastMotion;
   std::optional<std::int32_t> LastPower;

@@ -574,6 +574,8 @@ bool TScriveGCode::BeginProgram(const TOpManagerField& op) {
   PostingOperation = &op;
   PostingTool = op.NcCurves.Empty() ? &op.Params.Tool : &CurveTool(op, op.NcCurves[0]);
   ProgramLines.clear();
+  StreamedLines = 0;
+  ImageWritten = {};
   SeqCurrent = Def.SeqStart;
   IncLastX = IncLastY = IncLastZ = 0;
   ForgetPosition();

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "geometry/ACurva.h"
+#include "nc/LaserImagePost.h"
 #include "nc/PostProcessor.h"
 
 namespace vorlan {
@@ -78,6 +79,17 @@ class TScriveGCode {
   // Lines then hold no usable program.
   void SetProgress(TProgress* progress) { Progress = progress; }
   std::string ProgramText() const;
+  // Posting straight into the program file, through a temporary file that replaces it only when the
+  // whole program is written: a picture engraving's body goes to the file as it is made, never into
+  // Lines (which then hold only what followed the last picture). Raises as PostOne / PostList and
+  // EStreamError; on any failure the previous file stays whole. Anything but Written writes nothing.
+  TPostResult PostOneToFile(const TOpManagerField& operation, const std::string& fileName, int number = 1);
+  TPostResult PostListToFile(const TOpManager& operations, const std::string& fileName);
+  // The lines of the last posting into a file, streamed ones included.
+  std::int64_t LinesWritten() const { return StreamedLines + static_cast<std::int64_t>(ProgramLines.size()); }
+  // What the picture engravings of the last posting wrote: their moves and their paths at feed and at
+  // travel speed.
+  const TLaserImageWritten& LaserImageSummary() const { return ImageWritten; }
   // The lines of the program written so far.
   const std::vector<std::string>& Lines() const { return ProgramLines; }
   // Forgets the lines written so far (a template expanded on its own starts with none).
@@ -121,6 +133,10 @@ class TScriveGCode {
   std::string LengthFormat = "%0.3f";
   std::int64_t SeqCurrent = 1;  // the next block number
   std::vector<std::string> ProgramLines;
+  // Set while posting into a file: the stream a picture engraving's body goes to.
+  std::ostream* ProgramStream = nullptr;
+  std::int64_t StreamedLines = 0;
+  TLaserImageWritten ImageWritten;
   TAVertice LastVertex;
   double IncLastX = 0;
   double IncLastY = 0;
@@ -160,6 +176,9 @@ class TScriveGCode {
   std::string NWord();
   std::string GWord(int motion);
   std::string FWord(double feed);
+  // Posts through post() into the program file (PostOneToFile, PostListToFile).
+  template <typename TPost>
+  TPostResult PostToFile(const std::string& fileName, TPost post);
   std::string ToolFeedWord();  // the F word of the tool's feed rate
   std::vector<std::string> ArcWords(const TAVertice& v);
   std::string CycleWord(const std::string& prefix, double value);

@@ -85,6 +85,21 @@ TEST(LaserStream, GrblLaserBlocksLeaveOutWhatIsModal) {
   EXPECT_TRUE(CheckGrblProgram(program).empty());
 }
 
+TEST(LaserStream, MeasuresThePathAtFeedAndAtTravelSpeed) {
+  std::ostringstream out;
+  TLaserStreamWriter writer{GrblLaser(), out};
+  for (const TLaserMove& m : std::vector<TLaserMove>{{0.5, 2, 0, true},
+                                                     {1, 2, 0, false},
+                                                     {3, 2, 800, false},
+                                                     {3.0002, 2, 700, false},  // not written: no length
+                                                     {5, 2, 0, false},
+                                                     {8, 6, 0, true},
+                                                     {4, 6, 800, false}})
+    writer.Move(m);
+  EXPECT_DOUBLE_EQ(writer.FeedLength(), 0.5 + 2 + 2 + 4);
+  EXPECT_DOUBLE_EQ(writer.RapidLength(), 5);
+}
+
 TEST(LaserStream, NumberedNonModalDefinitionRepeatsEveryWord) {
   TPostProcessor definition;
   definition.OutputSeq = true;
