@@ -67,9 +67,9 @@ TEST(PostSelectPanel, ListsTheDefinitionsAndShowsTheChosenOnesDescription) {
   EXPECT_EQ(ReadWholeFile(user.File("pst/Fanuc_mm.pst")), "[Post Comment]\n1=My own mill\n");
   EXPECT_TRUE(fs::exists(user.Path() / "pst" / "PstComment.txt"));
   // The definitions for small machines first, each with the line on which machines it is for.
-  EXPECT_EQ(Names(*page.panel.Names()), (QStringList{"GRBL_mm", "GRBL_inch", "GRBL_laser", "LinuxCNC_mm", "Fanuc_inch",
-                                                     "Fanuc_mm", "Heidenhain_mm", "LinuxCNC_laser", "ShopBot_mm",
-                                                     "Xilog_mm"}));
+  EXPECT_EQ(Names(*page.panel.Names()),
+            (QStringList{"GRBL_mm", "GRBL_inch", "GRBL_laser", "LinuxCNC_mm", "Fanuc_inch", "Fanuc_mm", "Heidenhain_mm",
+                         "LinuxCNC_laser", "ShopBot_mm", "Xilog_mm"}));
   EXPECT_TRUE(page.panel.Names()->itemData(2, Qt::ToolTipRole).toString().startsWith("GRBL 1.1 diode and CO2 lasers"));
   EXPECT_EQ(page.panel.Names()->itemData(5, Qt::ToolTipRole).toString(), "My own mill");
   EXPECT_EQ(page.panel.Names()->currentText(), "Fanuc_mm");
