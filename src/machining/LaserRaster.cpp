@@ -9,6 +9,7 @@
 
 #include "model/Bitmap2D.h"
 #include "model/BmpImage.h"
+#include "platform/Progress.h"
 
 namespace vorlan {
 
@@ -321,7 +322,12 @@ std::int64_t RasterizeImage(const TBmpImage& image, const TLaserRasterSettings& 
   TLaserPowerRows rows(image, settings);
   TLineMoves lines(settings, rows.Grid(), sink);
   std::vector<std::int32_t> powers;
-  for (std::int64_t row = 0; rows.Next(powers); ++row) lines.Line(row, powers);
+  const auto total = static_cast<std::size_t>(rows.Grid().Rows);
+  for (std::int64_t row = 0; rows.Next(powers); ++row) {
+    // A line of a big picture is thousands of moves: Cancel is looked at before each.
+    ReportProgress(settings.Progress, static_cast<std::size_t>(row), total);
+    lines.Line(row, powers);
+  }
   return lines.Count();
 }
 

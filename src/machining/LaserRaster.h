@@ -19,6 +19,8 @@
 
 namespace vorlan {
 
+class TProgress;
+
 class TBmpImage;
 class TBitmap2D;
 
@@ -64,6 +66,8 @@ struct TLaserRasterSettings {
   TDitherMode Dither = TDitherMode::FloydSteinberg;
   // Every other line runs back; off, every line runs from left to right.
   bool Bidirectional = true;
+  // Looked at before each line, when given: the engraving reports how far it is and stops on Cancel.
+  TProgress* Progress = nullptr;
 };
 
 // The grid a picture is engraved on.

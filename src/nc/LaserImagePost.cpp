@@ -108,6 +108,7 @@ void TScriveGCode::WriteLaserImage(const TOpManagerField& op) {
   raster.PowerMax = Def.PowerMax;
   raster.Overscan = laser.Overscan;
   raster.Dither = static_cast<TDitherMode>(laser.Dither);
+  raster.Progress = Progress;
   try {
     LaserGridOf(*op.Picture, raster);
   } catch (const ELaserRasterError& e) {

@@ -97,13 +97,13 @@ TEST(DitherMode, NamesReadBackAndUnknownNamesAreRefused) {
 
 TEST(LaserRaster, SettingsThatCannotEngraveAreRefusedBeforeAnyMove) {
   const TBmpImage picture = GreyPicture(4, 4, [](int, int) { return 0; });
-  struct TCase {
+  struct TRasterCase {
     const char* Name;
     std::function<void(TLaserRasterSettings&)> Change;
     bool Empty = false;
     const char* Says;
   };
-  const TCase cases[] = {
+  const TRasterCase cases[] = {
       {"empty picture", [](TLaserRasterSettings&) {}, true, "zero size"},
       {"zero width box", [](TLaserRasterSettings& s) { s.MaxX = 0; }, false, "zero size"},
       {"flat box", [](TLaserRasterSettings& s) { s.MaxY = s.MinY; }, false, "zero size"},
@@ -115,7 +115,7 @@ TEST(LaserRaster, SettingsThatCannotEngraveAreRefusedBeforeAnyMove) {
       {"negative overscan", [](TLaserRasterSettings& s) { s.Overscan = -2; }, false, "overscan"},
       {"no laser power", [](TLaserRasterSettings& s) { s.PowerMax = 0; }, false, "PowerMax"},
   };
-  for (const TCase& c : cases) {
+  for (const TRasterCase& c : cases) {
     TLaserRasterSettings s = Box(10, 10);
     c.Change(s);
     TRecordingSink sink;

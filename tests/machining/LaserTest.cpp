@@ -22,7 +22,7 @@
 namespace vorlan {
 namespace {
 
-std::unique_ptr<TCatena> RectChain(double x0, double y0, double x1, double y1, std::int32_t id) {
+std::unique_ptr<TCatena> LaserRectChain(double x0, double y0, double x1, double y1, std::int32_t id) {
   auto chain = std::make_unique<TCatena>();
   for (const TPointXY& p : std::vector<TPointXY>{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}})
     AddVertex(*chain, StraightVertex(p));
@@ -43,7 +43,7 @@ std::unique_ptr<TCatena> CircleChain(double cx, double cy, double r, std::int32_
 
 // A plate 40 x 30 with a round hole of diameter 10 in its middle.
 void AddPlateWithHole(TListaCatene& chains) {
-  chains.Add(RectChain(0, 0, 40, 30, 1));
+  chains.Add(LaserRectChain(0, 0, 40, 30, 1));
   chains.Add(CircleChain(20, 15, 5, 2));
 }
 
@@ -121,7 +121,7 @@ TEST(LaserCut, TabsAreGapsWithTheBeamOff) {
   laser.Kerf = 0.2;
   laser.Passes = 2;
   TListaCatene chains;
-  chains.Add(RectChain(0, 0, 40, 30, 1));
+  chains.Add(LaserRectChain(0, 0, 40, 30, 1));
   TListaCurveNci curves;
   LaserCutToolpath(chains, p, laser, curves);
   double dark = 0, burnt = 0;
@@ -191,7 +191,7 @@ TEST(LaserFill, TheAngleTurnsTheLinesAndPassesRepeatTheFill) {
   laser.Angle = 90;
   laser.Passes = 2;
   TListaCatene square;
-  square.Add(RectChain(0, 0, 10, 4, 1));
+  square.Add(LaserRectChain(0, 0, 10, 4, 1));
   TListaCurveNci curves;
   LaserFillToolpath(square, LaserParams(OpKind::LaserFill), laser, curves);
   // Lines along Y, 10 of them across X, twice.
@@ -208,7 +208,7 @@ TEST(LaserFill, TheAngleTurnsTheLinesAndPassesRepeatTheFill) {
 
   // Open chains are named and skipped.
   TListaCatene open;
-  auto chain = RectChain(0, 0, 10, 4, 7);
+  auto chain = LaserRectChain(0, 0, 10, 4, 7);
   chain->Closed = false;
   open.Add(std::move(chain));
   std::vector<std::string> warnings;
@@ -220,13 +220,13 @@ TEST(LaserFill, TheAngleTurnsTheLinesAndPassesRepeatTheFill) {
 }
 
 TEST(LaserSettings, BadValuesAreRefusedWithAMessage) {
-  struct TCase {
+  struct TLaserCase {
     std::uint8_t Kind;
     void (*Set)(TLaserSettings&);
     double Speed;
     const char* Message;  // a part of it; empty: fine
   };
-  const TCase cases[] = {
+  const TLaserCase cases[] = {
       {OpKind::LaserCut, [](TLaserSettings&) {}, 1000, ""},
       {OpKind::LaserCut, [](TLaserSettings& l) { l.Power = 100.5; }, 1000, "power must lie from 0 to 100 %"},
       {OpKind::LaserCut, [](TLaserSettings& l) { l.Power = -1; }, 1000, "power must lie from 0 to 100 %"},
@@ -245,7 +245,7 @@ TEST(LaserSettings, BadValuesAreRefusedWithAMessage) {
       {OpKind::LaserImage, [](TLaserSettings& l) { l.Dither = LaserDither::Count; }, 1000, "dither mode"},
       {OpKind::LaserCut, [](TLaserSettings&) {}, 0, "speed must lie above 0"},
   };
-  for (const TCase& c : cases) {
+  for (const TLaserCase& c : cases) {
     TLaserSettings laser;
     c.Set(laser);
     const std::string problem = LaserSettingsProblem(c.Kind, laser, c.Speed);
@@ -258,7 +258,7 @@ TEST(LaserSettings, BadValuesAreRefusedWithAMessage) {
   // The generators refuse them and leave the operation's curves as they were.
   TOpManagerField op(OpKind::LaserFill);
   op.Params = LaserParams(OpKind::LaserFill);
-  op.Chains.Add(RectChain(0, 0, 10, 4, 1));
+  op.Chains.Add(LaserRectChain(0, 0, 10, 4, 1));
   ASSERT_GT(ComputeToolpath(op), 0);
   const std::size_t before = op.NcCurves.Count();
   op.Laser.Interval = 0;
@@ -266,11 +266,11 @@ TEST(LaserSettings, BadValuesAreRefusedWithAMessage) {
   EXPECT_EQ(op.NcCurves.Count(), before);
 }
 
-struct TProject {
+struct TLaserProject {
   TGestioneID ids;
   TOpManager ops{ids};
   TQZCmp2D doc;
-  TProject() { doc.SetMachiningHook(&ops); }
+  TLaserProject() { doc.SetMachiningHook(&ops); }
   void Open(const std::string& bytes) {
     ops.ReplaceOperations([&] {
       TMemoryStream in(bytes);
@@ -280,7 +280,7 @@ struct TProject {
 };
 
 TEST(LaserStorage, StoredUnderTheNewerTagAndReadBackByteForByte) {
-  TProject project;
+  TLaserProject project;
   for (const std::uint8_t kind : {OpKind::LaserCut, OpKind::LaserFill, OpKind::LaserImage}) {
     auto op = std::make_unique<TOpManagerField>(kind);
     op->Params = LaserParams(kind);
@@ -306,7 +306,7 @@ TEST(LaserStorage, StoredUnderTheNewerTagAndReadBackByteForByte) {
   const std::string bytes = test::SavedBytes(project.doc);
   EXPECT_EQ(bytes.substr(0, 6), "QZ-004");
 
-  TProject read;
+  TLaserProject read;
   read.Open(bytes);
   ASSERT_EQ(read.ops.Count(), 3u);
   for (std::size_t i = 0; i < 3; ++i) {
@@ -328,7 +328,7 @@ TEST(LaserStorage, StoredUnderTheNewerTagAndReadBackByteForByte) {
   EXPECT_EQ(test::SavedBytes(read.doc), bytes);
 
   // A reader whose newest tag is "QZ-003" refuses it and keeps what it had.
-  TProject older;
+  TLaserProject older;
   older.doc.Version = "QZ-003";
   try {
     older.Open(bytes);
@@ -370,7 +370,7 @@ TEST(LaserStorage, StoredUnderTheNewerTagAndReadBackByteForByte) {
 }
 
 TEST(LaserStorage, CurvesCarryingPowerNeedTheNewerTag) {
-  TProject project;
+  TLaserProject project;
   auto op = std::make_unique<TOpManagerField>(OpKind::Contour);
   auto curve = std::make_unique<TCurvaNci>();
   AddVertex(*curve, StraightVertex(MakeXY(0, 0)));
@@ -380,7 +380,7 @@ TEST(LaserStorage, CurvesCarryingPowerNeedTheNewerTag) {
   project.ops.AddOperation(std::move(op));
   EXPECT_EQ(project.ops.VersionNeeded(), LaserVersion);
   const std::string bytes = test::SavedBytes(project.doc);
-  TProject read;
+  TLaserProject read;
   read.Open(bytes);
   EXPECT_EQ(read.ops.Operation(0).NcCurves[0].VertexPower, (std::vector<double>{0, 40}));
 

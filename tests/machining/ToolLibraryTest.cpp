@@ -35,7 +35,7 @@ std::string WrittenLibrary(const TToolList& tools) {
   return s.TakeBytes();
 }
 
-TToolList Read(const std::string& bytes) {
+TToolList ReadLibrary(const std::string& bytes) {
   TMemoryStream s(bytes);
   return ReadToolLibrary(s);
 }
@@ -45,9 +45,9 @@ TEST(ToolLibrary, AFileIsTheCountAndTheRecordsAndReadsBackInItsOrder) {
   const std::string bytes = WrittenLibrary(tools);
   ASSERT_EQ(bytes.size(), 4 + 3 * 157u + 10 + 6);
   EXPECT_EQ(bytes.substr(0, 4), std::string("\x03\x00\x00\x00", 4));
-  EXPECT_EQ(Read(bytes), tools);
-  EXPECT_EQ(WrittenLibrary(Read(bytes)), bytes);
-  EXPECT_TRUE(Read(WrittenLibrary({})).empty());
+  EXPECT_EQ(ReadLibrary(bytes), tools);
+  EXPECT_EQ(WrittenLibrary(ReadLibrary(bytes)), bytes);
+  EXPECT_TRUE(ReadLibrary(WrittenLibrary({})).empty());
 
   test::TTempDir dir;
   const std::string file = dir.File("Tools_mm.tlb");
@@ -82,7 +82,7 @@ TEST(ToolLibrary, ADamagedFileIsRefusedWhole) {
   for (std::size_t cut = 0; cut < bytes.size(); ++cut) rows.push_back({"truncated", bytes.substr(0, cut)});
   for (const Row& row : rows) {
     try {
-      Read(row.Bytes);
+      ReadLibrary(row.Bytes);
       ADD_FAILURE() << row.Name << " (" << row.Bytes.size() << " bytes): no error";
     } catch (const ECADFileNotValid& e) {
       EXPECT_STREQ(e.what(), "LoadFromStream: Invalid stream.") << row.Name;
@@ -97,8 +97,8 @@ TEST(ToolLibrary, FlippedBytesNeverCrashTheReader) {
       std::string damaged = bytes;
       damaged[i] = static_cast<char>(damaged[i] ^ mask);
       try {
-        const TToolList tools = Read(damaged);
-        EXPECT_EQ(Read(WrittenLibrary(tools)), tools) << i;
+        const TToolList tools = ReadLibrary(damaged);
+        EXPECT_EQ(ReadLibrary(WrittenLibrary(tools)), tools) << i;
       } catch (const ECADFileNotValid&) {
       }
     }

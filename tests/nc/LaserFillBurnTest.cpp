@@ -28,7 +28,7 @@ std::unique_ptr<TCatena> ChainOf(const std::vector<TAVertice>& vertices) {
   return chain;
 }
 
-constexpr double Side = 20;
+constexpr double SquareSide = 20;
 constexpr double HoleRadius = 5;
 constexpr TPointXY HoleCentre{10, 10};
 constexpr double Interval = 0.1;
@@ -40,8 +40,9 @@ TEST(LaserFillBurn, ASquareWithARoundHoleBurnsWholeOutsideTheHoleAndNothingInsid
   for (double angle : {0.0, 30.0}) {
     SCOPED_TRACE(angle);
     TOpManagerField op(OpKind::LaserFill);
-    op.Chains.Add(ChainOf({StraightVertex({0, 0}), StraightVertex({Side, 0}), StraightVertex({Side, Side}),
-                           StraightVertex({0, Side}), StraightVertex({0, 0})}));
+    op.Chains.Add(
+        ChainOf({StraightVertex({0, 0}), StraightVertex({SquareSide, 0}), StraightVertex({SquareSide, SquareSide}),
+                 StraightVertex({0, SquareSide}), StraightVertex({0, 0})}));
     const TPointXY c = HoleCentre;
     op.Chains.Add(
         ChainOf({StraightVertex({c.X + HoleRadius, c.Y}), ArcVertex(VertexKind::ArcCCW, {c.X - HoleRadius, c.Y}, c),
@@ -65,7 +66,7 @@ TEST(LaserFillBurn, ASquareWithARoundHoleBurnsWholeOutsideTheHoleAndNothingInsid
 
     TLeggeGCode reader(definition);
     TSimulatore2D sim(reader);
-    const int cells = static_cast<int>(std::lround((Side + 4) / Cell));
+    const int cells = static_cast<int>(std::lround((SquareSide + 4) / Cell));
     // The beam as wide as the interval, and the program's rounding: its coordinates have three decimals, so
     // two lines may stand up to 0.001 further apart than the interval, and a cell centre half way between
     // them would fall just outside both bands.
@@ -80,7 +81,7 @@ TEST(LaserFillBurn, ASquareWithARoundHoleBurnsWholeOutsideTheHoleAndNothingInsid
       for (int col = 0; col < cells; ++col) {
         const TPointXY p = burns.CellCentre(col, row);
         // The distance to the nearest edge, and which side of it p is on.
-        const double toSquare = std::min({p.X, p.Y, Side - p.X, Side - p.Y});
+        const double toSquare = std::min({p.X, p.Y, SquareSide - p.X, SquareSide - p.Y});
         const double toHole = DistanceXY(p, HoleCentre) - HoleRadius;
         const double edge = std::min(std::fabs(toSquare), std::fabs(toHole));
         if (edge <= Interval) continue;
@@ -90,8 +91,9 @@ TEST(LaserFillBurn, ASquareWithARoundHoleBurnsWholeOutsideTheHoleAndNothingInsid
       }
     // The cells tested inside: the square less the hole, both less the band along their edges.
     const double band = Interval;
-    EXPECT_NEAR(inside * Cell * Cell,
-                (Side - 2 * band) * (Side - 2 * band) - 3.14159265 * (HoleRadius + band) * (HoleRadius + band), 1);
+    EXPECT_NEAR(
+        inside * Cell * Cell,
+        (SquareSide - 2 * band) * (SquareSide - 2 * band) - 3.14159265 * (HoleRadius + band) * (HoleRadius + band), 1);
     EXPECT_GT(outside, 20000);
   }
 }

@@ -126,8 +126,9 @@ bool TPostRunner::Run(TOpManager& operations, TOpManagerField* onlyThis) {
       TPostResult result = TPostResult::Written;
       TProgressOn progressOn(GCode, progress);
       const bool finished = RunInBackground(DialogParent, "Posting...", progress, [&] {
-        result = onlyThis ? GCode.PostOne(*onlyThis, index + 1) : GCode.PostList(operations);
-        if (result != TPostResult::NoToolpath) GCode.SaveProgram(fileName);
+        // Straight into the file as it is made: a picture engraving is millions of lines.
+        result = onlyThis ? GCode.PostOneToFile(*onlyThis, fileName, index + 1)
+                          : GCode.PostListToFile(operations, fileName);
       });
       if (!finished) {
         GCode.ClearLines();
