@@ -8,6 +8,7 @@
 #include "machining/OpManager.h"
 #include "model/BmpImage.h"
 #include "nc/ScriveGCode.h"
+#include "platform/Progress.h"
 #include "platform/Stream.h"
 
 namespace vorlan {
@@ -168,7 +169,13 @@ TPostResult TScriveGCode::PostToFile(const std::string& fileName, TPost post) {
   }
   ProgramStream = nullptr;
   if (result != TPostResult::Written) return result;  // the temporary file goes
-  for (const std::string& line : ProgramLines) out << line << "\r\n";
+  // The rest of the program, looking at Cancel as it goes: a long program is written for a while.
+  const std::size_t count = ProgramLines.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i % 4096 == 0) ReportProgress(Progress, i, count);
+    out << ProgramLines[i] << "\r\n";
+  }
+  CheckProgress(Progress);
   out.flush();
   if (buffer.Error) std::rethrow_exception(buffer.Error);
   if (!out) throw EStreamError("the program could not be written to " + fileName);

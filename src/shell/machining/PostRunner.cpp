@@ -127,8 +127,8 @@ bool TPostRunner::Run(TOpManager& operations, TOpManagerField* onlyThis) {
       TProgressOn progressOn(GCode, progress);
       const bool finished = RunInBackground(DialogParent, "Posting...", progress, [&] {
         // Straight into the file as it is made: a picture engraving is millions of lines.
-        result = onlyThis ? GCode.PostOneToFile(*onlyThis, fileName, index + 1)
-                          : GCode.PostListToFile(operations, fileName);
+        result =
+            onlyThis ? GCode.PostOneToFile(*onlyThis, fileName, index + 1) : GCode.PostListToFile(operations, fileName);
       });
       if (!finished) {
         GCode.ClearLines();
