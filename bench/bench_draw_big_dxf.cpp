@@ -7,11 +7,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
-
 #include <cstdlib>
 #include <memory>
 
+#include "BenchQt.h"
 #include "DxfBenchDrawing.h"
 #include "files/DXF2DImport.h"
 #include "interaction/QZViewport2D.h"
@@ -47,13 +46,8 @@ void Draw(benchmark::State& state, double share) {
     state.SkipWithError(error.c_str());
     return;
   }
-  TImageSurface surface(1600, 1000);
-  TQZViewport2D view;
-  view.AspectRatio = 1;
-  view.BeginUpdate();
-  view.SetSurface(&surface);
-  view.SetCADCmp2D(document);
-  view.ZoomToExtension();
+  bench::TImageView image(*document, 1600, 1000);
+  TQZViewport2D& view = image.View;
   if (share < 1) {
     TRect2D extent;
     document->GetExtent(extent);
@@ -63,7 +57,6 @@ void Draw(benchmark::State& state, double share) {
   }
   view.EndUpdate();
   for (auto _ : state) view.Repaint();
-  view.SetCADCmp2D(nullptr);
   state.counters["objects"] = static_cast<double>(document->ObjectsCount());
   state.counters["file_MB"] = static_cast<double>(bench::BenchFile().Bytes) / (1 << 20);
   state.counters["peak_MB"] = bench::PeakMegabytes();
@@ -86,12 +79,5 @@ BENCHMARK(BM_DrawBigDxfFarIn)->Unit(benchmark::kMillisecond)->UseRealTime()->Min
 }  // namespace vorlan
 
 int main(int argc, char** argv) {
-  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QGuiApplication application(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return vorlan::bench::RunWithQtApplication(argc, argv);
 }

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "BenchQt.h"
 #include "DxfBenchDrawing.h"
 #include "files/DXF2DImport.h"
 #include "interaction/QZViewport2D.h"
@@ -68,16 +69,9 @@ void BM_DrawDxfAfterQt(benchmark::State& state) {
     state.SkipWithError(e.what());
     return;
   }
-  TImageSurface surface(1024, 768);
-  TQZViewport2D view;
-  view.AspectRatio = 1;
-  view.BeginUpdate();
-  view.SetSurface(&surface);
-  view.SetCADCmp2D(&document);
-  view.ZoomToExtension();
-  view.EndUpdate();
-  for (auto _ : state) view.Repaint();
-  view.SetCADCmp2D(nullptr);
+  bench::TImageView image(document, 1024, 768);
+  image.View.EndUpdate();
+  for (auto _ : state) image.View.Repaint();
   state.counters["objects/s"] =
       benchmark::Counter(static_cast<double>(document.ObjectsCount()), benchmark::Counter::kIsIterationInvariantRate);
   state.counters["peak_MB"] = bench::PeakMegabytes();
@@ -88,13 +82,6 @@ BENCHMARK(BM_DrawDxfAfterQt)->Unit(benchmark::kMillisecond)->UseRealTime();
 }  // namespace vorlan
 
 int main(int argc, char** argv) {
-  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QGuiApplication application(argc, argv);
-  vorlan::StateAfterApplication = vorlan::UpperVectorStateDirty();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return vorlan::bench::RunWithQtApplication(argc, argv,
+                                             [] { vorlan::StateAfterApplication = vorlan::UpperVectorStateDirty(); });
 }

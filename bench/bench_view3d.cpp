@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "BenchQt.h"
 #include "nc/Camera3D.h"
 #include "nc/SimPath3D.h"
 #include "render/Scene3DPainter.h"
@@ -164,13 +165,5 @@ BENCHMARK(BM_View3DBuildPath)->Unit(benchmark::kMillisecond)->UseRealTime();
 }  // namespace vorlan
 
 int main(int argc, char** argv) {
-  // The window's painting runs in a Qt application; the offscreen platform serves where there is no screen.
-  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QGuiApplication application(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return vorlan::bench::RunWithQtApplication(argc, argv);
 }
