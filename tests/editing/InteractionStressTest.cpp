@@ -68,6 +68,10 @@ class TStressSession {
     h.Prg.Undo = &undo;
     undo.SetPanel(&panel);
     h.View.ShowControlPoints = true;
+    // The session looks at the program, never at what was drawn: recording every call of hundreds of
+    // redraws of a drawing that copies have grown costs minutes under the sanitizers.
+    h.Surface.Offscreen.Recording = false;
+    h.Surface.Screen.Recording = false;
     h.Prg.ObjectSnapMode = SnapMode::Auto;
     // A small drawing of every kind of curve the commands meet.
     h.Doc.AddObject(-1, std::make_unique<TLine2D>(0, MakePoint2D(10, 10), MakePoint2D(90, 60)));
@@ -208,6 +212,7 @@ class TStressSession {
         ADD_FAILURE() << name << ", step " << i << ": " << fault << "\nlast actions:\n" << TrailText();
         return;
       }
+      TakeBackAHugeDrawing();
     }
     const std::string fault = UndoAll();
     if (!fault.empty()) ADD_FAILURE() << name << ": " << fault << "\nlast actions:\n" << TrailText();
@@ -215,6 +220,24 @@ class TStressSession {
 
  private:
   int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(Random); }
+
+  std::size_t EntityCount() {
+    std::size_t count = 0;
+    auto it = h.Doc.ObjectsIterator();
+    for (TGraphicObject* item : it) count += item ? 1 : 0;
+    return count;
+  }
+
+  // A huge number typed into a pattern's panel places the capped hundred thousand points. The step that
+  // made them has run and been checked; the session then takes them back, as a user would, so that the
+  // hundreds of redraws of the steps after it do not take minutes under the sanitizers.
+  void TakeBackAHugeDrawing() {
+    static constexpr std::size_t MaxEntities = 5000;
+    if (EntityCount() <= MaxEntities) return;
+    h.Prg.StopOperation();
+    while (undo.StepCount() > 0 && EntityCount() > MaxEntities) undo.Undo();
+    Trail.push_back("undo, the drawing being huge");
+  }
 
   // Mostly on the drawing, sometimes far off it.
   double Coordinate() {

@@ -14,36 +14,42 @@ TCanvasCall TRecordingCanvas::Record(const std::string& kind) {
 }
 
 void TRecordingCanvas::DoPolyline(const TScreenPoint* points, std::size_t count) {
+  if (!Recording) return;
   TCanvasCall call = Record("Polyline");
   call.Points.assign(points, points + count);
   Calls.push_back(std::move(call));
 }
 
 void TRecordingCanvas::Polygon(const TScreenPoint* points, std::size_t count) {
+  if (!Recording) return;
   TCanvasCall call = Record("Polygon");
   call.Points.assign(points, points + count);
   Calls.push_back(std::move(call));
 }
 
 void TRecordingCanvas::Rectangle(const TScreenRect& rect) {
+  if (!Recording) return;
   TCanvasCall call = Record("Rectangle");
   call.Rect = rect;
   Calls.push_back(std::move(call));
 }
 
 void TRecordingCanvas::FillRect(const TScreenRect& rect) {
+  if (!Recording) return;
   TCanvasCall call = Record("FillRect");
   call.Rect = rect;
   Calls.push_back(std::move(call));
 }
 
 void TRecordingCanvas::Ellipse(const TScreenRect& rect) {
+  if (!Recording) return;
   TCanvasCall call = Record("Ellipse");
   call.Rect = rect;
   Calls.push_back(std::move(call));
 }
 
 void TRecordingCanvas::TextOut(int x, int y, std::string_view text) {
+  if (!Recording) return;
   TCanvasCall call = Record("TextOut");
   call.Points = {{x, y}};
   call.Text = std::string(text);
@@ -57,7 +63,7 @@ TScreenPoint TRecordingCanvas::TextExtent(std::string_view text) {
 TScreenRect TRecordingCanvas::DrawText(const TScreenRect& rect, std::string_view text, std::uint32_t format) {
   const TScreenPoint size = TextExtent(text);
   const TScreenRect box{rect.Left, rect.Top, rect.Left + size.X, rect.Top + size.Y};
-  if (format & TextFormat::CalcRect) return box;
+  if ((format & TextFormat::CalcRect) || !Recording) return box;
   TCanvasCall call = Record("DrawText");
   call.Rect = rect;
   call.Text = std::string(text);
@@ -67,6 +73,7 @@ TScreenRect TRecordingCanvas::DrawText(const TScreenRect& rect, std::string_view
 }
 
 void TRecordingCanvas::StretchDraw(const TScreenRect& dest, const TCanvasImage& image, std::uint32_t copyMode) {
+  if (!Recording) return;
   TCanvasCall call = Record("StretchDraw");
   call.Rect = dest;
   call.Flags = copyMode;

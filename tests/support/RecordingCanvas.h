@@ -38,6 +38,8 @@ class TRecordingCanvas : public TCanvas {
   TScreenPoint DeviceSize() const override { return Size; }
 
   std::vector<TCanvasCall> Calls;
+  // Off: nothing is recorded (a test that draws a great deal and never looks, such as the stress test).
+  bool Recording = true;
   // The calls of one kind, in order.
   std::vector<TCanvasCall> CallsOf(const std::string& kind) const;
   // Every stroke drawn, as "x0,y0 x1,y1 ..." texts, one per polyline call (for compact assertions).
