@@ -16,12 +16,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <filesystem>
 
 #include "editing/UndoRedo.h"
 #include "machining/OpManager.h"
 #include "machining/ToolLibrary.h"
 #include "machining/Toolpaths.h"
 #include "model/Entities.h"
+#include "nc/ProgramLines.h"
 #include "platform/Stream.h"
 #include "shell/machining/MachiningTree.h"
 #include "shell/machining/OperationPages.h"
@@ -29,6 +32,7 @@
 #include "shell/main/AppContext.h"
 #include "shell/main/MachiningController.h"
 #include "shell/main/MainWindow.h"
+#include "shell/main/SimulationController.h"
 #include "shell/panels/ToolWindow.h"
 #include "shell/simulation/SimulatePanel.h"
 #include "support/ScriptedUserServices.h"
@@ -455,11 +459,25 @@ TEST_F(Cam, TheMachiningMenuCreatesAndTheSimulateEntryPlaysTheAcceptedOperation)
   window.Machining().SimulateOperation(ops.Operation(0));
   EXPECT_EQ(window.ToolWindow().PanelTitleKey(), "twSimulate");
   TSimulatePanel& sim = window.SimulatePanel();
-  ASSERT_GT(sim.Lines().size(), 10u);
-  EXPECT_TRUE(std::any_of(sim.Lines().begin(), sim.Lines().end(),
+  const std::vector<std::string> lines = sim.Lines();
+  ASSERT_GT(lines.size(), 10u);
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
                           [](const std::string& line) { return line.find("Z-3.") != std::string::npos; }));
   EXPECT_TRUE(services.Messages.empty());
   EXPECT_TRUE(services.FileDialogs.empty());
+
+  // A program beyond the memory limit plays from the temporary file it was written into, the same
+  // lines; the file goes when the page lets go of the program.
+  window.Simulation().InMemoryBytes = 0;
+  window.Machining().SimulateOperation(ops.Operation(0));
+  const auto* file = dynamic_cast<const TProgramFile*>(&sim.Program());
+  ASSERT_NE(file, nullptr);
+  const std::string temporary = file->FileName();
+  EXPECT_TRUE(std::filesystem::exists(temporary));
+  EXPECT_EQ(sim.Lines(), lines);
+  window.SimulateProgramLines({"G0 X0 Y0", "G1 X10 F100"}, "file.nc");
+  EXPECT_FALSE(std::filesystem::exists(temporary));
+  window.Simulation().InMemoryBytes = std::uint64_t{32} << 20;
 
   // Switched off, it has nothing to play.
   ops.Operation(0).Off = true;
@@ -579,7 +597,13 @@ TEST_F(Cam, TheLaserMenuMakesAFillWhosePageRefusesBadSettingsAndKeepsWhatItHad) 
   EXPECT_EQ(fill.Params.Tool.FeedRate, 2400);
   EXPECT_TRUE(fill.Params.Tool.Coolant);
   EXPECT_EQ(fill.NcCurves.Count(), 40u);  // a 20 mm square at 0.5 mm
-  EXPECT_EQ(window.MachiningTree().OperationCaption(fill).rfind(context.Language().LangMain("twCnc60"), 0), 0u);
+  const std::string caption = window.MachiningTree().OperationCaption(fill);
+  EXPECT_EQ(caption.rfind(context.Language().LangMain("twCnc60"), 0), 0u);
+  // A tool's name follows in brackets; a tool without one has none.
+  ops.Operation(0).Params.Tool.ToolName = "Diode";
+  EXPECT_EQ(window.MachiningTree().OperationCaption(fill), caption.substr(0, caption.find(" (")) + " (Diode)");
+  ops.Operation(0).Params.Tool.ToolName.clear();
+  EXPECT_EQ(window.MachiningTree().OperationCaption(fill).find('('), std::string::npos);
 
   // A picture engraving needs a picture in the drawing.
   window.findChild<QAction*>("mnuCncLaserImage")->trigger();

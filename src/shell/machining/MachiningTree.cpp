@@ -125,8 +125,9 @@ std::string TMachiningTreeView::OperationCaption(const TOpManagerField& op) cons
                      : IsLaserKind(op.OpKind)      ? "twCnc60"
                                                    : "twCnc30";
   const TDatiUtensile& tool = op.Params.Tool;
+  // A tool without a name (a laser's, often) has no empty brackets after it.
   return Language.LangMain(kind) + std::to_string(tool.ToolNumber) + " " + Language.LangMain("twCnc09") +
-         Config.FormatLength(tool.Diameter) + " (" + tool.ToolName + ")";
+         Config.FormatLength(tool.Diameter) + (tool.ToolName.empty() ? "" : " (" + tool.ToolName + ")");
 }
 
 void TMachiningTreeView::AddOperationNode(TOpManagerField& op) {
