@@ -2,9 +2,16 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <utility>
 
 namespace vorlan {
+
+std::string EditorTooLargeText(std::uint64_t size, std::uint64_t limit) {
+  const auto mb = [](std::uint64_t bytes) { return std::to_string((bytes + (1 << 20) - 1) >> 20); };
+  return "The program is " + mb(size) + " MB, more than the G-code editor opens (" + mb(limit) +
+         " MB); \"Simulate program\" plays a program of any size.";
+}
 
 namespace {
 

@@ -25,6 +25,13 @@ struct TTextPos {
   }
 };
 
+// The longest file the editor opens (a list of lines costs several times the file's bytes): a program
+// beyond it, a picture engraving of millions of lines, is simulated from its file (ProgramLines.h).
+constexpr std::uint64_t EditorMaxBytes = std::uint64_t{64} << 20;
+
+// What the editor says of a file of size bytes that it does not open because it is longer than limit.
+std::string EditorTooLargeText(std::uint64_t size, std::uint64_t limit);
+
 enum class TLineEnd : std::uint8_t { None, LF, CRLF, CR };
 
 struct TFindOptions {

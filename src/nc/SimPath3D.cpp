@@ -4,13 +4,41 @@
 
 namespace vorlan {
 
+namespace {
+
+// Whether c continues the segment from a to b in its direction (b then says nothing a line from a to c
+// would not): a raster line of a picture engraving, dozens of moves of one colour along one line, is
+// kept as one segment.
+bool Continues(const TPathNode3D& a, const TPathNode3D& b, const TPathNode3D& c) {
+  const double ux = double{b.X} - a.X, uy = double{b.Y} - a.Y, uz = double{b.Z} - a.Z;
+  const double vx = double{c.X} - b.X, vy = double{c.Y} - b.Y, vz = double{c.Z} - b.Z;
+  const double dot = ux * vx + uy * vy + uz * vz;
+  if (dot <= 0) return false;
+  const double cx = uy * vz - uz * vy, cy = uz * vx - ux * vz, cz = ux * vy - uy * vx;
+  // Off the line by less than a millionth of the segments' length: nothing a view could show.
+  const double uu = ux * ux + uy * uy + uz * uz, vv = vx * vx + vy * vy + vz * vz;
+  return cx * cx + cy * cy + cz * cz <= 1e-12 * uu * vv;
+}
+
+}  // namespace
+
 void TSimPath3D::Add(double x, double y, double z, TColor colour) {
   TPathNode3D node;
   node.X = static_cast<float>(x);
   node.Y = static_cast<float>(y);
   node.Z = static_cast<float>(z);
   node.Colour = colour;
-  PathNodes.push_back(node);
+  const std::size_t n = PathNodes.size();
+  // The segment to a node takes the node's colour: the last segment goes on when its end has this one.
+  if (n >= 2 && PathNodes[n - 1].Colour == colour && Continues(PathNodes[n - 2], PathNodes[n - 1], node)) {
+    PathNodes[n - 1] = node;
+    ++Tail;
+  } else if (n < MaxNodes) {
+    PathNodes.push_back(node);
+  } else {
+    Cut = true;
+    return;
+  }
   NodeBounds.Add(node.Point());
 }
 
@@ -54,6 +82,7 @@ void TSimPath3D::AddMove(const TSimMove& move) {
 }
 
 void TSimPath3D::Clear() {
+  Cut = false;
   PathNodes.clear();
   PathNodes.shrink_to_fit();
   NodeBounds = {};

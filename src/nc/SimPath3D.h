@@ -51,6 +51,13 @@ class TSimPath3D : public TSimMoveSink {
 
   const std::vector<TPathNode3D>& Nodes() const { return PathNodes; }
   std::size_t Count() const { return PathNodes.size(); }
+  // A node that continues the last segment in its direction, in its colour, moves the last node instead
+  // of adding one (the path looks the same); each such move changes TailRevision, so a drawing of the
+  // path up to its last node draws the last segment again.
+  std::uint64_t TailRevision() const { return Tail; }
+  // At most MaxNodes nodes are kept (16 bytes each); a longer path shows its first MaxNodes and says so.
+  static constexpr std::size_t MaxNodes = std::size_t{16} << 20;
+  bool CutShort() const { return Cut; }
   // The box of the nodes.
   const TBox3D& Bounds() const { return NodeBounds; }
   // Changes when the path is cleared: a drawing of its first nodes made before no longer holds.
@@ -77,6 +84,8 @@ class TSimPath3D : public TSimMoveSink {
   }
 
   std::vector<TPathNode3D> PathNodes;
+  std::uint64_t Tail = 0;
+  bool Cut = false;
   TBox3D NodeBounds;
   std::uint64_t Gen = 0;
   double Marker = 1;

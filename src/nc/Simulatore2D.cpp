@@ -22,8 +22,15 @@ double ArcRounding(const TNumberFormat& format) {
 
 TSimulatore2D::TSimulatore2D(TLeggeGCode& reader) : ReaderRef(reader) {}
 
-void TSimulatore2D::SetProgram(const std::vector<std::string>* lines) {
+void TSimulatore2D::SetProgram(const TProgramLines* lines) {
   Lines = lines;
+  ListLines.reset();
+  LineIndex = 0;
+}
+
+void TSimulatore2D::SetProgram(const std::vector<std::string>* lines) {
+  ListLines = lines ? std::make_unique<TProgramLineList>(lines) : nullptr;
+  Lines = ListLines.get();
   LineIndex = 0;
 }
 
@@ -101,7 +108,7 @@ void TSimulatore2D::Report(int line, std::string text) {
 
 void TSimulatore2D::PlayLine(int line) {
   if (line < 0 || static_cast<std::size_t>(line) >= LineCount()) return;
-  PlayLineText(line, (*Lines)[static_cast<std::size_t>(line)]);
+  PlayLineText(line, Lines->Line(static_cast<std::size_t>(line)));
 }
 
 void TSimulatore2D::PlayLineText(int line, std::string_view text) {

@@ -12,11 +12,13 @@
 #include <cstdint>
 #include <functional>
 #include <istream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "machining/ParametriOperazione.h"
 #include "nc/LeggeGCode.h"
+#include "nc/ProgramLines.h"
 #include "nc/SimMove.h"
 #include "nc/SimTally.h"
 #include "nc/ToolShape.h"
@@ -36,9 +38,11 @@ class TSimulatore2D {
   explicit TSimulatore2D(TLeggeGCode& reader);
 
   // The program lines played; the simulator keeps the pointer, the caller keeps the lines alive and
-  // calls Reset after changing them.
+  // calls Reset after changing them. The lines are read in order as they play, and a program read from
+  // its file (ProgramLines.h) plays in the memory of one line.
+  void SetProgram(const TProgramLines* lines);
   void SetProgram(const std::vector<std::string>* lines);
-  std::size_t LineCount() const { return Lines ? Lines->size() : 0; }
+  std::size_t LineCount() const { return Lines ? Lines->Count() : 0; }
   TLeggeGCode& Reader() { return ReaderRef; }
 
   // Settings read at each move: the swept drawing, the arc tolerance and the tolerance of equal points.
@@ -150,7 +154,9 @@ class TSimulatore2D {
   std::vector<TSimMoveSink*> Sinks;
 
   TLeggeGCode& ReaderRef;
-  const std::vector<std::string>* Lines = nullptr;
+  const TProgramLines* Lines = nullptr;
+  // The borrowed list of the second SetProgram.
+  std::unique_ptr<TProgramLineList> ListLines;
 };
 
 }  // namespace vorlan

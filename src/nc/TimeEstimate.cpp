@@ -3,22 +3,27 @@
 #include <fmt/format.h>
 
 #include <cmath>
+#include <memory>
 
 #include "nc/LeggeGCode.h"
+#include "platform/Progress.h"
 
 namespace vorlan {
 
 namespace {
 
-TSimCounts Play(const TPostProcessor& definition, double systemTol, const std::vector<std::string>* lines,
-                std::string_view text) {
+TSimCounts Play(const TPostProcessor& definition, double systemTol, const TProgramLines* lines, std::string_view text,
+                const TProgress* progress = nullptr) {
   TLeggeGCode reader(definition);
   TSimulatore2D sim(reader);
   sim.SystemTol = systemTol;
   sim.StartSession(0);
   if (lines) {
     sim.SetProgram(lines);
-    sim.PlayToEnd();
+    sim.BeginPlay();
+    for (std::size_t played = 1; sim.PlayNext(); ++played)
+      if (played % 4096 == 0) CheckProgress(progress);
+    sim.EndPlay();
   } else {
     sim.PlayText(text);
   }
@@ -28,7 +33,15 @@ TSimCounts Play(const TPostProcessor& definition, double systemTol, const std::v
 }  // namespace
 
 TSimCounts EstimateProgram(const TPostProcessor& definition, const std::vector<std::string>& lines, double systemTol) {
-  return Play(definition, systemTol, &lines, {});
+  const TProgramLineList list(&lines);
+  return Play(definition, systemTol, &list, {});
+}
+
+TSimCounts EstimateProgram(const TPostProcessor& definition, const TProgramLines& lines, double systemTol,
+                           const TProgress* progress) {
+  // A reader of its own: whoever else reads the lines keeps their place.
+  const std::unique_ptr<TProgramLines> reader = lines.Reader();
+  return Play(definition, systemTol, reader.get(), {}, progress);
 }
 
 TSimCounts EstimateProgramText(const TPostProcessor& definition, std::string_view text, double systemTol) {

@@ -13,9 +13,14 @@
 namespace vorlan {
 
 class TPostProcessor;
+class TProgress;
 
 // The counts of the whole program (moves, lengths, minutes, untimed length).
 TSimCounts EstimateProgram(const TPostProcessor& definition, const std::vector<std::string>& lines, double systemTol);
+// Lines of any kind, read by a reader of their own; progress, when given, is looked at every few
+// thousand lines (ECancelled).
+TSimCounts EstimateProgram(const TPostProcessor& definition, const TProgramLines& lines, double systemTol,
+                           const TProgress* progress = nullptr);
 TSimCounts EstimateProgramText(const TPostProcessor& definition, std::string_view text, double systemTol);
 
 // The time the program has taken by the end of each of its lines (split at LF, a CR before it dropped):

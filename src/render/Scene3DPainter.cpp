@@ -198,8 +198,10 @@ void TScene3DPainter::Paint(QPainter& painter, const TCamera3D& camera, const TS
                           Cache.size() == QSize(camera.Width(), camera.Height());
   if (stillValid) {
     RedrewAll = false;
-    NodesDrawn = path.Count() - Drawn;
-    if (path.Count() > Drawn) DrawPath(camera.Projection(), path, Drawn);
+    // A last node moved along its segment since: that segment is drawn again, longer.
+    const std::size_t from = TailDrawn != path.TailRevision() && Drawn > 1 ? Drawn - 1 : Drawn;
+    NodesDrawn = path.Count() - from;
+    if (path.Count() > from) DrawPath(camera.Projection(), path, from);
   } else {
     RedrewAll = true;
     NodesDrawn = path.Count();
@@ -212,6 +214,7 @@ void TScene3DPainter::Paint(QPainter& painter, const TCamera3D& camera, const TS
     Valid = true;
   }
   Drawn = path.Count();
+  TailDrawn = path.TailRevision();
   painter.drawImage(0, 0, Cache);
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, true);

@@ -43,7 +43,8 @@ class TScene3DPainter {
   QRgb Background = 0;
   bool BoxShown = false;
   TBox3D Box;
-  std::size_t Drawn = 0;  // nodes on the cached image
+  std::size_t Drawn = 0;        // nodes on the cached image
+  std::uint64_t TailDrawn = 0;  // the path's TailRevision when it was drawn
   bool Valid = false;
   bool RedrewAll = false;
   std::size_t NodesDrawn = 0;

@@ -52,6 +52,31 @@ TSimMove Arc(TPointXY from, TPointXY to, TPointXY centre, std::int32_t kind, dou
 constexpr TColor Yellow = RGBColor(255, 255, 0);
 constexpr TColor Cyan = RGBColor(0, 255, 255);
 
+// A raster line of a picture engraving is dozens of feed moves along one line: it is kept as one
+// segment, while a turn, a move back along the line or another colour still starts a new node.
+TEST(SimPath3D, MovesContinuingALineInItsColourMoveItsEnd) {
+  TSimPath3D path;
+  path.AddMove(Move(TSimMoveKind::Rapid, {0, 0}, 0, {0, 1}, 0));
+  const auto tail = path.TailRevision();
+  for (int i = 0; i < 100; ++i) path.AddMove(Move(TSimMoveKind::Feed, {i * 0.1, 1}, 0, {(i + 1) * 0.1, 1}, 0));
+  EXPECT_NE(path.TailRevision(), tail);
+  path.AddMove(Move(TSimMoveKind::Feed, {10, 1}, 0, {10, 1.1}, 0));  // the turn to the next line
+  for (int i = 100; i > 0; --i) path.AddMove(Move(TSimMoveKind::Feed, {i * 0.1, 1.1}, 0, {(i - 1) * 0.1, 1.1}, 0));
+  path.AddMove(Move(TSimMoveKind::Feed, {0, 1.1}, 0, {5, 1.1}, 0));   // back along the line
+  path.AddMove(Move(TSimMoveKind::Rapid, {5, 1.1}, 0, {9, 1.1}, 0));  // on, but another colour
+  path.AddMove(Move(TSimMoveKind::Rapid, {9, 1.1}, 0, {9.5, 1.1}, 0));
+  ExpectNodes(path, {{0, 0, 0, Yellow},
+                     {0, 1, 0, Yellow},
+                     {10, 1, 0, Cyan},
+                     {10, 1.1, 0, Cyan},
+                     {0, 1.1, 0, Cyan},
+                     {5, 1.1, 0, Cyan},
+                     {9.5, 1.1, 0, Yellow}});
+  // A thousandth of a unit off the line of ten is a bend a view can show.
+  path.AddMove(Move(TSimMoveKind::Rapid, {9.5, 1.1}, 0, {19.5, 1.101}, 0));
+  EXPECT_EQ(path.Count(), 8u);
+}
+
 TEST(SimPath3D, StraightAndZMovesInTheirColours) {
   TSimPath3D path;
   int changes = 0;

@@ -89,6 +89,15 @@ TEST_F(Scene3DPainting, AppendedNodesAreDrawnAloneAndMatchAWholeDrawing) {
   Paint();
   EXPECT_FALSE(painter.LastPaintRedrewAll());
   EXPECT_EQ(painter.LastPaintNodes(), 0u);
+  // A move on along the last segment moves its end: that segment is drawn again, longer.
+  EXPECT_EQ(At(25, 50), Background.rgb() & 0xFFFFFF);
+  const std::size_t nodes = path.Count();
+  path.AddMove(Move(TSimMoveKind::Feed, {4, 0, 2}, {3.5, 0, 2}));
+  EXPECT_EQ(path.Count(), nodes);
+  Paint();
+  EXPECT_FALSE(painter.LastPaintRedrewAll());
+  EXPECT_EQ(painter.LastPaintNodes(), 1u);
+  EXPECT_EQ(At(25, 50), Cyan);
   // A camera change, a new size, a new background and a clear draw everything again.
   camera.ZoomIn();
   Paint();

@@ -77,6 +77,17 @@ TEST_F(GCodeEditor, FilesFromTheMainWindowOpenInTabsAndReopeningReplacesTheTab) 
   EXPECT_FALSE(window.OpenInGCodeEditor(files.File("missing.nc")));
   EXPECT_EQ(services.Messages.size(), 1u);
   EXPECT_EQ(Ed().TabCount(), 2);
+  // Nor does one beyond what the editor opens, in a tab of its own or in its tab already open.
+  Ed().MaxFileBytes = 6;
+  for (const std::string& file : {files.File("second.nc"), program}) {
+    WriteFileAtomically(file, "G0 X12\n");
+    EXPECT_FALSE(window.OpenInGCodeEditor(file));
+    EXPECT_NE(services.Messages.back().Text.find("Simulate program"), std::string::npos);
+  }
+  EXPECT_EQ(services.Messages.size(), 3u);
+  EXPECT_EQ(Ed().TabCount(), 2);
+  EXPECT_EQ(Ed().Editor(0)->Text().Save(), "G1 X9\r\n");
+  Ed().MaxFileBytes = EditorMaxBytes;
   // Next tab goes round.
   Ed().NextTab();
   EXPECT_EQ(Ed().Tabs()->currentIndex(), 1);

@@ -339,6 +339,15 @@ TEST(PostRunner, AnUnnamedExternalEditorMeansTheBuiltInOne) {
   EXPECT_TRUE(p.runner.OpenProgram(file));
   EXPECT_EQ(p.opened.back(), "built-in " + file);
   EXPECT_TRUE(p.services.Messages.empty());
+  // A program longer than the built-in editor opens is left written; the status says so.
+  WriteFileAtomically(file, "G0 X1\nG1 X2\n");
+  p.runner.EditorMaxBytes = 11;
+  const std::size_t opened = p.opened.size();
+  EXPECT_TRUE(p.runner.OpenProgram(file));
+  EXPECT_EQ(p.opened.size(), opened);
+  ASSERT_FALSE(p.services.StatusTexts.empty());
+  EXPECT_EQ(p.services.StatusTexts.back().rfind("a.nc: The program is 1 MB", 0), 0u) << p.services.StatusTexts.back();
+  EXPECT_TRUE(p.services.Messages.empty());
 }
 
 TEST(PostRunner, AnEditorThatDoesNotStartIsReportedAfterTheProgramIsWritten) {

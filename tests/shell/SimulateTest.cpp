@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -23,12 +24,14 @@
 
 #include "SimulationWindow.h"
 #include "model/QZCmp2D.h"
+#include "nc/ProgramLines.h"
 #include "nc/SimPainter.h"
 #include "nc/TimeEstimate.h"
 #include "platform/Stream.h"
 #include "shell/main/AppContext.h"
 #include "shell/main/GraphicView.h"
 #include "shell/main/MainWindow.h"
+#include "shell/main/SimulationController.h"
 #include "shell/panels/ToolWindow.h"
 #include "shell/simulation/SimPlayer.h"
 #include "shell/simulation/SimulatePanel.h"
@@ -126,6 +129,48 @@ TEST_F(Simulation, AVeryLongProgramHasItsTimeAfterAPlay) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return !Panel().Playing(); }, 300000));
   EXPECT_EQ(InTools<QLabel>("lblSimTime")->text().toStdString(),
             "Estimated time " + FormatDuration(10.0 * static_cast<double>(cuts) / 600));
+}
+
+// A program file beyond what is read into memory plays from the file: the same lines in the list, the
+// same play and steps, and its time counted on a worker and shown when it is known.
+TEST_F(Simulation, AProgramBeyondTheMemoryLimitPlaysFromItsFile) {
+  window.Simulation().InMemoryBytes = 0;
+  ASSERT_TRUE(window.SimulateProgram(program));
+  EXPECT_NE(dynamic_cast<const TProgramFile*>(&Panel().Program()), nullptr);
+  EXPECT_EQ(Panel().ProgramList()->model()->rowCount(), 12);
+  EXPECT_EQ(Panel().ProgramList()->model()->index(2, 0).data().toString(), "G0 Z2.000");
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return InTools<QLabel>("lblSimTime")->text() == "Estimated time 0:00:48"; }, 60000));
+  Panel().ProgramList()->setCurrentIndex(Panel().ProgramList()->model()->index(3, 0));
+  InTools<QPushButton>("sbtStep")->click();
+  EXPECT_EQ(Panel().Simulator().Counts().Rapid, 1);
+  PlayToTheEnd();
+  EXPECT_EQ(Panel().Simulator().Counts().Feed, 2);
+  EXPECT_EQ(Panel().Simulator().Counts().Arc, 1);
+  EXPECT_EQ(Panel().Simulator().Counts().Drill, 1);
+
+  // A long one: the list reads where it shows while the play reads on, and another program opened
+  // while its time is still being counted stops the count.
+  std::string text = "G21 G90 F600\n";
+  for (int i = 0; i < 30000; ++i) text += i % 2 ? "G1 X10 Y" + std::to_string(i % 20) + "\n" : "G1 X0\n";
+  const std::string longProgram = files.File("long.nc");
+  WriteFileAtomically(longProgram, text);
+  ASSERT_TRUE(window.SimulateProgram(longProgram));
+  ASSERT_TRUE(window.SimulateProgram(longProgram));
+  EXPECT_EQ(Panel().ProgramList()->model()->rowCount(), 30001);
+  InTools<QPushButton>("sbtPlay")->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Panel().Simulator().LineIndex > 2000; }, 60000));
+  EXPECT_EQ(Panel().ProgramList()->model()->index(30000, 0).data().toString(), "G1 X10 Y19");
+  EXPECT_EQ(Panel().ProgramList()->model()->index(1, 0).data().toString(), "G1 X0");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !Panel().Playing(); }, 300000));
+  EXPECT_EQ(Panel().Simulator().Counts().Feed, 30000);
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        return InTools<QLabel>("lblSimTime")->text() ==
+               "Estimated time " + QString::fromStdString(FormatDuration(Panel().Simulator().Counts().Minutes()));
+      },
+      60000));
+  window.Simulation().InMemoryBytes = std::uint64_t{32} << 20;
 }
 
 // To the end draws the rest of the program and shows it all at once; the window keeps its timers

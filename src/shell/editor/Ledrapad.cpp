@@ -22,6 +22,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "nc/EditorText.h"
 #include "platform/AppConfig.h"
@@ -373,16 +374,27 @@ void TLedrapad::NewTab() {
   AddTab(UntitledPrefix + std::to_string(TabCount() + 1));
 }
 
-bool TLedrapad::LoadInto(int index, const std::string& path, bool readOnly) {
-  TTab* tab = TabOf(index);
-  if (!tab) return false;
-  std::string bytes;
+bool TLedrapad::ReadWithinLimit(const std::string& path, std::string& bytes) {
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(path, ec);
+  if (!ec && size > MaxFileBytes) {
+    ShowError(EditorTooLargeText(size, MaxFileBytes));
+    return false;
+  }
   try {
     bytes = ReadWholeFile(path);
   } catch (const EStreamError& e) {
     ShowError(e.what());
     return false;
   }
+  return true;
+}
+
+bool TLedrapad::LoadInto(int index, const std::string& path, bool readOnly) {
+  TTab* tab = TabOf(index);
+  if (!tab) return false;
+  std::string bytes;
+  if (!ReadWithinLimit(path, bytes)) return false;
   if (Dock->Editor() == tab->View) Dock->Detach();
   tab->View->Text().Load(bytes);
   tab->View->SetReadOnly(readOnly);
@@ -413,12 +425,7 @@ bool TLedrapad::OpenFile(const std::string& path, bool readOnly) {
     return LoadInto(current, path, readOnly);
   // Read first, so a file that cannot be read leaves the tabs as they were.
   std::string bytes;
-  try {
-    bytes = ReadWholeFile(path);
-  } catch (const EStreamError& e) {
-    ShowError(e.what());
-    return false;
-  }
+  if (!ReadWithinLimit(path, bytes)) return false;
   TEditorView* view = AddTab(UntitledPrefix + std::to_string(TabCount() + 1));
   const int index = TabBar->indexOf(view);
   view->Text().Load(bytes);

@@ -10,9 +10,12 @@
 
 #include <QMainWindow>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "nc/EditorText.h"
 
 class QAction;
 class QDockWidget;
@@ -46,6 +49,8 @@ class TLedrapad : public QMainWindow {
   // The commands of the menus.
   void NewTab();
   bool OpenFile(const std::string& path, bool readOnly = false);
+  // A file longer than this is not opened (the user is told that the simulation plays it).
+  std::uint64_t MaxFileBytes = EditorMaxBytes;
   void OpenDialog(bool readOnly);
   bool Save();
   bool SaveAs();
@@ -121,6 +126,8 @@ class TLedrapad : public QMainWindow {
   void AttachSimulation();
   bool FindNext(bool fromDialog);
   void ShowError(const std::string& text);
+  // Reads path into bytes; false, after telling the user, when it cannot be read or is too long.
+  bool ReadWithinLimit(const std::string& path, std::string& bytes);
   std::string Msg(const char* key, const char* fallback) const;
 
   TAppContext& Context;

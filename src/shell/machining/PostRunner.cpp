@@ -1,12 +1,16 @@
 #include "shell/machining/PostRunner.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QProcess>
+#include <QTemporaryFile>
 #include <QUrl>
 
 #include <filesystem>
 
 #include "machining/OpManager.h"
+#include "nc/EditorText.h"
+#include "nc/ProgramLines.h"
 #include "platform/AppConfig.h"
 #include "platform/Folders.h"
 #include "platform/Language.h"
@@ -21,18 +25,6 @@ namespace vorlan {
 namespace fs = std::filesystem;
 
 namespace {
-
-// Busy from construction to the end of the scope, whichever way the posting ends.
-class TBusy {
- public:
-  explicit TBusy(TUserServices& services) : Services(services) { Services.SetBusy(true); }
-  ~TBusy() { Services.SetBusy(false); }
-  TBusy(const TBusy&) = delete;
-  TBusy& operator=(const TBusy&) = delete;
-
- private:
-  TUserServices& Services;
-};
 
 // The writer looks at the progress token from construction to the end of the scope.
 class TProgressOn {
@@ -150,29 +142,75 @@ bool TPostRunner::Run(TOpManager& operations, TOpManagerField* onlyThis) {
   return true;
 }
 
-std::vector<std::string> TPostRunner::ProgramOf(TOpManager& operations, const TOpManagerField& operation) {
+std::unique_ptr<TProgramLines> TPostRunner::ProgramOf(TOpManager& operations, const TOpManagerField& operation,
+                                                      std::uint64_t inMemoryBytes) {
   TUserServices& services = Context.Services();
   const int index = operations.IndexOf(&operation);
   if (index < 0 || operation.Off || !LoadDefinition()) return {};
-  TBusy busy(services);
   GCode.UseSettings(Context.Config());
+  // The program goes into a temporary file as it is made (a picture engraving is millions of lines),
+  // which the simulation reads from, and deletes once it lets go of it.
+  QTemporaryFile reserved(QDir(QDir::tempPath()).filePath(QStringLiteral("vorlan-simulated-XXXXXX.nc")));
+  reserved.setAutoRemove(false);
+  if (!reserved.open()) {
+    services.MessageBox(
+        Message(LangKey::ProgramNotWritten) + std::string(LanguageLineBreak) + reserved.errorString().toStdString(),
+        Message(LangKey::WarningCaption), TMessageIcon::Warning, TMessageButtons::Ok);
+    return {};
+  }
+  const std::string fileName = reserved.fileName().toStdString();
+  reserved.close();
+  bool handedOver = false;  // from then on the lines delete the file
+  const auto removeFile = [&] {
+    std::error_code ec;
+    if (!handedOver) fs::remove(fileName, ec);
+  };
+  std::unique_ptr<TProgramLines> lines;
+  TPostResult result = TPostResult::Written;
   try {
-    if (GCode.PostOne(operation, index + 1) == TPostResult::NoToolpath) {
-      services.MessageBox(Message(LangKey::FirstOperationNoToolpath), Message(LangKey::WarningCaption),
-                          TMessageIcon::Information, TMessageButtons::Ok);
+    TProgress progress;
+    TProgressOn progressOn(GCode, progress);
+    const bool finished = RunInBackground(DialogParent, "Posting...", progress, [&] {
+      result = GCode.PostOneToFile(operation, fileName, index + 1);
+      if (result != TPostResult::Written) return;
+      handedOver = true;
+      lines = OpenProgramLines(fileName, inMemoryBytes, &progress, true);
+    });
+    GCode.ClearLines();
+    if (!finished) {
+      removeFile();
+      services.SetStatusText("The posting was cancelled; nothing is simulated.");
       return {};
     }
   } catch (const std::exception& e) {
+    removeFile();
+    GCode.ClearLines();
     services.MessageBox(Message(LangKey::ProgramNotWritten) + std::string(LanguageLineBreak) + e.what(),
                         Message(LangKey::WarningCaption), TMessageIcon::Warning, TMessageButtons::Ok);
     return {};
   }
-  return GCode.Lines();
+  if (result == TPostResult::NoToolpath) {
+    removeFile();
+    services.MessageBox(Message(LangKey::FirstOperationNoToolpath), Message(LangKey::WarningCaption),
+                        TMessageIcon::Information, TMessageButtons::Ok);
+    return {};
+  }
+  return lines;
 }
 
 bool TPostRunner::OpenProgram(const std::string& fileName) {
   const std::string editor = Context.Config().ExtEditor;
-  if ((!Context.Config().UseExtEditor || IsBuiltInEditorSetting(editor)) && OpenInEditor) return OpenInEditor(fileName);
+  if ((!Context.Config().UseExtEditor || IsBuiltInEditorSetting(editor)) && OpenInEditor) {
+    // A picture engraving's program of millions of lines is written, not opened: the status says so.
+    std::error_code ec;
+    const std::uintmax_t size = fs::file_size(fileName, ec);
+    if (!ec && size > EditorMaxBytes) {
+      Context.Services().SetStatusText(fs::path(fileName).filename().string() + ": " +
+                                       EditorTooLargeText(size, EditorMaxBytes));
+      return true;
+    }
+    return OpenInEditor(fileName);
+  }
   const QString file = QString::fromStdString(fileName);
   const bool opened = IsBuiltInEditorSetting(editor) ? OpenWithDesktop(file)
                                                      : StartProgram(QString::fromStdString(editor), QStringList{file});

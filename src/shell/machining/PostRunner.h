@@ -17,10 +17,13 @@
 
 class QWidget;
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "nc/EditorText.h"
 #include "nc/ScriveGCode.h"
 #include "platform/LanguageKeys.h"
 
@@ -29,6 +32,7 @@ namespace vorlan {
 class TAppContext;
 class TOpManager;
 class TOpManagerField;
+class TProgramLines;
 
 class TPostRunner {
  public:
@@ -38,13 +42,18 @@ class TPostRunner {
   // program was written. The writer keeps the last file name, which the next save dialog proposes.
   bool Run(TOpManager& operations, TOpManagerField* onlyThis);
 
-  // The program of operation (one of operations, not off) as the configured definition writes it, kept
-  // in memory for the simulator: no file is asked for or written. Empty, after telling the user, when
-  // there is nothing to write or the definition cannot be read.
-  std::vector<std::string> ProgramOf(TOpManager& operations, const TOpManagerField& operation);
+  // The program of operation (one of operations, not off) as the configured definition writes it, for
+  // the simulator: no file is asked for; it is written on a worker (progress dialog, Cancel) into a
+  // temporary file, held in memory when it is at most inMemoryBytes long and otherwise read from that
+  // file, which goes with the lines. Null, after telling the user, when there is nothing to write, the
+  // definition cannot be read or the posting was cancelled.
+  std::unique_ptr<TProgramLines> ProgramOf(TOpManager& operations, const TOpManagerField& operation,
+                                           std::uint64_t inMemoryBytes);
 
   // Opens a written program as the configuration says; false (after telling the user) when that fails.
+  // The built-in editor does not open a program longer than EditorMaxBytes; the status says so.
   bool OpenProgram(const std::string& fileName);
+  std::uint64_t EditorMaxBytes = vorlan::EditorMaxBytes;
 
   TScriveGCode& Writer() { return GCode; }
 

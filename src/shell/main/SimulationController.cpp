@@ -16,14 +16,17 @@
 
 #include "machining/OpManager.h"
 #include "model/QZCmp2D.h"
+#include "nc/ProgramLines.h"
 #include "nc/SimPath3D.h"
 #include "nc/Simulatore2D.h"
+#include "platform/Progress.h"
 #include "platform/Stream.h"
 #include "platform/UserServices.h"
 #include "shell/machine/MachineDock.h"
 #include "shell/machining/MachiningTree.h"
 #include "shell/machining/PostRunner.h"
 #include "shell/main/AppContext.h"
+#include "shell/main/BackgroundWork.h"
 #include "shell/main/EditorController.h"
 #include "shell/main/MachiningController.h"
 #include "shell/main/MainWindow.h"
@@ -38,25 +41,6 @@ namespace vorlan {
 // The simulation page's width and height in the tool window.
 constexpr int SimulateWidth = 360;
 constexpr int SimulateHeight = 560;
-
-namespace {
-
-// The program's lines, without their line ends (LF or CR LF).
-std::vector<std::string> SplitProgram(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::size_t stop = end;
-    if (stop > start && text[stop - 1] == '\r') --stop;
-    lines.emplace_back(text, start, stop - start);
-    start = end + 1;
-  }
-  return lines;
-}
-
-}  // namespace
 
 TSimulationController::TSimulationController(TMainWindow& window, TAppContext& context)
     : Window(window), Context(context) {}
@@ -80,7 +64,8 @@ void TSimulationController::BuildSimulate() {
   TMachiningController& machining = Window.Machining();
   const auto play = [this, &machining](const TOpManagerField& op) {
     const std::string caption = machining.MachiningTree().OperationCaption(op);
-    if (!SimulateProgramLines(machining.PostRunner().ProgramOf(Context.Operations(), op), caption)) return false;
+    std::unique_ptr<TProgramLines> lines = machining.PostRunner().ProgramOf(Context.Operations(), op, InMemoryBytes);
+    if (!lines || !SimulateLines(std::move(lines), caption)) return false;
     Operation = &op;
     Panel->ShowOperation(caption);
     return true;
@@ -109,19 +94,28 @@ bool TSimulationController::SimulateProgram(const std::string& fileName) {
                                              Context.Config().FilePathCnc);
     if (file.empty()) return false;
   }
-  std::string text;
+  // A small program is read into memory; a big one (a picture engraving) is read from its file as it
+  // plays, once its lines have been counted on a worker.
+  std::unique_ptr<TProgramLines> lines;
   try {
-    text = ReadWholeFile(file);
+    TProgress progress;
+    if (!RunInBackground(&Window, "Reading the program...", progress,
+                         [&] { lines = OpenProgramLines(file, InMemoryBytes, &progress); }))
+      return false;
   } catch (const EStreamError& e) {
     Context.Services().MessageBox(Window.Lang(LangKey::ProgramNotRead) + "\n" + e.what(),
                                   Window.Lang(LangKey::WarningCaption), TMessageIcon::Warning, TMessageButtons::Ok);
     return false;
   }
-  return SimulateProgramLines(SplitProgram(text), std::filesystem::path(file).filename().string());
+  return SimulateLines(std::move(lines), std::filesystem::path(file).filename().string());
 }
 
 bool TSimulationController::SimulateProgramLines(std::vector<std::string> lines, const std::string& name) {
-  if (lines.empty()) return false;
+  return SimulateLines(std::make_unique<TProgramLineList>(std::move(lines)), name);
+}
+
+bool TSimulationController::SimulateLines(std::unique_ptr<TProgramLines> lines, const std::string& name) {
+  if (!lines || lines->Count() == 0) return false;
   // Another panel's command is finished first, as any command that shows the tool window does.
   if (Window.ToolWin->PanelShowing()) Window.ToolWin->HideNow();
   if (!Panel->Open(std::move(lines), name, Window.LocalCad->CurrentLayer)) return false;

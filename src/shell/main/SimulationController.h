@@ -4,6 +4,7 @@
 // the drawing, and the 3D view of the simulation with the "3D" check boxes that show and hide it and
 // the simulators that feed its path while it is shown. The main window owns it.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@ class TAppContext;
 class TMainWindow;
 class TGlViewWindow;
 class TOpManagerField;
+class TProgramLines;
 class TMachineDock;
 class TSimPlayer;
 class TSimulatePanel;
@@ -40,6 +42,10 @@ class TSimulationController {
 
   bool SimulateProgram(const std::string& fileName);
   bool SimulateProgramLines(std::vector<std::string> lines, const std::string& name);
+  bool SimulateLines(std::unique_ptr<TProgramLines> lines, const std::string& name);
+  // A program file up to this long is read into memory to be simulated; a longer one is read from the
+  // file as it plays, so that a picture engraving of millions of lines costs no more than its index.
+  std::uint64_t InMemoryBytes = std::uint64_t{32} << 20;
   TSimulatePanel& SimulatePanel() const { return *Panel; }
   TSimPlayer& SimulationPlayer() const { return *Player; }
   TGlViewWindow& View3D() const { return *View3DWin; }

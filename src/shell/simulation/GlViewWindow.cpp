@@ -142,7 +142,15 @@ TGlViewWindow::TGlViewWindow(TAppContext& context, QWidget* parent) : QWidget(pa
   layout->addWidget(Toolbar);
   layout->addWidget(SceneView, 1);
 
-  PathValue.OnChanged = [this] { SceneView->update(); };
+  PathValue.OnChanged = [this] {
+    SceneView->update();
+    // A path too long to keep shows its beginning, and the title says so.
+    if (PathValue.CutShort() != TitleSaysCut) {
+      TitleSaysCut = PathValue.CutShort();
+      setWindowTitle(TitleSaysCut ? QStringLiteral("3D view (the path's first %1 points)").arg(TSimPath3D::MaxNodes)
+                                  : QStringLiteral("3D view"));
+    }
+  };
   ApplyConfiguration();
 }
 

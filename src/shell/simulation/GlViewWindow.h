@@ -92,6 +92,7 @@ class TGlViewWindow : public QWidget {
   TAppContext& Context;
   TCamera3D CameraValue;
   TSimPath3D PathValue;
+  bool TitleSaysCut = false;
   QToolBar* Toolbar = nullptr;
   TGlSceneView* SceneView = nullptr;
 };

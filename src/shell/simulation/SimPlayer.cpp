@@ -65,6 +65,18 @@ bool TSimPlayer::LoadDefinition(bool& found) {
 }
 
 void TSimPlayer::Open(const void* owner, const std::vector<std::string>* lines, int layer, TSimClient client) {
+  TakeOver(owner, std::move(client));
+  Sim.SetProgram(lines);
+  BeginSession(layer);
+}
+
+void TSimPlayer::Open(const void* owner, const TProgramLines* lines, int layer, TSimClient client) {
+  TakeOver(owner, std::move(client));
+  Sim.SetProgram(lines);
+  BeginSession(layer);
+}
+
+void TSimPlayer::TakeOver(const void* owner, TSimClient client) {
   if (Owner && Owner != owner) {
     // The control that drove the simulator until now hears that it no longer does.
     if (Playing()) {
@@ -80,7 +92,9 @@ void TSimPlayer::Open(const void* owner, const std::vector<std::string>* lines, 
   Close(owner);
   Owner = owner;
   Client = std::move(client);
-  Sim.SetProgram(lines);
+}
+
+void TSimPlayer::BeginSession(int layer) {
   TakeSettings();
   Sim.StartSession(layer);
   StartOver();
@@ -101,6 +115,10 @@ void TSimPlayer::TakeSettings() {
 }
 
 TSimCounts TSimPlayer::Estimate(const std::vector<std::string>& lines) const {
+  return EstimateProgram(ReaderObj.Definition(), lines, Context.Config().SystemTol);
+}
+
+TSimCounts TSimPlayer::Estimate(const TProgramLines& lines) const {
   return EstimateProgram(ReaderObj.Definition(), lines, Context.Config().SystemTol);
 }
 

@@ -84,6 +84,7 @@ class TSimPlayer : public QObject {
   bool LoadDefinition(bool& found);
   // Opens a session on lines (kept by the caller, alive until Close) for owner, from the first line.
   void Open(const void* owner, const std::vector<std::string>* lines, int layer, TSimClient client);
+  void Open(const void* owner, const TProgramLines* lines, int layer, TSimClient client);
   // Stops play and ends the session when owner drives the simulator.
   void Close(const void* owner);
   bool Drives(const void* owner) const { return Owner == owner && Sim.Active; }
@@ -105,6 +106,7 @@ class TSimPlayer : public QObject {
   // The counts of the whole program in lines as the loaded definition reads it, played apart from the
   // view: its estimated time.
   TSimCounts Estimate(const std::vector<std::string>& lines) const;
+  TSimCounts Estimate(const TProgramLines& lines) const;
 
   bool Playing() const { return PlayTimer.isActive(); }
   const QTimer& Timer() const { return PlayTimer; }
@@ -112,6 +114,9 @@ class TSimPlayer : public QObject {
   const TLeggeGCode& Reader() const { return ReaderObj; }
 
  private:
+  // A session for owner: the control that drove the simulator until now is told it lost it.
+  void TakeOver(const void* owner, TSimClient client);
+  void BeginSession(int layer);
   void Tick();
   void Finish();
   void StartOver();

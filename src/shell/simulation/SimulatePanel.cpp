@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMetaObject>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -21,6 +22,7 @@
 #include "interaction/QZViewport2D.h"
 #include "nc/PostProcessor.h"
 #include "nc/SimPath3D.h"
+#include "nc/TimeEstimate.h"
 #include "platform/AppConfig.h"
 #include "platform/Language.h"
 #include "platform/UserServices.h"
@@ -36,21 +38,22 @@ QColor ToQColor(TColor c) {
 
 }  // namespace
 
-void TProgramLinesModel::SetLines(const std::vector<std::string>* lines) {
+void TProgramLinesModel::SetLines(std::unique_ptr<TProgramLines> lines) {
   beginResetModel();
-  Lines = lines;
+  Lines = std::move(lines);
   endResetModel();
 }
 
 int TProgramLinesModel::rowCount(const QModelIndex& parent) const {
   if (parent.isValid() || !Lines) return 0;
-  return static_cast<int>(std::min<std::size_t>(Lines->size(), INT_MAX));
+  return static_cast<int>(std::min<std::size_t>(Lines->Count(), INT_MAX));
 }
 
 QVariant TProgramLinesModel::data(const QModelIndex& index, int role) const {
   if (!Lines || !index.isValid() || role != Qt::DisplayRole) return {};
   // A foreign program's bytes need not be UTF-8: what is not shows as replacement characters.
-  return QString::fromUtf8((*Lines)[static_cast<std::size_t>(index.row())]);
+  const std::string_view line = Lines->Line(static_cast<std::size_t>(index.row()));
+  return QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
 }
 
 TZGauge::TZGauge(QWidget* parent) : QWidget(parent) {
@@ -221,19 +224,35 @@ TSimulatePanel::TSimulatePanel(TAppContext& context, TSimPlayer& player, QWidget
 }
 
 // The window ends the session before the player goes (the player may go first).
-TSimulatePanel::~TSimulatePanel() = default;
+TSimulatePanel::~TSimulatePanel() {
+  StopCounting();
+}
 
 std::string TSimulatePanel::Text(LangKey key) const {
   return Context.Language().LangString(key);
 }
 
+std::vector<std::string> TSimulatePanel::Lines() const {
+  std::vector<std::string> lines;
+  if (!ProgramLines) return lines;
+  const std::unique_ptr<TProgramLines> reader = ProgramLines->Reader();
+  lines.reserve(reader->Count());
+  for (std::size_t i = 0; i < reader->Count(); ++i) lines.emplace_back(reader->Line(i));
+  return lines;
+}
+
 bool TSimulatePanel::Open(std::vector<std::string> lines, const std::string& programName, int layer) {
+  return Open(std::make_unique<TProgramLineList>(std::move(lines)), programName, layer);
+}
+
+bool TSimulatePanel::Open(std::unique_ptr<TProgramLines> lines, const std::string& programName, int layer) {
   Close();
   bool found = false;
   if (!Player.LoadDefinition(found)) return false;
+  StopCounting();
   ProgramLines = std::move(lines);
   ProgramName = programName;
-  Model->SetLines(&ProgramLines);
+  Model->SetLines(ProgramLines->Reader());
   TSimClient client;
   client.ShowLine = [this](int line) { SelectLine(line); };
   client.PlayEnded = [this] { PlayEnded(); };
@@ -260,7 +279,7 @@ bool TSimulatePanel::Open(std::vector<std::string> lines, const std::string& pro
     StopFollowing();
     UpdateButtons();
   };
-  Player.Open(this, &ProgramLines, layer, std::move(client));
+  Player.Open(this, ProgramLines.get(), layer, std::move(client));
   // Another program: the 3D view starts a path of its own.
   Player.Simulator().RestartSinks();
   Player.Simulator().Solid = Solid->isChecked();
@@ -326,8 +345,8 @@ int TSimulatePanel::CurrentLine() const {
 }
 
 void TSimulatePanel::SelectLine(int line) {
-  if (ProgramLines.empty()) return;
-  line = std::clamp(line, 0, static_cast<int>(ProgramLines.size()) - 1);
+  if (!HasLines()) return;
+  line = std::clamp(line, 0, static_cast<int>(std::min<std::size_t>(ProgramLines->Count(), INT_MAX)) - 1);
   const QModelIndex index = Model->index(line);
   List->setCurrentIndex(index);
   List->scrollTo(index);
@@ -343,7 +362,7 @@ void TSimulatePanel::PlayClick() {
     Player.Stop();
     return;
   }
-  if (ProgramLines.empty() || !Player.Drives(this)) return;
+  if (!HasLines() || !Player.Drives(this)) return;
   List->setFocus();
   Player.Play();
   UpdateButtons();
@@ -358,13 +377,13 @@ void TSimulatePanel::PlayEnded() {
 }
 
 void TSimulatePanel::StepClick() {
-  if (Playing() || ProgramLines.empty() || !Player.Drives(this)) return;
+  if (Playing() || !HasLines() || !Player.Drives(this)) return;
   Player.Step(CurrentLine());
   UpdateReports();
 }
 
 void TSimulatePanel::ToEndClick() {
-  if (Playing() || ProgramLines.empty() || !Player.Drives(this)) return;
+  if (Playing() || !HasLines() || !Player.Drives(this)) return;
   List->setFocus();
   Player.ToEnd();
   UpdateButtons();
@@ -382,7 +401,7 @@ void TSimulatePanel::ToStartClick() {
 void TSimulatePanel::UpdateButtons() {
   const bool playing = Playing();
   // While the machine runs the program, the simulation goes where the machine goes, nowhere else.
-  const bool ready = Player.Drives(this) && !ProgramLines.empty() && !FollowingMachine;
+  const bool ready = Player.Drives(this) && HasLines() && !FollowingMachine;
   // The button's own caption is the translated one whenever it does not show the stop text.
   if (!ShowingStop) PlayCaption = PlayButton->text();
   const std::string stop = Text(LangKey::Stop);
@@ -437,10 +456,48 @@ void TSimulatePanel::UpdateReports() {
 }
 
 void TSimulatePanel::UpdateTime(bool anyLength) {
-  const std::string text = anyLength || ProgramLines.size() <= EstimateAtOpenLines
-                               ? EstimatedTimeText(Player.Estimate(ProgramLines), Context)
+  if (!ProgramLines) return;
+  // A program read from its file is counted on a worker once, when it opens.
+  if (!dynamic_cast<const TProgramLineList*>(ProgramLines.get())) {
+    if (!anyLength) StartCounting();
+    return;
+  }
+  const std::string text = anyLength || ProgramLines->Count() <= EstimateAtOpenLines
+                               ? EstimatedTimeText(Player.Estimate(*ProgramLines), Context)
                                : EstimateLaterText(Context);
   TimeLabel->setText(QString::fromStdString(text));
+}
+
+void TSimulatePanel::StartCounting() {
+  StopCounting();
+  std::string caption = Text(LangKey::EstimatedTime);
+  if (caption.empty()) caption = "Estimated time";
+  TimeLabel->setText(QString::fromStdString(caption + " ..."));
+  auto token = std::make_shared<TProgress>();
+  CountingToken = token;
+  Counting = std::thread([this, token, reader = ProgramLines->Reader(), definition = Player.Reader().Definition(),
+                          tol = Context.Config().SystemTol] {
+    TSimCounts counts;
+    try {
+      counts = EstimateProgram(definition, *reader, tol, token.get());
+    } catch (const ECancelled&) {
+      return;
+    }
+    // Back on the window's thread; the page waits for this worker before it goes, and a count it
+    // stopped never arrives.
+    QMetaObject::invokeMethod(
+        this,
+        [this, token, counts] {
+          if (token == CountingToken) TimeLabel->setText(QString::fromStdString(EstimatedTimeText(counts, Context)));
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+void TSimulatePanel::StopCounting() {
+  if (CountingToken) CountingToken->Cancel();
+  if (Counting.joinable()) Counting.join();
+  CountingToken.reset();
 }
 
 QString TSimulatePanel::TimeText() const {

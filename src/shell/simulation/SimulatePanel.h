@@ -17,9 +17,12 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "nc/ProgramLines.h"
 #include "platform/LanguageKeys.h"
+#include "platform/Progress.h"
 #include "shell/simulation/SimPlayer.h"
 
 class QCheckBox;
@@ -35,18 +38,18 @@ namespace vorlan {
 
 class TAppContext;
 
-// The lines of a program for a list view; the lines stay owned by the caller.
+// The lines of a program for a list view, read by a reader of its own (the simulator reads elsewhere).
 class TProgramLinesModel : public QAbstractListModel {
   Q_OBJECT
 
  public:
   explicit TProgramLinesModel(QObject* parent = nullptr) : QAbstractListModel(parent) {}
-  void SetLines(const std::vector<std::string>* lines);
+  void SetLines(std::unique_ptr<TProgramLines> lines);
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role) const override;
 
  private:
-  const std::vector<std::string>* Lines = nullptr;
+  std::unique_ptr<TProgramLines> Lines;
 };
 
 // The heights of the simulation: the range the program reaches, the current Z in the colour of its
@@ -86,6 +89,9 @@ class TSimulatePanel : public QWidget {
   // program: the lines are shown and played from the first. The name is the program's, for the caption.
   // False (with a message) when the definition cannot be read.
   bool Open(std::vector<std::string> lines, const std::string& programName, int layer);
+  // The same for lines of any kind: a program read from its file as it plays (ProgramLines.h) has its
+  // time counted on a worker, the label showing it once it is known.
+  bool Open(std::unique_ptr<TProgramLines> lines, const std::string& programName, int layer);
   // The page goes: play stops and the session ends.
   void Close();
 
@@ -107,7 +113,9 @@ class TSimulatePanel : public QWidget {
 
   TSimulatore2D& Simulator() { return Player.Simulator(); }
   const TLeggeGCode& Reader() const { return Player.Reader(); }
-  const std::vector<std::string>& Lines() const { return ProgramLines; }
+  const TProgramLines& Program() const { return *ProgramLines; }
+  // A copy of every line, for a program of a reasonable size.
+  std::vector<std::string> Lines() const;
   bool Playing() const { return Player.Drives(this) && Player.Playing(); }
   const QTimer& Timer() const { return Player.Timer(); }
   QListView* ProgramList() const { return List; }
@@ -145,7 +153,14 @@ class TSimulatePanel : public QWidget {
 
   TAppContext& Context;
   TSimPlayer& Player;
-  std::vector<std::string> ProgramLines;
+  bool HasLines() const { return ProgramLines && ProgramLines->Count() > 0; }
+  // Counting the time of a program read from its file: the worker stops when told.
+  void StartCounting();
+  void StopCounting();
+
+  std::unique_ptr<TProgramLines> ProgramLines;
+  std::thread Counting;
+  std::shared_ptr<TProgress> CountingToken;
   std::string ProgramName;
 
   TProgramLinesModel* Model = nullptr;
