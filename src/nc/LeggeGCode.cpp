@@ -156,6 +156,19 @@ const TGCodeWord* TGCodeBlock::Word(char letter) const {
   return nullptr;
 }
 
+bool TLeggeGCode::NumberAt(std::string_view line, std::size_t pos, std::size_t prefixSize, double& value) const {
+  // An address of one letter of an ISO line is a word the scan has read already (ScanIso): the same
+  // characters, converted once. A word the scan did not take (a number not ending the word, say) is
+  // read here as before.
+  if (LettersIndexed && prefixSize == 1)
+    for (const TGCodeWord& word : Blk.Words)
+      if (word.Column == pos) {
+        value = word.Value;
+        return true;
+      }
+  return ReadNumberRun(line.substr(pos + prefixSize), SignedNumbers(), value);
+}
+
 std::size_t TLeggeGCode::Address(std::string_view line, std::string_view word) const {
   if (LettersIndexed && word.size() == 1 && IsUpper(word[0])) return FirstLetter[word[0] - 'A'];
   return FindAddress(line, word);
@@ -210,7 +223,7 @@ bool TLeggeGCode::SetAxis(double& axis, std::string_view line, const std::string
   const std::size_t pos = Address(line, prefix);
   if (pos == npos) return false;
   double v = 0;
-  if (!ReadNumberRun(line.substr(pos + prefix.size()), SignedNumbers(), v)) return false;
+  if (!NumberAt(line, pos, prefix.size(), v)) return false;
   axis = Def.IncrementalMode && !absolute ? axis + v : v;
   return true;
 }
@@ -302,11 +315,10 @@ void TLeggeGCode::ReadTarget(std::string_view line, bool& read) {
 }
 
 void TLeggeGCode::ReadArcWords(std::string_view line, bool& read) {
-  const bool plus = SignedNumbers();
   auto word = [&](const std::string& prefix, double& value) {
     const std::size_t pos = Address(line, prefix);
     if (pos == npos) return false;
-    return ReadNumberRun(line.substr(pos + prefix.size()), plus, value);
+    return NumberAt(line, pos, prefix.size(), value);
   };
   // A centre word the line leaves out is 0, as controls take it.
   double i = 0, j = 0, r = 0;
@@ -328,11 +340,11 @@ void TLeggeGCode::ReadIso(std::string& line, bool& read) {
   const std::string_view view(line);
   if (const std::size_t f = Address(view, Def.FeedPrefix); f != npos) {
     double feed = 0;
-    if (ReadNumberRun(view.substr(f + Def.FeedPrefix.size()), SignedNumbers(), feed)) St.Feed = feed;
+    if (NumberAt(view, f, Def.FeedPrefix.size(), feed)) St.Feed = feed;
   }
   if (const std::size_t speed = Address(view, "S"); speed != npos) {
     double value = 0;
-    if (ReadNumberRun(view.substr(speed + 1), SignedNumbers(), value)) St.SpindleSpeed = value;
+    if (NumberAt(view, speed, 1, value)) St.SpindleSpeed = value;
   }
   Blk.Motion = St.ModalMotion;
   for (std::size_t g = Address(view, "G"); g != npos; g = FindAddress(view, "G", g + 1)) {
@@ -370,14 +382,14 @@ void TLeggeGCode::ReadIso(std::string& line, bool& read) {
   } else if (Blk.Motion >= ReadMotion::FirstCycle && Blk.Motion <= ReadMotion::LastCycle) {
     const std::size_t pos = Address(view, Def.RefHeightPrefix);
     double r = 0;
-    if (pos != npos && ReadNumberRun(view.substr(pos + Def.RefHeightPrefix.size()), SignedNumbers(), r)) {
+    if (pos != npos && NumberAt(view, pos, Def.RefHeightPrefix.size(), r)) {
       St.CycleR = r;
       Blk.Result = ReadResult::Values;
       read = true;
     }
     if (const std::size_t q = Address(view, Def.PeckPrefix); q != npos) {
       double peck = 0;
-      if (ReadNumberRun(view.substr(q + Def.PeckPrefix.size()), SignedNumbers(), peck)) St.Peck = peck;
+      if (NumberAt(view, q, Def.PeckPrefix.size(), peck)) St.Peck = peck;
     }
   }
 }

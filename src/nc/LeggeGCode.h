@@ -155,6 +155,8 @@ class TLeggeGCode {
   void ReadTarget(std::string_view line, bool& read);
   void ReadArcWords(std::string_view line, bool& read);
   bool SetAxis(double& axis, std::string_view line, const std::string& prefix, bool absolute = false);
+  // The number of the address at pos of line, prefixSize characters long.
+  bool NumberAt(std::string_view line, std::size_t pos, std::size_t prefixSize, double& value) const;
   void ApplyRapidWord(std::string_view line);
   // One pass over an ISO line: upper case, the first place of each letter, the words of the block, and
   // the words the reader does not know, reported as spelled spells them (the same line as the program
