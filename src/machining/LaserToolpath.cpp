@@ -94,20 +94,8 @@ std::vector<TFillSpan> FillSpans(const TPolygonSetXY& region, double y) {
 
 TPolygonSetXY LaserFillRegion(const TListaCatene& chains, const TToolpathTolerances& tolerances,
                               std::vector<std::string>* warnings) {
-  TPolygonSetXY outlines;
-  const double chord = std::min(tolerances.Chord, ChainTol());
-  for (const auto& chain : chains) {
-    if (!chain->Closed) {
-      if (warnings)
-        warnings->push_back(
-            fmt::format("chain {} is open: a laser fill fills the inside of closed chains; it was skipped", chain->ID));
-      continue;
-    }
-    std::vector<TPointXY> points = ChainOutline(*chain, chord, tolerances.Simplify);
-    if (points.size() >= 3) outlines.push_back(std::move(points));
-  }
-  // Nested chains read even-odd: a part's holes stay dark, islands inside them burn again.
-  return BooleanPolygons(outlines, {}, TBooleanOp::Union, TFillRule::EvenOdd);
+  // A part's holes stay dark, islands inside them burn again.
+  return ClosedChainsRegion(chains, tolerances, warnings, "a laser fill fills the inside of closed chains");
 }
 
 void LaserFillToolpath(const TListaCatene& chains, const TParametriOperazione& params, const TLaserSettings& laser,

@@ -6,11 +6,14 @@
 #include <cstdint>
 #include <memory>
 
+#include <fmt/format.h>
+
 #include "geometry/ArcFit.h"
 #include "geometry/Tolerance.h"
 #include "geometry/Vector2D.h"
 #include "machining/OpManager.h"
 #include "machining/Toolpaths.h"
+#include "platform/Tolerances.h"
 
 namespace vorlan {
 
@@ -187,6 +190,23 @@ std::vector<TPointXY> ChainOutline(const TACurva& chain, double chordTolerance, 
   }
   flush();
   return FlattenContour(thinned, chordTolerance);
+}
+
+TPolygonSetXY ClosedChainsRegion(const TListaCatene& chains, const TToolpathTolerances& tolerances,
+                                 std::vector<std::string>* warnings, std::string_view openChainNote) {
+  TPolygonSetXY outlines;
+  const double chord = std::min(tolerances.Chord, ChainTol());
+  for (const auto& chain : chains) {
+    CheckProgress(tolerances.Progress);
+    if (!chain->Closed) {
+      if (warnings) warnings->push_back(fmt::format("chain {} is open: {}; it was skipped", chain->ID, openChainNote));
+      continue;
+    }
+    std::vector<TPointXY> points = ChainOutline(*chain, chord, tolerances.Simplify);
+    if (points.size() >= 3) outlines.push_back(std::move(points));
+  }
+  // The union also gives outlines counter-clockwise and holes clockwise.
+  return BooleanPolygons(outlines, {}, TBooleanOp::Union, TFillRule::EvenOdd);
 }
 
 void RingToContour(const TPolygonXY& ring, double fitTolerance, double maxRadius, TACurva& contour) {

@@ -16,6 +16,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "geometry/Chains.h"
@@ -200,6 +201,12 @@ class TArcSnapper {
 // segments thinned (Douglas-Peucker) so that no dropped corner lies farther than simplify from the
 // result. Traced outlines carry many tiny segments whose corners only slow the polygon work down.
 std::vector<TPointXY> ChainOutline(const TACurva& chain, double chordTolerance, double simplify);
+
+// The region inside closed chains read even-odd (a part's holes out, islands inside them in again), as
+// polygons with their outlines counter-clockwise and their holes clockwise. An open chain is named in
+// warnings ("chain N is open: " and openChainNote) and skipped; progress is looked at per chain.
+TPolygonSetXY ClosedChainsRegion(const TListaCatene& chains, const TToolpathTolerances& tolerances,
+                                 std::vector<std::string>* warnings, std::string_view openChainNote);
 
 // A closed ring as a closed contour of lines and arcs, starting at its first point and running as the
 // ring runs.

@@ -203,22 +203,8 @@ TVCarveShape VCarveShapeOf(const TParametriOperazione& params) {
 
 TPolygonSetXY VCarveRegion(const TListaCatene& chains, const TToolpathTolerances& tolerances,
                            std::vector<std::string>* warnings) {
-  TPolygonSetXY outlines;
-  const double chord = std::min(tolerances.Chord, ChainTol());
-  for (const auto& chain : chains) {
-    CheckProgress(tolerances.Progress);
-    if (!chain->Closed) {
-      if (warnings)
-        warnings->push_back(
-            fmt::format("chain {} is open: a V-carve carves the inside of closed chains; it was skipped", chain->ID));
-      continue;
-    }
-    std::vector<TPointXY> points = ChainOutline(*chain, chord, tolerances.Simplify);
-    if (points.size() >= 3) outlines.push_back(std::move(points));
-  }
-  // Nested chains read even-odd: the region between an outline and its holes, islands in the holes
-  // again. The union also gives outlines counter-clockwise and holes clockwise, as the axis wants.
-  return BooleanPolygons(outlines, {}, TBooleanOp::Union, TFillRule::EvenOdd);
+  // The region between an outline and its holes, islands in the holes again, as the axis wants it.
+  return ClosedChainsRegion(chains, tolerances, warnings, "a V-carve carves the inside of closed chains");
 }
 
 void VCarveToolpath(const TListaCatene& chains, const TParametriOperazione& params, const TVCarveSettings& settings,

@@ -22,6 +22,16 @@
 namespace vorlan {
 namespace {
 
+// A move of the beam from one point to another at a power (0 to 1).
+TSimMove BeamMove(TPointXY from, TPointXY to, double power, TSimMoveKind kind = TSimMoveKind::Feed) {
+  TSimMove move;
+  move.Kind = kind;
+  move.From = from;
+  move.To = to;
+  move.Power = power;
+  return move;
+}
+
 TPostProcessor LaserDefinition(int powerMax = 1000) {
   TPostProcessor definition;
   EXPECT_TRUE(definition.LoadPostFile(PostFileName(VORLAN_PROGRAM_DIR, "GRBL_laser"), 0.0001));
@@ -144,12 +154,7 @@ TEST(LaserSimulation, TheBurnGridMarksTheCellsUnderTheBeam) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.From.X << "," << c.From.Y << " " << c.To.X << "," << c.To.Y);
     TSimBurnRaster grid({0, 0}, 0.25, 20, 20, c.Spot);
-    TSimMove move;
-    move.Kind = TSimMoveKind::Feed;
-    move.From = c.From;
-    move.To = c.To;
-    move.Power = 0.6;
-    grid.Moved(move, {});
+    grid.Moved(BeamMove(c.From, c.To, 0.6), {});
     const double h = std::max(c.Spot, 0.25) / 2;
     int burnt = 0;
     for (int row = 0; row < grid.Rows(); ++row)
@@ -165,11 +170,7 @@ TEST(LaserSimulation, TheBurnGridMarksTheCellsUnderTheBeam) {
 
 TEST(LaserSimulation, TheBurnGridKeepsTheStrongestBurnAndIgnoresWhatDoesNotBurn) {
   TSimBurnRaster grid({0, 0}, 1, 4, 2, 1);
-  TSimMove move;
-  move.Kind = TSimMoveKind::Feed;
-  move.From = {0, 0.5};
-  move.To = {4, 0.5};
-  move.Power = 1;
+  TSimMove move = BeamMove({0, 0.5}, {4, 0.5}, 1);
   grid.Moved(move, {});
   move.Power = 0.2;
   grid.Moved(move, {});  // a weaker pass over it leaves it as dark as before
@@ -209,12 +210,7 @@ TEST(LaserSimulation, TheBurnGridKeepsTheStrongestBurnAndIgnoresWhatDoesNotBurn)
 
 TEST(LaserSimulation, TheBurnGridSavesAsAPictureWithItsTopRowFirst) {
   TSimBurnRaster grid({0, 0}, 1, 3, 2, 1);
-  TSimMove move;
-  move.Kind = TSimMoveKind::Feed;
-  move.From = {0, 1.5};
-  move.To = {2, 1.5};
-  move.Power = 1;
-  grid.Moved(move, {});
+  grid.Moved(BeamMove({0, 1.5}, {2, 1.5}, 1), {});
   const std::string file = testing::TempDir() + "laser-burn.pgm";
   grid.SavePgm(file);
   const std::string bytes = ReadWholeFile(file);
@@ -229,15 +225,9 @@ TEST(LaserSimulation, SolidPaintsBurnsInGreysAsDarkAsTheirPower) {
   options.ToolRadius = 0.1;
   TMatrix2D view = IdentityMatrix2D;
   view.M[0][0] = view.M[1][1] = 100;
-  TSimMove burn;
-  burn.Kind = TSimMoveKind::Feed;
-  burn.To = {10, 0};
-  burn.Power = 0.25;
-  TSimMove off = burn;
-  off.Power = 0;
-  TSimMove rapid = burn;
-  rapid.Kind = TSimMoveKind::Rapid;
-  rapid.Power = 0;
+  const TSimMove burn = BeamMove({0, 0}, {10, 0}, 0.25);
+  const TSimMove off = BeamMove({0, 0}, {10, 0}, 0);
+  const TSimMove rapid = BeamMove({0, 0}, {10, 0}, 0, TSimMoveKind::Rapid);
 
   test::TRecordingCanvas canvas;
   PaintSimMove(canvas, view, burn, options);
