@@ -193,9 +193,27 @@ void AddZigZag(const TPolygonSetXY& region, double angleDeg, double step, TPathL
   }
 }
 
+// The circles of every wall at one distance, made once for all regions: each region's rings snap to
+// them, and a drawing of thousands of pockets would otherwise index every wall again per region.
+class TWallSnappers {
+ public:
+  TWallSnappers(std::vector<const TACurva*> walls, double tolerance) : Walls(std::move(walls)), Tolerance(tolerance) {}
+  const TArcSnapper& At(double offset) {
+    for (const auto& [distance, snapper] : Made)
+      if (distance == offset) return *snapper;
+    Made.emplace_back(offset, std::make_unique<TArcSnapper>(Walls, offset, Tolerance));
+    return *Made.back().second;
+  }
+
+ private:
+  std::vector<const TACurva*> Walls;
+  double Tolerance;
+  std::vector<std::pair<double, std::unique_ptr<TArcSnapper>>> Made;
+};
+
 // One pocket's cut at one level; allowed gets the region the tool's centre may reach.
-TPathList PocketPaths(const TPolygonWithHoles& group, const std::vector<const TACurva*>& walls,
-                      const TParametriOperazione& params, const TToolpathTolerances& tol, TPolygonSetXY& allowed) {
+TPathList PocketPaths(const TPolygonWithHoles& group, TWallSnappers& snappers, const TParametriOperazione& params,
+                      const TToolpathTolerances& tol, TPolygonSetXY& allowed) {
   TPathList paths;
   const TPolygonSetXY region = RegionPolygons(group);
   const double d = params.CompOffset + params.StockXY;
@@ -247,13 +265,11 @@ TPathList PocketPaths(const TPolygonWithHoles& group, const std::vector<const TA
     AddZigZag(rough, params.ZigZagAngle, step, paths);
     // The rough region's own boundary, unless a finish pass runs along it anyway.
     if (finish == 0 || finishSize > 0) {
-      const TArcSnapper snapper(walls, roughOffset, tol.ArcSnap);
-      AddRings(rough, reverse, &snapper, allowed, tol, paths);
+      AddRings(rough, reverse, &snappers.At(roughOffset), allowed, tol, paths);
     }
   }
   for (int j = finish - 1; j >= 0; --j) {
-    const TArcSnapper snapper(walls, d + j * finishSize, tol.ArcSnap);
-    AddRings(finishRings[static_cast<std::size_t>(j)], reverse, &snapper, allowed, tol, paths);
+    AddRings(finishRings[static_cast<std::size_t>(j)], reverse, &snappers.At(d + j * finishSize), allowed, tol, paths);
   }
   return paths;
 }
@@ -276,9 +292,10 @@ void PocketToolpath(const TListaCatene& chains, const TParametriOperazione& para
   const std::vector<TPolygonWithHoles> groups = GroupOutlines(outlines, TFillRule::EvenOdd);
   std::vector<TPathList> perPocket;
   std::vector<TPolygonSetXY> allowed(groups.size());
+  TWallSnappers snappers(std::move(walls), tolerances.ArcSnap);
   for (std::size_t g = 0; g < groups.size(); ++g) {
     ReportProgress(tolerances.Progress, g, groups.size());
-    perPocket.push_back(PocketPaths(groups[g], walls, params, tolerances, allowed[g]));
+    perPocket.push_back(PocketPaths(groups[g], snappers, params, tolerances, allowed[g]));
   }
 
   const std::vector<double> levels = DepthLevels(params);
