@@ -3,10 +3,12 @@
 // simulator without drawing and without pauses, as vorlan-cli simulate plays it once the file is in
 // memory: every line read (parsed) and interpreted. Reported in seconds and MB/s against the parse floor
 // of the same file in the same run: a loop that only splits it into address words and converts their
-// numbers. "x_floor" is the simulation's processor time over the floor's (the target is at most 3).
+// numbers. "x_floor" is the simulation's shortest processor time over the floor's shortest (the target
+// is at most 2); "best_s" and "floor_s" are the two.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -108,13 +110,15 @@ BENCHMARK(BM_ParseFloor)->Unit(benchmark::kSecond)->Iterations(3);
 
 void BM_ReadAndSimulate(benchmark::State& state) {
   const std::string text = ReadWholeFile(Program().Path);
-  double total = 0;
-  for (auto _ : state) total += SecondsOf(Simulate, text);
+  double best = 1e9;
+  for (auto _ : state) best = std::min(best, SecondsOf(Simulate, text));
   state.SetBytesProcessed(static_cast<std::int64_t>(text.size()) * state.iterations());
   // The floor of the same text, timed here too, so that the ratio compares one machine state.
   double floor = 1e9;
   for (int i = 0; i < 3; ++i) floor = std::min(floor, SecondsOf(ParseFloor, text));
-  state.counters["x_floor"] = total / static_cast<double>(state.iterations()) / floor;
+  state.counters["x_floor"] = best / floor;
+  state.counters["best_s"] = best;
+  state.counters["floor_s"] = floor;
   state.counters["peak_MB"] = bench::PeakMegabytes();
 }
 BENCHMARK(BM_ReadAndSimulate)->Unit(benchmark::kSecond)->Iterations(3);

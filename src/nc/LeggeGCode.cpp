@@ -46,9 +46,18 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
 // that a double holds exactly, divided by an exact power of ten; that one division rounds correctly, so
 // the value is the one the general conversion gives. False for anything else, which goes the general
 // way.
+constexpr double Pow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+constexpr int ShortDigits = 15;
+
+// The value of a short decimal from its digits read as an integer and the digits after its point.
+double ShortDecimalValue(std::uint64_t mantissa, int decimals, bool negative) {
+  // Whole numbers (block numbers, codes) need no division: dividing by 1 changes nothing.
+  const double whole = static_cast<double>(mantissa);
+  const double v = decimals == 0 ? whole : whole / Pow10[decimals];
+  return negative ? -v : v;
+}
+
 bool ConvertShortDecimal(std::string_view run, double& value) {
-  static constexpr double Pow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                     1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
   std::size_t i = 0;
   const bool negative = !run.empty() && run[0] == '-';
   if (negative) ++i;
@@ -58,7 +67,7 @@ bool ConvertShortDecimal(std::string_view run, double& value) {
   for (; i < run.size(); ++i) {
     const char c = run[i];
     if (c >= '0' && c <= '9') {
-      if (++digits > 15) return false;
+      if (++digits > ShortDigits) return false;
       mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
       if (point) ++decimals;
     } else if (c == '.' && !point) {
@@ -68,8 +77,7 @@ bool ConvertShortDecimal(std::string_view run, double& value) {
     }
   }
   if (digits == 0) return false;
-  const double v = static_cast<double>(mantissa) / Pow10[decimals];
-  value = negative ? -v : v;
+  value = ShortDecimalValue(mantissa, decimals, negative);
   return true;
 }
 
@@ -268,6 +276,7 @@ bool TLeggeGCode::ParseLine(std::string_view text) {
   const bool iso = Def.DialectCode != PostDialect::Heidenhain && Def.DialectCode != PostDialect::Xil &&
                    Def.DialectCode != PostDialect::ShopBot;
   LettersIndexed = iso;
+  EveryWordRead = false;
   if (!iso) {
     const std::size_t home = Work.find("G28");
     if (home != npos) Work.resize(home);
@@ -315,7 +324,7 @@ void TLeggeGCode::ReadTarget(std::string_view line, bool& read) {
 }
 
 void TLeggeGCode::ReadArcWords(std::string_view line, bool& read) {
-  auto word = [&](const std::string& prefix, double& value) {
+  auto word = [&](std::string_view prefix, double& value) {
     const std::size_t pos = Address(line, prefix);
     if (pos == npos) return false;
     return NumberAt(line, pos, prefix.size(), value);
@@ -347,7 +356,8 @@ void TLeggeGCode::ReadIso(std::string& line, bool& read) {
     if (NumberAt(view, speed, 1, value)) St.SpindleSpeed = value;
   }
   Blk.Motion = St.ModalMotion;
-  for (std::size_t g = Address(view, "G"); g != npos; g = FindAddress(view, "G", g + 1)) {
+  // A G address, its code read from the digits after it (any number of them, capped).
+  auto readG = [&](std::size_t g) {
     std::size_t end = g + 1;
     std::int64_t code = 0;
     while (end < line.size() && IsDigit(line[end])) {
@@ -356,15 +366,15 @@ void TLeggeGCode::ReadIso(std::string& line, bool& read) {
     }
     const bool hasNumber = end > g + 1;
     Blank(line, g, end - g);
-    if (!hasNumber) continue;
+    if (!hasNumber) return;
     if (code < 4 || (code >= ReadMotion::CycleCancel && code <= ReadMotion::LastCycle)) {
       SetModal(TModalGroup::Motion, static_cast<std::int32_t>(code));
       Blk.Motion = static_cast<std::int32_t>(code);
       St.ModalMotion = Blk.Motion;
-      continue;
+      return;
     }
     // The modes of the time estimate; "G94.1" is no G94.
-    if (end < line.size() && line[end] == '.') continue;
+    if (end < line.size() && line[end] == '.') return;
     const auto gCode = static_cast<std::int32_t>(code);
     if (code == 20 || code == 21) {
       SetModal(TModalGroup::Units, gCode);
@@ -376,6 +386,13 @@ void TLeggeGCode::ReadIso(std::string& line, bool& read) {
       SetModal(TModalGroup::CycleReturn, gCode);
       St.RetractToStart = code == 98;
     }
+  };
+  if (EveryWordRead) {
+    // Every G of the line is one of the words the scan read, in the order of the line.
+    for (const TGCodeWord& word : Blk.Words)
+      if (word.Letter == 'G') readG(word.Column);
+  } else {
+    for (std::size_t g = Address(view, "G"); g != npos; g = FindAddress(view, "G", g + 1)) readG(g);
   }
   if (Blk.Motion == Motion::ClockwiseArc || Blk.Motion == Motion::CounterClockwiseArc) {
     ReadArcWords(view, read);
@@ -587,6 +604,7 @@ void TLeggeGCode::ReadShopBot(std::string_view line, bool& read) {
 
 void TLeggeGCode::ScanIso(std::string& line, std::string_view spelled) {
   FirstLetter.fill(npos);
+  EveryWordRead = true;
   const bool plus = SignedNumbers();
   const std::size_t n = line.size();
   bool afterLetter = false;
@@ -613,14 +631,23 @@ void TLeggeGCode::ScanIso(std::string& line, std::string_view spelled) {
     const std::size_t start = i;
     bool known = false;
     if (IsUpper(c) && KnownIsoLetter[c - 'A']) {
-      // The number run: an optional sign, then digits with at most one point.
+      // The number run: an optional sign, then digits with at most one point. A short one (the common
+      // case) is converted on the way, as ConvertShortDecimal converts it; a long one afterwards.
       ++i;
-      if (i < n && (line[i] == '-' || (plus && line[i] == '+'))) ++i;
-      bool digit = false, point = false, wellFormed = true;
+      bool negative = false, plusSign = false;
+      if (i < n && (line[i] == '-' || (plus && line[i] == '+'))) {
+        negative = line[i] == '-';
+        plusSign = !negative;
+        ++i;
+      }
+      bool point = false, wellFormed = true;
+      std::uint64_t mantissa = 0;
+      int digits = 0, decimals = 0;
       for (; i < n; ++i) {
         const char d = line[i];
         if (IsDigit(d)) {
-          digit = true;
+          if (++digits <= ShortDigits) mantissa = mantissa * 10 + static_cast<std::uint64_t>(d - '0');
+          if (point) ++decimals;
         } else if (d == '.') {
           wellFormed = wellFormed && !point;
           point = true;
@@ -631,22 +658,29 @@ void TLeggeGCode::ScanIso(std::string& line, std::string_view spelled) {
         }
       }
       if (i > start + 1) afterLetter = false;
-      known = digit && wellFormed;
+      known = digits > 0 && wellFormed;
       // A number must end the word: "X1#2" and "G1X[2]" are not words of this reader.
       if (known && i < n) {
         const char next = UpperOf(line[i]);
         if (!IsBlank(next) && !IsUpper(next) && next != '%') known = false;
       }
-    }
-    if (known) {
-      double value = 0;
-      std::string_view number = std::string_view(line).substr(start + 1, i - start - 1);
-      if (!number.empty() && number[0] == '+') number.remove_prefix(1);
-      if (ConvertWhole(number, value)) Blk.Words.push_back({c, value, start});
-      continue;
+      if (known) {
+        if (digits <= ShortDigits) {
+          Blk.Words.push_back({c, ShortDecimalValue(mantissa, decimals, negative), start});
+        } else {
+          double value = 0;
+          const std::size_t from = start + 1 + (plusSign ? 1 : 0);
+          if (ConvertWhole(std::string_view(line).substr(from, i - from), value))
+            Blk.Words.push_back({c, value, start});
+          else
+            EveryWordRead = false;
+        }
+        continue;
+      }
     }
     while (i < n && !IsBlank(line[i]) && home == npos) visit(i++);
     if (home != npos) i = std::min(i, home);
+    if (i > start) EveryWordRead = false;
     if (i > start)
       AddUnknown(spelled.empty() ? std::string_view(line).substr(start, i - start) : spelled.substr(start, i - start));
   }

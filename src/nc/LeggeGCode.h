@@ -178,6 +178,9 @@ class TLeggeGCode {
   std::string Work;  // the line being read, cut and blanked as its words are consumed
   std::array<std::size_t, 26> FirstLetter{};
   bool LettersIndexed = false;
+  // The scan of an ISO line took every word of it (nothing unknown, no number it could not convert):
+  // Blk.Words then holds each address of the line, in order.
+  bool EveryWordRead = false;
 };
 
 // The number at the start of text as the reader takes it: the longest run of "-", "." and digits (and a

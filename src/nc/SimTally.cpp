@@ -28,7 +28,9 @@ void TSimTally::Restarted() {
 }
 
 void TSimTally::Moved(const TSimMove& move, const std::vector<TSimSegment>& segments) {
-  AddLengths(move, segments);
+  // The directions of an arc's ends from its centre, worked out once for its length and its box.
+  TArcAngles angles;
+  AddLengths(move, segments, angles);
   if (move.Burns()) ++CountsValue.Burn;
   switch (move.Kind) {
     case TSimMoveKind::Rapid:
@@ -39,7 +41,7 @@ void TSimTally::Moved(const TSimMove& move, const std::vector<TSimSegment>& segm
       break;
     case TSimMoveKind::Arc:
       ++CountsValue.Arc;
-      AddArcBox(move);
+      AddArcBox(move, angles);
       break;
     case TSimMoveKind::Hole:
       ++CountsValue.Drill;
@@ -50,10 +52,14 @@ void TSimTally::Moved(const TSimMove& move, const std::vector<TSimSegment>& segm
   ExtentsValue.AddZ(move.ToZ);
 }
 
-void TSimTally::AddArcBox(const TSimMove& move) {
+void TSimTally::AddArcBox(const TSimMove& move, const TArcAngles& angles) {
   const double radius = Distance(move.Centre, move.From);
-  const double a0 = DirectionAngle(move.Centre, move.From);
-  const double sweep = SweepByDirection(move.ArcKind > 0 ? 1 : -1, a0, DirectionAngle(move.Centre, move.To));
+  auto same = [](const TPointXY& a, const TPointXY& b) { return a.X == b.X && a.Y == b.Y; };
+  const bool known =
+      angles.Known && same(angles.Centre, move.Centre) && same(angles.From, move.From) && same(angles.To, move.To);
+  const double a0 = known ? angles.Start : DirectionAngle(move.Centre, move.From);
+  const double a1 = known ? angles.End : DirectionAngle(move.Centre, move.To);
+  const double sweep = SweepByDirection(move.ArcKind > 0 ? 1 : -1, a0, a1);
   // The arc's box: its ends and every axis crossing within its sweep.
   static constexpr double AxisX[] = {1, 0, -1, 0};
   static constexpr double AxisY[] = {0, 1, 0, -1};
@@ -67,15 +73,17 @@ void TSimTally::AddArcBox(const TSimMove& move) {
   ExtentsValue.AddXY(move.From.X, move.From.Y);
 }
 
-void TSimTally::AddLengths(const TSimMove& move, const std::vector<TSimSegment>& segments) {
+void TSimTally::AddLengths(const TSimMove& move, const std::vector<TSimSegment>& segments, TArcAngles& angles) {
   TPointXY at = move.From;
   double z = move.FromZ;
   for (const TSimSegment& s : segments) {
     double length = 0;
     if (s.Arc) {
       const double radius = Distance(s.Centre, at);
-      const double sweep =
-          SweepByDirection(s.ArcKind > 0 ? 1 : -1, DirectionAngle(s.Centre, at), DirectionAngle(s.Centre, s.End));
+      const double a0 = DirectionAngle(s.Centre, at);
+      const double a1 = DirectionAngle(s.Centre, s.End);
+      if (!angles.Known) angles = {true, s.Centre, at, s.End, a0, a1};
+      const double sweep = SweepByDirection(s.ArcKind > 0 ? 1 : -1, a0, a1);
       const double along = radius * sweep;
       const double dz = s.EndZ - z;
       length = std::sqrt(along * along + dz * dz);

@@ -19,8 +19,14 @@ class TSimTally : public TSimMoveSink {
   const TSimExtents& Extents() const { return ExtentsValue; }
 
  private:
-  void AddLengths(const TSimMove& move, const std::vector<TSimSegment>& segments);
-  void AddArcBox(const TSimMove& move);
+  // The end directions of the first arc segment of a move, about its centre.
+  struct TArcAngles {
+    bool Known = false;
+    TPointXY Centre, From, To;
+    double Start = 0, End = 0;
+  };
+  void AddLengths(const TSimMove& move, const std::vector<TSimSegment>& segments, TArcAngles& angles);
+  void AddArcBox(const TSimMove& move, const TArcAngles& angles);
 
   double RapidSpeed = 0;
   TSimCounts CountsValue;

@@ -298,7 +298,7 @@ TEST(LeggeGCode, BlocksHoldWordsModalGroupsAndErrors) {
   EXPECT_TRUE(block.Errors.empty());
 
   struct TCase {
-    const char* Line;
+    std::string Line;
     int Motion;  // what the reader moves with: the last motion word
     std::vector<std::string> Errors;
   };
@@ -307,8 +307,11 @@ TEST(LeggeGCode, BlocksHoldWordsModalGroupsAndErrors) {
       {"G1 G81 X2 Z-1 R1 G0", 0, {"two motion words: G1 and G81"}},  // one error per group
       {"G20 G21 G94 G95 X1", 0, {"two unit words: G20 and G21", "two feed mode words: G94 and G95"}},
       {"G98 G99 X1", 0, {"two cycle return words: G98 and G99"}},
-      {"G0 X1 G28 G1", 0, {}},  // nothing after the return to the reference point is read
-      {"X3", 0, {}},            // a block without codes sets no group
+      {"G0 X1 G28 G1", 0, {}},                              // nothing after the return to the reference point is read
+      {"g0 x1 g1", 1, {"two motion words: G0 and G1"}},     // every word read by the scan
+      {"G0 X1 G1" + std::string(400, '9') + " G1", 1, {"two motion words: G0 and G1"}},  // a code too long
+      {"G1 X2 #5 G0", 0, {"two motion words: G1 and G0"}},  // codes around a word of another system
+      {"X3", 0, {}},                                        // a block without codes sets no group
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Line);
