@@ -1,7 +1,10 @@
 #pragma once
 // Outline mode: the boundaries of the foreground regions and of their holes, as closed polylines.
 
+#include <cstdint>
+#include <optional>
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 
 #include "BitImage.h"
@@ -24,5 +27,21 @@ double AlphaMaxFromCornerThreshold(double degrees);
 // Bezier segments within the error threshold, smooths FilterIterations times keeping its corners, and
 // drops vertices that lie on a straight line between their neighbours.
 std::vector<TPolyline> TraceOutlines(const TBitImage& image, const TTraceOptions& options);
+
+// The foreground as the tracing library reads it: rows of 64-pixel words, row 0 the bottom one, the
+// leftmost pixel of a word in its highest bit, the bits beyond the width clear.
+struct TPackedBitmap {
+  int Width = 0;
+  int Height = 0;
+  int WordsPerRow = 0;
+  std::vector<std::uint64_t> Words;
+};
+
+TPackedBitmap PackForeground(const TBitImage& image);
+// The foreground of a 1-bit BMP file packed straight from its rows (they are laid out almost as the
+// library wants them), with no pixel expanded on the way; none for a file of another bit count.
+// Raises EBmpFormat as TBmpImage::Decode does.
+std::optional<TPackedBitmap> PackOneBitBmp(std::string_view bytes);
+std::vector<TPolyline> TraceOutlines(TPackedBitmap bitmap, const TTraceOptions& options);
 
 }  // namespace vorlan::qztr

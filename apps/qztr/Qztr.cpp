@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 
 #include <new>
+#include <optional>
+#include <utility>
 
 #include "CenterlineTracer.h"
 #include "DxfWriter.h"
@@ -37,9 +39,14 @@ int RunQztr(const std::vector<std::string>& args, std::FILE* out, std::FILE* err
     return ExitOk;
   }
 
+  // Outlines of a 1-bit file (what thresholding writes) are traced from its rows as they lie in the
+  // file; anything else is decoded and its dark pixels taken first.
   TBitImage foreground;
+  std::optional<TPackedBitmap> packed;
   try {
-    foreground = ForegroundOf(TBmpImage::Decode(ReadWholeFile(options.InFile)));
+    const std::string bytes = ReadWholeFile(options.InFile);
+    if (!options.CenterLine) packed = PackOneBitBmp(bytes);
+    if (!packed) foreground = ForegroundOf(TBmpImage::Decode(bytes));
   } catch (const EStreamError& e) {
     return Fail(err, ExitInput, e.what());
   } catch (const EBmpFormat& e) {
@@ -50,7 +57,10 @@ int RunQztr(const std::vector<std::string>& args, std::FILE* out, std::FILE* err
 
   std::vector<TPolyline> polylines;
   try {
-    polylines = options.CenterLine ? TraceCenterlines(foreground, options) : TraceOutlines(foreground, options);
+    if (packed)
+      polylines = TraceOutlines(std::move(*packed), options);
+    else
+      polylines = options.CenterLine ? TraceCenterlines(foreground, options) : TraceOutlines(foreground, options);
   } catch (const ETraceFailed& e) {
     return Fail(err, ExitTrace, e.what());
   } catch (const std::bad_alloc&) {

@@ -123,7 +123,23 @@ TBmpImage TBmpImage::Create(int width, int height, int bits) {
   return image;
 }
 
-TBmpImage TBmpImage::Decode(std::string_view bytes) {
+namespace {
+
+// What the headers of a BMP file say, every size checked against the bytes present.
+struct TBmpLayout {
+  std::int64_t Width = 0;
+  std::int64_t Height = 0;
+  int Bits = 0;
+  bool TopDown = false;
+  std::int32_t XPpm = 0;
+  std::int32_t YPpm = 0;
+  std::vector<TBmpColor> Palette;
+  TChannel Red, Green, Blue, Alpha;
+  std::uint64_t PixelsAt = 0;
+  std::uint64_t Stride = 0;
+};
+
+TBmpLayout ReadLayout(std::string_view bytes) {
   const std::size_t size = bytes.size();
   if (size < FileHeaderSize + 4 || bytes[0] != 'B' || bytes[1] != 'M') Fail("not a BMP file (no \"BM\" header)");
   const std::uint32_t dataOffset = U32(bytes, 10);
@@ -139,7 +155,7 @@ TBmpImage TBmpImage::Decode(std::string_view bytes) {
   int bits = 0;
   std::uint32_t compression = BiRgb;
   std::uint32_t colorsUsed = 0;
-  TBmpImage image;
+  TBmpLayout image;
   if (core) {
     width = U16(bytes, h + 4);
     height = U16(bytes, h + 6);
@@ -172,7 +188,10 @@ TBmpImage TBmpImage::Decode(std::string_view bytes) {
 
   // Bit field masks lie inside the larger headers, or follow a 40-byte header.
   std::size_t afterHeader = h + headerSize;
-  TChannel red, green, blue, alpha;
+  TChannel& red = image.Red;
+  TChannel& green = image.Green;
+  TChannel& blue = image.Blue;
+  TChannel& alpha = image.Alpha;
   if (bits == 16 && !bitfields) {
     red = TChannel::From(0x7C00, "red");
     green = TChannel::From(0x03E0, "green");
@@ -206,11 +225,11 @@ TBmpImage TBmpImage::Decode(std::string_view bytes) {
       entries = std::min<std::uint64_t>(entries, (dataOffset - afterHeader) / entrySize);
     if (entries == 0) Fail("a paletted image without a palette");
     if (afterHeader + entries * entrySize > size) Fail("the file ends inside its palette");
-    image.PaletteValue.resize(entries);
+    image.Palette.resize(entries);
     for (std::size_t i = 0; i < entries; ++i) {
       const std::size_t at = afterHeader + i * entrySize;
-      image.PaletteValue[i] = {static_cast<std::uint8_t>(bytes[at + 2]), static_cast<std::uint8_t>(bytes[at + 1]),
-                               static_cast<std::uint8_t>(bytes[at]), 255};
+      image.Palette[i] = {static_cast<std::uint8_t>(bytes[at + 2]), static_cast<std::uint8_t>(bytes[at + 1]),
+                          static_cast<std::uint8_t>(bytes[at]), 255};
     }
     afterHeader += entries * entrySize;
   }
@@ -225,6 +244,28 @@ TBmpImage TBmpImage::Decode(std::string_view bytes) {
     Fail(fmt::format("the file is truncated: {} x {} pixels of {} bits need {} bytes, {} are present", width, height,
                      bits, needed, pixelsAt > size ? 0 : size - pixelsAt));
 
+  image.Width = width;
+  image.Height = height;
+  image.Bits = bits;
+  image.TopDown = topDown;
+  image.PixelsAt = pixelsAt;
+  image.Stride = stride;
+  return image;
+}
+
+}  // namespace
+
+TBmpImage TBmpImage::Decode(std::string_view bytes) {
+  TBmpLayout layout = ReadLayout(bytes);
+  const std::int64_t width = layout.Width, height = layout.Height;
+  const int bits = layout.Bits;
+  const bool topDown = layout.TopDown;
+  const std::uint64_t pixelsAt = layout.PixelsAt, stride = layout.Stride;
+  const TChannel &red = layout.Red, &green = layout.Green, &blue = layout.Blue, &alpha = layout.Alpha;
+  TBmpImage image;
+  image.XPpm = layout.XPpm;
+  image.YPpm = layout.YPpm;
+  image.PaletteValue = std::move(layout.Palette);
   image.WidthValue = static_cast<int>(width);
   image.HeightValue = static_cast<int>(height);
   image.BitsValue = bits;
@@ -285,6 +326,19 @@ TBmpImage TBmpImage::Decode(std::string_view bytes) {
     }
   }
   return image;
+}
+
+std::optional<TBmpOneBitRows> TBmpImage::OneBitRows(std::string_view bytes) {
+  TBmpLayout layout = ReadLayout(bytes);
+  if (layout.Bits != 1) return std::nullopt;
+  TBmpOneBitRows rows;
+  rows.Width = static_cast<int>(layout.Width);
+  rows.Height = static_cast<int>(layout.Height);
+  rows.TopDown = layout.TopDown;
+  rows.Palette = std::move(layout.Palette);
+  rows.Data = reinterpret_cast<const std::uint8_t*>(bytes.data()) + layout.PixelsAt;
+  rows.Stride = static_cast<std::size_t>(layout.Stride);
+  return rows;
 }
 
 std::string TBmpImage::Encode() const {

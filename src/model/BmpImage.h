@@ -9,6 +9,7 @@
 // for gigabytes.
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -38,6 +39,18 @@ inline int Luminance(const TBmpColor& c) {
   return (299 * c.R + 587 * c.G + 114 * c.B) / 1000;
 }
 
+// The rows of a 1-bit BMP file as the file stores them, pixels not expanded: row r of the file is image
+// row Height - 1 - r (bottom-up) or row r (TopDown); each holds (Width + 7) / 8 bytes, the leftmost
+// pixel in the highest bit, and rows start Stride bytes apart. Data points into the file's bytes.
+struct TBmpOneBitRows {
+  int Width = 0;
+  int Height = 0;
+  bool TopDown = false;
+  std::vector<TBmpColor> Palette;  // 1 or 2 entries; an index beyond it reads as black
+  const std::uint8_t* Data = nullptr;
+  std::size_t Stride = 0;
+};
+
 class TBmpImage {
  public:
   TBmpImage() = default;
@@ -49,6 +62,9 @@ class TBmpImage {
 
   // Reads a complete BMP file (file header included). Raises EBmpFormat.
   static TBmpImage Decode(std::string_view bytes);
+  // A 1-bit file's rows as they lie in bytes, checked as Decode checks them (raises EBmpFormat); none
+  // for a file of another bit count.
+  static std::optional<TBmpOneBitRows> OneBitRows(std::string_view bytes);
 
   // A complete BMP file: 14-byte file header, 40-byte info header, the palette for paletted images,
   // rows bottom-up padded to 4 bytes, no compression. 16-bit images are written as 24 bits.

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <optional>
+#include <string>
 
 #include "QztrTestSupport.h"
 
@@ -131,6 +134,59 @@ TEST(OutlineTracer, ForegroundIsDarkWhateverThePaletteOrder) {
   grey.SetRgb(0, 0, {127, 127, 127});
   grey.SetRgb(1, 0, {128, 128, 128});
   EXPECT_EQ(ForegroundOf(grey).Pixels, (std::vector<std::uint8_t>{1, 0}));
+}
+
+// A 1-bit file is packed straight from its rows; that must give the bits its decoded foreground gives,
+// whatever the palette, the row order, the width's remainder and a last row without padding.
+TEST(OutlineTracer, AOneBitFileIsPackedAsItsDecodedForeground) {
+  struct TCase {
+    int Width, Height;
+    std::vector<TBmpColor> Palette;
+    bool TopDown, CutLastPadding;
+  };
+  const TBmpColor black{0, 0, 0}, white{255, 255, 255}, grey{100, 100, 100};
+  const std::vector<TCase> cases{
+      {1, 3, {black, white}, false, false}, {7, 2, {white, black}, false, true},
+      {8, 5, {black, white}, true, false},  {63, 4, {white, black}, true, true},
+      {64, 3, {black, grey}, false, false}, {65, 3, {white}, false, false},  // index 1 beyond: black
+      {130, 6, {white, black}, true, true}, {200, 1, {white, white}, false, true},
+  };
+  std::uint64_t state = 7;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Width << " x " << c.Height << (c.TopDown ? " top-down" : ""));
+    TBmpImage image = TBmpImage::Create(c.Width, c.Height, 1);
+    image.SetPalette(c.Palette);
+    for (int y = 0; y < c.Height; ++y)
+      for (int x = 0; x < c.Width; ++x) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        image.SetIndex(x, y, static_cast<int>(state >> 63));
+      }
+    std::string bytes = image.Encode();
+    const std::size_t stride = (static_cast<std::size_t>(c.Width) + 31) / 32 * 4;
+    const std::size_t pixelsAt = bytes.size() - stride * static_cast<std::size_t>(c.Height);
+    if (c.TopDown) {
+      // The same picture with its rows stored from the top and a negative height.
+      std::string rows;
+      for (int r = c.Height - 1; r >= 0; --r)
+        rows += bytes.substr(pixelsAt + static_cast<std::size_t>(r) * stride, stride);
+      bytes.replace(pixelsAt, rows.size(), rows);
+      const std::int32_t negative = -c.Height;
+      std::memcpy(bytes.data() + 22, &negative, 4);
+    }
+    if (c.CutLastPadding) bytes.resize(bytes.size() - (stride - (static_cast<std::size_t>(c.Width) + 7) / 8));
+    const std::optional<TPackedBitmap> packed = PackOneBitBmp(bytes);
+    ASSERT_TRUE(packed.has_value());
+    const TPackedBitmap expected = PackForeground(ForegroundOf(TBmpImage::Decode(bytes)));
+    EXPECT_EQ(packed->Width, expected.Width);
+    EXPECT_EQ(packed->Height, expected.Height);
+    EXPECT_EQ(packed->WordsPerRow, expected.WordsPerRow);
+    EXPECT_EQ(packed->Words, expected.Words);
+  }
+  // Other bit counts go the decoding way; a broken 1-bit file is refused as decoding refuses it.
+  EXPECT_FALSE(PackOneBitBmp(TBmpImage::Create(4, 4, 24).Encode()).has_value());
+  std::string cut = TBmpImage::Create(40, 40, 1).Encode();
+  cut.resize(cut.size() / 2);
+  EXPECT_THROW(PackOneBitBmp(cut), EBmpFormat);
 }
 
 }  // namespace
