@@ -180,7 +180,7 @@ TEST(GrblSender, AControllerThatGreetedBeforeIsFoundByItsStatusAndAskedItsVersio
       responder.Step(10);
   });
   greeted = sender.Handshake(3000);
-  ::write(pair.Far, "[VER:1.1f.20170801:]\r\nok\r\n", 26);
+  EXPECT_EQ(::write(pair.Far, "[VER:1.1f.20170801:]\r\nok\r\n", 26), 26);
   controller.join();
   EXPECT_TRUE(greeted);
   ASSERT_EQ(responder.Lines.size(), 1u);
