@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -40,8 +41,8 @@ class TJsonStream {
   void Int(std::int64_t value) {
     BeforeValue();
     char text[24];
-    const int n = std::snprintf(text, sizeof text, "%lld", static_cast<long long>(value));
-    Buffer.append(text, static_cast<std::size_t>(n));
+    const auto written = std::to_chars(text, text + sizeof text, value);
+    Buffer.append(text, written.ptr);
     AfterValue();
   }
   void Double(double value) {
@@ -84,7 +85,8 @@ class TJsonStream {
   void Separate() {
     if (Levels.empty()) return;
     TLevel& level = Levels.back();
-    Buffer += level.Empty ? "\n" : ",\n";
+    if (!level.Empty) Buffer += ',';
+    Buffer += '\n';
     level.Empty = false;
     Indent(Levels.size());
   }
