@@ -315,10 +315,13 @@ void TDXF2DImport::ReadEntitiesIntoDocument() {
   const bool transform = !SameMatrix2D(m, IdentityMatrix2D);
   TObjects objects;
   std::uint32_t sinceCheck = 0;
+  const std::uint64_t total = Progress ? reader.BytesTotal() : 0;
   while (!reader.At("ENDSEC")) {
     if (Progress && ++sinceCheck == 1024) {
       sinceCheck = 0;
       Progress->Check();
+      // The entities are most of a big file: the bytes read so far are how far the reading is.
+      if (total > 0) Progress->Report(reader.BytesRead(), total);
     }
     objects.clear();
     ConvertEntity(true, objects);

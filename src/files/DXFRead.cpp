@@ -243,6 +243,7 @@ void TDXFRead::Start() {
     Buffer = std::make_unique<char[]>(Capacity);
   }
   Begin = End = 0;
+  Filled = 0;
   StreamEnded = false;
   FirstFill = true;
   InSection = false;
@@ -258,6 +259,10 @@ void TDXFRead::Start() {
     throw EDxfError("This is a binary DXF file; only ASCII DXF files can be read. Save the drawing as ASCII DXF.");
   ReadPair();
   NextSection();
+}
+
+std::uint64_t TDXFRead::BytesTotal() const {
+  return Stream ? Stream->Size() : 0;
 }
 
 void TDXFRead::Reset() {
@@ -281,6 +286,7 @@ void TDXFRead::Fill() {
   const std::size_t n = Stream->ReadSome(Buffer.get() + End, Capacity - End);
   if (n == 0) StreamEnded = true;
   End += n;
+  Filled += n;
   if (FirstFill && End >= 3) {
     FirstFill = false;
     if (std::memcmp(Buffer.get(), "\xEF\xBB\xBF", 3) == 0) {

@@ -136,6 +136,9 @@ class TDXFRead {
   bool At(std::string_view text) const { return GroupCode == 0 && GroupValue.Is(text); }
   // The line of the file the current pair's value stands on (1-based).
   std::uint64_t LineNumber() const { return Line; }
+  // The bytes of the file read up to the current pair, and the file's size: how far the reading is.
+  std::uint64_t BytesRead() const { return Filled - (End - Begin); }
+  std::uint64_t BytesTotal() const;
   // Whether the file began with a UTF-8 byte order mark.
   bool HasUtf8Mark() const { return Utf8Mark; }
   // How many sections the reader has entered since the last reset.
@@ -161,6 +164,7 @@ class TDXFRead {
   bool InSection = false;
   std::uint64_t Line = 0;
   std::uint64_t Sections = 0;
+  std::uint64_t Filled = 0;  // bytes read from the stream since the start
 };
 
 }  // namespace vorlan

@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "DxfTestSupport.h"
 #include "files/DocumentFiles.h"
 #include "files/DxfColors.h"
 #include "model/VectFont.h"
+#include "platform/Progress.h"
 #include "platform/Stream.h"
 #include "platform/Tolerances.h"
 #include "support/ScriptedUserServices.h"
@@ -632,6 +634,31 @@ TEST(DxfImport, ReadDrawingGivesWhatTheDrawingStreamGave) {
       }
     }
   }
+}
+
+// Reading a drawing of thousands of entities tells how far it is (the bytes read) and stops when
+// cancelled, leaving the document as it was.
+TEST(DxfImport, ReadingReportsHowFarItIsAndStopsWhenCancelled) {
+  test::TTempDir dir;
+  const std::string path = dir.File("lines.dxf");
+  std::string text = "0\nSECTION\n2\nENTITIES\n";
+  for (int i = 0; i < 3000; ++i)
+    text += "0\nLINE\n8\n0\n10\n" + std::to_string(i) + "\n20\n0\n11\n" + std::to_string(i) + "\n21\n5\n";
+  text += "0\nENDSEC\n0\nEOF\n";
+  WriteFileAtomically(path, text);
+
+  TProgress progress;
+  TQZCmp2D doc;
+  ReadDxfDrawing(path, doc, &progress);
+  EXPECT_EQ(doc.ObjectsInOrder().size(), 3000u);
+  // Checked every 1,024 entities: the last report came at 2,048 of 3,000 lines.
+  EXPECT_GE(progress.Percent(), 60);
+  EXPECT_LE(progress.Percent(), 100);
+
+  TProgress cancelled;
+  cancelled.Cancel();
+  EXPECT_ANY_THROW(ReadDxfDrawing(path, doc, &cancelled));
+  EXPECT_EQ(doc.ObjectsInOrder().size(), 3000u);
 }
 
 }  // namespace
