@@ -13,6 +13,7 @@
 #include "platform/AppConfig.h"
 #include "platform/Language.h"
 #include "platform/Progress.h"
+#include "platform/Stream.h"
 
 namespace vorlan {
 
@@ -85,19 +86,28 @@ TOpenOutcome OpenGeoFile(const std::string& fileName, TQZCmp2D& document, TOpene
     switch (kind) {
       case TFileKind::Project: {
         // Each object read is a point where a cancelled read stops; the drawing then stays as it was.
+        // The bytes of the file read so far are how far the reading is.
+        TFileStream file(fileName, TFileStream::TMode::Read);
+        const std::uint64_t total = file.Size();
+        std::uint32_t sinceReport = 0;
         const auto before = document.OnLoadProgress;
         if (progress)
           document.OnLoadProgress = [&](std::uint8_t share) {
             progress->Check();
+            if (++sinceReport == 256) {
+              sinceReport = 0;
+              progress->Report(file.Position(), total);
+            }
             if (before) before(share);
           };
         try {
-          document.LoadFromFile(fileName);
+          document.LoadFromStream(file);
         } catch (...) {
           document.OnLoadProgress = before;
           throw;
         }
         document.OnLoadProgress = before;
+        document.RepaintViewports();
         outcome.Kind = kind;
         break;
       }

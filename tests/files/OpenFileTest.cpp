@@ -7,6 +7,7 @@
 #include "model/QZCmp2D.h"
 #include "platform/AppConfig.h"
 #include "platform/Language.h"
+#include "platform/Progress.h"
 #include "platform/Stream.h"
 #include "support/TempDir.h"
 
@@ -106,6 +107,34 @@ TEST(OpenFileTest, DrawingsOpenWithTheirPlacementAndInformation) {
   ASSERT_EQ(svg.Kind, TFileKind::Svg) << svg.Error;
   EXPECT_EQ(svg.PanelKey, "twOpSvg");
   EXPECT_NE(svg.Info.Children.back().Text.find(std::to_string(o.Doc.ObjectsCount())), std::string::npos);
+}
+
+// A project tells how far its reading is and stops when cancelled, leaving the drawing as it was.
+TEST(OpenFileTest, AProjectReportsHowFarItsReadingIsAndStopsWhenCancelled) {
+  test::TTempDir dir;
+  {
+    TQZCmp2D drawing;
+    for (int i = 0; i < 2000; ++i)
+      drawing.AddObject(-1, std::make_unique<TLine2D>(-1, MakePoint2D(i, 0), MakePoint2D(i, 5)));
+    drawing.SaveToFile(dir.File("lines.fwp"));
+  }
+  TOpening o;
+  TProgress progress;
+  const TOpenOutcome opened = OpenGeoFile(dir.File("lines.fwp"), o.Doc, o.State, o.Config, o.Language, {}, &progress);
+  ASSERT_EQ(opened.Kind, TFileKind::Project) << opened.Error;
+  EXPECT_EQ(o.Doc.ObjectsCount(), 2000);
+  // Reported every 256 objects: the last time at 1,792 of 2,000.
+  EXPECT_GE(progress.Percent(), 80);
+  EXPECT_LE(progress.Percent(), 100);
+
+  TOpening other;
+  other.Doc.AddObject(-1, std::make_unique<TLine2D>(-1, MakePoint2D(0, 0), MakePoint2D(1, 1)));
+  TProgress cancelled;
+  cancelled.Cancel();
+  const TOpenOutcome stopped =
+      OpenGeoFile(dir.File("lines.fwp"), other.Doc, other.State, other.Config, other.Language, {}, &cancelled);
+  EXPECT_EQ(stopped.Kind, TFileKind::Failed);
+  EXPECT_EQ(other.Doc.ObjectsCount(), 1);
 }
 
 }  // namespace
