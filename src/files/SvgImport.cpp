@@ -225,8 +225,13 @@ void ImportSvg(TQZCmp2D& document, const std::string& fileName, const TSvgProgre
   TSvgDrawing drawing;
   {
     TSvgPathStorage storage;
-    TSvgParser(storage).Parse(fileName);
-    drawing = ConvertSvg(storage, onProgress);
+    // Parsing is the first half of the way, converting the second.
+    TSvgParser parser(storage);
+    if (onProgress) parser.OnProgress = [&onProgress](int percent) { onProgress(percent / 2); };
+    parser.Parse(fileName);
+    drawing =
+        ConvertSvg(storage, onProgress ? TSvgProgress([&onProgress](int percent) { onProgress(50 + percent / 2); })
+                                       : TSvgProgress());
   }
   AddSvgDrawing(document, std::move(drawing));
 }
@@ -235,8 +240,13 @@ void ReadSvgDrawing(const std::string& fileName, TQZCmp2D& document, const TSvgP
   TSvgDrawing drawing;
   {
     TSvgPathStorage storage;
-    TSvgParser(storage).Parse(fileName);
-    drawing = ConvertSvg(storage, onProgress);
+    // Parsing is the first half of the way, converting the second.
+    TSvgParser parser(storage);
+    if (onProgress) parser.OnProgress = [&onProgress](int percent) { onProgress(percent / 2); };
+    parser.Parse(fileName);
+    drawing =
+        ConvertSvg(storage, onProgress ? TSvgProgress([&onProgress](int percent) { onProgress(50 + percent / 2); })
+                                       : TSvgProgress());
   }
   document.DeleteAllObjects();
   const TColor color = document.GetDefaultLayersColor();

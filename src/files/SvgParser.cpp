@@ -373,10 +373,14 @@ void TSvgParser::ParseText(std::string_view text) {
   XML_SetUserData(parser.get(), &tree);
   XML_SetElementHandler(parser.get(), &StartElement, &EndElement);
   XML_SetCharacterDataHandler(parser.get(), &CharacterData);
-  // Expat takes the length as an int: a text beyond that goes in pieces.
+  // The text goes in pieces of a megabyte, so that a big file can tell how far it is and be stopped
+  // between them (Expat also takes the length as an int).
+  constexpr std::size_t Piece = 1u << 20;
+  const std::size_t whole = text.size();
   bool done = false;
   while (!done) {
-    const std::size_t piece = std::min<std::size_t>(text.size(), 1u << 30);
+    if (OnProgress && whole > 0) OnProgress(static_cast<int>((whole - text.size()) * 100 / whole));
+    const std::size_t piece = std::min(text.size(), Piece);
     done = piece == text.size();
     if (XML_Parse(parser.get(), text.data(), static_cast<int>(piece), done ? 1 : 0) == XML_STATUS_ERROR) {
       if (tree.Failure) std::rethrow_exception(tree.Failure);

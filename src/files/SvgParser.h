@@ -6,6 +6,7 @@
 // "clipPath", "mask", "symbol", "marker", "pattern" or an Inkscape flow region is drawn where it
 // stands, nor anything with display:none. Other elements are skipped, their children are not.
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,10 @@ class TSvgParser {
   // storage is then incomplete and must be dropped.
   void Parse(const std::string& fileName);
   void ParseText(std::string_view text);
+
+  // Told the share of the text parsed (0 to 100) between pieces of a megabyte, outside the XML
+  // library, so it may raise (ECancelled) to stop a long parse.
+  std::function<void(int percent)> OnProgress;
 
   // Deeper nesting of elements (or of "use" references) is refused.
   static constexpr int MaxDepth = 1024;

@@ -14,6 +14,7 @@
 #include "files/SvgParser.h"
 #include "model/Entities.h"
 #include "model/QZCmp2D.h"
+#include "platform/Progress.h"
 #include "support/TempDir.h"
 
 namespace vorlan {
@@ -397,6 +398,28 @@ TEST(SvgImport, ProgressEveryFiftyElements) {
   EXPECT_EQ(progress, (std::vector<int>{0, 42, 84}));
 }
 
+// A big file is parsed a megabyte at a time: it tells how far it is, and a raise between pieces (the
+// window's Cancel) stops it cleanly.
+TEST(SvgImport, ABigFileTellsHowFarItsParseIsAndCanBeStopped) {
+  std::string body;
+  while (body.size() < 3'500'000) body += "<rect x=\"1\" y=\"2\" width=\"3\" height=\"4\" fill=\"#000000\"/>\n";
+  const std::string text = Svg(body);
+  std::vector<int> seen;
+  {
+    TSvgPathStorage storage;
+    TSvgParser parser(storage);
+    parser.OnProgress = [&seen](int percent) { seen.push_back(percent); };
+    parser.ParseText(text);
+  }
+  EXPECT_EQ(seen, (std::vector<int>{0, 29, 59, 89}));
+  TSvgPathStorage storage;
+  TSvgParser parser(storage);
+  parser.OnProgress = [](int percent) {
+    if (percent > 0) throw ECancelled();
+  };
+  EXPECT_THROW(parser.ParseText(text), ECancelled);
+}
+
 TEST(SvgImport, ReadingThroughTheDispatchReplacesTheDrawingOrLeavesIt) {
   TQZCmp2D document;
   document.AddObject(-1, std::make_unique<TLine2D>(0, MakePoint2D(0, 0), MakePoint2D(1, 1)));
@@ -425,7 +448,8 @@ TEST(SvgImport, ReadingThroughTheDispatchReplacesTheDrawingOrLeavesIt) {
   std::filesystem::copy_file(SvgFixture("svg_shapes.svg"), longName);
   std::vector<int> progress;
   EXPECT_EQ(ReadDrawingFile(longName, document, [&progress](int p) { progress.push_back(p); }), TFileKind::Svg);
-  EXPECT_EQ(progress, std::vector<int>{20});  // the first of five elements
+  // The parse's start (the first half of the way), then the first of five elements converted.
+  EXPECT_EQ(progress, (std::vector<int>{0, 60}));
   TSvgRun run;
   ImportSvg(run.Document, longName);
   EXPECT_EQ(document.ObjectsCount(), run.Document.ObjectsCount());
