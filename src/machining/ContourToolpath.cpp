@@ -4,6 +4,7 @@
 // and otherwise the nearest cut goes next.
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <memory>
 #include <span>
@@ -18,6 +19,7 @@
 #include "machining/OpManager.h"
 #include "machining/TabPlacement.h"
 #include "machining/Toolpaths.h"
+#include "platform/ParallelFor.h"
 
 namespace vorlan {
 
@@ -457,10 +459,12 @@ void ContourToolpath(const TListaCatene& chains, const TParametriOperazione& par
   const bool partSides = PartSides(params);
   if (partSides && !nesting.Clean()) throw EChainsCross(CrossingMessage(chains, nesting));
 
-  std::vector<TFeature> features;
-  features.reserve(chains.Count());
-  for (std::size_t i = 0; i < chains.Count(); ++i) {
-    ReportProgress(tolerances.Progress, i, chains.Count());
+  // The chains' passes are independent of each other: they are computed on every core, each into its
+  // own place.
+  std::vector<TFeature> features(chains.Count());
+  std::atomic<std::size_t> done{0};
+  ParallelFor(chains.Count(), [&](std::size_t i) {
+    CheckProgress(tolerances.Progress);
     const TCatena& chain = chains[i];
     // A side this version does not know cuts on the line.
     std::int32_t side = params.CompSide == CompensationSide::Outside || params.CompSide == CompensationSide::Inside
@@ -470,8 +474,9 @@ void ContourToolpath(const TListaCatene& chains, const TParametriOperazione& par
       side = !chain.Closed               ? CompensationSide::None
              : nesting.Depth[i] % 2 == 0 ? CompensationSide::Outside
                                          : CompensationSide::Inside;
-    features.push_back(ChainPasses(chain, outlines[i].Points, chains.ReverseDirection, side, params, tolerances));
-  }
+    features[i] = ChainPasses(chain, outlines[i].Points, chains.ReverseDirection, side, params, tolerances);
+    ReportProgress(tolerances.Progress, ++done, chains.Count());
+  });
 
   // The order: holders after what they hold, otherwise nearest next.
   std::vector<TCutItem> items(features.size());

@@ -2,8 +2,10 @@
 // zig-zag lines or offset rings and then finished along its walls and islands, at every depth level.
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <memory>
+#include <mutex>
 
 #include <fmt/format.h>
 
@@ -11,6 +13,7 @@
 #include "geometry/Vector2D.h"
 #include "machining/OpManager.h"
 #include "machining/Toolpaths.h"
+#include "platform/ParallelFor.h"
 
 namespace vorlan {
 
@@ -198,7 +201,10 @@ void AddZigZag(const TPolygonSetXY& region, double angleDeg, double step, TPathL
 class TWallSnappers {
  public:
   TWallSnappers(std::vector<const TACurva*> walls, double tolerance) : Walls(std::move(walls)), Tolerance(tolerance) {}
+  // Regions are computed on every core: the first to need a distance makes its snapper, the others
+  // wait for it.
   const TArcSnapper& At(double offset) {
+    const std::lock_guard<std::mutex> hold(Lock);
     for (const auto& [distance, snapper] : Made)
       if (distance == offset) return *snapper;
     Made.emplace_back(offset, std::make_unique<TArcSnapper>(Walls, offset, Tolerance));
@@ -208,6 +214,7 @@ class TWallSnappers {
  private:
   std::vector<const TACurva*> Walls;
   double Tolerance;
+  std::mutex Lock;
   std::vector<std::pair<double, std::unique_ptr<TArcSnapper>>> Made;
 };
 
@@ -290,13 +297,17 @@ void PocketToolpath(const TListaCatene& chains, const TParametriOperazione& para
     walls.push_back(chain.get());
   }
   const std::vector<TPolygonWithHoles> groups = GroupOutlines(outlines, TFillRule::EvenOdd);
-  std::vector<TPathList> perPocket;
+  // The regions are independent of each other: they are computed on every core, each into its own
+  // place.
+  std::vector<TPathList> perPocket(groups.size());
   std::vector<TPolygonSetXY> allowed(groups.size());
   TWallSnappers snappers(std::move(walls), tolerances.ArcSnap);
-  for (std::size_t g = 0; g < groups.size(); ++g) {
-    ReportProgress(tolerances.Progress, g, groups.size());
-    perPocket.push_back(PocketPaths(groups[g], snappers, params, tolerances, allowed[g]));
-  }
+  std::atomic<std::size_t> done{0};
+  ParallelFor(groups.size(), [&](std::size_t g) {
+    CheckProgress(tolerances.Progress);
+    perPocket[g] = PocketPaths(groups[g], snappers, params, tolerances, allowed[g]);
+    ReportProgress(tolerances.Progress, ++done, groups.size());
+  });
 
   const std::vector<double> levels = DepthLevels(params);
   const TEntryPlan plan = EntryPlanOf(params);

@@ -6,10 +6,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <random>
 #include <vector>
+
+#include <fmt/format.h>
 
 #include "geometry/Chains.h"
 #include "geometry/PolygonClipper.h"
@@ -250,6 +254,61 @@ TEST(PartToolpath, RandomSheetsKeepSidesDistancesAndFinishWhatAnOutlineHoldsFirs
         EXPECT_LT(lastCut[i], firstFinal[static_cast<std::size_t>(holder)]) << "chain " << i;
       }
     }
+  }
+}
+
+// The chains' and regions' toolpaths are computed on every core; one thread or several give the same
+// curves, vertex for vertex, in the same order.
+TEST(PartToolpath, OneThreadOrSeveralGiveTheSameCurves) {
+  auto text = [](const TListaCurveNci& curves) {
+    std::string out;
+    for (std::size_t k = 0; k < curves.Count(); ++k) {
+      const TCurvaNci& curve = curves[k];
+      out += fmt::format("{} {}\n", curve.Z, curve.Closed);
+      for (const TAVertice& v : curve.Vertices)
+        out += fmt::format("{} {} {} {} {}\n", int(v.Kind), v.Point.X, v.Point.Y, v.Centre.X, v.Centre.Y);
+    }
+    return out;
+  };
+  auto withThreads = [](const char* threads, const std::function<void()>& work) {
+    ::setenv("VORLAN_THREADS", threads, 1);
+    work();
+    ::unsetenv("VORLAN_THREADS");
+  };
+  for (unsigned seed = 1; seed <= 4; ++seed) {
+    SCOPED_TRACE(seed);
+    std::mt19937 rng(seed);
+    TSheet sheet;
+    RandomSheet(rng, sheet);
+    TParametriOperazione contour = PartParams();
+    TParametriOperazione pocket = PartParams();
+    pocket.CompSide = CompensationSide::Inside;
+    SetReservedFlag(pocket, PartSideBit, false);
+    pocket.StepOverPercent = 40;
+    pocket.FinishCuts = 1;
+    pocket.PocketType = seed % 2;
+    TListaCatene closed;
+    for (const auto& chain : sheet.Chains)
+      if (chain->Closed) {
+        auto copy = std::make_unique<TCatena>();
+        CopyContour(*copy, *chain);
+        closed.Add(std::move(copy));
+      }
+    std::string one, several;
+    withThreads("1", [&] {
+      TListaCurveNci a, b;
+      ContourToolpath(sheet.Chains, contour, a);
+      PocketToolpath(closed, pocket, b);
+      one = text(a) + text(b);
+    });
+    withThreads("3", [&] {
+      TListaCurveNci a, b;
+      ContourToolpath(sheet.Chains, contour, a);
+      PocketToolpath(closed, pocket, b);
+      several = text(a) + text(b);
+    });
+    EXPECT_FALSE(one.empty());
+    EXPECT_EQ(one, several);
   }
 }
 
