@@ -7,16 +7,16 @@
 // The drawing is the one VORLAN_BENCH_SCAN_DXF names (scripts/bench-cli passes its traced scan, so `cam`
 // and the floor see the same outlines), or else the same scan generated here: 1,668 closed outlines of
 // 1,920 vertices. It is read with the program's DXF reader and chained as `cam` chains it, before any
-// timing. Reported in seconds per run (the processor time of this thread, so that the ratio to `cam`
-// does not follow the machine's load), with the outlines and the corners offset.
+// timing. The outlines are offset on every core, as `cam` computes its chains' toolpaths (ParallelFor):
+// reported in seconds of wall time per run, with the outlines and the corners offset.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <ctime>
 #include <string>
+#include <vector>
 
 #include "BenchInputFile.h"
 #include "files/DXF2DImport.h"
@@ -24,6 +24,7 @@
 #include "geometry/PolygonClipper.h"
 #include "machining/Toolpaths.h"
 #include "model/QZCmp2D.h"
+#include "platform/ParallelFor.h"
 #include "platform/Stream.h"
 
 namespace vorlan {
@@ -74,12 +75,6 @@ const TPolygonSetXY& Outlines() {
   return outlines;
 }
 
-double ThreadSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
 // Each outline offset on its own by delta, as the contour (one ring per chain) and the pocket (one
 // region per outline with its holes; the scan's outlines hold none) offset it.
 void OffsetEach(benchmark::State& state, double delta) {
@@ -88,12 +83,11 @@ void OffsetEach(benchmark::State& state, double delta) {
   std::size_t corners = 0;
   for (const TPolygonXY& outline : outlines) corners += outline.size();
   for (auto _ : state) {
-    const double start = ThreadSeconds();
-    std::size_t rings = 0;
-    for (const TPolygonXY& outline : outlines)
-      rings += OffsetPolygons({outline}, delta, TJoinKind::Round, tol.Chord).size();
-    benchmark::DoNotOptimize(rings);
-    state.SetIterationTime(ThreadSeconds() - start);
+    std::vector<std::size_t> rings(outlines.size());
+    ParallelFor(outlines.size(), [&](std::size_t i) {
+      rings[i] = OffsetPolygons({outlines[i]}, delta, TJoinKind::Round, tol.Chord).size();
+    });
+    benchmark::DoNotOptimize(rings.data());
   }
   state.counters["outlines"] = static_cast<double>(outlines.size());
   state.counters["corners"] = static_cast<double>(corners);
@@ -103,7 +97,7 @@ void OffsetEach(benchmark::State& state, double delta) {
 void BM_ContourFloor(benchmark::State& state) {
   OffsetEach(state, ToolRadius);
 }
-BENCHMARK(BM_ContourFloor)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(3)->UseManualTime();
+BENCHMARK(BM_ContourFloor)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(3)->UseRealTime();
 
 // A zig-zag pocket with one finish pass on the wall: each outline shrunk by the tool's radius, the
 // region the tool's centre may reach and the finish ring at once (the zig-zag lines are clipped, not
@@ -111,7 +105,7 @@ BENCHMARK(BM_ContourFloor)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions
 void BM_PocketFloor(benchmark::State& state) {
   OffsetEach(state, -ToolRadius);
 }
-BENCHMARK(BM_PocketFloor)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(3)->UseManualTime();
+BENCHMARK(BM_PocketFloor)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(3)->UseRealTime();
 
 }  // namespace
 }  // namespace vorlan
