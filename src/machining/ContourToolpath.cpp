@@ -418,15 +418,13 @@ THelixFinder RingHelixFinder(const TPassPath& pass, const TToolpathTolerances& t
 }  // namespace
 
 std::vector<TNestOutline> ChainNestOutlines(const TListaCatene& chains, const TToolpathTolerances& tolerances) {
-  std::vector<TNestOutline> outlines;
-  outlines.reserve(chains.Count());
-  for (const auto& chain : chains) {
+  // Each chain's outline on its own: on every core.
+  std::vector<TNestOutline> outlines(chains.Count());
+  ParallelFor(chains.Count(), [&](std::size_t i) {
     CheckProgress(tolerances.Progress);
-    TNestOutline outline;
-    outline.Closed = chain->Closed;
-    outline.Points = ChainOutline(*chain, tolerances.Chord, tolerances.Simplify);
-    outlines.push_back(std::move(outline));
-  }
+    outlines[i].Closed = chains[i].Closed;
+    outlines[i].Points = ChainOutline(chains[i], tolerances.Chord, tolerances.Simplify);
+  });
   return outlines;
 }
 

@@ -287,14 +287,19 @@ void PocketToolpath(const TListaCatene& chains, const TParametriOperazione& para
                     const TToolpathTolerances& tolerances, TEntryNotes* notes) {
   if (const std::string problem = EntryParamsProblem(params, OpKind::Pocket); !problem.empty())
     throw EEntryParams(problem);
+  // Each closed chain's outline on its own, on every core; then those of three corners or more in the
+  // chains' order.
+  std::vector<std::vector<TPointXY>> each(chains.Count());
+  ParallelFor(chains.Count(), [&](std::size_t i) {
+    const TCatena& chain = chains[i];
+    if (chain.Closed && chain.Count() >= 3) each[i] = ChainOutline(chain, tolerances.Chord, tolerances.Simplify);
+  });
   TPolygonSetXY outlines;
   std::vector<const TACurva*> walls;
-  for (const auto& chain : chains) {
-    if (!chain->Closed || chain->Count() < 3) continue;
-    std::vector<TPointXY> points = ChainOutline(*chain, tolerances.Chord, tolerances.Simplify);
-    if (points.size() < 3) continue;
-    outlines.push_back(std::move(points));
-    walls.push_back(chain.get());
+  for (std::size_t i = 0; i < chains.Count(); ++i) {
+    if (each[i].size() < 3) continue;
+    outlines.push_back(std::move(each[i]));
+    walls.push_back(&chains[i]);
   }
   const std::vector<TPolygonWithHoles> groups = GroupOutlines(outlines, TFillRule::EvenOdd);
   // The regions are independent of each other: they are computed on every core, each into its own
