@@ -245,6 +245,8 @@ bool TLeggeGCode::ParseLine(std::string_view text) {
   // Every dialect sets the block's motion from the modal one before it reads its own words.
   Blk.Motion = St.ModalMotion;
   bool read = false;
+  // The common line of a long program is read in one pass; any other goes the general way.
+  if (PlainIsoDefinition() && ReadPlainIso(text, read)) return read;
   bool shifted = false;  // Work no longer has the characters of text at their places
   Work.assign(text);
 
@@ -356,37 +358,8 @@ void TLeggeGCode::ReadIso(std::string& line, bool& read) {
     if (NumberAt(view, speed, 1, value)) St.SpindleSpeed = value;
   }
   Blk.Motion = St.ModalMotion;
-  // A G address, its code read from the digits after it (any number of them, capped).
-  auto readG = [&](std::size_t g) {
-    std::size_t end = g + 1;
-    std::int64_t code = 0;
-    while (end < line.size() && IsDigit(line[end])) {
-      if (code < 100000) code = code * 10 + (line[end] - '0');
-      ++end;
-    }
-    const bool hasNumber = end > g + 1;
-    Blank(line, g, end - g);
-    if (!hasNumber) return;
-    if (code < 4 || (code >= ReadMotion::CycleCancel && code <= ReadMotion::LastCycle)) {
-      SetModal(TModalGroup::Motion, static_cast<std::int32_t>(code));
-      Blk.Motion = static_cast<std::int32_t>(code);
-      St.ModalMotion = Blk.Motion;
-      return;
-    }
-    // The modes of the time estimate; "G94.1" is no G94.
-    if (end < line.size() && line[end] == '.') return;
-    const auto gCode = static_cast<std::int32_t>(code);
-    if (code == 20 || code == 21) {
-      SetModal(TModalGroup::Units, gCode);
-      St.Inch = code == 20;
-    } else if (code == 94 || code == 95) {
-      SetModal(TModalGroup::FeedMode, gCode);
-      St.FeedPerTurn = code == 95;
-    } else if (code == 98 || code == 99) {
-      SetModal(TModalGroup::CycleReturn, gCode);
-      St.RetractToStart = code == 98;
-    }
-  };
+  // A G address, its code read from the digits after it; the word is blanked once read.
+  auto readG = [&](std::size_t g) { Blank(line, g, ReadGCode(view, g) - g); };
   if (EveryWordRead) {
     // Every G of the line is one of the words the scan read, in the order of the line.
     for (const TGCodeWord& word : Blk.Words)
@@ -409,6 +382,143 @@ void TLeggeGCode::ReadIso(std::string& line, bool& read) {
       if (NumberAt(view, q, Def.PeckPrefix.size(), peck)) St.Peck = peck;
     }
   }
+}
+
+std::size_t TLeggeGCode::ReadGCode(std::string_view line, std::size_t g) {
+  // The code from the digits after the G (any number of them, capped).
+  std::size_t end = g + 1;
+  std::int64_t code = 0;
+  while (end < line.size() && IsDigit(line[end])) {
+    if (code < 100000) code = code * 10 + (line[end] - '0');
+    ++end;
+  }
+  if (end == g + 1) return end;
+  if (code < 4 || (code >= ReadMotion::CycleCancel && code <= ReadMotion::LastCycle)) {
+    SetModal(TModalGroup::Motion, static_cast<std::int32_t>(code));
+    Blk.Motion = static_cast<std::int32_t>(code);
+    St.ModalMotion = Blk.Motion;
+    return end;
+  }
+  // The modes of the time estimate; "G94.1" is no G94.
+  if (end < line.size() && line[end] == '.') return end;
+  const auto gCode = static_cast<std::int32_t>(code);
+  if (code == 20 || code == 21) {
+    SetModal(TModalGroup::Units, gCode);
+    St.Inch = code == 20;
+  } else if (code == 94 || code == 95) {
+    SetModal(TModalGroup::FeedMode, gCode);
+    St.FeedPerTurn = code == 95;
+  } else if (code == 98 || code == 99) {
+    SetModal(TModalGroup::CycleReturn, gCode);
+    St.RetractToStart = code == 98;
+  }
+  return end;
+}
+
+bool TLeggeGCode::PlainIsoDefinition() const {
+  if (Def.DialectCode == PostDialect::Heidenhain || Def.DialectCode == PostDialect::Xil ||
+      Def.DialectCode == PostDialect::ShopBot || !Def.RapidWord.empty() || SignedNumbers())
+    return false;
+  auto letter = [](const std::string& prefix) { return prefix.size() == 1 && IsUpper(prefix[0]); };
+  if (!letter(Def.XPrefix) || !letter(Def.YPrefix) || !letter(Def.ZPrefix) || !letter(Def.FeedPrefix) ||
+      !letter(Def.IPref) || !letter(Def.JPref) || !letter(Def.RPref) || !letter(Def.RefHeightPrefix) ||
+      !letter(Def.PeckPrefix))
+    return false;
+  // A comment must begin with a character that no plain line holds, so that the scan stops at it.
+  const std::string& comment = Def.StartComment;
+  return comment.empty() || !(IsLetter(comment[0]) || IsDigit(comment[0]) || IsBlank(comment[0]) || comment[0] == '%' ||
+                              comment[0] == '-' || comment[0] == '.' || comment[0] == '+');
+}
+
+bool TLeggeGCode::ReadPlainIso(std::string_view text, bool& read) {
+  // The scan: what ScanIso takes for a line of known words, or false at the first thing it would not.
+  std::array<int, 26> first;
+  first.fill(-1);
+  const std::size_t n = text.size();
+  auto refuse = [&] {
+    Blk.Words.clear();
+    return false;
+  };
+  for (std::size_t i = 0; i < n;) {
+    const char c = text[i];
+    if (IsBlank(c) || c == '%') {
+      ++i;
+      continue;
+    }
+    if (!IsUpper(c) || !KnownIsoLetter[c - 'A']) return refuse();
+    const std::size_t start = i++;
+    // A return to the reference point ends the line: the general way reads that.
+    if (c == 'G' && i + 1 < n && text[i] == '2' && text[i + 1] == '8') return refuse();
+    const bool negative = i < n && text[i] == '-';
+    if (negative) ++i;
+    std::uint64_t mantissa = 0;
+    int digits = 0, decimals = 0;
+    bool point = false;
+    for (; i < n; ++i) {
+      const char d = text[i];
+      if (IsDigit(d)) {
+        if (++digits > ShortDigits) return refuse();
+        mantissa = mantissa * 10 + static_cast<std::uint64_t>(d - '0');
+        if (point) ++decimals;
+      } else if (d == '.' && !point) {
+        point = true;
+      } else {
+        break;
+      }
+    }
+    if (digits == 0) return refuse();
+    if (i < n && !IsBlank(text[i]) && !IsUpper(text[i]) && text[i] != '%') return refuse();
+    if (first[c - 'A'] < 0) first[c - 'A'] = static_cast<int>(Blk.Words.size());
+    Blk.Words.push_back({c, ShortDecimalValue(mantissa, decimals, negative), start});
+  }
+  LettersIndexed = true;
+  EveryWordRead = true;
+  auto word = [&](const std::string& prefix) -> const TGCodeWord* {
+    const int at = first[prefix[0] - 'A'];
+    return at < 0 ? nullptr : &Blk.Words[static_cast<std::size_t>(at)];
+  };
+
+  // What ReadIso, ApplyRapidWord (no rapid word) and ReadTarget do with these words.
+  if (const TGCodeWord* f = word(Def.FeedPrefix)) St.Feed = f->Value;
+  if (const TGCodeWord* speed = word("S")) St.SpindleSpeed = speed->Value;
+  Blk.Motion = St.ModalMotion;
+  for (const TGCodeWord& w : Blk.Words)
+    if (w.Letter == 'G') ReadGCode(text, w.Column);
+  if (Blk.Motion == Motion::ClockwiseArc || Blk.Motion == Motion::CounterClockwiseArc) {
+    const TGCodeWord* i = word(Def.IPref);
+    const TGCodeWord* j = word(Def.JPref);
+    const TGCodeWord* r = word(Def.RPref);
+    if (!r) r = word("U");
+    St.I = i ? i->Value : 0;
+    St.J = j ? j->Value : 0;
+    St.R = r ? r->Value : 0;
+    if (i || j || r) {
+      Blk.Result = ReadResult::Values;
+      read = true;
+    }
+  } else if (Blk.Motion >= ReadMotion::FirstCycle && Blk.Motion <= ReadMotion::LastCycle) {
+    if (const TGCodeWord* r = word(Def.RefHeightPrefix)) {
+      St.CycleR = r->Value;
+      Blk.Result = ReadResult::Values;
+      read = true;
+    }
+    if (const TGCodeWord* q = word(Def.PeckPrefix)) St.Peck = q->Value;
+  }
+  const bool cycle = Blk.Motion >= ReadMotion::FirstCycle && Blk.Motion <= ReadMotion::LastCycle;
+  auto axis = [&](double& value, const std::string& prefix, bool absolute) {
+    const TGCodeWord* w = word(prefix);
+    if (!w) return false;
+    value = Def.IncrementalMode && !absolute ? value + w->Value : w->Value;
+    return true;
+  };
+  bool any = axis(St.X, Def.XPrefix, false);
+  any = axis(St.Y, Def.YPrefix, false) || any;
+  any = axis(St.Z, Def.ZPrefix, cycle) || any;
+  if (any) {
+    Blk.Result = ReadResult::Values;
+    read = true;
+  }
+  return true;
 }
 
 void TLeggeGCode::ReadXil(std::string& line, bool& read) {

@@ -158,6 +158,14 @@ class TLeggeGCode {
   // The number of the address at pos of line, prefixSize characters long.
   bool NumberAt(std::string_view line, std::size_t pos, std::size_t prefixSize, double& value) const;
   void ApplyRapidWord(std::string_view line);
+  // The G code of the G address at g: its modal group and the state it sets. Gives where its digits end.
+  std::size_t ReadGCode(std::string_view line, std::size_t g);
+  // Whether the definition lets lines of plain ISO words be read in one pass (ISO, one-letter addresses,
+  // no rapid word, no signed formats, a comment that begins with no character of such a line).
+  bool PlainIsoDefinition() const;
+  // A line of known ISO words alone, each a letter and a short number, read straight from text with
+  // what the general reading gives for it; false, with nothing changed, for any other line.
+  bool ReadPlainIso(std::string_view text, bool& read);
   // One pass over an ISO line: upper case, the first place of each letter, the words of the block, and
   // the words the reader does not know, reported as spelled spells them (the same line as the program
   // has it, character for character; empty to report them as they stand in line).

@@ -307,8 +307,8 @@ TEST(LeggeGCode, BlocksHoldWordsModalGroupsAndErrors) {
       {"G1 G81 X2 Z-1 R1 G0", 0, {"two motion words: G1 and G81"}},  // one error per group
       {"G20 G21 G94 G95 X1", 0, {"two unit words: G20 and G21", "two feed mode words: G94 and G95"}},
       {"G98 G99 X1", 0, {"two cycle return words: G98 and G99"}},
-      {"G0 X1 G28 G1", 0, {}},                              // nothing after the return to the reference point is read
-      {"g0 x1 g1", 1, {"two motion words: G0 and G1"}},     // every word read by the scan
+      {"G0 X1 G28 G1", 0, {}},                           // nothing after the return to the reference point is read
+      {"g0 x1 g1", 1, {"two motion words: G0 and G1"}},  // every word read by the scan
       {"G0 X1 G1" + std::string(400, '9') + " G1", 1, {"two motion words: G0 and G1"}},  // a code too long
       {"G1 X2 #5 G0", 0, {"two motion words: G1 and G0"}},  // codes around a word of another system
       {"X3", 0, {}},                                        // a block without codes sets no group
@@ -328,6 +328,106 @@ TEST(LeggeGCode, BlocksHoldWordsModalGroupsAndErrors) {
   reader.ParseLine(many + "X1");
   EXPECT_EQ(reader.Block().Errors.size(), 1u);
   EXPECT_EQ(reader.Block().Motion, 1);
+}
+
+// A line of plain ISO words is read in one pass; whatever it is, the reader must come to what its
+// general reading comes to. A rapid word no line holds sends every line the general way and changes
+// nothing else, so the two readers side by side read the same random program, plain lines and others.
+TEST(LeggeGCode, PlainLinesReadInOnePassAsTheGeneralReadingReadsThem) {
+  const std::vector<std::string> pieces{"N120",
+                                        "G0",
+                                        "G1",
+                                        "G01",
+                                        "G2",
+                                        "G3",
+                                        "G81",
+                                        "G83",
+                                        "G80",
+                                        "G20",
+                                        "G21",
+                                        "G94",
+                                        "G95",
+                                        "G98",
+                                        "G99",
+                                        "G28",
+                                        "G94.1",
+                                        "X12.5",
+                                        "Y-3.25",
+                                        "Z-.5",
+                                        "Z5.",
+                                        "I1.25",
+                                        "J-2",
+                                        "R0.75",
+                                        "U1.5",
+                                        "Q0.5",
+                                        "F1200",
+                                        "S18000",
+                                        "M3",
+                                        "M5",
+                                        "T2",
+                                        "x4.5",
+                                        "g1",
+                                        "(cut)",
+                                        "#5",
+                                        "X1-2",
+                                        "X1..2",
+                                        "X",
+                                        "%",
+                                        "E3",
+                                        "X1234567890123456",
+                                        "Y0.000000000000001",
+                                        "G1X2Y3",
+                                        "X-0"};
+  for (bool incremental : {false, true}) {
+    SCOPED_TRACE(incremental ? "incremental" : "absolute");
+    TPostProcessor plain;
+    plain.IncrementalMode = incremental;
+    TPostProcessor general = plain;
+    general.RapidWord = "~never~";
+    TLeggeGCode one(plain), other(general);
+    std::uint64_t state = 99;
+    auto next = [&state](std::size_t n) {
+      state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+      return static_cast<std::size_t>(state >> 33) % n;
+    };
+    for (int line = 0; line < 20000; ++line) {
+      std::string text;
+      const std::size_t words = next(6);
+      // Most lines plain, as a program has them; one in four with anything at all.
+      const bool anything = next(4) == 0;
+      for (std::size_t w = 0; w < words; ++w) {
+        std::string piece = pieces[next(anything ? pieces.size() : 30)];
+        text += (w > 0 && next(5) > 0 ? " " : "") + piece;
+      }
+      SCOPED_TRACE(text);
+      ASSERT_EQ(one.ParseLine(text), other.ParseLine(text));
+      const TGCodeBlock& a = one.Block();
+      const TGCodeBlock& b = other.Block();
+      ASSERT_EQ(a.Words.size(), b.Words.size());
+      for (std::size_t k = 0; k < a.Words.size(); ++k) {
+        EXPECT_EQ(a.Words[k].Letter, b.Words[k].Letter);
+        EXPECT_EQ(std::memcmp(&a.Words[k].Value, &b.Words[k].Value, sizeof(double)), 0);
+        EXPECT_EQ(a.Words[k].Column, b.Words[k].Column);
+      }
+      EXPECT_EQ(a.Modal, b.Modal);
+      ASSERT_EQ(a.Errors.size(), b.Errors.size());
+      for (std::size_t k = 0; k < a.Errors.size(); ++k) EXPECT_EQ(a.Errors[k].Text, b.Errors[k].Text);
+      EXPECT_EQ(a.Motion, b.Motion);
+      EXPECT_EQ(a.Result, b.Result);
+      EXPECT_EQ(a.Unknown, b.Unknown);
+      const TGCodeState& p = one.State();
+      const TGCodeState& q = other.State();
+      for (auto field :
+           {&TGCodeState::X, &TGCodeState::Y, &TGCodeState::Z, &TGCodeState::I, &TGCodeState::J, &TGCodeState::R,
+            &TGCodeState::CycleR, &TGCodeState::Feed, &TGCodeState::SpindleSpeed, &TGCodeState::Peck})
+        EXPECT_EQ(std::memcmp(&(p.*field), &(q.*field), sizeof(double)), 0);
+      EXPECT_EQ(p.ModalMotion, q.ModalMotion);
+      EXPECT_EQ(p.FeedPerTurn, q.FeedPerTurn);
+      EXPECT_EQ(p.RetractToStart, q.RetractToStart);
+      EXPECT_EQ(p.Inch, q.Inch);
+      if (HasFailure()) return;
+    }
+  }
 }
 
 // The definition is the reader's own: a copy, changed only by replacing it whole.
