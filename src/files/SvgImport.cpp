@@ -221,33 +221,27 @@ void AddSvgDrawing(TQZCmp2D& document, TSvgDrawing drawing) {
   if (tree) tree->EndUpdate();
 }
 
+namespace {
+
+// The file parsed and converted; parsing is the first half of the way, converting the second.
+TSvgDrawing ReadSvgFile(const std::string& fileName, const TSvgProgress& onProgress) {
+  TSvgPathStorage storage;
+  TSvgParser parser(storage);
+  if (onProgress) parser.OnProgress = [&onProgress](int percent) { onProgress(percent / 2); };
+  parser.Parse(fileName);
+  return ConvertSvg(storage, onProgress ? TSvgProgress([&onProgress](int percent) { onProgress(50 + percent / 2); })
+                                        : TSvgProgress());
+}
+
+}  // namespace
+
 void ImportSvg(TQZCmp2D& document, const std::string& fileName, const TSvgProgress& onProgress) {
-  TSvgDrawing drawing;
-  {
-    TSvgPathStorage storage;
-    // Parsing is the first half of the way, converting the second.
-    TSvgParser parser(storage);
-    if (onProgress) parser.OnProgress = [&onProgress](int percent) { onProgress(percent / 2); };
-    parser.Parse(fileName);
-    drawing =
-        ConvertSvg(storage, onProgress ? TSvgProgress([&onProgress](int percent) { onProgress(50 + percent / 2); })
-                                       : TSvgProgress());
-  }
+  TSvgDrawing drawing = ReadSvgFile(fileName, onProgress);
   AddSvgDrawing(document, std::move(drawing));
 }
 
 void ReadSvgDrawing(const std::string& fileName, TQZCmp2D& document, const TSvgProgress& onProgress) {
-  TSvgDrawing drawing;
-  {
-    TSvgPathStorage storage;
-    // Parsing is the first half of the way, converting the second.
-    TSvgParser parser(storage);
-    if (onProgress) parser.OnProgress = [&onProgress](int percent) { onProgress(percent / 2); };
-    parser.Parse(fileName);
-    drawing =
-        ConvertSvg(storage, onProgress ? TSvgProgress([&onProgress](int percent) { onProgress(50 + percent / 2); })
-                                       : TSvgProgress());
-  }
+  TSvgDrawing drawing = ReadSvgFile(fileName, onProgress);
   document.DeleteAllObjects();
   const TColor color = document.GetDefaultLayersColor();
   document.Layers = TLayers();
