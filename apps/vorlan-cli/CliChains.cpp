@@ -3,8 +3,10 @@
 
 #include <cstdio>
 #include <exception>
+#include <future>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "CliCommands.h"
 #include "JsonStream.h"
@@ -12,6 +14,7 @@
 #include "model/QZCmp2D.h"
 #include "platform/AppConfig.h"
 #include "platform/Folders.h"
+#include "platform/ParallelFor.h"
 #include "platform/Tolerances.h"
 
 namespace vorlan::cli {
@@ -55,6 +58,62 @@ void WriteChain(TJsonStream& out, const TCatena& chain) {
   out.EndObject();
 }
 
+// The chains, formatted on every core a batch at a time and written in order, each batch while the next
+// is formatted. A batch holds chains of BatchVertices vertices in all (and BatchChains at most), so the
+// text waiting in memory stays small; a chain bigger than that is written straight out, as it goes.
+void WriteChains(TJsonStream& out, const TListaCatene& chains) {
+  constexpr std::size_t BatchVertices = 1 << 16;
+  constexpr std::size_t BatchChains = 1024;
+  constexpr std::size_t RetainedBytes = std::size_t{64} << 20;
+  // Each part on a cache line of its own: the threads write their parts' sizes all the time.
+  struct alignas(64) TPart {
+    TJsonStream Stream;
+  };
+  // Two sets of parts: one being written, one being formatted. They keep their memory for the batch
+  // after next (growing it again costs more than the formatting), unless they hold more than a batch's
+  // text needs.
+  struct TBatch {
+    std::vector<TPart> Parts;
+    std::size_t Reserved = 0;
+  };
+  TBatch batches[2];
+  int current = 0;
+  // Where every chain goes: in the array, after the one before it.
+  const TJsonStream place = out.Fork(false);
+  std::future<void> writing;
+  auto waitForWriting = [&] {
+    if (writing.valid()) writing.get();
+  };
+
+  std::size_t next = 0;
+  while (next < chains.Count()) {
+    if (chains[next].Vertices.size() >= BatchVertices) {
+      waitForWriting();
+      WriteChain(out, chains[next++]);
+      continue;
+    }
+    std::size_t end = next;
+    std::size_t vertices = 0;
+    while (end < chains.Count() && end - next < BatchChains && vertices + chains[end].Vertices.size() < BatchVertices) {
+      vertices += chains[end++].Vertices.size();
+    }
+    TBatch& batch = batches[current];
+    current ^= 1;
+    if (batch.Reserved > RetainedBytes) batch.Parts.clear();
+    while (batch.Parts.size() < end - next) batch.Parts.push_back({place.Fork(false)});
+    for (std::size_t i = next; i < end; ++i) place.ForkInto(batch.Parts[i - next].Stream, i > 0);
+    ParallelFor(end - next, [&](std::size_t i) { WriteChain(batch.Parts[i].Stream, chains[next + i]); });
+    batch.Reserved = 0;
+    for (const TPart& part : batch.Parts) batch.Reserved += part.Stream.Reserved();
+    waitForWriting();
+    writing = std::async(std::launch::async, [&out, &batch, count = end - next] {
+      for (std::size_t i = 0; i < count; ++i) out.Join(batch.Parts[i].Stream);
+    });
+    next = end;
+  }
+  waitForWriting();
+}
+
 int RunChains(const std::string& fileName, bool points) {
   // The tolerances the program would chain with; a configuration that cannot be read leaves the defaults.
   std::optional<TAppConfig> config;
@@ -87,7 +146,7 @@ int RunChains(const std::string& fileName, bool points) {
     WriteChain(out, *BuildPointChain(objects, doc.Layers, PointChainMode::ArcsAndCircles, {}));
   } else {
     AllChains(context, doc);
-    for (const auto& chain : context.WorkingChains) WriteChain(out, *chain);
+    WriteChains(out, context.WorkingChains);
   }
   out.EndArray();
   out.EndObject();
