@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <future>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -431,6 +432,14 @@ int RunCam(const TCamOptions& options) {
   std::error_code ec;
   if (fs::equivalent(options.Output, options.Input, ec))
     return Fail("the program would replace the input " + options.Input, 2);
+  // The nesting the report gives is worked out while the program is posted (on one core).
+  std::future<TNestCounts> nestCounts;
+  if (kind != OpKind::Drill && kind != OpKind::LaserImage) {
+    nestCounts = std::async(std::launch::async, [&op, &settings] {
+      const std::vector<TNestOutline> outlines = ChainNestOutlines(op->Chains, settings);
+      return CountNesting(NestOutlines(outlines), outlines);
+    });
+  }
   writer.SetOutputFile(options.Output);
   try {
     if (kind == OpKind::LaserImage) {
@@ -503,9 +512,8 @@ int RunCam(const TCamOptions& options) {
     json["max_depth"] = std::round(shape.MaxDepth * 10000) / 10000;
     json["clear_tool"] = op->VCarve.HasClearTool;
   }
-  if (kind != OpKind::Drill && kind != OpKind::LaserImage) {
-    const std::vector<TNestOutline> outlines = ChainNestOutlines(op->Chains, settings);
-    const TNestCounts counts = CountNesting(NestOutlines(outlines), outlines);
+  if (nestCounts.valid()) {
+    const TNestCounts counts = nestCounts.get();
     json["parts"] = counts.Parts;
     json["holes"] = counts.Holes;
     json["islands"] = counts.Islands;

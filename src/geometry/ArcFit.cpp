@@ -27,6 +27,17 @@ bool WithinBand(double deviation, double band) {
   return std::abs(deviation) < band;  // false for NaN
 }
 
+// WithinBand(Deviation(v0, w, r, p), band), with the distance from the centre (a square root) worked out
+// only when the answer needs it: that distance lies between 0 and |x| + |y|, so a deviation well inside
+// or well outside the band is known without it (the margins dwarf every rounding of the full formula).
+bool DeviationWithin(const TPointXY& v0, const TPointXY& w, double r, const TPointXY& p, double band) {
+  const TPointXY d = SubXY(p, v0);
+  const double n = std::abs(DotXY(d, d) - 2 * DotXY(d, w));
+  if (n < band * r * (1 - 1e-9)) return true;
+  if (n >= band * (std::abs(w.X - d.X) + std::abs(w.Y - d.Y) + r) * (1 + 1e-9)) return false;
+  return WithinBand(Deviation(v0, w, r, p), band);
+}
+
 double AngleAbout(const TPointXY& centre, const TPointXY& p) {
   return std::atan2(p.Y - centre.Y, p.X - centre.X);
 }
@@ -79,30 +90,72 @@ bool TryFitArc(const TPointXY* run, std::size_t count, double tolerance, TAArco&
   // quick test: the last two segments).
   const double midBand = MidpointBand * tolerance;
   for (std::size_t i = lastOnly ? m - 2 : 0; i < m; ++i) {
-    if (!WithinBand(Deviation(v0, w, r, run[i + 1]), tolerance)) return false;
-    if (!WithinBand(Deviation(v0, w, r, MidPointXY(run[i], run[i + 1])), midBand)) return false;
+    if (!DeviationWithin(v0, w, r, run[i + 1], tolerance)) return false;
+    if (!DeviationWithin(v0, w, r, MidPointXY(run[i], run[i + 1]), midBand)) return false;
   }
 
-  // The direction: the one in which the first point follows the start.
+  // The direction: the one in which the first point follows the start. The angles of the start and
+  // the end about the centre give it, and the span; but when the first point lies well inside a span
+  // under half a turn (by 1e-8 radians, far beyond the angles' rounding), two cross products tell the
+  // same, and the angles are worked out only if a point below needs them or the arc is kept.
   const TPointXY& centre = circle.Centre;
-  double s = AngleAbout(centre, v0);
-  double e = AngleAbout(centre, last);
-  {
-    double spanEnd = e;
-    if (spanEnd < s) spanEnd += TwoPi;
+  const TPointXY fromStart = SubXY(v0, centre);
+  const TPointXY toEnd = SubXY(last, centre);
+  const double startSqr = DotXY(fromStart, fromStart);
+  const double endSqr = DotXY(toEnd, toEnd);
+  constexpr double SinMarginSqr = 1e-16;
+  // Whether p lies well inside the span turning `turn` (1 counter-clockwise, -1 clockwise) from the
+  // start to the end, that span being under half a turn.
+  auto wellInside = [&](const TPointXY& p, double turn) {
+    const TPointXY q = SubXY(p, centre);
+    const double afterStart = turn * CrossXY(fromStart, q);
+    const double beforeEnd = turn * CrossXY(q, toEnd);
+    const double qq = DotXY(q, q);
+    return afterStart > 0 && beforeEnd > 0 && afterStart * afterStart > SinMarginSqr * startSqr * qq &&
+           beforeEnd * beforeEnd > SinMarginSqr * qq * endSqr;
+  };
+  const double spanCross = CrossXY(fromStart, toEnd);
+  const bool spanWellUnderHalfTurn = spanCross * spanCross > SinMarginSqr * startSqr * endSqr;
+  double s = 0;
+  double e = 0;
+  bool haveAngles = false;
+  auto angles = [&] {
+    if (haveAngles) return;
+    haveAngles = true;
+    s = AngleAbout(centre, v0);
+    e = AngleAbout(centre, last);
+    if (arc.CounterClockwise) {
+      if (s > e) e += TwoPi;
+    } else if (s < e) {
+      s += TwoPi;
+    }
+  };
+  bool underHalfTurn = false;
+  if (spanWellUnderHalfTurn && spanCross > 0 && wellInside(run[1], 1)) {
+    arc.CounterClockwise = true;
+    underHalfTurn = true;
+  } else if (spanWellUnderHalfTurn && spanCross < 0 && wellInside(run[1], -1)) {
+    arc.CounterClockwise = false;
+    underHalfTurn = true;
+  } else {
+    const double start = AngleAbout(centre, v0);
+    double spanEnd = AngleAbout(centre, last);
+    if (spanEnd < start) spanEnd += TwoPi;
     double first = AngleAbout(centre, run[1]);
-    if (first < s - AngleSlack) first += TwoPi;
+    if (first < start - AngleSlack) first += TwoPi;
     arc.CounterClockwise = first <= spanEnd + AngleSlack;
+    angles();
+    if (!(std::abs(e - s) < SweepLimit)) return false;
+    underHalfTurn = std::abs(e - s) < Pi - 1e-6;
   }
-  if (arc.CounterClockwise) {
-    if (s > e) e += TwoPi;
-  } else if (s < e) {
-    s += TwoPi;
-  }
-  if (!(std::abs(e - s) < SweepLimit)) return false;
 
-  // Every point in order along the arc's span (the quick test: the point before the end).
-  for (std::size_t i = lastOnly ? m - 1 : 1; i <= m; ++i) {
+  // Every point in order along the arc's span (the quick test: the point before the end); the end
+  // itself always is. In a span under half a turn, a point well inside it is told by cross products,
+  // the others by their angles.
+  const double turn = arc.CounterClockwise ? 1 : -1;
+  for (std::size_t i = lastOnly ? m - 1 : 1; i < m; ++i) {
+    if (underHalfTurn && wellInside(run[i], turn)) continue;
+    angles();
     double a = AngleAbout(centre, run[i]);
     if (arc.CounterClockwise) {
       if (a < s) a += TwoPi;
@@ -112,6 +165,9 @@ bool TryFitArc(const TPointXY* run, std::size_t count, double tolerance, TAArco&
       if (a > s) return false;
     }
   }
+  // The quick test's arc is not kept.
+  if (lastOnly) return true;
+  angles();
 
   arc.StartPoint = v0;
   arc.EndPoint = last;

@@ -43,7 +43,8 @@ struct TAArco {
 // point; it fits when every point lies within T of it, every segment's midpoint within 1.4 T, every point
 // within the arc's span and the sweep stays below 3.15 radians. With lastOnly, only the last
 // two segments and points are tested (the quick check while a run grows; the run is tested in full
-// before it is used). On success the arc is written to arc (its MaxRadius is left alone).
+// before it is used; what it leaves in arc is not to be used). On success of a full test the arc is
+// written to arc (its MaxRadius is left alone).
 bool TryFitArc(const TPointXY* run, std::size_t count, double tolerance, TAArco& arc, bool lastOnly = false);
 
 // Whether the arc is better drawn as its chord: when it bulges by no more than T (sagitta), or when it

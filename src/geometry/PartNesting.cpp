@@ -1,5 +1,6 @@
 // Crossings are found on a uniform grid of the outlines' segments, so that a traced scan of thousands of
-// outlines and hundreds of thousands of segments is checked in near-linear time; containment is tested
+// outlines and hundreds of thousands of segments is checked in near-linear time (the cells on every
+// core); containment is tested
 // with one point of each outline against the closed outlines whose box holds its box.
 
 #include "geometry/PartNesting.h"
@@ -11,6 +12,7 @@
 #include <set>
 
 #include "geometry/Vector2D.h"
+#include "platform/ParallelFor.h"
 
 namespace vorlan {
 
@@ -162,27 +164,60 @@ std::vector<std::pair<int, int>> FindCrossings(const std::vector<std::vector<TPo
     const int d = std::abs(s.Index - t.Index);
     return d <= 1 || (closed[static_cast<std::size_t>(s.Outline)] && d == n - 1);
   };
-  for (std::size_t begin = 0; begin < entries.size();) {
-    std::size_t end = begin;
-    while (end < entries.size() && entries[end].first == entries[begin].first) ++end;
-    for (std::size_t i = begin; i < end; ++i) {
-      const TSegment& s = segments[static_cast<std::size_t>(entries[i].second)];
-      TPointXY a, b;
-      ends(s, a, b);
-      for (std::size_t j = i + 1; j < end; ++j) {
-        const TSegment& t = segments[static_cast<std::size_t>(entries[j].second)];
-        if (adjacent(s, t)) continue;
-        // Open outlines may cross each other and themselves: only closed ones are nested.
-        if (!closed[static_cast<std::size_t>(s.Outline)] && !closed[static_cast<std::size_t>(t.Outline)]) continue;
-        const std::pair<int, int> pair = std::minmax(s.Outline, t.Outline);
-        if (found.count(pair)) continue;
-        TPointXY c, d;
-        ends(t, c, d);
-        if (SegmentsMeet(a, b, c, d)) found.insert(pair);
-      }
-    }
-    begin = end;
+  // In each cell the segments are swept from left to right, so only those whose boxes overlap are
+  // compared (a cell on a traced outline holds a run of short segments, most of them far apart). The
+  // cells are shared out among the cores in runs, each run finding its own pairs.
+  struct TCellSegment {
+    TBox Box;
+    int Segment;
+  };
+  constexpr std::size_t RunEntries = 1 << 16;
+  std::vector<std::size_t> runStarts{0};
+  for (std::size_t at = RunEntries; at < entries.size(); at += RunEntries) {
+    while (at < entries.size() && entries[at].first == entries[at - 1].first) ++at;
+    if (at < entries.size()) runStarts.push_back(at);
   }
+  runStarts.push_back(entries.size());
+  std::vector<std::set<std::pair<int, int>>> runFound(runStarts.size() - 1);
+  ParallelFor(runFound.size(), [&](std::size_t run) {
+    std::set<std::pair<int, int>>& pairs = runFound[run];
+    std::vector<TCellSegment> cellSegments;
+    for (std::size_t begin = runStarts[run]; begin < runStarts[run + 1];) {
+      std::size_t end = begin;
+      while (end < entries.size() && entries[end].first == entries[begin].first) ++end;
+      cellSegments.clear();
+      for (std::size_t i = begin; i < end; ++i) {
+        TPointXY a, b;
+        ends(segments[static_cast<std::size_t>(entries[i].second)], a, b);
+        TCellSegment& cs = cellSegments.emplace_back();
+        cs.Box.Add(a);
+        cs.Box.Add(b);
+        cs.Segment = entries[i].second;
+      }
+      std::sort(cellSegments.begin(), cellSegments.end(),
+                [](const TCellSegment& x, const TCellSegment& y) { return x.Box.MinX < y.Box.MinX; });
+      for (std::size_t i = 0; i < cellSegments.size(); ++i) {
+        const TBox& box = cellSegments[i].Box;
+        const TSegment& s = segments[static_cast<std::size_t>(cellSegments[i].Segment)];
+        for (std::size_t j = i + 1; j < cellSegments.size() && cellSegments[j].Box.MinX <= box.MaxX; ++j) {
+          const TBox& other = cellSegments[j].Box;
+          if (other.MaxY < box.MinY || box.MaxY < other.MinY) continue;
+          const TSegment& t = segments[static_cast<std::size_t>(cellSegments[j].Segment)];
+          if (adjacent(s, t)) continue;
+          // Open outlines may cross each other and themselves: only closed ones are nested.
+          if (!closed[static_cast<std::size_t>(s.Outline)] && !closed[static_cast<std::size_t>(t.Outline)]) continue;
+          const std::pair<int, int> pair = std::minmax(s.Outline, t.Outline);
+          if (pairs.count(pair)) continue;
+          TPointXY a, b, c, d;
+          ends(s, a, b);
+          ends(t, c, d);
+          if (SegmentsMeet(a, b, c, d)) pairs.insert(pair);
+        }
+      }
+      begin = end;
+    }
+  });
+  for (const auto& pairs : runFound) found.insert(pairs.begin(), pairs.end());
   return {found.begin(), found.end()};
 }
 

@@ -134,8 +134,9 @@ void TScriveGCode::Fail(const std::string& what) const {
 
 std::string TScriveGCode::Number(const TNumberFormat& format, double value) const {
   if (!std::isfinite(value)) Fail("a coordinate or value is not a finite number; the project data are damaged");
-  std::string text = FormatReal(format, value);
-  return Def.DelZero ? DeleteTrailingZeros(std::move(text)) : text;
+  std::string text;
+  AppendReal(text, format, value, Def.DelZero);
+  return text;
 }
 
 std::string TScriveGCode::AxisText(TAxis axis, double value, bool& zeroMove) {
