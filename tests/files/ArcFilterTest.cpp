@@ -257,6 +257,85 @@ TEST(ArcFit, PropertyEveryPieceStaysWithinTheToleranceOfThePointsItReplaces) {
   EXPECT_GT(arcs, 300);
 }
 
+// TryFitArc as its rules read, every angle and distance worked out: the fitting's shortcuts must give
+// the same answers and the same arcs.
+bool PlainFitArc(const std::vector<TPointXY>& run, double tolerance, bool lastOnly, TAArco& arc) {
+  const std::size_t m = run.size() - 1;
+  TACerchio circle;
+  if (!CircleThrough(run[0], run[1 + (m - 1) / 2], run[m], circle)) return false;
+  const TPointXY w{circle.Centre.X - run[0].X, circle.Centre.Y - run[0].Y};
+  auto deviation = [&](const TPointXY& p) {
+    const TPointXY d{p.X - run[0].X, p.Y - run[0].Y};
+    return (d.X * d.X + d.Y * d.Y - 2 * (d.X * w.X + d.Y * w.Y)) / (std::hypot(w.X - d.X, w.Y - d.Y) + circle.Radius);
+  };
+  for (std::size_t i = lastOnly ? m - 2 : 0; i < m; ++i) {
+    const TPointXY mid{(run[i].X + run[i + 1].X) / 2, (run[i].Y + run[i + 1].Y) / 2};
+    if (!(std::abs(deviation(run[i + 1])) < tolerance) || !(std::abs(deviation(mid)) < 1.4 * tolerance)) return false;
+  }
+  auto angle = [&](const TPointXY& p) { return std::atan2(p.Y - circle.Centre.Y, p.X - circle.Centre.X); };
+  double s = angle(run[0]), e = angle(run[m]);
+  double spanEnd = e < s ? e + 2 * Pi : e;
+  double first = angle(run[1]);
+  if (first < s - 1e-13) first += 2 * Pi;
+  const bool ccw = first <= spanEnd + 1e-13;
+  if (ccw && s > e) e += 2 * Pi;
+  if (!ccw && s < e) s += 2 * Pi;
+  if (!(std::abs(e - s) < 3.15)) return false;
+  for (std::size_t i = lastOnly ? m - 1 : 1; i <= m; ++i) {
+    double a = angle(run[i]);
+    if (ccw ? (a < s ? a + 2 * Pi : a) > e : (a < e ? a + 2 * Pi : a) > s) return false;
+  }
+  arc.CounterClockwise = ccw;
+  arc.Centre = circle.Centre;
+  arc.StartAngle = s;
+  arc.EndAngle = e;
+  return true;
+}
+
+// Runs on arcs of every sweep up to past half a turn, both ways, with noise up to past the tolerance, a
+// point now and then thrown back against the run or onto the centre's far side, and a point or two
+// exactly on the span's ends: TryFitArc says what the plain rules say, and its arcs are theirs to the bit.
+TEST(ArcFit, TryFitArcAnswersAsItsRulesWorkedOutInFull) {
+  std::mt19937_64 random(20261214);
+  auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
+  int fits = 0, misfits = 0;
+  for (int trial = 0; trial < 60000; ++trial) {
+    const double tol = std::array{0.01, 0.1, 0.5}[trial % 3];
+    const double r = std::exp(uniform(std::log(0.5), std::log(5000.0)));
+    const double sweep = (trial % 2 ? 1 : -1) * std::exp(uniform(std::log(1e-4), std::log(3.4)));
+    const TPointXY c{uniform(-500, 500), uniform(-500, 500)};
+    const double a0 = uniform(-Pi, Pi);
+    const auto n = static_cast<std::size_t>(3 + trial % 40);
+    const double noise = tol * std::array{0.0, 0.3, 0.9, 1.3}[(trial / 2) % 4];
+    std::vector<TPointXY> run;
+    for (std::size_t i = 0; i < n; ++i) {
+      const double a = a0 + sweep * static_cast<double>(i) / static_cast<double>(n - 1);
+      const double d = uniform(-noise, noise);
+      run.push_back({c.X + (r + d) * std::cos(a), c.Y + (r + d) * std::sin(a)});
+    }
+    if (trial % 7 == 0) run[1 + random() % (n - 2)] = run[0];                      // back on the start
+    if (trial % 11 == 0) run[1 + random() % (n - 2)] = run[n - 1];                 // on the end
+    if (trial % 13 == 0) std::swap(run[1 + random() % (n - 2)], run[n / 2]);      // out of order
+    if (trial % 17 == 0) run[1 + random() % (n - 2)] = {2 * c.X - run[0].X, 2 * c.Y - run[0].Y};
+    for (const bool lastOnly : {false, true}) {
+      TAArco expected, got;
+      const bool plain = PlainFitArc(run, tol, lastOnly, expected);
+      const bool fast = TryFitArc(run.data(), run.size(), tol, got, lastOnly);
+      ASSERT_EQ(fast, plain) << "trial " << trial << (lastOnly ? ", quick test" : ", full test");
+      if (!plain || lastOnly) continue;
+      ASSERT_EQ(got.CounterClockwise, expected.CounterClockwise) << "trial " << trial;
+      ASSERT_EQ(got.StartAngle, expected.StartAngle) << "trial " << trial;
+      ASSERT_EQ(got.EndAngle, expected.EndAngle) << "trial " << trial;
+      ASSERT_EQ(got.Centre.X, expected.Centre.X) << "trial " << trial;
+      ASSERT_EQ(got.Centre.Y, expected.Centre.Y) << "trial " << trial;
+    }
+    (PlainFitArc(run, tol, false, *std::make_unique<TAArco>()) ? fits : misfits)++;
+  }
+  // Both answers come up often.
+  EXPECT_GT(fits, 10000);
+  EXPECT_GT(misfits, 10000);
+}
+
 // --------------------------------------------------------------------------------------- the filter
 
 std::unique_ptr<TPolyline2D> Polyline(const std::vector<TPointXY>& points) {
