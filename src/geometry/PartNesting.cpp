@@ -52,10 +52,13 @@ int Orientation(const TPointXY& a, const TPointXY& b, const TPointXY& c) {
   return v > 0 ? 1 : -1;
 }
 
-// Whether p, in line with a and b, lies between them.
+// Whether p, in line with a and b, lies between them. In line means within the rounding Orientation
+// allows, so p may stand that far beside the segment's box too (a corner a rounding above a line through
+// it still touches the line).
 bool Between(const TPointXY& a, const TPointXY& b, const TPointXY& p) {
-  return std::min(a.X, b.X) <= p.X && p.X <= std::max(a.X, b.X) && std::min(a.Y, b.Y) <= p.Y &&
-         p.Y <= std::max(a.Y, b.Y);
+  const double slack = 1e-12 * (std::abs(b.X - a.X) + std::abs(b.Y - a.Y) + std::abs(p.X - a.X) + std::abs(p.Y - a.Y));
+  return std::min(a.X, b.X) - slack <= p.X && p.X <= std::max(a.X, b.X) + slack && std::min(a.Y, b.Y) - slack <= p.Y &&
+         p.Y <= std::max(a.Y, b.Y) + slack;
 }
 
 // Whether the segments ab and cd have a point in common.

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "geometry/CutOrder.h"
@@ -63,6 +65,10 @@ TEST(NestOutlines, ListsOutlinesThatCrossTouchOrCrossThemselves) {
        {Open({{0, 0}, {10, 10}, {10, 0}, {0, 10}}), Open({{-5, 5}, {15, 5}})},
        {}},
       {"nested apart", {Square(0, 0, 10, 10), Square(1, 1, 9, 9), Open({{2, 2}, {8, 2}})}, {}},
+      // The corner a rounding above the chain's line: the chain still runs through it into the outline.
+      {"an open chain through a corner a rounding off its line",
+       {{{{-12, 1.5e-15}, {0, -12}, {12, 0}, {0, 12}, {-12, 1.5e-15}}, true}, Open({{-50, 0}, {0, 0}})},
+       {{0, 1}}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -73,6 +79,41 @@ TEST(NestOutlines, ListsOutlinesThatCrossTouchOrCrossThemselves) {
       for (int p = nesting.Parent[i], guard = 0; p >= 0; p = nesting.Parent[static_cast<std::size_t>(p)])
         ASSERT_LT(++guard, 10);
   }
+}
+
+// A sheet as big as a traced scan's, whose cells are shared out among the threads in runs: 900 wavy
+// rings of 160 corners in rows 30 apart, every 50th ring pushed into its right-hand neighbour, every 77th
+// a figure eight, and an open chain from outside into ring 0. Each crossing is found once, on one thread
+// or several.
+TEST(NestOutlines, ABigSheetGivesEveryCrossingOnceOnAnyNumberOfThreads) {
+  std::vector<TNestOutline> outlines;
+  std::vector<std::pair<int, int>> expected;
+  const double pi = std::acos(-1.0);
+  for (int k = 0; k < 900; ++k) {
+    const bool pushed = k % 50 == 1;
+    const bool eight = k % 77 == 5;
+    const double cx = (k % 30) * 30.0 + (pushed ? 20 : 0), cy = (k / 30) * 30.0;
+    TNestOutline ring;
+    ring.Closed = true;
+    for (int i = 0; i < 160; ++i) {
+      const double a = 2 * pi * i / 160, r = 12 + std::sin(5 * a + k);
+      // A figure eight runs through its middle twice (at a quarter and three quarters of the turn).
+      ring.Points.push_back(eight ? TPointXY{cx + 12 * std::cos(a), cy + 12 * std::sin(a) * std::cos(a)}
+                                  : TPointXY{cx + r * std::cos(a), cy + r * std::sin(a)});
+    }
+    outlines.push_back(std::move(ring));
+    if (pushed) expected.emplace_back(k, k + 1);
+    if (eight) expected.emplace_back(k, k);
+  }
+  outlines.push_back(Open({{-50, 0}, {0, 0}}));
+  expected.emplace_back(0, 900);
+  std::sort(expected.begin(), expected.end());
+  for (const char* threads : {"1", "3"}) {
+    SCOPED_TRACE(std::string("threads ") + threads);
+    setenv("VORLAN_THREADS", threads, 1);
+    EXPECT_EQ(NestOutlines(outlines).Crossings, expected);
+  }
+  unsetenv("VORLAN_THREADS");
 }
 
 TEST(OrderCuts, EntersNearestFirstAtTheNearestPointAndRunsOpenCutsFromTheNearerEnd) {
