@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "geometry/Vector2D.h"
+#include "platform/ParallelFor.h"
 
 namespace vorlan {
 
@@ -197,13 +198,127 @@ std::vector<std::vector<TPointXY>> ClipOpenPaths(const std::vector<std::vector<T
   return result;
 }
 
-std::vector<TPolygonWithHoles> GroupOutlines(const TPolygonSetXY& polygons, TFillRule fill) {
+namespace {
+
+// The paths in groups whose boxes overlap or touch, one group for paths that may meet; each group keeps
+// the paths' order. Boxes are swept left to right; a sheet where that would compare nearly every box
+// with every other (all of them spanning one another's width) stays one group.
+std::vector<std::vector<std::size_t>> TouchingGroups(const Paths& paths) {
+  struct TIntBox {
+    cInt MinX, MinY, MaxX, MaxY;
+  };
+  const std::size_t n = paths.size();
+  std::vector<TIntBox> boxes(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    TIntBox& b = boxes[i];
+    b = {paths[i][0].X, paths[i][0].Y, paths[i][0].X, paths[i][0].Y};
+    for (const IntPoint& p : paths[i]) {
+      b.MinX = std::min(b.MinX, p.X);
+      b.MinY = std::min(b.MinY, p.Y);
+      b.MaxX = std::max(b.MaxX, p.X);
+      b.MaxY = std::max(b.MaxY, p.Y);
+    }
+  }
+  std::vector<std::size_t> parent(n);
+  for (std::size_t i = 0; i < n; ++i) parent[i] = i;
+  auto root = [&](std::size_t i) {
+    while (parent[i] != i) i = parent[i] = parent[parent[i]];
+    return i;
+  };
+  std::vector<std::size_t> byLeft(n);
+  for (std::size_t i = 0; i < n; ++i) byLeft[i] = i;
+  std::sort(byLeft.begin(), byLeft.end(), [&](std::size_t a, std::size_t b) { return boxes[a].MinX < boxes[b].MinX; });
+  std::vector<std::size_t> active;
+  std::size_t compared = 0;
+  const std::size_t budget = 64 * n + (std::size_t{1} << 20);
+  for (const std::size_t i : byLeft) {
+    const TIntBox& b = boxes[i];
+    std::erase_if(active, [&](std::size_t a) { return boxes[a].MaxX < b.MinX; });
+    for (const std::size_t a : active) {
+      if (boxes[a].MaxY < b.MinY || b.MaxY < boxes[a].MinY) continue;
+      parent[root(a)] = root(i);
+    }
+    compared += active.size();
+    if (compared > budget) return {};
+    active.push_back(i);
+  }
+  std::vector<std::vector<std::size_t>> groups;
+  std::vector<std::size_t> groupOf(n, n);
+  for (std::size_t i = 0; i < n; ++i) {
+    std::size_t& g = groupOf[root(i)];
+    if (g == n) {
+      g = groups.size();
+      groups.emplace_back();
+    }
+    groups[g].push_back(i);
+  }
+  return groups;
+}
+
+// The outlines of one union, each top-level outline as the block CollectOutlines makes of it.
+std::vector<std::vector<TPolygonWithHoles>> UnionBlocks(const Paths& paths, TFillRule fill) {
   ClipperLib::Clipper clipper;
-  clipper.AddPaths(ToPaths(polygons), ClipperLib::ptSubject, true);
+  clipper.AddPaths(paths, ClipperLib::ptSubject, true);
   ClipperLib::PolyTree tree;
   clipper.Execute(ClipperLib::ctUnion, tree, Fill(fill), Fill(fill));
+  std::vector<std::vector<TPolygonWithHoles>> blocks;
+  for (const ClipperLib::PolyNode* child : tree.Childs) {
+    ClipperLib::PolyNode root;
+    root.Childs.push_back(const_cast<ClipperLib::PolyNode*>(child));
+    CollectOutlines(root, blocks.emplace_back());
+    root.Childs.clear();
+  }
+  return blocks;
+}
+
+}  // namespace
+
+std::vector<TPolygonWithHoles> GroupOutlines(const TPolygonSetXY& polygons, TFillRule fill) {
+  const Paths paths = ToPaths(polygons);
+  const std::vector<std::vector<std::size_t>> groups = TouchingGroups(paths);
   std::vector<TPolygonWithHoles> out;
-  CollectOutlines(tree, out);
+  if (groups.size() <= 1) {
+    ClipperLib::Clipper clipper;
+    clipper.AddPaths(paths, ClipperLib::ptSubject, true);
+    ClipperLib::PolyTree tree;
+    clipper.Execute(ClipperLib::ctUnion, tree, Fill(fill), Fill(fill));
+    CollectOutlines(tree, out);
+    return out;
+  }
+  // Paths of different groups cannot meet: each group is united on its own, on every core (one union
+  // of a whole traced scan sweeps every outline of a row at once, thousands of times over). The
+  // outlines then come in the order one union gives them: from the one reaching highest down, those
+  // reaching equally high from the left.
+  std::vector<std::vector<std::vector<TPolygonWithHoles>>> united(groups.size());
+  ParallelFor(groups.size(), [&](std::size_t g) {
+    Paths part;
+    part.reserve(groups[g].size());
+    for (const std::size_t i : groups[g]) part.push_back(paths[i]);
+    united[g] = UnionBlocks(part, fill);
+  });
+  struct TBlock {
+    double Top;
+    double Left;
+    std::vector<TPolygonWithHoles>* Outlines;
+  };
+  std::vector<TBlock> blocks;
+  for (auto& group : united) {
+    for (auto& block : group) {
+      const TPolygonXY& outer = block.back().Outer;
+      TBlock b{-HUGE_VAL, HUGE_VAL, &block};
+      for (const TPointXY& p : outer) {
+        if (p.Y > b.Top || (p.Y == b.Top && p.X < b.Left)) {
+          b.Top = p.Y;
+          b.Left = p.X;
+        }
+      }
+      blocks.push_back(b);
+    }
+  }
+  std::stable_sort(blocks.begin(), blocks.end(),
+                   [](const TBlock& a, const TBlock& b) { return a.Top != b.Top ? a.Top > b.Top : a.Left < b.Left; });
+  for (const TBlock& b : blocks)
+    for (TPolygonWithHoles& outline : *b.Outlines) out.push_back(std::move(outline));
   return out;
 }
 

@@ -5,6 +5,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "geometry/PolygonClipper.h"
 #include "geometry/Tolerance.h"
@@ -78,6 +83,68 @@ TEST(PolygonClipperTest, GroupsOutlinesWithTheirHolesAndIslandsInHoles) {
   EXPECT_LT(PolygonArea(groups[withHole].Holes[0]), 0);
   EXPECT_TRUE(groups[1 - withHole].Holes.empty());
   EXPECT_NEAR(PolygonArea(groups[1 - withHole].Outer), 100, 1e-6);
+}
+
+// A sheet of many apart (each part is united on its own, on every core): 300 squares given in a shuffled
+// order, two squares that touch and become one outline, and a frame with a hole holding an island. The
+// outlines come as one union gives them, from the one reaching highest down, equally high ones from the
+// left; an island comes before the outline whose hole holds it; on one thread or three alike.
+TEST(PolygonClipperTest, GroupsABigSheetPartByPartInOneOrder) {
+  TPolygonSetXY polygons;
+  for (int i = 0; i < 300; ++i) {
+    const double x = (i % 20) * 10.0, y = (i / 20) * 10.0 + (i % 3);
+    polygons.push_back(Rect(x, y, x + 5, y + 5));
+  }
+  std::shuffle(polygons.begin(), polygons.end(), std::mt19937(42));
+  polygons.push_back(Rect(300, 0, 310, 10));
+  polygons.push_back(Rect(310, 0, 320, 10));  // touches the one before
+  polygons.push_back(Rect(400, 0, 460, 60));
+  polygons.push_back(Rect(410, 10, 450, 50));  // the frame's hole
+  polygons.push_back(Rect(420, 20, 440, 40));  // the island in it
+  std::vector<TPolygonWithHoles> first;
+  for (const char* threads : {"1", "3"}) {
+    SCOPED_TRACE(std::string("threads ") + threads);
+    setenv("VORLAN_THREADS", threads, 1);
+    const std::vector<TPolygonWithHoles> groups = GroupOutlines(polygons, TFillRule::EvenOdd);
+    ASSERT_EQ(groups.size(), 300u + 1 + 2);
+    auto top = [](const TPolygonWithHoles& g) {
+      double y = -1e300, x = 1e300;
+      for (const TPointXY& p : g.Outer)
+        if (p.Y > y || (p.Y == y && p.X < x)) y = p.Y, x = p.X;
+      return std::pair{y, x};
+    };
+    std::size_t island = groups.size(), frame = groups.size(), joined = groups.size();
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+      const double area = PolygonArea(groups[i].Outer);
+      if (std::abs(area - 400) < 1e-6) island = i;
+      if (std::abs(area - 3600) < 1e-6) frame = i;
+      if (std::abs(area - 200) < 1e-6) joined = i;
+      EXPECT_TRUE(std::abs(area - 25) < 1e-6 || i == island || i == frame || i == joined) << area;
+    }
+    ASSERT_LT(frame, groups.size());
+    ASSERT_LT(joined, groups.size());
+    EXPECT_EQ(groups[frame].Holes.size(), 1u);
+    EXPECT_EQ(island + 1, frame);
+    // Apart from the island, every outline reaches higher than the next, or as high and further left.
+    std::vector<std::size_t> order;
+    for (std::size_t i = 0; i < groups.size(); ++i)
+      if (i != island) order.push_back(i);
+    for (std::size_t k = 0; k + 1 < order.size(); ++k) {
+      const auto [y, x] = top(groups[order[k]]);
+      const auto [ny, nx] = top(groups[order[k + 1]]);
+      EXPECT_TRUE(y > ny || (y == ny && x < nx)) << "outline " << order[k];
+    }
+    if (first.empty()) {
+      first = groups;
+    } else {
+      for (std::size_t i = 0; i < groups.size(); ++i) {
+        ASSERT_EQ(groups[i].Outer.size(), first[i].Outer.size()) << "outline " << i;
+        for (std::size_t k = 0; k < first[i].Outer.size(); ++k)
+          EXPECT_TRUE(SamePointXYTol(groups[i].Outer[k], first[i].Outer[k], 0)) << "outline " << i;
+      }
+    }
+  }
+  unsetenv("VORLAN_THREADS");
 }
 
 TEST(PolygonClipperTest, ClipsOpenPathsToTheRegion) {
