@@ -139,7 +139,8 @@ std::size_t PlainFixed(char* out, int precision, double value) {
 }  // namespace
 
 void AppendReal(std::string& out, const TNumberFormat& format, double value, bool deleteTrailingZeros) {
-  const bool plain = !format.LeftAlign && !format.Plus && !format.Space && !format.ZeroPad && format.Width == 0;
+  // A width of one pads nothing: every number has a digit.
+  const bool plain = !format.LeftAlign && !format.Plus && !format.Space && !format.ZeroPad && format.Width <= 1;
   char buffer[40];
   std::size_t length = plain ? PlainFixed(buffer, format.Precision < 0 ? 6 : format.Precision, value) : 0;
   if (length == 0) {
