@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <condition_variable>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <thread>
 
 #include <fmt/format.h>
 
@@ -10,6 +15,7 @@
 #include "model/Entities.h"
 #include "model/QZCmp2D.h"
 #include "model/VectFont.h"
+#include "platform/ParallelFor.h"
 #include "platform/Progress.h"
 #include "platform/Stream.h"
 #include "platform/Tolerances.h"
@@ -313,6 +319,10 @@ void TDXF2DImport::ReadEntitiesIntoDocument() {
   TDXFRead& reader = *ReaderValue;
   const TMatrix2D m = ComposeMatrix2D(ScalingMatrix2D(ScaleX, ScaleY), TranslationMatrix2D(OffsetX, OffsetY));
   const bool transform = !SameMatrix2D(m, IdentityMatrix2D);
+  if (ParallelThreads() > 1) {
+    ReadEntitiesTwoThreads(m, transform);
+    return;
+  }
   TObjects objects;
   std::uint32_t sinceCheck = 0;
   const std::uint64_t total = Progress ? reader.BytesTotal() : 0;
@@ -332,6 +342,180 @@ void TDXF2DImport::ReadEntitiesIntoDocument() {
   }
 }
 
+namespace {
+
+// Batches of parsed polylines handed from the parsing thread to the converting one. At most one batch
+// waits while another is converted, so the parsed text held in memory stays small.
+template <class TJob>
+class TJobPipe {
+ public:
+  explicit TJobPipe(std::function<void(std::vector<TJob>&)> convert) : Convert(std::move(convert)) {
+    Worker = std::thread([this] { Run(); });
+  }
+  ~TJobPipe() {
+    {
+      const std::lock_guard<std::mutex> hold(Lock);
+      Stopping = true;
+    }
+    Changed.notify_all();
+    Worker.join();
+  }
+  TJobPipe(const TJobPipe&) = delete;
+  TJobPipe& operator=(const TJobPipe&) = delete;
+
+  // Hands the batch over (it comes back empty), waiting while the batch before it still waits.
+  void Push(std::vector<TJob>& batch) {
+    std::unique_lock<std::mutex> hold(Lock);
+    Changed.wait(hold, [&] { return !HasWaiting || Error; });
+    if (Error) std::rethrow_exception(Error);
+    Waiting.swap(batch);
+    batch.clear();
+    HasWaiting = true;
+    Changed.notify_all();
+  }
+  // Waits until everything handed over is converted; raises what the conversion raised.
+  void Drain() {
+    std::unique_lock<std::mutex> hold(Lock);
+    Changed.wait(hold, [&] { return (!HasWaiting && !Busy) || Error; });
+    if (Error) std::rethrow_exception(Error);
+  }
+
+ private:
+  void Run() {
+    std::vector<TJob> batch;
+    for (;;) {
+      {
+        std::unique_lock<std::mutex> hold(Lock);
+        Busy = false;
+        Changed.notify_all();
+        Changed.wait(hold, [&] { return HasWaiting || Stopping; });
+        if (!HasWaiting) return;
+        batch.swap(Waiting);
+        HasWaiting = false;
+        Busy = true;
+        Changed.notify_all();
+      }
+      try {
+        Convert(batch);
+      } catch (...) {
+        const std::lock_guard<std::mutex> hold(Lock);
+        Error = std::current_exception();
+      }
+      batch.clear();
+    }
+  }
+
+  std::function<void(std::vector<TJob>&)> Convert;
+  std::mutex Lock;
+  std::condition_variable Changed;
+  std::vector<TJob> Waiting;
+  bool HasWaiting = false;
+  bool Busy = false;
+  bool Stopping = false;
+  std::exception_ptr Error;
+  std::thread Worker;
+};
+
+}  // namespace
+
+void TDXF2DImport::ReadEntitiesTwoThreads(const TMatrix2D& m, bool transform) {
+  TDXFRead& reader = *ReaderValue;
+  // One polyline object to make: its points and its layer.
+  struct TPiece {
+    std::vector<TPoint2D> Points;
+    std::uint8_t Layer = 0;
+  };
+  // The converting thread makes the objects of the pieces (their memory is most of a big drawing's) and
+  // adds them on their layers; this one parses and traces the polylines' points (bulges made into arcs).
+  auto convert = [&](std::vector<TPiece>& batch) {
+    for (TPiece& piece : batch) {
+      auto object = std::make_unique<TPolyline2D>(-1, piece.Points.data(), piece.Points.size());
+      Document->CurrentLayer = piece.Layer;
+      object->Layer = piece.Layer;
+      if (transform) object->Transform(m);
+      Document->AddObject(-1, std::move(object));  // updates the extent
+    }
+  };
+  constexpr std::size_t BatchPoints = std::size_t{1} << 16;
+  std::vector<TPiece> batch;
+  std::size_t batchPoints = 0;
+  std::vector<TVertex> vertices;
+  std::vector<TPoint2D> points;
+  std::vector<TPointXY> arc;
+  TObjects objects;
+  std::uint32_t sinceCheck = 0;
+  const std::uint64_t total = Progress ? reader.BytesTotal() : 0;
+  LayerSetByConverter = true;
+  TJobPipe<TPiece> pipe(convert);
+  auto handOver = [&] {
+    if (batch.empty()) return;
+    pipe.Push(batch);
+    batchPoints = 0;
+  };
+  try {
+    while (!reader.At("ENDSEC")) {
+      if (Progress && ++sinceCheck == 1024) {
+        sinceCheck = 0;
+        Progress->Check();
+        if (total > 0) Progress->Report(reader.BytesRead(), total);
+      }
+      const bool light = reader.At("LWPOLYLINE");
+      if (light || reader.At("POLYLINE")) {
+        bool closed = false;
+        bool mirror = false;
+        if (light) {
+          ParseLwPolyline(vertices, closed, mirror);
+        } else {
+          reader.ReadRecord(0, Record);
+          SelectLayerOf(Record);
+          ParsePolyline(vertices, closed);
+        }
+        // Group 90 (the vertex count) is not trusted: the vertices are those the entity holds.
+        if (vertices.empty()) {
+          Skip(light ? "LWPOLYLINE" : "POLYLINE");
+          continue;
+        }
+        ++Counters.PolylineCount;
+        TracePolyline(vertices, closed, mirror, points, arc, [&](const TPoint2D* p, std::size_t n) {
+          batch.push_back({std::vector<TPoint2D>(p, p + n), CurrentLayer});
+          batchPoints += n;
+          if (batchPoints >= BatchPoints) handOver();
+        });
+        if (vertices.capacity() > (std::size_t{1} << 16)) std::vector<TVertex>().swap(vertices);
+        if (points.capacity() > (std::size_t{1} << 17)) std::vector<TPoint2D>().swap(points);
+        continue;
+      }
+      // Any other entity is converted here, in its place: once the polylines before it are in.
+      handOver();
+      pipe.Drain();
+      Document->CurrentLayer = CurrentLayer;
+      objects.clear();
+      LayerSetByConverter = false;
+      ConvertEntity(true, objects);
+      LayerSetByConverter = true;
+      for (auto& object : objects) {
+        if (transform) object->Transform(m);
+        Document->AddObject(-1, std::move(object));  // updates the extent
+      }
+    }
+    handOver();
+    pipe.Drain();
+  } catch (...) {
+    // What was read before the error goes into the document, as one thread leaves it.
+    try {
+      handOver();
+      pipe.Drain();
+    } catch (...) {
+      // The conversion's own error: the one that ended the reading is told.
+    }
+    LayerSetByConverter = false;
+    Document->CurrentLayer = CurrentLayer;
+    throw;
+  }
+  LayerSetByConverter = false;
+  Document->CurrentLayer = CurrentLayer;
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Layers and blocks by name.
 
@@ -346,7 +530,7 @@ void TDXF2DImport::SelectLayer(std::string_view rawName) {
   // An unknown name leaves the entity on the layer of the entity before it.
   if (!LastLayerFound) return;
   CurrentLayer = LastLayerIndex;
-  if (Document) Document->CurrentLayer = CurrentLayer;
+  if (Document && !LayerSetByConverter) Document->CurrentLayer = CurrentLayer;
 }
 
 void TDXF2DImport::SelectLayerOf(const TDxfRecord& record) {
@@ -461,34 +645,40 @@ void TDXF2DImport::EmitPolyline(TObjects& out) {
   }
 }
 
-void TDXF2DImport::AppendPoint(double x, double y, TObjects& out) {
-  if (Points.size() == TPointsSet2D::MaxPoints) {
-    // The same split as EmitPolyline makes of the whole list: full polylines sharing their end points.
-    out.push_back(std::make_unique<TPolyline2D>(-1, Points.data(), Points.size()));
-    const TPoint2D shared = Points.back();
-    Points.clear();
-    Points.push_back(shared);
-  }
-  Points.push_back({MirrorPoints ? -x : x, y, 1});
+template <class TEmit>
+void TDXF2DImport::TracePolyline(const std::vector<TVertex>& vertices, bool closed, bool mirror,
+                                 std::vector<TPoint2D>& points, std::vector<TPointXY>& arc, const TEmit& emit) {
+  points.clear();
+  auto add = [&](double x, double y) {
+    if (points.size() == TPointsSet2D::MaxPoints) {
+      // A full piece goes out at once and the next one starts at its last point, so points stays small
+      // however long the entity is.
+      emit(points.data(), points.size());
+      const TPoint2D shared = points.back();
+      points.clear();
+      points.push_back(shared);
+    }
+    points.push_back({mirror ? -x : x, y, 1});
+  };
+  auto segment = [&](const TVertex& from, const TVertex& to, double bulge) {
+    if (std::abs(bulge) > SystemTol()) {
+      arc.clear();
+      BulgeArcPoints(MakePoint2D(from.X, from.Y), MakePoint2D(to.X, to.Y), bulge, arc);
+      for (const TPointXY& p : arc) add(p.X, p.Y);
+    } else {
+      add(to.X, to.Y);
+    }
+  };
+  add(vertices[0].X, vertices[0].Y);
+  for (std::size_t i = 1; i < vertices.size(); ++i) segment(vertices[i - 1], vertices[i], vertices[i - 1].Bulge);
+  if (closed) segment(vertices.back(), vertices.front(), vertices.back().Bulge);
+  emit(points.data(), points.size());
 }
 
-void TDXF2DImport::AppendSegment(const TVertex& from, const TVertex& to, double bulge, TObjects& out) {
-  if (std::abs(bulge) > SystemTol()) {
-    ArcPoints.clear();
-    BulgeArcPoints(MakePoint2D(from.X, from.Y), MakePoint2D(to.X, to.Y), bulge, ArcPoints);
-    for (const TPointXY& p : ArcPoints) AppendPoint(p.X, p.Y, out);
-  } else {
-    AppendPoint(to.X, to.Y, out);
-  }
-}
-
-void TDXF2DImport::AppendVertices(bool closed, TObjects& out) {
-  Points.clear();
-  AppendPoint(Vertices[0].X, Vertices[0].Y, out);
-  for (std::size_t i = 1; i < Vertices.size(); ++i)
-    AppendSegment(Vertices[i - 1], Vertices[i], Vertices[i - 1].Bulge, out);
-  if (closed) AppendSegment(Vertices.back(), Vertices.front(), Vertices.back().Bulge, out);
-  EmitPolyline(out);
+void TDXF2DImport::AppendVertices(const std::vector<TVertex>& vertices, bool closed, TObjects& out) {
+  TracePolyline(vertices, closed, MirrorPoints, Points, ArcPoints, [&out](const TPoint2D* points, std::size_t n) {
+    out.push_back(std::make_unique<TPolyline2D>(-1, points, n));
+  });
 }
 
 void TDXF2DImport::TrimScratch() {
@@ -498,9 +688,9 @@ void TDXF2DImport::TrimScratch() {
   if (Points.capacity() > 2 * Kept) std::vector<TPoint2D>().swap(Points);
 }
 
-void TDXF2DImport::ReadLwPolyline(TObjects& out) {
+void TDXF2DImport::ParseLwPolyline(std::vector<TVertex>& vertices, bool& closed, bool& mirror) {
   TDXFRead& reader = *ReaderValue;
-  Vertices.clear();
+  vertices.clear();
   std::int64_t flags = 0;
   double nx = 0, ny = 0, nz = 1;
   // Pair by pair up to the next entity. A bulge (42) belongs to the vertex before it, wherever it comes
@@ -518,13 +708,13 @@ void TDXF2DImport::ReadLwPolyline(TObjects& out) {
         flags = v.AsInteger();
         break;
       case 10:
-        Vertices.push_back({v.Float, 0, 0, 0});
+        vertices.push_back({v.Float, 0, 0, 0});
         break;
       case 20:
-        if (!Vertices.empty()) Vertices.back().Y = v.Float;
+        if (!vertices.empty()) vertices.back().Y = v.Float;
         break;
       case 42:
-        if (!Vertices.empty()) Vertices.back().Bulge = v.Float;
+        if (!vertices.empty()) vertices.back().Bulge = v.Float;
         break;
       case 210:
         nx = v.Float;
@@ -540,13 +730,21 @@ void TDXF2DImport::ReadLwPolyline(TObjects& out) {
     }
   }
 done:
+  closed = (flags & 1) != 0;
+  mirror = IsMirrorExtrusion(nx, ny, nz);
+}
+
+void TDXF2DImport::ReadLwPolyline(TObjects& out) {
+  bool closed = false;
+  bool mirror = false;
+  ParseLwPolyline(Vertices, closed, mirror);
   // Group 90 (the vertex count) is not trusted: the vertices are those the entity holds.
   if (Vertices.empty()) {
     Skip("LWPOLYLINE");
     return;
   }
-  MirrorPoints = IsMirrorExtrusion(nx, ny, nz);
-  AppendVertices((flags & 1) != 0, out);
+  MirrorPoints = mirror;
+  AppendVertices(Vertices, closed, out);
   MirrorPoints = false;
   TrimScratch();
   ++Counters.PolylineCount;
@@ -694,18 +892,18 @@ void TDXF2DImport::ReadEllipse(TObjects& out) {
   EmitPolyline(out);
 }
 
-void TDXF2DImport::ReadPolyline(TObjects& out) {
+void TDXF2DImport::ParsePolyline(std::vector<TVertex>& vertices, bool& closed) {
   TDXFRead& reader = *ReaderValue;
   const std::int64_t flags = Record.Integer(70);
-  const bool closed = (flags & 1) != 0;
+  closed = (flags & 1) != 0;
   const bool splineFit = (flags & 4) != 0;
-  Vertices.clear();
+  vertices.clear();
   bool hasSplineVertices = false;
   while (reader.At("VERTEX")) {
     reader.ReadRecord(0, VertexRecord);
     TVertex v{VertexRecord.Float(10), VertexRecord.Float(20), VertexRecord.Float(42), VertexRecord.Integer(70)};
     hasSplineVertices = hasSplineVertices || (v.Flags & 8) != 0;
-    Vertices.push_back(v);
+    vertices.push_back(v);
   }
   if (!reader.At("SEQEND"))
     throw EDxfError(fmt::format("Invalid DXF file. Line {}: a POLYLINE is not closed by SEQEND.", reader.LineNumber()));
@@ -714,14 +912,19 @@ void TDXF2DImport::ReadPolyline(TObjects& out) {
   // next; one without them keeps its frame. A curve-fit polyline keeps all its vertices, the fitted
   // ones (flag 1) among them, with their bulges.
   if (splineFit && hasSplineVertices) {
-    std::erase_if(Vertices, [](const TVertex& v) { return (v.Flags & 8) == 0; });
-    for (TVertex& v : Vertices) v.Bulge = 0;
+    std::erase_if(vertices, [](const TVertex& v) { return (v.Flags & 8) == 0; });
+    for (TVertex& v : vertices) v.Bulge = 0;
   }
+}
+
+void TDXF2DImport::ReadPolyline(TObjects& out) {
+  bool closed = false;
+  ParsePolyline(Vertices, closed);
   if (Vertices.empty()) {
     Skip("POLYLINE");
     return;
   }
-  AppendVertices(closed, out);
+  AppendVertices(Vertices, closed, out);
   TrimScratch();
   ++Counters.PolylineCount;
 }

@@ -122,6 +122,15 @@ class TDXF2DImport {
   void ConvertEntity(bool insertAllowed, TObjects& out);
   void ConvertRecord(bool insertAllowed, TObjects& out);
   void ReadLwPolyline(TObjects& out);
+  // The pairs of an LWPOLYLINE up to the next entity: its vertices, whether it is closed and whether
+  // it lies in a mirrored coordinate system (the layer is selected on the way).
+  void ParseLwPolyline(std::vector<TVertex>& vertices, bool& closed, bool& mirror);
+  // The VERTEX records of the POLYLINE whose record was just read, up to SEQEND: the points it draws
+  // through and whether it is closed.
+  void ParsePolyline(std::vector<TVertex>& vertices, bool& closed);
+  // The entities section read by two threads: this one parses, a second one turns the polylines
+  // parsed into objects and adds them to the document, in the file's order.
+  void ReadEntitiesTwoThreads(const TMatrix2D& m, bool transform);
   void ReadSpline(TObjects& out);
   void ReadPolyline(TObjects& out);
   void ReadEllipse(TObjects& out);
@@ -130,12 +139,14 @@ class TDXF2DImport {
   void Skip(std::string_view type);
   // Appends the polyline of Points (split where it exceeds the points a polyline holds).
   void EmitPolyline(TObjects& out);
-  // The points of a polyline entity go to Points one by one; a polyline that reaches the points a
-  // polyline holds goes out at once and the next one starts at its last point, so Points stays small
-  // however long the entity is.
-  void AppendPoint(double x, double y, TObjects& out);
-  void AppendSegment(const TVertex& from, const TVertex& to, double bulge, TObjects& out);
-  void AppendVertices(bool closed, TObjects& out);
+  // The points of a polyline through the vertices (mirrored in the Y axis with mirror), its bulges as
+  // arcs of points, given to emit(points, count) in pieces of at most the points a polyline holds, each
+  // the next one's first: each piece makes one polyline object. points and arc are scratch.
+  template <class TEmit>
+  static void TracePolyline(const std::vector<TVertex>& vertices, bool closed, bool mirror,
+                            std::vector<TPoint2D>& points, std::vector<TPointXY>& arc, const TEmit& emit);
+  // The polyline objects of the vertices (mirrored with MirrorPoints).
+  void AppendVertices(const std::vector<TVertex>& vertices, bool closed, TObjects& out);
   // Gives back the memory of scratch buffers that one very large entity grew.
   void TrimScratch();
   void SelectLayer(std::string_view rawName);
@@ -165,6 +176,8 @@ class TDXF2DImport {
   std::vector<TPoint2D> Points;
   std::vector<TPointXY> ArcPoints;
   bool MirrorPoints = false;  // the polyline being read lies in a mirrored coordinate system
+  // While a second thread adds objects, the document's current layer is its to set.
+  bool LayerSetByConverter = false;
 };
 
 // A sink that shows each message in a warning box with the given caption.

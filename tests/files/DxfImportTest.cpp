@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "DxfTestSupport.h"
@@ -14,6 +15,7 @@
 #include "platform/Progress.h"
 #include "platform/Stream.h"
 #include "platform/Tolerances.h"
+#include "support/DocumentBytes.h"
 #include "support/ScriptedUserServices.h"
 #include "support/TempDir.h"
 
@@ -387,6 +389,64 @@ TEST(DxfImport, EveryPrefixOfAFileEndsTheImportWithoutHanging) {
       if (!run->Complete) {
         EXPECT_EQ(run->Messages.size(), 1u) << name << " cut at " << n;
       }
+    }
+  }
+}
+
+// The entities are read by two threads when there are two cores (one parses, one makes the polylines'
+// objects); one thread reads them alone. Every fixture, whole and cut every few bytes (inside a polyline,
+// between entities of every kind), and a drawing of long polylines on several layers interleaved with
+// other entities: the same drawing, counters, skipped entities and messages either way.
+TEST(DxfImport, OneThreadOrTwoReadTheSameDrawing) {
+  std::vector<std::pair<std::string, std::string>> texts;
+  for (const char* name : {"entities_lf.dxf", "blocks.dxf", "polylines.dxf", "layers.dxf", "extrusion.dxf",
+                           "lwpolyline_bulge.dxf", "lwpolyline_widths.dxf", "truncated.dxf", "polyline_no_seqend.dxf"})
+    texts.emplace_back(name, ReadWholeFile(DxfFixture(name)));
+  std::vector<std::pair<int, std::string>> pairs = {{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "LAYER"}};
+  for (const char* layer : {"A", "B", "C"}) pairs.insert(pairs.end(), {{0, "LAYER"}, {2, layer}, {62, "3"}});
+  pairs.insert(pairs.end(), {{0, "ENDTAB"}, {0, "ENDSEC"}, {0, "SECTION"}, {2, "ENTITIES"}});
+  for (int e = 0; e < 60; ++e) {
+    const std::string layer = std::string(1, static_cast<char>('A' + e % 3));
+    if (e % 5 == 4) {
+      pairs.insert(pairs.end(), {{0, "LINE"}, {8, layer}, {10, "0"}, {20, "0"}, {11, std::to_string(e)}, {21, "1"}});
+      continue;
+    }
+    const bool heavy = e % 3 == 1;
+    pairs.insert(pairs.end(), {{0, heavy ? "POLYLINE" : "LWPOLYLINE"}, {8, layer}, {70, e % 2 ? "1" : "0"}});
+    if (heavy) pairs.push_back({66, "1"});
+    if (!heavy && e % 7 == 0) pairs.insert(pairs.end(), {{210, "0"}, {220, "0"}, {230, "-1"}});
+    const int count = e % 11 == 0 ? 900 : 3 + e;
+    for (int i = 0; i < count; ++i) {
+      if (heavy) pairs.insert(pairs.end(), {{0, "VERTEX"}, {8, layer}});
+      pairs.insert(pairs.end(), {{10, std::to_string(e * 100 + i)}, {20, std::to_string((i * 7) % 13)}});
+      if (i % 4 != 3) pairs.push_back({42, i % 2 ? "0.4" : "-0.25"});
+    }
+    if (heavy) pairs.push_back({0, "SEQEND"});
+  }
+  pairs.insert(pairs.end(), {{0, "ENDSEC"}, {0, "EOF"}});
+  texts.emplace_back("long polylines on three layers", test::DxfText(pairs));
+
+  auto read = [&](const std::string& text, const char* threads) {
+    setenv("VORLAN_THREADS", threads, 1);
+    // Without a font: the TEXT entities are skipped (and a saved drawing needs none).
+    auto run = ImportDxfText(text);
+    unsetenv("VORLAN_THREADS");
+    return run;
+  };
+  for (const auto& [name, text] : texts) {
+    const std::size_t step = text.size() > 20000 ? text.size() / 12 : 7;
+    for (std::size_t n = step; n < text.size() + step; n += step) {
+      const std::string cut = text.substr(0, std::min(n, text.size()));
+      auto one = read(cut, "1");
+      auto two = read(cut, "2");
+      if (one->Importer->OpenFailed()) continue;
+      SCOPED_TRACE(name + " cut at " + std::to_string(n));
+      ASSERT_EQ(one->Complete, two->Complete);
+      ASSERT_EQ(one->Messages, two->Messages);
+      ASSERT_EQ(one->Importer->Counters.PolylineCount, two->Importer->Counters.PolylineCount);
+      ASSERT_EQ(one->Importer->SkippedEntities, two->Importer->SkippedEntities);
+      ASSERT_EQ(one->Document.CurrentLayer, two->Document.CurrentLayer);
+      ASSERT_EQ(test::SavedBytes(one->Document), test::SavedBytes(two->Document));
     }
   }
 }
