@@ -319,7 +319,12 @@ void TDXF2DImport::ReadEntitiesIntoDocument() {
   TDXFRead& reader = *ReaderValue;
   const TMatrix2D m = ComposeMatrix2D(ScalingMatrix2D(ScaleX, ScaleY), TranslationMatrix2D(OffsetX, OffsetY));
   const bool transform = !SameMatrix2D(m, IdentityMatrix2D);
-  if (ParallelThreads() > 1) {
+  // Nothing is looked up by ID while the entities come in.
+  Document->DeferObjectIndex();
+  // Two threads only into a document that adding an object changes alone: one with a tree, a view to
+  // draw on or a watcher of added objects belongs to the window's thread.
+  const bool quiet = !Document->TreeGeoSink() && !Document->DrawOnAdd && !Document->OnAddObject;
+  if (quiet && ParallelThreads() > 1) {
     ReadEntitiesTwoThreads(m, transform);
     return;
   }
@@ -420,24 +425,30 @@ class TJobPipe {
 
 void TDXF2DImport::ReadEntitiesTwoThreads(const TMatrix2D& m, bool transform) {
   TDXFRead& reader = *ReaderValue;
-  // One polyline object to make: its points and its layer.
-  struct TPiece {
+  // One object to add, on its layer: a polyline's points, or an object this thread made.
+  struct TItem {
     std::vector<TPoint2D> Points;
+    std::unique_ptr<TObject2D> Object;
     std::uint8_t Layer = 0;
   };
-  // The converting thread makes the objects of the pieces (their memory is most of a big drawing's) and
-  // adds them on their layers; this one parses and traces the polylines' points (bulges made into arcs).
-  auto convert = [&](std::vector<TPiece>& batch) {
-    for (TPiece& piece : batch) {
-      auto object = std::make_unique<TPolyline2D>(-1, piece.Points.data(), piece.Points.size());
-      Document->CurrentLayer = piece.Layer;
-      object->Layer = piece.Layer;
+  // The other thread makes the polylines' objects (their memory is most of a big drawing's) and adds
+  // every object, in the file's order, on its layer. This one parses, traces the polylines' points
+  // (bulges made into arcs) and converts every other entity; it reads the document's blocks (an INSERT
+  // of a library block), which adding objects leaves alone.
+  auto convert = [&](std::vector<TItem>& batch) {
+    for (TItem& item : batch) {
+      std::unique_ptr<TObject2D> object = std::move(item.Object);
+      if (!object) object = std::make_unique<TPolyline2D>(-1, item.Points.data(), item.Points.size());
+      Document->CurrentLayer = item.Layer;
+      object->Layer = item.Layer;
       if (transform) object->Transform(m);
       Document->AddObject(-1, std::move(object));  // updates the extent
     }
   };
-  constexpr std::size_t BatchPoints = std::size_t{1} << 16;
-  std::vector<TPiece> batch;
+  // A batch of about this many points (an object of another entity counts as 64) goes over at once.
+  constexpr std::size_t BatchPoints = std::size_t{1} << 14;
+  constexpr std::size_t ObjectWeight = 64;
+  std::vector<TItem> batch;
   std::size_t batchPoints = 0;
   std::vector<TVertex> vertices;
   std::vector<TPoint2D> points;
@@ -446,11 +457,16 @@ void TDXF2DImport::ReadEntitiesTwoThreads(const TMatrix2D& m, bool transform) {
   std::uint32_t sinceCheck = 0;
   const std::uint64_t total = Progress ? reader.BytesTotal() : 0;
   LayerSetByConverter = true;
-  TJobPipe<TPiece> pipe(convert);
+  TJobPipe<TItem> pipe(convert);
   auto handOver = [&] {
     if (batch.empty()) return;
     pipe.Push(batch);
     batchPoints = 0;
+  };
+  auto add = [&](TItem item, std::size_t weight) {
+    batch.push_back(std::move(item));
+    batchPoints += weight;
+    if (batchPoints >= BatchPoints) handOver();
   };
   try {
     while (!reader.At("ENDSEC")) {
@@ -477,26 +493,15 @@ void TDXF2DImport::ReadEntitiesTwoThreads(const TMatrix2D& m, bool transform) {
         }
         ++Counters.PolylineCount;
         TracePolyline(vertices, closed, mirror, points, arc, [&](const TPoint2D* p, std::size_t n) {
-          batch.push_back({std::vector<TPoint2D>(p, p + n), CurrentLayer});
-          batchPoints += n;
-          if (batchPoints >= BatchPoints) handOver();
+          add({std::vector<TPoint2D>(p, p + n), nullptr, CurrentLayer}, n);
         });
         if (vertices.capacity() > (std::size_t{1} << 16)) std::vector<TVertex>().swap(vertices);
         if (points.capacity() > (std::size_t{1} << 17)) std::vector<TPoint2D>().swap(points);
         continue;
       }
-      // Any other entity is converted here, in its place: once the polylines before it are in.
-      handOver();
-      pipe.Drain();
-      Document->CurrentLayer = CurrentLayer;
       objects.clear();
-      LayerSetByConverter = false;
       ConvertEntity(true, objects);
-      LayerSetByConverter = true;
-      for (auto& object : objects) {
-        if (transform) object->Transform(m);
-        Document->AddObject(-1, std::move(object));  // updates the extent
-      }
+      for (auto& object : objects) add({{}, std::move(object), CurrentLayer}, ObjectWeight);
     }
     handOver();
     pipe.Drain();

@@ -201,6 +201,11 @@ TContainer2D* TQZCmp2D::AddAuxiliaryObject(std::unique_ptr<TContainer2D> contain
   return added;
 }
 
+void TQZCmp2D::DeferObjectIndex() {
+  ObjectIndex = {};
+  IndexedGeneration = ~Objects.Generation();
+}
+
 TObject2D* TQZCmp2D::GetObject(std::int32_t id) {
   RebuildIndexIfStale();
   const auto it = ObjectIndex.find(id);

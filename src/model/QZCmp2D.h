@@ -131,6 +131,9 @@ class TQZCmp2D {
 
   // Objects. AddObject gives a negative ID the next free one and keeps a given one.
   TObject2D* AddObject(std::int32_t id, std::unique_ptr<TObject2D> object);
+  // Stops keeping the index of objects by ID up to date while objects are added; the next lookup
+  // builds it again. A big import adds its objects faster and without the index's memory meanwhile.
+  void DeferObjectIndex();
   TObject2D* AddObjectOnLayer(std::int32_t id, std::uint8_t layer, std::unique_ptr<TObject2D> object);
   TContainer2D* AddAuxiliaryObject(std::unique_ptr<TContainer2D> container);
   TObject2D* GetObject(std::int32_t id);
