@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <set>
 #include <string>
+#include <thread>
 
 #include "DxfTestSupport.h"
 #include "files/DocumentFiles.h"
@@ -449,6 +451,25 @@ TEST(DxfImport, OneThreadOrTwoReadTheSameDrawing) {
       ASSERT_EQ(test::SavedBytes(one->Document), test::SavedBytes(two->Document));
     }
   }
+}
+
+// A document that tells others of each object added (the window's, with its tree and view) gets every
+// object on the thread that reads, even with cores to spare.
+TEST(DxfImport, ADocumentThatTellsOfAddedObjectsGetsThemOnTheReadingThread) {
+  const std::string text = ReadWholeFile(DxfFixture("polylines.dxf"));
+  TQZCmp2D document;
+  std::set<std::thread::id> threads;
+  int added = 0;
+  document.OnAddObject = [&](TGraphicObject&) {
+    threads.insert(std::this_thread::get_id());
+    ++added;
+  };
+  setenv("VORLAN_THREADS", "2", 1);
+  TDXF2DImport importer(std::make_unique<TMemoryStream>(text), &document);
+  EXPECT_TRUE(importer.ImportIntoDocument());
+  unsetenv("VORLAN_THREADS");
+  EXPECT_GT(added, 0);
+  EXPECT_EQ(threads, std::set<std::thread::id>{std::this_thread::get_id()});
 }
 
 TEST(DxfImport, OpenFailureAndMessagesThroughUserServices) {
